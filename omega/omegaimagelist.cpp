@@ -1,0 +1,85 @@
+#include "omegaimagelist.h"
+
+#include "omegaerror.h"
+#include "omegascreen.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QRect TImageListItem::TileRect(int Frame) const
+{
+    if (Frame < 0 || TileWidth <= 0 || TileHeight <= 0)
+        return {};
+    const int Columns = PictureWidth / TileWidth;
+    const int Rows = PictureHeight / TileHeight;
+    const int Count = Columns * Rows;
+    if (Count <= 0)
+        return {};
+    Frame = std::min(Frame, Count - 1);
+    return {Frame % Columns * TileWidth, Frame / Columns * TileHeight, TileWidth, TileHeight};
+}
+
+void TImageListItem::DrawTile(int X, int Y, int Frame, int BlendMode) const
+{
+    TOmegaScreen *Screen = List.OmegaScreen();
+    if (!Screen || !Screen->IsReady() || BlendMode != 0)
+        return;
+    const QRect Tile = TileRect(Frame);
+    if (!Tile.isEmpty())
+        Screen->DrawImage(TextureImage, Tile, X, Y);
+}
+
+bool TImageListItem::MakeTexture()
+{
+    PictureWidth = std::max(1, Picture.width());
+    PictureHeight = std::max(1, Picture.height());
+    if (Picture.isNull())
+        return false;
+    QImage Made = Picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (Made.isNull())
+        return false;
+    if (Transparent) {
+        // Colour keying is exact: only the key itself goes, a near-black outline stays.
+        const QRgb Key = TransparentColor & 0x00FFFFFFu;
+        for (int Row = 0; Row < Made.height(); ++Row) {
+            auto *Line = reinterpret_cast<QRgb *>(Made.scanLine(Row));
+            for (int Column = 0; Column < Made.width(); ++Column)
+                if ((Line[Column] & 0x00FFFFFFu) == Key)
+                    Line[Column] = 0;
+        }
+    }
+    TextureImage = std::move(Made);
+    return true;
+}
+
+TOmegaImageList::~TOmegaImageList()
+{
+    SetOmegaScreen(nullptr);
+}
+
+void TOmegaImageList::SetOmegaScreen(TOmegaScreen *NewScreen)
+{
+    if (Screen == NewScreen)
+        return;
+    if (Screen)
+        Screen->Detach(this);
+    Screen = NewScreen;
+    if (Screen)
+        Screen->Attach(this);
+}
+
+void TOmegaImageList::MakeTextures()
+{
+    for (int Index = 0; Index < ImageList.Count(); ++Index) {
+        TImageListItem &Item = ImageList[Index];
+        if (!Item.MakeTexture())
+            throw EOmegaFatal(u"Error"_s, u"Error creating texture "_s + Item.Name);
+    }
+}
+
+void TOmegaImageList::ReleaseTextures()
+{
+    for (int Index = 0; Index < ImageList.Count(); ++Index)
+        ImageList[Index].TextureImage = QImage();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TOmegaImageList;
+class TOmegaScreen;
+
+// One sheet of tiles: the stored picture, its tile size, and the texture drawn from it.
+class TImageListItem
+{
+public:
+    explicit TImageListItem(TOmegaImageList &Owner) : List(Owner) {}
+    TImageListItem(const TImageListItem &) = delete;
+    TImageListItem &operator=(const TImageListItem &) = delete;
+
+    // Returns the picture rectangle of frame Frame (>= 0): tiles counted row by row from the
+    // top-left, a frame past the last tile naming the last tile. Empty for a negative frame.
+    QRect TileRect(int Frame) const;
+
+    // Draws tile Frame with its top-left corner at (X, Y) in the screen's drawing units, into
+    // the frame being drawn. BlendMode 0 is alpha blending; the layer knows no other. A negative
+    // frame names no tile and draws nothing.
+    void DrawTile(int X, int Y, int Frame, int BlendMode) const;
+
+    // The texture made by the screen's InitDevice: the picture as ARGB32 premultiplied, with
+    // TransparentColor fully transparent (when Transparent) and every other colour opaque.
+    const QImage &Texture() const { return TextureImage; }
+
+    QString Name;
+    QImage Picture;
+    QString Filepath; // empty: the picture is held in the item
+    int PictureWidth = 0;  // filled when the texture is made
+    int PictureHeight = 0; // filled when the texture is made
+    int TileWidth = 32;
+    int TileHeight = 32;
+    QRgb TransparentColor = qRgb(0, 0, 0);
+    bool Transparent = true;
+
+private:
+    friend class TOmegaImageList;
+    [[nodiscard]] bool MakeTexture();
+
+    TOmegaImageList &List;
+    QImage TextureImage;
+};
+
+// The items of an image list, by index.
+class TImageListItems
+{
+public:
+    int Count() const { return int(Items.size()); }
+    // Returns the item at Index, or nullptr when Index names none.
+    TImageListItem *Item(int Index) const
+    {
+        return Index >= 0 && Index < Count() ? Items[size_t(Index)].get() : nullptr;
+    }
+    TImageListItem &operator[](int Index) const { return *Items.at(size_t(Index)); }
+    TImageListItem &Add(TOmegaImageList &Owner)
+    {
+        return *Items.emplace_back(std::make_unique<TImageListItem>(Owner));
+    }
+
+private:
+    std::vector<std::unique_ptr<TImageListItem>> Items;
+};
+
+// A list of sheets whose textures the screen makes when its device starts.
+class TOmegaImageList
+{
+public:
+    TOmegaImageList() = default;
+    TOmegaImageList(const TOmegaImageList &) = delete;
+    TOmegaImageList &operator=(const TOmegaImageList &) = delete;
+    ~TOmegaImageList();
+
+    void SetOmegaScreen(TOmegaScreen *Screen);
+    TOmegaScreen *OmegaScreen() const { return Screen; }
+
+    TImageListItem &Add() { return ImageList.Add(*this); }
+
+    TImageListItems ImageList;
+
+private:
+    friend class TOmegaScreen;
+    // Throws EOmegaFatal ("Error", "Error creating texture <Name>") for a sheet without picture.
+    void MakeTextures();
+    void ReleaseTextures();
+    void ScreenGone() { Screen = nullptr; }
+
+    TOmegaScreen *Screen = nullptr;
+};

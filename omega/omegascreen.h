@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QtGlobal>
+
+#include <vector>
+
+class TOmegaImageList;
+
+// The drawing device: a 32-bit back buffer that the surfaces present from, the scale applied to
+// everything drawn through it, and the owner of the image lists' textures.
+class TOmegaScreen
+{
+public:
+    TOmegaScreen() = default;
+    TOmegaScreen(const TOmegaScreen &) = delete;
+    TOmegaScreen &operator=(const TOmegaScreen &) = delete;
+    ~TOmegaScreen();
+
+    // Creates the back buffer (Width x Height, 32-bit) and makes the textures of every image
+    // list attached to this screen. Throws EOmegaFatal when either cannot be made.
+    void InitDevice();
+    bool IsReady() const { return Ready; }
+    void ReleaseDevice();
+
+    // Fills the current viewport (the whole back buffer outside a frame, the bound surface's
+    // rectangle inside one). The back buffer has no alpha channel, so Alpha does not show.
+    void Clear(quint8 Red, quint8 Green, quint8 Blue, quint8 Alpha);
+
+    // Draws Source's rectangle SourceRect with its top-left corner at (X, Y) in drawing units.
+    // Each corner is mapped to (x * ScaleX, y * ScaleY) and filled by nearest-neighbour
+    // sampling; source pixels are blended by their alpha (blend mode 0), so alpha 0 leaves the
+    // target untouched. Source must be ARGB32 premultiplied.
+    void DrawImage(const QImage &Source, const QRect &SourceRect, int X, int Y);
+
+    const QImage &BackBuffer() const { return Buffer; }
+    QRect Viewport() const { return CurrentViewport; }
+    void SetViewport(const QRect &Rect);
+
+    // Back buffer size in pixels; read by InitDevice.
+    int Width = 800;
+    int Height = 600;
+    // Magnification of everything drawn through the screen.
+    float ScaleX = 1.0f;
+    float ScaleY = 1.0f;
+
+private:
+    friend class TOmegaImageList;
+    void Attach(TOmegaImageList *List);
+    void Detach(TOmegaImageList *List);
+
+    std::vector<TOmegaImageList *> ImageLists;
+    QImage Buffer;
+    QRect CurrentViewport;
+    bool Ready = false;
+};
+
+// Returns the 32-bit colour with Alpha in the top byte, then Red, Green, and Blue lowest.
+constexpr quint32 MakeColor(quint8 Red, quint8 Green, quint8 Blue, quint8 Alpha)
+{
+    return (quint32(Alpha) << 24) | (quint32(Red) << 16) | (quint32(Green) << 8) | quint32(Blue);
+}

@@ -1,0 +1,70 @@
+#include "omegasprite.h"
+
+#include "omegaimagelist.h"
+
+#include <algorithm>
+#include <cmath>
+
+TSprite::TSprite(TOmegaSprite &Engine) : Owner(Engine)
+{
+    Owner.Enter(this);
+}
+
+TSprite::~TSprite()
+{
+    Owner.Leave(this);
+}
+
+void TSprite::Move(float) {}
+
+void TSprite::Draw()
+{
+    if (CurrentImage)
+        CurrentImage->DrawTile(int(std::lrint(X)), int(std::lrint(Y)), FrameIndex, 0);
+}
+
+void TSprite::SetImage(TImageListItem *Item)
+{
+    CurrentImage = Item;
+    if (Item) {
+        Width = Item->TileWidth;
+        Height = Item->TileHeight;
+    }
+}
+
+void TSprite::SetZ(int Value)
+{
+    Owner.Leave(this);
+    ZOrder = Value;
+    Owner.Enter(this);
+}
+
+TOmegaSprite::~TOmegaSprite()
+{
+    while (!Sprites.empty())
+        delete Sprites.back(); // the destructor takes it out of the list
+}
+
+void TOmegaSprite::Enter(TSprite *Sprite)
+{
+    const auto After = std::upper_bound(Sprites.begin(), Sprites.end(), Sprite->Z(),
+                                        [](int Z, const TSprite *Other) { return Z < Other->Z(); });
+    Sprites.insert(After, Sprite);
+}
+
+void TOmegaSprite::Leave(TSprite *Sprite)
+{
+    std::erase(Sprites, Sprite);
+}
+
+void TOmegaSprite::DrawAll()
+{
+    for (TSprite *Sprite : Sprites)
+        Sprite->Draw();
+}
+
+void TOmegaSprite::MoveAll(float Elapsed)
+{
+    for (TSprite *Sprite : Sprites)
+        Sprite->Move(Elapsed);
+}

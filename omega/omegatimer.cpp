@@ -1,0 +1,75 @@
+#include "omegatimer.h"
+
+#include <chrono>
+
+qint64 TSteadyClock::Counts() const
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TOmegaTimer::TOmegaTimer(std::unique_ptr<TOmegaClock> Clock) : TimeSource(std::move(Clock))
+{
+    // A zero-interval timer fires each time the event loop has no pending events: the idle
+    // handler of the original platform.
+    Idle.setInterval(0);
+    connect(&Idle, &QTimer::timeout, this, &TOmegaTimer::Tick);
+}
+
+TOmegaTimer::~TOmegaTimer() = default;
+
+void TOmegaTimer::SetClock(std::unique_ptr<TOmegaClock> Clock)
+{
+    TimeSource = std::move(Clock);
+    Previous = TimeSource->Counts();
+}
+
+void TOmegaTimer::SetEnabled(bool Value)
+{
+    if (Value == IsEnabled)
+        return;
+    IsEnabled = Value;
+    if (IsEnabled) {
+        Previous = TimeSource->Counts();
+        RateStart = Previous;
+        RateTicks = 0;
+        // Lossy mode and a missing handler leave the idle loop alone.
+        if (OnTimer && !LossyMode)
+            Idle.start();
+    } else {
+        Idle.stop();
+    }
+}
+
+void TOmegaTimer::Tick()
+{
+    if (!IsEnabled)
+        return;
+    const qint64 Reading = TimeSource->Counts();
+    const qint64 PerSecond = TimeSource->CountsPerSecond();
+    qint64 Count = Reading - Previous;
+    if (MinFPS > 0) {
+        const qint64 Cap = PerSecond / MinFPS;
+        if (Count > Cap) {
+            Count = Cap;
+            Warning = ++CappedInRow >= FPSWarningFrames;
+        } else {
+            CappedInRow = 0;
+            Warning = false;
+        }
+    }
+    Elapsed = float(double(Count) / double(PerSecond));
+
+    ++RateTicks;
+    if (Reading - RateStart >= PerSecond) {
+        Rate = RateTicks;
+        RateTicks = 0;
+        RateStart = Reading;
+    }
+
+    if (OnTimer)
+        OnTimer();
+    // The reading was taken before OnTimer: the handler's own time counts toward the next tick.
+    Previous = Reading;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// A monotonic clock in counts, with its counts per second. Tests replace it.
+class TOmegaClock
+{
+public:
+    virtual ~TOmegaClock() = default;
+    virtual qint64 Counts() const = 0;
+    virtual qint64 CountsPerSecond() const = 0;
+};
+
+// std::chrono::steady_clock in nanoseconds.
+class TSteadyClock final : public TOmegaClock
+{
+public:
+    qint64 Counts() const override;
+    qint64 CountsPerSecond() const override { return 1'000'000'000; }
+};
+
+// The frame timer: while enabled it ticks whenever the event queue is empty (a zero-interval
+// timer), with the real time since the previous tick, capped by MinFPS, in ElapsedSeconds.
+class TOmegaTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TOmegaTimer(std::unique_ptr<TOmegaClock> Clock = std::make_unique<TSteadyClock>());
+    ~TOmegaTimer() override;
+
+    void SetEnabled(bool Value);
+    bool Enabled() const { return IsEnabled; }
+
+    // Runs one tick now, as the idle loop does. Public so that tests can step time exactly.
+    void Tick();
+
+    // Seconds since the previous tick, never above 1 / MinFPS; valid inside OnTimer.
+    float ElapsedSeconds() const { return Elapsed; }
+    // Ticks counted over the last whole second.
+    int FrameRate() const { return Rate; }
+    // Raised after FPSWarningFrames capped ticks in a row.
+    bool FPSWarning() const { return Warning; }
+    const TOmegaClock &Clock() const { return *TimeSource; }
+    void SetClock(std::unique_ptr<TOmegaClock> Clock);
+
+    std::function<void()> OnTimer;
+    int TargetFPS = 0; // 0: no fixed step; other values are not supported
+    int MinFPS = 10;
+    int MaxFPS = 0; // 0: no minimum time between ticks
+    int FPSWarningFrames = 10;
+    bool LossyMode = false;
+
+private:
+    std::unique_ptr<TOmegaClock> TimeSource;
+    QTimer Idle;
+    qint64 Previous = 0;
+    qint64 RateStart = 0;
+    int RateTicks = 0;
+    int Rate = 0;
+    int CappedInRow = 0;
+    float Elapsed = 0;
+    bool IsEnabled = false;
+    bool Warning = false;
+};

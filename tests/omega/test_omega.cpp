@@ -1,0 +1,355 @@
+// The 2D layer: tiles of a frame, colour keying, clearing, nearest-neighbour scaling, the sprite
+// engine's order and ownership, presentation into a window, and the idle timer's time rules.
+
+#include <omegaerror.h>
+#include <omegaimagelist.h>
+#include <omegascreen.h>
+#include <omegasprite.h>
+#include <omegasurface.h>
+#include <omegatimer.h>
+
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb DarkBlue = 0xFF000080u;
+
+// A sheet whose every tile has its own flat colour, except for a pure-black left column and a
+// (1, 0, 0) second column: enough to see which tile was drawn, and where the key applies.
+QImage testSheet(int Columns, int Rows)
+{
+    QImage Sheet(Columns * 32, Rows * 32, QImage::Format_RGB888);
+    for (int Row = 0; Row < Rows; ++Row)
+        for (int Column = 0; Column < Columns; ++Column) {
+            const QColor Colour(40 + Column * 15, 60 + Row * 7, 200);
+            for (int Y = 0; Y < 32; ++Y)
+                for (int X = 0; X < 32; ++X) {
+                    QColor Pixel = Colour;
+                    if (X == 0)
+                        Pixel = QColor(0, 0, 0);
+                    else if (X == 1)
+                        Pixel = QColor(1, 0, 0);
+                    Sheet.setPixelColor(Column * 32 + X, Row * 32 + Y, Pixel);
+                }
+        }
+    return Sheet;
+}
+
+QRgb tileColour(int Column, int Row)
+{
+    return QColor(40 + Column * 15, 60 + Row * 7, 200).rgb();
+}
+
+struct Rig
+{
+    TOmegaScreen Screen;
+    TOmegaImageList List;
+    TImageListItem *Sheet = nullptr;
+
+    explicit Rig(const QImage &Picture = testSheet(12, 22))
+    {
+        Sheet = &List.Add();
+        Sheet->Name = u"test"_s;
+        Sheet->Picture = Picture;
+        List.SetOmegaScreen(&Screen);
+        Screen.InitDevice();
+        Screen.Clear(0, 0, 128, 0);
+    }
+    QRgb at(int X, int Y) const { return Screen.BackBuffer().pixel(X, Y); }
+};
+
+class FakeClock final : public TOmegaClock
+{
+public:
+    explicit FakeClock(qint64 &Now) : Time(Now) {}
+    qint64 Counts() const override { return Time; }
+    qint64 CountsPerSecond() const override { return 1000; }
+
+private:
+    qint64 &Time;
+};
+
+class FakeWindow final : public TOmegaWindow
+{
+public:
+    QSize Size;
+    QImage Last;
+    QSize ClientSize() const override { return Size; }
+    void Present(const QImage &Picture) override { Last = Picture; }
+};
+
+class Recorder : public TSprite
+{
+public:
+    Recorder(TOmegaSprite &Engine, QList<int> &Log, int Id) : TSprite(Engine), Events(Log), Tag(Id) {}
+    ~Recorder() override { Events << -Tag; }
+    void Draw() override { Events << Tag; }
+    void Move(float Elapsed) override { Events << Tag * 100 + int(Elapsed * 10); }
+
+private:
+    QList<int> &Events;
+    int Tag;
+};
+
+} // namespace
+
+class TestOmega : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tileOfFrame_data();
+    void tileOfFrame();
+    void textureKeysOnlyPureBlack();
+    void textureFailureNamesTheSheet();
+    void pictureSizeZeroIsRecordedAsOne();
+    void clearIgnoresAlphaAndStaysInViewport();
+    void drawTileScalesByNearestNeighbour_data();
+    void drawTileScalesByNearestNeighbour();
+    void spriteDrawRoundsHalfToEven();
+    void engineOrdersByZAndFreesLastFirst();
+    void surfacePresentsFittedPicture();
+    void timerFirstTickAndCap();
+    void timerReadingIsTakenBeforeHandler();
+    void timerTicksFromEventLoopUntilDisabled();
+};
+
+void TestOmega::tileOfFrame_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QRect>("tile");
+    QTest::newRow("0: top-left") << 0 << QRect(0, 0, 32, 32);
+    QTest::newRow("11: top-right") << 11 << QRect(352, 0, 32, 32);
+    QTest::newRow("12: second row") << 12 << QRect(0, 32, 32, 32);
+    QTest::newRow("263: last tile") << 263 << QRect(352, 672, 32, 32);
+    QTest::newRow("264: clamped to last") << 264 << QRect(352, 672, 32, 32);
+    QTest::newRow("100000: clamped to last") << 100000 << QRect(352, 672, 32, 32);
+    QTest::newRow("-1: no tile") << -1 << QRect();
+}
+
+void TestOmega::tileOfFrame()
+{
+    QFETCH(int, frame);
+    QFETCH(QRect, tile);
+    Rig R; // 384 x 704, the body sheet's size
+    QCOMPARE(R.Sheet->PictureWidth, 384);
+    QCOMPARE(R.Sheet->PictureHeight, 704);
+    QCOMPARE(R.Sheet->TileRect(frame), tile);
+}
+
+void TestOmega::textureKeysOnlyPureBlack()
+{
+    Rig R;
+    R.Sheet->DrawTile(10, 20, 13, 0); // column 1, row 1
+    QCOMPARE(R.at(10, 25), DarkBlue);              // (0, 0, 0) left out
+    QCOMPARE(R.at(11, 25), qRgb(1, 0, 0));         // near-black drawn
+    QCOMPARE(R.at(12, 25), tileColour(1, 1));
+    QCOMPARE(R.at(41, 51), tileColour(1, 1));      // last pixel of the tile
+    QCOMPARE(R.at(42, 51), DarkBlue);              // nothing beyond it
+    QCOMPARE(R.at(41, 52), DarkBlue);
+}
+
+void TestOmega::textureFailureNamesTheSheet()
+{
+    TOmegaScreen Screen;
+    TOmegaImageList List;
+    List.Add().Name = u"korpus"_s; // no picture
+    List.SetOmegaScreen(&Screen);
+    try {
+        Screen.InitDevice();
+        QFAIL("a sheet without a picture made a texture");
+    } catch (const EOmegaFatal &Error) {
+        QCOMPARE(Error.Caption, u"Error"_s);
+        QCOMPARE(Error.Message, u"Error creating texture korpus"_s);
+    }
+    QVERIFY(!Screen.IsReady());
+}
+
+void TestOmega::pictureSizeZeroIsRecordedAsOne()
+{
+    TOmegaScreen Screen;
+    TOmegaImageList List;
+    List.Add();
+    List.SetOmegaScreen(&Screen);
+    QVERIFY_THROWS_EXCEPTION(EOmegaFatal, Screen.InitDevice());
+    QCOMPARE(List.ImageList[0].PictureWidth, 1);
+    QCOMPARE(List.ImageList[0].PictureHeight, 1);
+}
+
+void TestOmega::clearIgnoresAlphaAndStaysInViewport()
+{
+    Rig R;
+    QCOMPARE(R.Screen.BackBuffer().size(), QSize(800, 600));
+    R.Screen.Clear(255, 0, 0, 255);
+    R.Screen.SetViewport(QRect(0, 0, 479, 211));
+    R.Screen.Clear(0, 0, 128, 0);
+    QCOMPARE(R.at(0, 0), DarkBlue);
+    QCOMPARE(R.at(478, 210), DarkBlue);
+    QCOMPARE(R.at(479, 0), qRgb(255, 0, 0));
+    QCOMPARE(R.at(0, 211), qRgb(255, 0, 0));
+    QCOMPARE(MakeColor(0x11, 0x22, 0x33, 0x44), 0x44112233u);
+}
+
+void TestOmega::drawTileScalesByNearestNeighbour_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::newRow("1:1") << 1.0f;
+    QTest::newRow("2:1") << 2.0f;
+    QTest::newRow("4:1") << 4.0f;
+}
+
+void TestOmega::drawTileScalesByNearestNeighbour()
+{
+    QFETCH(float, scale);
+    const int S = int(scale);
+    // A tile whose every pixel differs: any blending or misplaced sample would show.
+    QImage Sheet(32, 32, QImage::Format_RGB888);
+    for (int Y = 0; Y < 32; ++Y)
+        for (int X = 0; X < 32; ++X)
+            Sheet.setPixelColor(X, Y, QColor(8 * X + 4, 8 * Y + 4, 77));
+    Rig R(Sheet);
+    R.Screen.ScaleX = scale;
+    R.Screen.ScaleY = scale;
+    R.Screen.Clear(0, 0, 128, 0);
+    R.Sheet->DrawTile(40, 14, 0, 0);
+    const int Left = 40 * S;
+    const int Top = 14 * S;
+    for (int Y = Top - 1; Y <= Top + 32 * S; ++Y)
+        for (int X = Left - 1; X <= Left + 32 * S; ++X) {
+            const bool Inside = X >= Left && X < Left + 32 * S && Y >= Top && Y < Top + 32 * S;
+            const QRgb Expected = Inside ? QColor(8 * ((X - Left) / S) + 4, 8 * ((Y - Top) / S) + 4, 77).rgb()
+                                         : DarkBlue;
+            if (R.at(X, Y) != Expected)
+                QFAIL(qPrintable(u"pixel (%1, %2)"_s.arg(X).arg(Y)));
+        }
+}
+
+void TestOmega::spriteDrawRoundsHalfToEven()
+{
+    Rig R;
+    TOmegaSprite Engine;
+    auto *Sprite = Engine.Create<TSprite>();
+    Sprite->SetImage(R.Sheet);
+    QCOMPARE(Sprite->Width, 32);
+    QCOMPARE(Sprite->Height, 32);
+    Sprite->SetFrameIndex(0);
+    Sprite->SetX(2.5f); // to 2
+    Sprite->SetY(3.5f); // to 4
+    Engine.DrawAll();
+    QCOMPARE(R.at(3, 4), qRgb(1, 0, 0));
+    QCOMPARE(R.at(3, 3), DarkBlue);
+    QCOMPARE(R.at(4, 4), tileColour(0, 0));
+}
+
+void TestOmega::engineOrdersByZAndFreesLastFirst()
+{
+    QList<int> Log;
+    {
+        TOmegaSprite Engine;
+        new Recorder(Engine, Log, 1);
+        auto *Back = new Recorder(Engine, Log, 2);
+        new Recorder(Engine, Log, 3);
+        Back->SetZ(-1);
+        Engine.DrawAll();
+        Engine.MoveAll(0.25f);
+        QCOMPARE(Log, (QList<int>{2, 1, 3, 202, 102, 302}));
+        Log.clear();
+        delete Engine.Sprite(1); // a sprite freed early leaves the engine's list
+        QCOMPARE(Engine.Count(), 2);
+    }
+    QCOMPARE(Log, (QList<int>{-1, -3, -2}));
+}
+
+void TestOmega::surfacePresentsFittedPicture()
+{
+    Rig R;
+    TOmegaSurface Surface;
+    FakeWindow Window;
+    Surface.SetOmegaScreen(&R.Screen);
+    Surface.SetWindowHandle(&Window);
+    Surface.Width = 8;
+    Surface.Height = 4;
+    Window.Size = QSize(4, 2); // half the surface each way
+
+    Surface.BeginDraw();
+    R.Screen.Clear(0, 0, 128, 0);
+    QCOMPARE(R.Screen.Viewport(), QRect(0, 0, 8, 4));
+    R.Sheet->DrawTile(-1, 0, 0, 0); // column x = 0 of the surface gets (1, 0, 0)
+    Surface.EndDraw();
+    QCOMPARE(R.Screen.Viewport(), R.Screen.BackBuffer().rect());
+
+    QCOMPARE(Window.Last.size(), QSize(4, 2));
+    // Target pixel centres 0.5, 1.5, ... sample surface columns 1, 3, 5, 7.
+    QCOMPARE(Window.Last.pixel(0, 0), tileColour(0, 0));
+    QSet<QRgb> Colours;
+    for (int Y = 0; Y < 2; ++Y)
+        for (int X = 0; X < 4; ++X)
+            Colours << Window.Last.pixel(X, Y);
+    QCOMPARE(Colours, QSet<QRgb>{tileColour(0, 0)});
+
+    Window.Size = QSize(8, 4);
+    Surface.BeginDraw();
+    Surface.EndDraw();
+    QCOMPARE(Window.Last.pixel(0, 0), qRgb(1, 0, 0));
+    QCOMPARE(Window.Last.pixel(7, 3), tileColour(0, 0));
+}
+
+void TestOmega::timerFirstTickAndCap()
+{
+    qint64 Now = 5000;
+    TOmegaTimer Timer(std::make_unique<FakeClock>(Now));
+    QList<float> Seen;
+    Timer.OnTimer = [&] { Seen << Timer.ElapsedSeconds(); };
+    Now = 4000;
+    Timer.SetEnabled(true); // the reading taken here is the first tick's previous one
+    Now += 16;
+    Timer.Tick();
+    Now += 100; // exactly the cap
+    Timer.Tick();
+    Now += 60'000; // a stall of a minute
+    Timer.Tick();
+    QCOMPARE(Seen, (QList<float>{0.016f, 0.1f, 0.1f}));
+}
+
+void TestOmega::timerReadingIsTakenBeforeHandler()
+{
+    qint64 Now = 0;
+    TOmegaTimer Timer(std::make_unique<FakeClock>(Now));
+    QList<float> Seen;
+    // The handler itself takes 30 counts; that time belongs to the next tick.
+    Timer.OnTimer = [&] {
+        Seen << Timer.ElapsedSeconds();
+        Now += 30;
+    };
+    Timer.SetEnabled(true);
+    Now += 10;
+    Timer.Tick();
+    Now += 10;
+    Timer.Tick();
+    QCOMPARE(Seen, (QList<float>{0.010f, 0.040f}));
+    Timer.SetEnabled(false);
+    Timer.Tick();
+    QCOMPARE(Seen.size(), 2);
+}
+
+void TestOmega::timerTicksFromEventLoopUntilDisabled()
+{
+    TOmegaTimer Timer;
+    int Ticks = 0;
+    Timer.OnTimer = [&] {
+        if (++Ticks == 5)
+            Timer.SetEnabled(false);
+    };
+    Timer.SetEnabled(true);
+    QTRY_COMPARE(Ticks, 5);
+    QTest::qWait(20);
+    QCOMPARE(Ticks, 5);
+}
+
+QTEST_GUILESS_MAIN(TestOmega)
+#include "test_omega.moc"
