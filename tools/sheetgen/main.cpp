@@ -1,0 +1,27 @@
+// sheetgen --out DIR: writes the four tile sheets as PNG files into DIR.
+
+#include "sheets.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype at = args.indexOf(u"--out"_s);
+    if (at < 0 || at + 1 >= args.size()) {
+        std::fputs("usage: sheetgen --out DIR\n", stderr);
+        return 2;
+    }
+    QString error;
+    if (!sheetgen::writeSheets(args.at(at + 1), &error)) {
+        std::fprintf(stderr, "sheetgen: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,249 @@
+#include "pixel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace sheetgen {
+
+namespace {
+
+int clampByte(int v) { return std::clamp(v, 0, 255); }
+
+// Keeps a drawn colour away from the transparent key and from the outline.
+Rgb notBlack(Rgb c)
+{
+    if (c.r + c.g + c.b < 30)
+        return {std::max(c.r, 10), std::max(c.g, 8), std::max(c.b, 16)};
+    return c;
+}
+
+}  // namespace
+
+Ramp ramp(Rgb c)
+{
+    Ramp r;
+    r.t[Dark] = notBlack({clampByte(c.r * 40 / 100 + 6), clampByte(c.g * 40 / 100 + 6),
+                          clampByte(c.b * 48 / 100 + 14)});
+    r.t[Shadow] = notBlack({clampByte(c.r * 66 / 100 + 2), clampByte(c.g * 68 / 100 + 3),
+                            clampByte(c.b * 76 / 100 + 10)});
+    r.t[Base] = notBlack({clampByte(c.r), clampByte(c.g), clampByte(c.b)});
+    r.t[Light] = {clampByte(c.r + (255 - c.r) * 28 / 100 + 6),
+                  clampByte(c.g + (255 - c.g) * 25 / 100 + 3),
+                  clampByte(c.b + (255 - c.b) * 16 / 100)};
+    r.t[Hi] = {clampByte(c.r + (255 - c.r) * 56 / 100 + 8), clampByte(c.g + (255 - c.g) * 52 / 100 + 5),
+               clampByte(c.b + (255 - c.b) * 40 / 100)};
+    return r;
+}
+
+Ramp ramp(int r, int g, int b) { return ramp(Rgb{r, g, b}); }
+
+int roll(std::mt19937 &rng, int n)
+{
+    // Plain modulo of the raw 32-bit output: the tiny bias is irrelevant, the portability is not.
+    return n <= 1 ? 0 : static_cast<int>(rng() % static_cast<std::uint32_t>(n));
+}
+
+bool chance(std::mt19937 &rng, int percent) { return roll(rng, 100) < percent; }
+
+Tile::Tile() { partContour_.push_back(false); }
+
+int Tile::material(const Ramp &r)
+{
+    ramps_.push_back(r);
+    return static_cast<int>(ramps_.size()) - 1;
+}
+
+void Tile::part(bool contour) { partContour_.push_back(contour); }
+
+void Tile::put(int x, int y, int mat, int tone)
+{
+    if (!inside(x, y))
+        return;
+    Cell &c = at(x, y);
+    c.mat = static_cast<std::int16_t>(mat);
+    c.tone = static_cast<std::uint8_t>(std::clamp(tone, 0, 4));
+    c.part = static_cast<std::uint16_t>(partContour_.size() - 1);
+}
+
+void Tile::erase(int x, int y)
+{
+    if (!inside(x, y))
+        return;
+    at(x, y) = Cell{};
+    reserved_[static_cast<std::size_t>(y * kTile + x)] = true;
+}
+
+void Tile::reserve(int x, int y)
+{
+    if (inside(x, y) && !filled(x, y))
+        reserved_[static_cast<std::size_t>(y * kTile + x)] = true;
+}
+
+bool Tile::filled(int x, int y) const { return inside(x, y) && at(x, y).mat >= 0; }
+int Tile::matAt(int x, int y) const { return inside(x, y) ? at(x, y).mat : -1; }
+int Tile::toneAt(int x, int y) const { return inside(x, y) ? at(x, y).tone : -1; }
+
+void Tile::setTone(int x, int y, int tone)
+{
+    if (filled(x, y))
+        at(x, y).tone = static_cast<std::uint8_t>(std::clamp(tone, 0, 4));
+}
+
+void Tile::span(int y, int x0, int x1, int mat, int tone)
+{
+    if (x0 > x1)
+        std::swap(x0, x1);
+    for (int x = x0; x <= x1; ++x)
+        put(x, y, mat, tone);
+}
+
+void Tile::spanCyl(int y, int x0, int x1, int mat, int toneShift)
+{
+    if (x0 > x1)
+        std::swap(x0, x1);
+    const int w = x1 - x0 + 1;
+    for (int x = x0; x <= x1; ++x) {
+        const int rel = (x - x0) * 12 / w;  // 0..11 across the span
+        int tone = Base;
+        if (w >= 3 && rel < 3)
+            tone = Light;
+        else if (w >= 2 && rel >= 8)
+            tone = Shadow;
+        put(x, y, mat, tone + toneShift);
+    }
+}
+
+void Tile::rect(int x0, int y0, int x1, int y1, int mat, int tone)
+{
+    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+        span(y, x0, x1, mat, tone);
+}
+
+void Tile::rectCyl(int x0, int y0, int x1, int y1, int mat, int toneShift)
+{
+    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+        spanCyl(y, x0, x1, mat, toneShift);
+}
+
+void Tile::line(int x0, int y0, int x1, int y1, int mat, int tone)
+{
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        put(x0, y0, mat, tone);
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void Tile::finish(bool selective)
+{
+    static constexpr int kNx[4] = {1, -1, 0, 0};
+    static constexpr int kNy[4] = {0, 0, 1, -1};
+
+    // Inner contours: earlier parts darken where a contoured later part lies against them.
+    std::vector<int> darken;
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x) {
+            const Cell &c = at(x, y);
+            if (c.mat < 0 || !partContour_[c.part])
+                continue;
+            for (int k = 0; k < 4; ++k) {
+                const int nx = x + kNx[k], ny = y + kNy[k];
+                if (filled(nx, ny) && at(nx, ny).part < c.part)
+                    darken.push_back(ny * kTile + nx);
+            }
+        }
+    for (int i : darken)
+        cells_[static_cast<std::size_t>(i)].tone = Dark;
+
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * kTile + x);
+            const Cell &c = at(x, y);
+            if (c.mat >= 0) {
+                out_[i] = ramps_[static_cast<std::size_t>(c.mat)].t[c.tone];
+                outFilled_[i] = true;
+                continue;
+            }
+            outFilled_[i] = false;
+            if (reserved_[i])
+                continue;
+            int below = -1, any = -1;
+            for (int k = 0; k < 4; ++k) {
+                const int nx = x + kNx[k], ny = y + kNy[k];
+                if (!filled(nx, ny))
+                    continue;
+                any = k;
+                if (k == 2 || k == 0)
+                    below = k;
+            }
+            if (any < 0)
+                continue;
+            outFilled_[i] = true;
+            out_[i] = kOutline;
+            if (selective && below >= 0) {
+                const Cell &n = at(x + kNx[below], y + kNy[below]);
+                if (n.tone >= Light)
+                    out_[i] = ramps_[static_cast<std::size_t>(n.mat)].t[Dark];
+            }
+        }
+
+    // Pure black must never be enclosed by the drawing: it would punch a see-through hole.
+    std::array<bool, kTile * kTile> open{};
+    std::vector<int> stack;
+    for (int i = 0; i < kTile; ++i) {
+        for (const int p : {i, (kTile - 1) * kTile + i, i * kTile, i * kTile + kTile - 1})
+            if (!outFilled_[static_cast<std::size_t>(p)] && !open[static_cast<std::size_t>(p)]) {
+                open[static_cast<std::size_t>(p)] = true;
+                stack.push_back(p);
+            }
+    }
+    while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        const int x = p % kTile, y = p / kTile;
+        for (int k = 0; k < 4; ++k) {
+            const int nx = x + kNx[k], ny = y + kNy[k];
+            if (!inside(nx, ny))
+                continue;
+            const std::size_t q = static_cast<std::size_t>(ny * kTile + nx);
+            if (!outFilled_[q] && !open[q]) {
+                open[q] = true;
+                stack.push_back(static_cast<int>(q));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < open.size(); ++i)
+        if (!outFilled_[i] && !open[i]) {
+            outFilled_[i] = true;
+            out_[i] = kOutline;
+        }
+}
+
+Rgb Tile::colour(int x, int y) const
+{
+    const std::size_t i = static_cast<std::size_t>(y * kTile + x);
+    return outFilled_[i] ? out_[i] : Rgb{};
+}
+
+void Tile::blit(QImage &img, int ox, int oy) const
+{
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x) {
+            const Rgb c = colour(x, y);
+            img.setPixel(ox + x, oy + y, qRgb(c.r, c.g, c.b));
+        }
+}
+
+}  // namespace sheetgen

@@ -1,0 +1,108 @@
+#pragma once
+// A 32 x 32 painting surface that keeps, per pixel, which material and which tone of it was laid,
+// and which drawn part it belongs to. Colours are only resolved at the end, after the inner
+// contours and the outline have been derived from those parts.
+
+#include "skeleton.h"
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace sheetgen {
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+// Tones of one material, dark to bright.
+enum Tone : std::uint8_t { Dark = 0, Shadow = 1, Base = 2, Light = 3, Hi = 4 };
+
+struct Ramp {
+    std::array<Rgb, 5> t;
+};
+
+// A ramp around a base colour: shadows darker and cooler (towards blue), lights brighter and
+// warmer (towards yellow), in integer steps so every machine gets the same bytes.
+Ramp ramp(Rgb base);
+Ramp ramp(int r, int g, int b);
+
+inline constexpr Rgb kOutline{20, 16, 24};  // near-black: pure black is the transparent colour
+
+// Deterministic helpers over a raw mt19937 stream.
+int roll(std::mt19937 &rng, int n);          // 0 .. n-1
+bool chance(std::mt19937 &rng, int percent);
+
+class Tile {
+public:
+    Tile();
+
+    int material(const Ramp &r);  // registers a ramp for this tile, returns its id
+
+    // Starts a new drawn part; later draws cover earlier ones. With contour set, the pixels of
+    // earlier parts that border this part turn into their material's dark tone, a coloured line
+    // that separates e.g. an arm from the torso behind it.
+    void part(bool contour = false);
+
+    void put(int x, int y, int mat, int tone);
+    void erase(int x, int y);    // back to empty, and kept empty by the outline
+    void reserve(int x, int y);  // empty pixel the outline must not cover (a gap for a fist)
+    bool filled(int x, int y) const;
+    int matAt(int x, int y) const;
+    int toneAt(int x, int y) const;
+    void setTone(int x, int y, int tone);  // re-tone an already filled pixel
+
+    // Horizontal span, shaded like an upright cylinder lit from the left: the left quarter light,
+    // the right third shadow.
+    void spanCyl(int y, int x0, int x1, int mat, int toneShift = 0);
+    void span(int y, int x0, int x1, int mat, int tone);
+    void rect(int x0, int y0, int x1, int y1, int mat, int tone);
+    void rectCyl(int x0, int y0, int x1, int y1, int mat, int toneShift = 0);
+    // Clean line: only for slopes 1:0, 1:1 and 1:2 (callers keep to those).
+    void line(int x0, int y0, int x1, int y1, int mat, int tone);
+
+    // Outline with near-black around everything drawn, fill enclosed holes, resolve colours.
+    // With selective set, outline pixels above lit material take that material's dark tone.
+    void finish(bool selective = false);
+
+    Rgb colour(int x, int y) const;  // after finish(); pure black where nothing is drawn
+    void blit(QImage &img, int ox, int oy) const;
+
+private:
+    struct Cell {
+        std::int16_t mat = -1;
+        std::uint8_t tone = 0;
+        std::uint16_t part = 0;
+    };
+    Cell &at(int x, int y) { return cells_[static_cast<std::size_t>(y * kTile + x)]; }
+    const Cell &at(int x, int y) const { return cells_[static_cast<std::size_t>(y * kTile + x)]; }
+    static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < kTile && y < kTile; }
+
+    std::vector<Ramp> ramps_;
+    std::vector<bool> partContour_;
+    std::array<Cell, kTile * kTile> cells_{};
+    std::array<bool, kTile * kTile> reserved_{};
+    std::array<Rgb, kTile * kTile> out_{};
+    std::array<bool, kTile * kTile> outFilled_{};
+};
+
+// Mirror helper for profile views drawn once for facing left: X(x) maps a facing-left column
+// to the actual one. Shading is always computed from the resulting screen columns, so light
+// stays at the top-left in both profiles.
+struct Facing {
+    int dir;  // -1 facing left, +1 facing right
+    int operator()(int x) const { return dir < 0 ? x : kTile - 1 - x; }
+    // A span given in facing-left columns, returned as screen columns lo <= hi.
+    std::pair<int, int> span(int x0, int x1) const
+    {
+        const int a = (*this)(x0), b = (*this)(x1);
+        return a <= b ? std::pair{a, b} : std::pair{b, a};
+    }
+};
+
+}  // namespace sheetgen

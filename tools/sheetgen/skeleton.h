@@ -1,0 +1,171 @@
+#pragma once
+// The walking skeleton that every layer is drawn against, so that body, head, weapon and shield
+// tiles of the same direction and step line up when stacked. All points are in body-tile pixels:
+// x to the right, y down, (0,0) the tile's top-left pixel. The face layer is drawn kFaceLift px
+// higher, so a point at body row y is head-tile row y + kFaceLift.
+
+#include <array>
+#include <cstdint>
+
+namespace sheetgen {
+
+inline constexpr int kTile = 32;       // tile edge in px
+inline constexpr int kColumns = 12;    // tiles per sheet row: 4 direction groups x 3 steps
+inline constexpr int kSteps = 3;
+inline constexpr int kFaceLift = 16;   // px the face layer sits above the others
+
+// Direction groups in column order.
+enum class Dir : std::uint8_t { North = 0, South = 1, West = 2, East = 3 };
+inline constexpr std::array<Dir, 4> kDirs{Dir::North, Dir::South, Dir::West, Dir::East};
+
+struct Pt {
+    int x = 0;
+    int y = 0;
+};
+
+// One pose of the walk. Step 0 has the left foot forward (right arm forward), step 1 the feet
+// together, step 2 the right foot forward (left arm forward).
+struct Pose {
+    int bob;    // px the upper body sinks: 1 in a stride, 0 with the feet together
+    Pt chin;    // lowest filled row of the chin; x: its left pixel seen from front or back, its
+                // foremost pixel in profile
+    Pt handR;   // the figure's right hand, which holds the weapon
+    Pt handL;   // the figure's left hand, which carries the shield
+    Pt hipR;
+    Pt hipL;
+    Pt footR;   // centre of the sole's lowest row
+    Pt footL;
+    bool rightNear;  // profile: the right side faces the viewer (east). Front/back: false.
+    int facing;      // -1 facing left, +1 facing right, 0 front or back view
+};
+
+// A fist is the 3 x 2 block from (hand.x - 1, hand.y) to (hand.x + 1, hand.y + 1); a held grip runs
+// vertically through column hand.x. Layers drawn over the body leave the fist's pixels empty so the
+// body's own hand shows in front of the grip.
+inline constexpr int kFistHalfWidth = 1;
+inline constexpr int kFistHeight = 2;
+
+namespace detail {
+
+constexpr int mirrorX(int x) { return kTile - 1 - x; }
+constexpr Pt mirror(Pt p) { return {mirrorX(p.x), p.y}; }
+
+// Front and back views are symmetric about x = 15.5. Values below are for the figure's right side
+// on the screen's left (south); north swaps the sides.
+constexpr Pose frontBack(bool south, int step)
+{
+    const int s = step - 1;                // -1 left foot forward, +1 right foot forward
+    const int bob = s == 0 ? 0 : 1;
+    // Forward means towards the viewer from the front and away from the viewer from behind; a
+    // part nearer the viewer sits lower on the screen.
+    const int towards = south ? 1 : -1;
+    const bool rightArmForward = s < 0;
+    const bool leftArmForward = s > 0;
+    auto armDy = [&](bool forward) { return s == 0 ? 0 : (forward ? towards : -towards); };
+    // The foot nearer the viewer reaches row 31, the far one is lifted to row 28.
+    auto footY = [&](bool forward) {
+        if (s == 0)
+            return 29;
+        const bool near = forward == south;
+        return near ? 31 : 28;
+    };
+    // The figure's right side is on the screen's left seen from the front, on its right from behind.
+    auto sideX = [&](int xOnScreenLeft, bool rightSide) {
+        return rightSide == south ? xOnScreenLeft : mirrorX(xOnScreenLeft);
+    };
+    Pose p{};
+    p.bob = bob;
+    p.chin = {15, 5 + bob};
+    p.handR = {sideX(8, true), 17 + bob + armDy(rightArmForward)};
+    p.handL = {sideX(8, false), 17 + bob + armDy(leftArmForward)};
+    p.hipR = {sideX(13, true), 18 + bob};
+    p.hipL = {sideX(13, false), 18 + bob};
+    p.footR = {sideX(12, true), footY(s > 0)};
+    p.footL = {sideX(12, false), footY(s < 0)};
+    p.rightNear = false;
+    p.facing = 0;
+    return p;
+}
+
+// Profile facing left (west); east is its mirror image with the same hands, so the weapon hand is
+// the far one facing west and the near one facing east.
+constexpr Pose west(int step)
+{
+    const int s = step - 1;
+    const int bob = s == 0 ? 0 : 1;
+    Pose p{};
+    p.bob = bob;
+    p.chin = {11, 5 + bob};
+    // The weapon arm swings fully; the shield arm stays forward and swings less.
+    constexpr std::array<Pt, 3> weaponHand{{{10, 16}, {15, 18}, {20, 17}}};
+    constexpr std::array<Pt, 3> shieldHand{{{16, 17}, {14, 17}, {12, 16}}};
+    p.handR = {weaponHand[step].x, weaponHand[step].y + bob};
+    p.handL = {shieldHand[step].x, shieldHand[step].y + bob};
+    p.hipR = {15, 18 + bob};
+    p.hipL = {16, 18 + bob};
+    // Forward foot grounded ahead, back foot behind on its toe; together: side by side.
+    constexpr std::array<Pt, 3> leftFoot{{{10, 29}, {15, 29}, {20, 29}}};
+    constexpr std::array<Pt, 3> rightFoot{{{20, 29}, {16, 28}, {10, 29}}};
+    p.footL = leftFoot[step];
+    p.footR = rightFoot[step];
+    p.rightNear = false;
+    p.facing = -1;
+    return p;
+}
+
+constexpr Pose east(int step)
+{
+    Pose p = west(step);
+    p.chin = mirror(p.chin);
+    p.handR = mirror(p.handR);
+    p.handL = mirror(p.handL);
+    p.hipR = mirror(p.hipR);
+    p.hipL = mirror(p.hipL);
+    p.footR = mirror(p.footR);
+    p.footL = mirror(p.footL);
+    p.rightNear = true;
+    p.facing = 1;
+    return p;
+}
+
+constexpr Pose make(Dir d, int step)
+{
+    switch (d) {
+    case Dir::North: return frontBack(false, step);
+    case Dir::South: return frontBack(true, step);
+    case Dir::West: return west(step);
+    case Dir::East: return east(step);
+    }
+    return {};
+}
+
+}  // namespace detail
+
+// kPoses[direction group][step]
+inline constexpr std::array<std::array<Pose, kSteps>, 4> kPoses{{
+    {detail::make(Dir::North, 0), detail::make(Dir::North, 1), detail::make(Dir::North, 2)},
+    {detail::make(Dir::South, 0), detail::make(Dir::South, 1), detail::make(Dir::South, 2)},
+    {detail::make(Dir::West, 0), detail::make(Dir::West, 1), detail::make(Dir::West, 2)},
+    {detail::make(Dir::East, 0), detail::make(Dir::East, 1), detail::make(Dir::East, 2)},
+}};
+
+constexpr const Pose &pose(Dir d, int step) { return kPoses[static_cast<int>(d)][step]; }
+
+// The four sheets in image-list order.
+struct SheetSpec {
+    const char *name;  // file stem and image-list name
+    int rows;          // variants
+};
+inline constexpr std::array<SheetSpec, 4> kSheets{{
+    {"korpus", 22},
+    {"twarze", 29},
+    {"bron", 33},
+    {"tarcze", 26},
+}};
+
+// Bands that layer drawings keep to, in their own tile's rows.
+inline constexpr int kHeadTop = 6;      // no head pixel above this row of the face tile
+inline constexpr int kHeadBottom = 26;  // nor below this one
+inline constexpr int kBodyTop = 1;      // body tiles start about row 2 (outline one above)
+
+}  // namespace sheetgen
