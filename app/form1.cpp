@@ -1,0 +1,245 @@
+#include "form1.h"
+
+#include "application.h"
+
+#include <sheets.h>
+#include <zolnierz.h>
+
+#include <QFont>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+// The maker's address in the caption is a neutral placeholder.
+const QString WindowCaption = u"Taliwor  (część 1)  "_s + u"www.example.org"_s + u"   15.06.2006 "_s;
+
+// The window was laid out for "MS Sans Serif" 8 pt at 96 dpi: 11 pixels high. Where that face
+// is missing, a sans-serif of Arial's widths keeps every text inside its control.
+QFont windowFont()
+{
+    QFont Font;
+    Font.setFamilies({u"MS Sans Serif"_s, u"Liberation Sans"_s, u"Arial"_s, u"DejaVu Sans"_s});
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(11);
+    Font.setWeight(QFont::Normal);
+    return Font;
+}
+
+template<class Widget>
+Widget *place(Widget *Control, const char *Name, int Left, int Top, int Width, int Height)
+{
+    Control->setObjectName(QString::fromLatin1(Name));
+    Control->setGeometry(Left, Top, Width, Height);
+    return Control;
+}
+
+// A label that sizes itself to its text (the original labels are AutoSize).
+QLabel *autoLabel(const QString &Text, QWidget *Parent, const char *Name, int Left, int Top)
+{
+    auto *Label = place(new QLabel(Text, Parent), Name, Left, Top, 0, 0);
+    Label->adjustSize();
+    return Label;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *Parent) : TForm(Parent)
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(WindowCaption);
+    setFont(windowFont());
+    setFixedSize(681, 479); // the client area; bsDialog: no resizing
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+
+    CreateControls();
+    CreateComponents();
+    ConnectHandlers();
+    FormCreate(this);
+}
+
+TForm1::~TForm1()
+{
+    // The timer must not tick into a half-destroyed window.
+    if (OmegaTimer1)
+        OmegaTimer1->SetEnabled(false);
+}
+
+void TForm1::CreateControls()
+{
+    GroupBox1 = place(new QGroupBox(u"Parametry:"_s, this), "GroupBox1", 485, 0, 196, 479);
+    Label1 = autoLabel(u"Wybierz grafikę:"_s, GroupBox1, "Label1", 12, 24);
+    ComboBox1 = place(new QComboBox(GroupBox1), "ComboBox1", 32, 52, 125, 21);
+    RadioGroup1 = place(new TRadioGroup(u"Kierunek ruchu:"_s,
+                                        {u"na północ"_s, u"na południe"_s, u"na zachód"_s,
+                                         u"na wschód"_s},
+                                        GroupBox1),
+                        "RadioGroup1", 32, 88, 121, 105);
+    RadioGroup1->SetItemIndex(0);
+    RadioGroup2 = place(new TRadioGroup(u"Skala:"_s, {u"1:1"_s, u"2:1"_s, u"4:1"_s}, GroupBox1),
+                        "RadioGroup2", 32, 204, 121, 77);
+    RadioGroup2->SetItemIndex(0);
+    Button1 = place(new QPushButton(u"Dodaj do listy"_s, GroupBox1), "Button1", 32, 292, 121, 25);
+    Label2 = autoLabel(u"Wybierz postać:"_s, GroupBox1, "Label2", 32, 328);
+    ComboBox2 = place(new QComboBox(GroupBox1), "ComboBox2", 32, 348, 145, 21);
+    ComboBox2->setToolTip(u"Kliknij aby załadować"_s);
+    Button2 = place(new QPushButton(u"Usuń z listy"_s, GroupBox1), "Button2", 36, 388, 121, 25);
+    Button3 = place(new QPushButton(u"Zapisz listę do pliku"_s, GroupBox1), "Button3", 36, 424,
+                    121, 25);
+
+    Panel2 = place(new TPanel(this), "Panel2", 0, 0, 485, 479);
+    Panel2->SetCaption(u"Panel2"_s);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken); // outer bevel lowered
+    Panel2->setLineWidth(1);
+    GroupBox2 = place(new QGroupBox(u"Ekran podglądu tworzonej postaci:"_s, Panel2), "GroupBox2", 1,
+                      1, 483, 228);
+    Panel1 = place(new TPanel(GroupBox2), "Panel1", 2, 15, 479, 211);
+    Panel1->SetCaption(u"Panel1"_s);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken); // single border, sunk as a client edge
+    Panel1->setLineWidth(2);
+    Panel1->setFocusPolicy(Qt::NoFocus);
+    // Every frame covers the client area, so nothing behind it needs painting first.
+    Panel1->setAttribute(Qt::WA_OpaquePaintEvent);
+    GroupBox3 = place(new QGroupBox(u"Podgląd aktywnego zasobu grafiki/ Kliknij aby wybrać klatkę"_s,
+                                    Panel2),
+                      "GroupBox3", 1, 229, 483, 249);
+    ScrollBox1 = place(new TScrollBox(GroupBox3), "ScrollBox1", 2, 15, 479, 232);
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
+    ScrollBox1->setBackgroundRole(QPalette::Dark);
+    {
+        QPalette Palette = ScrollBox1->palette();
+        Palette.setColor(QPalette::Dark, QColor(64, 64, 64)); // cl3DDkShadow
+        ScrollBox1->setPalette(Palette);
+    }
+    Image1 = place(new TImage(ScrollBox1->Canvas()), "Image1", 4, 0, 453, 221);
+
+    // The group boxes cover Panel2 whole, its caption included, as the original children do.
+    for (QGroupBox *Box : {GroupBox1, GroupBox2, GroupBox3})
+        Box->setAutoFillBackground(true);
+
+    // Tab order within the parameters group; the preview side takes no keyboard focus.
+    QWidget *Chain[] = {ComboBox1, RadioGroup2->Button(0), RadioGroup2->Button(1),
+                        RadioGroup2->Button(2), RadioGroup1->Button(0), RadioGroup1->Button(1),
+                        RadioGroup1->Button(2), RadioGroup1->Button(3), Button1, Button2,
+                        ComboBox2, Button3};
+    for (size_t Index = 1; Index < std::size(Chain); ++Index)
+        setTabOrder(Chain[Index - 1], Chain[Index]);
+}
+
+void TForm1::CreateComponents()
+{
+    OmegaScreen1 = std::make_unique<TOmegaScreen>();
+    OmegaScreen1->Width = 800;
+    OmegaScreen1->Height = 600;
+    OmegaScreen1->ScaleX = 1;
+    OmegaScreen1->ScaleY = 1;
+
+    OmegaImageList1 = std::make_unique<TOmegaImageList>();
+    LoadSheets(*OmegaImageList1);
+    OmegaImageList1->SetOmegaScreen(OmegaScreen1.get());
+
+    OmegaTimer1 = std::make_unique<TOmegaTimer>();
+    OmegaTimer1->TargetFPS = 0;
+    OmegaTimer1->MinFPS = 10;
+    OmegaTimer1->MaxFPS = 0;
+    OmegaTimer1->FPSWarningFrames = 10;
+    OmegaTimer1->LossyMode = false;
+
+    OmegaSprite1 = std::make_unique<TOmegaSprite>();
+
+    OmegaSurface1 = std::make_unique<TOmegaSurface>();
+    OmegaSurface1->X = 0;
+    OmegaSurface1->Y = 0;
+    OmegaSurface1->Width = 100;
+    OmegaSurface1->Height = 100;
+    OmegaSurface1->SetOmegaScreen(OmegaScreen1.get());
+
+    SaveDialog1 = std::make_unique<TSaveDialog>();
+    SaveDialog1->DefaultExt = u"txt"_s;
+    SaveDialog1->Filter = u"*.txt|*.txt"_s;
+}
+
+void TForm1::ConnectHandlers()
+{
+    OnShow = [this] { Guard([this] { FormShow(this); }); };
+    OnClose = [this] { Guard([this] { FormClose(this); }); };
+    OmegaTimer1->OnTimer = [this] { Guard([this] { OmegaTimer1Timer(OmegaTimer1.get()); }); };
+    connect(Panel1, &TPanel::Resized, this, [this] { Guard([this] { Panel1Resize(Panel1); }); });
+
+    // activated: the user picked an entry, with the mouse or the keyboard; not a change made by
+    // the program.
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { Guard([this] { ComboBox1Click(ComboBox1); }); });
+    connect(Image1, &TImage::MouseDown, this,
+            [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+                Guard([&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
+            });
+    connect(RadioGroup1, &TRadioGroup::OnClick, this,
+            [this] { Guard([this] { RadioGroup1Click(RadioGroup1); }); });
+    connect(RadioGroup2, &TRadioGroup::OnClick, this,
+            [this] { Guard([this] { RadioGroup2Click(RadioGroup2); }); });
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Guard([this] { Button1Click(Button1); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Guard([this] { Button2Click(Button2); }); });
+    connect(ComboBox2, &QComboBox::activated, this,
+            [this] { Guard([this] { ComboBox2Click(ComboBox2); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Guard([this] { Button3Click(Button3); }); });
+}
+
+void TForm1::FormCreate(QObject *)
+{
+    OmegaScreen1->InitDevice();
+    OmegaSurface1->SetWindowHandle(Panel1);
+    OmegaSurface1->Width = Panel1->width();
+    OmegaSurface1->Height = Panel1->height();
+}
+
+void TForm1::ShowSheet(int Index)
+{
+    const TImageListItem &Sheet = OmegaImageList1->ImageList[Index];
+    Image1->SetPicture(Sheet.Picture);
+    Image1->resize(Sheet.PictureWidth, Sheet.PictureHeight);
+}
+
+void TForm1::FormShow(QObject *)
+{
+    ComboBox1->clear();
+    for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index)
+        ComboBox1->addItem(OmegaImageList1->ImageList[Index].Name);
+    ComboBox1->setCurrentIndex(0); // from the program: ComboBox1Click does not run
+    ShowSheet(0);
+
+    Soldier = OmegaSprite1->Create<tZolnierz>(*OmegaImageList1);
+    // Integer halving truncates toward zero; the result reaches the sprite as a float.
+    Soldier->SetX(float((OmegaSurface1->Width - Soldier->Image()->TileWidth) / 2 - 16));
+    Soldier->SetY(float((OmegaSurface1->Height - Soldier->Image()->TileHeight) / 2 - 8));
+
+    OmegaTimer1->SetEnabled(true);
+}
+
+void TForm1::OmegaTimer1Timer(QObject *)
+{
+    if (!OmegaScreen1->IsReady())
+        return;
+    OmegaSurface1->BeginDraw();
+    OmegaScreen1->Clear(0, 0, 128, 0);
+    OmegaSprite1->DrawAll();
+    // Drawing comes first: each frame shows the state that the previous frame's move left.
+    OmegaSprite1->MoveAll(OmegaTimer1->ElapsedSeconds());
+    OmegaSurface1->EndDraw();
+}
+
+void TForm1::Panel1Resize(QObject *)
+{
+    OmegaSurface1->Width = Panel1->width();
+    OmegaSurface1->Height = Panel1->height();
+}
+
+void TForm1::FormClose(QObject *)
+{
+    OmegaTimer1->SetEnabled(false);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "vcl.h"
+
+#include <omegaimagelist.h>
+#include <omegascreen.h>
+#include <omegasprite.h>
+#include <omegasurface.h>
+#include <omegatimer.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+
+// The main window: the parameter controls on the right, the preview of the walking soldier and
+// the sheet picker on the left. Its handlers are defined in the folder of their subsystem.
+class TForm1 : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *Parent = nullptr);
+    ~TForm1() override;
+
+    // Controls, by their parent; all owned by the window through Qt's parent chain.
+    QGroupBox *GroupBox1;
+    QLabel *Label1;
+    QComboBox *ComboBox1;
+    TRadioGroup *RadioGroup1;
+    TRadioGroup *RadioGroup2;
+    QPushButton *Button1;
+    QLabel *Label2;
+    QComboBox *ComboBox2;
+    QPushButton *Button2;
+    QPushButton *Button3;
+    TPanel *Panel2;
+    QGroupBox *GroupBox2;
+    TPanel *Panel1;
+    QGroupBox *GroupBox3;
+    TScrollBox *ScrollBox1;
+    TImage *Image1;
+
+    // Non-visual components, declared in the order of their creation so that they are destroyed
+    // in the reverse order: the sprite engine (and the soldier) before the image list, the
+    // screen last.
+    std::unique_ptr<TOmegaScreen> OmegaScreen1;
+    std::unique_ptr<TOmegaImageList> OmegaImageList1;
+    std::unique_ptr<TOmegaTimer> OmegaTimer1;
+    std::unique_ptr<TOmegaSprite> OmegaSprite1;
+    std::unique_ptr<TOmegaSurface> OmegaSurface1;
+    std::unique_ptr<TSaveDialog> SaveDialog1;
+
+    // Life cycle and frame loop (app/form1.cpp).
+    void FormCreate(QObject *Sender);
+    void FormShow(QObject *Sender);
+    void FormClose(QObject *Sender);
+    void OmegaTimer1Timer(QObject *Sender);
+    void Panel1Resize(QObject *Sender);
+
+    // Sheet and variant picker (editing/form1_picker.cpp).
+    void ComboBox1Click(QObject *Sender);
+    void Image1MouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+    // Direction and scale (editing/form1_view.cpp).
+    void RadioGroup1Click(QObject *Sender);
+    void RadioGroup2Click(QObject *Sender);
+
+    // Character list (charlist/form1_list.cpp).
+    void Button1Click(QObject *Sender);
+    void Button2Click(QObject *Sender);
+    void ComboBox2Click(QObject *Sender);
+    void Button3Click(QObject *Sender);
+
+    // Shows sheet Index of the image list in Image1, at the picture's own size.
+    void ShowSheet(int Index);
+
+private:
+    void CreateControls();
+    void CreateComponents();
+    void ConnectHandlers();
+};
+
+// The main window, created by the application at start.
+extern TForm1 *Form1;

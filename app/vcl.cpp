@@ -1,0 +1,226 @@
+#include "vcl.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
+
+TForm::TForm(QWidget *Parent) : QWidget(Parent) {}
+
+void TForm::showEvent(QShowEvent *Event)
+{
+    if (CenterOnScreen && !Event->spontaneous()) {
+        if (const QScreen *Screen = screen()) {
+            QRect Frame = frameGeometry();
+            Frame.moveCenter(Screen->availableGeometry().center());
+            move(Frame.topLeft());
+        }
+    }
+    QWidget::showEvent(Event);
+    if (OnShow && !Event->spontaneous())
+        OnShow();
+}
+
+void TForm::closeEvent(QCloseEvent *Event)
+{
+    if (OnClose)
+        OnClose();
+    QWidget::closeEvent(Event);
+}
+
+TPanel::TPanel(QWidget *Parent) : QFrame(Parent) {}
+
+void TPanel::SetCaption(const QString &Text)
+{
+    CaptionText = Text;
+    update();
+}
+
+void TPanel::Present(const QImage &Picture)
+{
+    Presented = Picture;
+    ++Presents;
+    update(contentsRect());
+}
+
+void TPanel::paintEvent(QPaintEvent *Event)
+{
+    QFrame::paintEvent(Event);
+    QPainter Painter(this);
+    if (Presented.isNull()) {
+        Painter.drawText(contentsRect(), Qt::AlignCenter, CaptionText);
+        return;
+    }
+    // No smoothing: on a scaled screen every preview pixel becomes a sharp block.
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    Painter.drawImage(contentsRect(), Presented);
+    if (!FirstPainted) {
+        FirstPainted = true;
+        Q_EMIT FirstFramePainted();
+    }
+}
+
+void TPanel::resizeEvent(QResizeEvent *Event)
+{
+    QFrame::resizeEvent(Event);
+    Q_EMIT Resized();
+}
+
+TScrollBox::TScrollBox(QWidget *Parent) : QScrollArea(Parent)
+{
+    auto *Inner = new QWidget;
+    Inner->setAutoFillBackground(false);
+    setWidget(Inner);
+    setWidgetResizable(false);
+    Inner->installEventFilter(this);
+}
+
+void TScrollBox::UpdateRange()
+{
+    QRect Bounds;
+    for (QWidget *Child : Canvas()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        Bounds |= Child->geometry();
+    Canvas()->resize(std::max(0, Bounds.right() + 1), std::max(0, Bounds.bottom() + 1));
+}
+
+bool TScrollBox::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == Canvas() && Event->type() == QEvent::ChildAdded) {
+        if (auto *Child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(Event)->child()))
+            Child->installEventFilter(this);
+    } else if (Watched != Canvas()
+               && (Event->type() == QEvent::Resize || Event->type() == QEvent::Move)) {
+        UpdateRange();
+    }
+    return QScrollArea::eventFilter(Watched, Event);
+}
+
+TImage::TImage(QWidget *Parent) : QWidget(Parent) {}
+
+void TImage::SetPicture(const QImage &Picture)
+{
+    Shown = Picture;
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    if (Shown.isNull())
+        return;
+    QPainter Painter(this);
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    Painter.drawImage(QPoint(0, 0), Shown);
+}
+
+void TImage::mousePressEvent(QMouseEvent *Event)
+{
+    const QPoint At = Event->position().toPoint();
+    Q_EMIT MouseDown(Event->button(), Event->modifiers(), At.x(), At.y());
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    // The second press of a double click is a press like any other.
+    mousePressEvent(Event);
+}
+
+TRadioGroup::TRadioGroup(const QString &Caption, const QStringList &Items, QWidget *Parent)
+    : QGroupBox(Caption, Parent), Group(new QButtonGroup(this))
+{
+    for (int Index = 0; Index < Items.size(); ++Index) {
+        auto *Item = new QRadioButton(Items[Index], this);
+        Group->addButton(Item, Index);
+    }
+    // Only a change of the checked item is a click of the group, as with the original control;
+    // arrow keys check the next item through the same signal.
+    connect(Group, &QButtonGroup::idClicked, this, [this](int Index) {
+        if (Index == Current)
+            return;
+        Current = Index;
+        Q_EMIT OnClick();
+    });
+    Arrange();
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return Current;
+}
+
+void TRadioGroup::SetItemIndex(int Index)
+{
+    if (QAbstractButton *Item = Group->button(Index)) {
+        Item->setChecked(true);
+        Current = Index;
+    }
+}
+
+int TRadioGroup::Count() const
+{
+    return int(Group->buttons().size());
+}
+
+QRadioButton *TRadioGroup::Button(int Index) const
+{
+    return qobject_cast<QRadioButton *>(Group->button(Index));
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent *Event)
+{
+    QGroupBox::resizeEvent(Event);
+    Arrange();
+}
+
+void TRadioGroup::Arrange()
+{
+    // Items share the height below the caption evenly, as the original control lays them out.
+    const int Items = Count();
+    if (Items == 0)
+        return;
+    const int Top = fontMetrics().height() + 2;
+    const int Bottom = height() - 4;
+    const int Step = std::max(1, (Bottom - Top) / Items);
+    for (int Index = 0; Index < Items; ++Index) {
+        QRadioButton *Item = Button(Index);
+        const int Height = Item->sizeHint().height();
+        Item->setGeometry(8, Top + Index * Step + (Step - Height) / 2, width() - 16, Height);
+    }
+}
+
+QStringList TSaveDialog::NameFilters() const
+{
+    QStringList Result;
+    const QStringList Parts = Filter.split(u'|');
+    for (qsizetype Index = 0; Index + 1 < Parts.size(); Index += 2) {
+        QString Patterns = Parts[Index + 1];
+        Patterns.replace(u';', u' ');
+        Result << u"%1 (%2)"_s.arg(Parts[Index], Patterns);
+    }
+    return Result;
+}
+
+bool TSaveDialog::Execute(QWidget *Parent)
+{
+    QFileDialog Dialog(Parent);
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    // Our own dialog on every platform: the same behaviour everywhere, and testable.
+    Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    Dialog.setNameFilters(NameFilters());
+    Dialog.setDefaultSuffix(DefaultExt);
+    if (!InitialDir.isEmpty())
+        Dialog.setDirectory(InitialDir);
+    if (!FileName.isEmpty())
+        Dialog.selectFile(FileName);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = Dialog.selectedFiles().constFirst();
+    return true;
+}

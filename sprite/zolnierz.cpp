@@ -1,0 +1,160 @@
+#include "zolnierz.h"
+
+#include <omegaimagelist.h>
+
+#include <algorithm>
+#include <cmath>
+
+tZolnierz *Soldier = nullptr;
+
+namespace {
+// The face tile stands this many drawing units above the body tile, so the head sits on the
+// shoulders.
+constexpr int FaceLift = 16;
+} // namespace
+
+tZolnierz::tZolnierz(TOmegaSprite &Engine, TOmegaImageList &SheetList)
+    : TSprite(Engine), Sheets(&SheetList)
+{
+    SetImage(Sheets->ImageList.Item(BodySheet));
+    SetFrameIndex(BodyFrame);
+}
+
+tZolnierz::~tZolnierz()
+{
+    if (Soldier == this)
+        Soldier = nullptr;
+}
+
+void tZolnierz::SetLayer(quint8 Layer, int Sheet, int FirstFrame)
+{
+    switch (Layer) {
+    case 0:
+        BodySheet = Sheet;
+        SetImage(Sheets->ImageList.Item(Sheet));
+        BodyFrame = FirstFrame;
+        break;
+    case 1:
+        FaceSheet = Sheet;
+        FaceFrame = FirstFrame;
+        break;
+    case 2:
+        WeaponSheet = Sheet;
+        WeaponFrame = FirstFrame;
+        break;
+    case 3:
+        ShieldSheet = Sheet;
+        ShieldFrame = FirstFrame;
+        break;
+    default:
+        break;
+    }
+}
+
+void tZolnierz::Move(float Elapsed)
+{
+    // The reset is decided before the step: a phase just past 2.0 is drawn once at that value.
+    if (WalkPhase > 2.0)
+        WalkPhase = 0;
+    WalkPhase = WalkRate * Elapsed + WalkPhase;
+    TSprite::Move(Elapsed);
+}
+
+int tZolnierz::FrameNumber(int FirstFrame, double Phase, int Dir)
+{
+    // nearbyint follows the default rounding mode: to nearest, halves to even.
+    const int Frame = int(std::nearbyint(FirstFrame + Phase + Dir));
+    // A phase that has just passed 2.5 (2.0 exactly plus a capped step) would round to a fourth
+    // step, the first tile of the next direction group or even of the next variant; the walk
+    // has three steps, so it stays on the third.
+    return std::min(Frame, FirstFrame + Dir + 2);
+}
+
+void tZolnierz::Draw()
+{
+    if (BodyFrame < 0)
+        return;
+    SetFrameIndex(FrameNumber(BodyFrame, WalkPhase, Direction));
+    switch (Direction) {
+    case 0:
+        DrawNorth();
+        break;
+    case 3:
+        DrawSouth();
+        break;
+    case 6:
+        DrawWest();
+        break;
+    case 9:
+        DrawEast();
+        break;
+    default:
+        break;
+    }
+}
+
+void tZolnierz::DrawNorth()
+{
+    DrawShield();
+    DrawWeapon();
+    DrawBody();
+    DrawFace();
+}
+
+void tZolnierz::DrawSouth()
+{
+    DrawBody();
+    DrawFace();
+    DrawShield();
+    DrawWeapon();
+}
+
+void tZolnierz::DrawWest()
+{
+    DrawWeapon();
+    DrawBody();
+    DrawFace();
+    DrawShield();
+}
+
+void tZolnierz::DrawEast()
+{
+    DrawShield();
+    DrawBody();
+    DrawFace();
+    DrawWeapon();
+}
+
+void tZolnierz::DrawBody()
+{
+    TSprite::Draw();
+}
+
+void tZolnierz::DrawFace()
+{
+    DrawLayer(FaceSheet, FaceFrame, -FaceLift);
+}
+
+void tZolnierz::DrawWeapon()
+{
+    DrawLayer(WeaponSheet, WeaponFrame, 0);
+}
+
+void tZolnierz::DrawShield()
+{
+    DrawLayer(ShieldSheet, ShieldFrame, 0);
+}
+
+void tZolnierz::DrawLayer(int Sheet, int FirstFrame, int YOffset)
+{
+    // A layer whose sheet is set but whose first frame is -1 (a loaded line that had no variant
+    // for it) names no tile, so nothing is drawn for it.
+    if (Sheet < 0 || FirstFrame < 0)
+        return;
+    // Looked up afresh every frame: the layer's sheet may have changed since the last one.
+    const TImageListItem *Item = Sheets->ImageList.Item(Sheet);
+    if (!Item)
+        return;
+    Item->DrawTile(int(std::lrint(X)), int(std::lrint(Y)) + YOffset,
+                   FrameNumber(FirstFrame, WalkPhase, Direction), 0);
+}

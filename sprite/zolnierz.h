@@ -1,0 +1,58 @@
+#pragma once
+
+#include <omegasprite.h>
+
+#include <QtGlobal>
+
+class TOmegaImageList;
+
+// The walking soldier: up to four layers (body, face, weapon, shield), each a 32 x 32 tile of its
+// own sheet, stacked in an order that depends on the walking direction.
+class tZolnierz : public TSprite
+{
+public:
+    tZolnierz(TOmegaSprite &Engine, TOmegaImageList &Sheets);
+    // Clears Soldier when it is this one, so that nothing points at a freed soldier.
+    ~tZolnierz() override;
+
+    // Puts variant FirstFrame of sheet Sheet on layer Layer (0 body, 1 face, 2 weapon,
+    // 3 shield); any other layer number changes nothing. ASSUMPTION: Sheet names an item of the
+    // image list; the picker passes only such indices.
+    void SetLayer(quint8 Layer, int Sheet, int FirstFrame);
+
+    void Move(float Elapsed) override;
+    void Draw() override;
+
+    // Returns the frame shown for a layer whose variant starts at FirstFrame: FirstFrame + Phase
+    // + Direction, rounded to the nearest integer with exact halves to the even one, and never
+    // past the direction group's third step.
+    static int FrameNumber(int FirstFrame, double Phase, int Direction);
+
+    double WalkRate = 5.0;  // phase units per second
+    double WalkPhase = 0.0; // 0 up to at most 2.5; the step shown is its rounding
+    int BodySheet = 0;
+    int FaceSheet = -1; // negative: no face layer
+    int WeaponSheet = -1;
+    int ShieldSheet = -1;
+    int BodyFrame = 0; // negative: nothing of the soldier is drawn
+    int FaceFrame = -1;
+    int WeaponFrame = -1;
+    int ShieldFrame = -1;
+    quint8 Direction = 0; // frame offset in a row: 0 north, 3 south, 6 west, 9 east
+    TOmegaImageList *Sheets = nullptr; // not owned
+
+private:
+    void DrawNorth();
+    void DrawSouth();
+    void DrawWest();
+    void DrawEast();
+
+    void DrawBody();
+    void DrawFace();
+    void DrawWeapon();
+    void DrawShield();
+    void DrawLayer(int Sheet, int FirstFrame, int YOffset);
+};
+
+// The one soldier, created when the main window is first shown. The sprite engine owns it.
+extern tZolnierz *Soldier;

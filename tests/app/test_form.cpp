@@ -1,0 +1,358 @@
+// The main window on the offscreen platform: every control where it belongs, the state after
+// start-up, the frame loop with a replaced clock, close and resize, and the error display.
+
+#include <application.h>
+#include <form1.h>
+#include <zolnierz.h>
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb DarkBlue = 0xFF000080u;
+
+class ManualClock final : public TOmegaClock
+{
+public:
+    explicit ManualClock(qint64 &Now) : Time(Now) {}
+    qint64 Counts() const override { return Time; }
+    qint64 CountsPerSecond() const override { return 1000; }
+
+private:
+    qint64 &Time;
+};
+
+QString textOf(const QWidget *Widget)
+{
+    if (auto *Box = qobject_cast<const QGroupBox *>(Widget))
+        return Box->title();
+    if (auto *Label = qobject_cast<const QLabel *>(Widget))
+        return Label->text();
+    if (auto *Button = qobject_cast<const QAbstractButton *>(Widget))
+        return Button->text();
+    if (auto *Panel = qobject_cast<const TPanel *>(Widget))
+        return Panel->Caption();
+    return {};
+}
+
+// Runs Check on the next modal window as soon as it shows, then closes it.
+void onNextModal(std::function<void(QWidget *)> Check)
+{
+    auto *Poll = new QTimer;
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Check] {
+        if (QWidget *Modal = QApplication::activeModalWidget()) {
+            Poll->stop();
+            Poll->deleteLater();
+            Check(Modal);
+            Modal->close();
+        }
+    });
+    Poll->start(10);
+}
+
+} // namespace
+
+class TestForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void window();
+    void controls_data();
+    void controls();
+    void radioGroups();
+    void tabOrder();
+    void noTextIsClipped();
+    void stateAfterStart();
+    void firstFrameShowsStartingPhase();
+    void frameAfterPauseAdvancesByCap();
+    void closeStopsFrames();
+    void panelResizeKeepsSoldier();
+    void periodRule_data();
+    void periodRule();
+    void handlerExceptionIsShownAndProgramGoesOn();
+
+private:
+    void showForm();
+    QPointer<TForm1> Form;
+    qint64 Now = 0;
+};
+
+void TestForm::init()
+{
+    Form = new TForm1;
+    Now = 1000;
+    Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+}
+
+void TestForm::cleanup()
+{
+    delete Form;
+    QVERIFY(!Soldier); // freed with the sprite engine
+}
+
+void TestForm::showForm()
+{
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
+}
+
+void TestForm::window()
+{
+    QCOMPARE(Form->windowTitle(), u"Taliwor  (część 1)  www.example.org   15.06.2006 "_s);
+    QCOMPARE(Form->size(), QSize(681, 479));
+    QCOMPARE(Form->minimumSize(), Form->maximumSize()); // fixed, as a dialog frame
+    QCOMPARE(Form->font().pixelSize(), 11);
+    QCOMPARE(Form->SaveDialog1->DefaultExt, u"txt"_s);
+    QCOMPARE(Form->SaveDialog1->NameFilters(), QStringList{u"*.txt (*.txt)"_s});
+    QCOMPARE(Form->ComboBox2->toolTip(), u"Kliknij aby załadować"_s);
+    QCOMPARE(Form->ComboBox2->count(), 0);
+}
+
+void TestForm::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kind");
+    auto Row = [](const char *Name, const char *Parent, QRect Place, const QString &Text, const char *Kind) {
+        QTest::newRow(Name) << QString::fromLatin1(Name) << QString::fromLatin1(Parent) << Place << Text
+                            << QString::fromLatin1(Kind);
+    };
+    Row("GroupBox1", "Form1", {485, 0, 196, 479}, u"Parametry:"_s, "QGroupBox");
+    Row("ComboBox1", "GroupBox1", {32, 52, 125, 21}, {}, "QComboBox");
+    Row("RadioGroup1", "GroupBox1", {32, 88, 121, 105}, u"Kierunek ruchu:"_s, "TRadioGroup");
+    Row("RadioGroup2", "GroupBox1", {32, 204, 121, 77}, u"Skala:"_s, "TRadioGroup");
+    Row("Button1", "GroupBox1", {32, 292, 121, 25}, u"Dodaj do listy"_s, "QPushButton");
+    Row("ComboBox2", "GroupBox1", {32, 348, 145, 21}, {}, "QComboBox");
+    Row("Button2", "GroupBox1", {36, 388, 121, 25}, u"Usuń z listy"_s, "QPushButton");
+    Row("Button3", "GroupBox1", {36, 424, 121, 25}, u"Zapisz listę do pliku"_s, "QPushButton");
+    Row("Panel2", "Form1", {0, 0, 485, 479}, u"Panel2"_s, "TPanel");
+    Row("GroupBox2", "Panel2", {1, 1, 483, 228}, u"Ekran podglądu tworzonej postaci:"_s, "QGroupBox");
+    Row("Panel1", "GroupBox2", {2, 15, 479, 211}, u"Panel1"_s, "TPanel");
+    Row("GroupBox3", "Panel2", {1, 229, 483, 249},
+        u"Podgląd aktywnego zasobu grafiki/ Kliknij aby wybrać klatkę"_s, "QGroupBox");
+    Row("ScrollBox1", "GroupBox3", {2, 15, 479, 232}, {}, "TScrollBox");
+    // Image1 sits on the scroll box's canvas; its size follows the sheet shown.
+    Row("Image1", "", {4, 0, 453, 221}, {}, "TImage");
+}
+
+void TestForm::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+    QFETCH(QString, kind);
+    auto *Control = Form->findChild<QWidget *>(name);
+    QVERIFY(Control);
+    QVERIFY(Control->inherits(kind.toLatin1().constData()));
+    if (!parent.isEmpty())
+        QCOMPARE(Control->parentWidget()->objectName(), parent);
+    QCOMPARE(Control->geometry(), place);
+    QCOMPARE(textOf(Control), text);
+}
+
+void TestForm::radioGroups()
+{
+    const QStringList Directions{u"na północ"_s, u"na południe"_s, u"na zachód"_s, u"na wschód"_s};
+    const QStringList Scales{u"1:1"_s, u"2:1"_s, u"4:1"_s};
+    for (auto [Group, Items] : {std::pair{Form->RadioGroup1, Directions}, std::pair{Form->RadioGroup2, Scales}}) {
+        QCOMPARE(Group->Count(), Items.size());
+        for (int Index = 0; Index < Items.size(); ++Index) {
+            QCOMPARE(Group->Button(Index)->text(), Items[Index]);
+            QVERIFY(Group->rect().contains(Group->Button(Index)->geometry()));
+        }
+        QCOMPARE(Group->ItemIndex(), 0);
+    }
+    QCOMPARE(Form->Label1->text(), u"Wybierz grafikę:"_s);
+    QCOMPARE(Form->Label1->pos(), QPoint(12, 24));
+    QCOMPARE(Form->Label2->text(), u"Wybierz postać:"_s);
+    QCOMPARE(Form->Label2->pos(), QPoint(32, 328));
+}
+
+void TestForm::tabOrder()
+{
+    showForm();
+    Form->ComboBox1->setFocus();
+    QTRY_VERIFY(Form->ComboBox1->hasFocus());
+    // The radio groups are entered at their checked item; the preview side takes no focus.
+    const QList<QWidget *> Expected{Form->RadioGroup2->Button(0), Form->RadioGroup1->Button(0),
+                                    Form->Button1, Form->Button2, Form->ComboBox2, Form->Button3,
+                                    Form->ComboBox1};
+    for (QWidget *Next : Expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), Next);
+    }
+}
+
+void TestForm::noTextIsClipped()
+{
+    showForm();
+    for (QWidget *Control : Form->findChildren<QWidget *>()) {
+        const QString Text = textOf(Control);
+        if (Text.isEmpty() || qobject_cast<TPanel *>(Control))
+            continue;
+        const int Needed = Control->fontMetrics().horizontalAdvance(Text);
+        int Room = Control->width();
+        if (qobject_cast<QPushButton *>(Control))
+            Room -= 8; // the button's frame and margins
+        else if (qobject_cast<QGroupBox *>(Control))
+            Room -= 12; // the title's indent
+        else if (qobject_cast<QRadioButton *>(Control))
+            Room -= 20; // the indicator
+        QVERIFY2(Needed <= Room, qPrintable(u"%1: \"%2\" needs %3 px, has %4"_s.arg(
+                                     Control->objectName(), Text).arg(Needed).arg(Room)));
+    }
+}
+
+void TestForm::stateAfterStart()
+{
+    QVERIFY(!Soldier);
+    QVERIFY(!Form->OmegaTimer1->Enabled());
+    QVERIFY(Form->OmegaScreen1->IsReady());
+    QCOMPARE(Form->OmegaSurface1->Width, 479);
+    QCOMPARE(Form->OmegaSurface1->Height, 211);
+    showForm();
+    QCOMPARE(Form->ComboBox1->count(), 4);
+    const QStringList Names{u"korpus"_s, u"twarze"_s, u"bron"_s, u"tarcze"_s};
+    for (int Index = 0; Index < 4; ++Index)
+        QCOMPARE(Form->ComboBox1->itemText(Index), Names[Index]);
+    QCOMPARE(Form->ComboBox1->currentIndex(), 0);
+    QCOMPARE(Form->Image1->size(), QSize(384, 704));
+    QCOMPARE(Form->Image1->Picture(), Form->OmegaImageList1->ImageList[0].Picture);
+    QVERIFY(Soldier);
+    QCOMPARE(Soldier->GetX(), 207.0f);
+    QCOMPARE(Soldier->GetY(), 81.0f);
+    QVERIFY(Form->OmegaTimer1->Enabled());
+}
+
+void TestForm::firstFrameShowsStartingPhase()
+{
+    showForm();
+    Now += 16;
+    Form->OmegaTimer1->Tick();
+    // Drawn at phase 0, then moved by the 16 ms that passed.
+    QCOMPARE(Soldier->GetFrameIndex(), 0);
+    QCOMPARE(Soldier->WalkPhase, 5.0 * double(0.016f));
+
+    const QImage &Frame = Form->Panel1->PresentedPicture();
+    QCOMPARE(Frame.size(), Form->Panel1->contentsRect().size());
+    // Away from the soldier the preview is dark blue.
+    QCOMPARE(Frame.pixel(2, 2), DarkBlue);
+    QCOMPARE(Frame.pixel(Frame.width() - 3, Frame.height() - 3), DarkBlue);
+    // The back buffer holds tile 0 of the body sheet at (207, 81), key colour left out.
+    const QImage Tile = Form->OmegaImageList1->ImageList[0].Picture.copy(0, 0, 32, 32).convertToFormat(QImage::Format_RGB32);
+    const QImage &Buffer = Form->OmegaScreen1->BackBuffer();
+    int Drawn = 0;
+    for (int Y = 0; Y < 32; ++Y)
+        for (int X = 0; X < 32; ++X) {
+            const QRgb Sheet = Tile.pixel(X, Y);
+            const QRgb Expected = (Sheet & 0xFFFFFFu) == 0 ? DarkBlue : Sheet;
+            QCOMPARE(Buffer.pixel(207 + X, 81 + Y), Expected);
+            Drawn += Expected != DarkBlue;
+        }
+    QVERIFY(Drawn > 100); // the body tile holds a figure
+}
+
+void TestForm::frameAfterPauseAdvancesByCap()
+{
+    showForm();
+    Now += 16;
+    Form->OmegaTimer1->Tick();
+    const double Before = Soldier->WalkPhase;
+    Now += 30'000; // thirty seconds in a modal dialog
+    Form->OmegaTimer1->Tick();
+    QCOMPARE(Soldier->WalkPhase, Before + 5.0 * double(0.1f));
+}
+
+void TestForm::closeStopsFrames()
+{
+    showForm();
+    Now += 16;
+    Form->OmegaTimer1->Tick();
+    const quint64 Presented = Form->Panel1->PresentCount();
+    Form->close();
+    QVERIFY(!Form->OmegaTimer1->Enabled());
+    QTest::qWait(30);
+    Form->OmegaTimer1->Tick();
+    QCOMPARE(Form->Panel1->PresentCount(), Presented);
+    QVERIFY(Soldier); // lives until the sprite engine goes
+}
+
+void TestForm::panelResizeKeepsSoldier()
+{
+    showForm();
+    Form->Panel1->resize(300, 150);
+    QCOMPARE(Form->OmegaSurface1->Width, 300);
+    QCOMPARE(Form->OmegaSurface1->Height, 150);
+    QCOMPARE(Soldier->GetX(), 207.0f);
+    QCOMPARE(Soldier->GetY(), 81.0f);
+}
+
+void TestForm::periodRule_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << u"Stream write error"_s << u"Stream write error."_s;
+    QTest::newRow("period") << u"Done."_s << u"Done."_s;
+    QTest::newRow("quote sorts before") << u"'x' is not a valid integer value"_s
+                                        << u"'x' is not a valid integer value."_s;
+    QTest::newRow("closing quote") << u"Bad 'x'"_s << u"Bad 'x'"_s;
+    QTest::newRow("exclamation") << u"Stop!"_s << u"Stop!"_s;
+    QTest::newRow("slash sorts after") << u"C:/"_s << u"C:/."_s;
+    QTest::newRow("digit") << u"Cannot create file list1"_s << u"Cannot create file list1."_s;
+    QTest::newRow("Polish letter") << u"Błąd zapisu: ą"_s << u"Błąd zapisu: ą."_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestForm::periodRule()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(WithClosingPeriod(message), shown);
+}
+
+void TestForm::handlerExceptionIsShownAndProgramGoesOn()
+{
+    QString Title, Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    qsizetype Buttons = 0;
+    onNextModal([&](QWidget *Modal) {
+        auto *Box = qobject_cast<QMessageBox *>(Modal);
+        QVERIFY(Box);
+        Title = Box->windowTitle();
+        Text = Box->text();
+        Icon = Box->icon();
+        Buttons = Box->buttons().size();
+    });
+    bool After = false;
+    Guard([] { throw std::runtime_error("Unable to insert a line"); });
+    After = true;
+    QVERIFY(After);
+    QCOMPARE(Title, u"Taliwor"_s);
+    QCOMPARE(Text, u"Unable to insert a line."_s);
+    QCOMPARE(Icon, QMessageBox::Critical);
+    QCOMPARE(Buttons, 1);
+}
+
+int main(int argc, char *argv[])
+{
+    TApplication App(argc, argv);
+    App.Initialize();
+    App.Title = u"Taliwor"_s;
+    TestForm Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "test_form.moc"

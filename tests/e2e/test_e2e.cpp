@@ -1,0 +1,129 @@
+// Starts the real taliwor binary in a private Xvfb server and looks at the screen: the dark-blue
+// preview is where the window puts it, the soldier stands where it starts, and it walks.
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb DarkBlue = 0xFF000080u;
+
+QImage screenshot(const QString &Display)
+{
+    QProcess Import;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(u"DISPLAY"_s, Display);
+    Import.setProcessEnvironment(Environment);
+    Import.start(u"import"_s, {u"-window"_s, u"root"_s, u"png:-"_s});
+    if (!Import.waitForFinished(10'000) || Import.exitCode() != 0)
+        return {};
+    return QImage::fromData(Import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+// Returns the bounding box of the pixels of exactly Colour.
+QRect boundsOf(const QImage &Shot, QRgb Colour)
+{
+    QRect Bounds;
+    for (int Y = 0; Y < Shot.height(); ++Y) {
+        const auto *Line = reinterpret_cast<const QRgb *>(Shot.constScanLine(Y));
+        for (int X = 0; X < Shot.width(); ++X)
+            if (Line[X] == Colour)
+                Bounds |= QRect(X, Y, 1, 1);
+    }
+    return Bounds;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void previewShowsWalkingSoldier();
+
+private:
+    QProcess Server;
+    QProcess Program;
+    QString Display;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    const QString Xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+    QVERIFY2(!Xvfb.isEmpty(), "Xvfb is not installed (tools/taliwor.sh installs it)");
+    QVERIFY2(!QStandardPaths::findExecutable(u"import"_s).isEmpty(), "ImageMagick's import is missing");
+    // -displayfd 1: the server picks a free display and writes its number on standard output.
+    Server.start(Xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s});
+    QVERIFY(Server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Server.canReadLine(), 10'000);
+    Display = u":"_s + QString::fromLatin1(Server.readLine()).trimmed();
+
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(u"DISPLAY"_s, Display);
+    Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    Program.setProcessEnvironment(Environment);
+    Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Program.start(QString::fromUtf8(TALIWOR_BINARY), {});
+    QVERIFY(Program.waitForStarted());
+}
+
+void TestEndToEnd::cleanupTestCase()
+{
+    Program.terminate();
+    if (!Program.waitForFinished(5000))
+        Program.kill();
+    Server.terminate();
+    Server.waitForFinished(5000);
+}
+
+void TestEndToEnd::previewShowsWalkingSoldier()
+{
+    // Wait for the preview to appear: the panel's client area, the surface fitted into it.
+    QImage Shot;
+    QRect Preview;
+    QDeadlineTimer Deadline(20'000);
+    while (Preview.width() < 400 && !Deadline.hasExpired()) {
+        QTest::qWait(100);
+        Shot = screenshot(Display);
+        Preview = boundsOf(Shot, DarkBlue);
+    }
+    QCOMPARE(Preview.size(), QSize(475, 207)); // 479 x 211 less the panel's 2-pixel edge
+
+    // The soldier starts at (207, 81) of the 479 x 211 surface, drawn into the fitted picture.
+    const double Fx = 475.0 / 479.0;
+    const double Fy = 207.0 / 211.0;
+    const QRect Tile(Preview.left() + int(207 * Fx), Preview.top() + int(81 * Fy), int(32 * Fx) + 1,
+                     int(32 * Fy) + 1);
+    QSet<QByteArray> Looks;
+    for (int Shots = 0; Shots < 12 && Looks.size() < 2; ++Shots) {
+        if (Shots > 0) {
+            QTest::qWait(60);
+            Shot = screenshot(Display);
+        }
+        // Everything that is not dark blue inside the preview belongs to the soldier.
+        QRect Drawn;
+        for (int Y = Preview.top(); Y <= Preview.bottom(); ++Y)
+            for (int X = Preview.left(); X <= Preview.right(); ++X)
+                if (Shot.pixel(X, Y) != DarkBlue)
+                    Drawn |= QRect(X, Y, 1, 1);
+        QVERIFY2(!Drawn.isEmpty(), "the preview shows no soldier");
+        QVERIFY2(Tile.adjusted(-1, -1, 1, 1).contains(Drawn), "the soldier is not at its starting place");
+        const QImage Soldier = Shot.copy(Tile);
+        Looks << QByteArray(reinterpret_cast<const char *>(Soldier.constBits()), Soldier.sizeInBytes());
+    }
+    QVERIFY2(Looks.size() >= 2, "the soldier does not walk");
+    QCOMPARE(Program.state(), QProcess::Running);
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "test_e2e.moc"
