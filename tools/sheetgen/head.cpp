@@ -1,18 +1,603 @@
+// Face tiles: 29 heads, each with its own hairstyle, hair colour and silhouette. A head fills
+// rows 7..21 of its tile (top of the hair to the chin) and beards or long hair reach row 24, so
+// that with the 1-px bob and the outline it keeps to rows 6..26.
+
 #include "sheets.h"
+
+#include <algorithm>
 
 namespace sheetgen {
 
+namespace {
+
+enum class Fringe { Straight, Parted, Sweep, Spiky, Cover, Bald };
+enum class Top { None, Spikes, Mohawk, Bun, Topknot, Crest };
+enum class Tail { None, Pony, Pigtails, Braids, LongBraid };
+enum class Beard { None, Goatee, Full, Stubble, Moustache, Big };
+
+struct Head {
+    Rgb skin;
+    Rgb hair;
+    Fringe fringe;
+    int hairTop;    // top row of the hair (7 full, 8 cropped close)
+    int hairline;   // lowest row of the hair over the forehead
+    int sideEnd;    // lowest row of the hair beside the face
+    int backEnd;    // lowest row of the hair seen from behind
+    int volume;     // px the hair stands out beside the skull
+    Top top;
+    Tail tail;
+    Beard beard;
+    Rgb band;       // headband colour; r < 0 for none
+    Rgb eyes;
+};
+
+constexpr Rgb kFair{238, 200, 164};
+constexpr Rgb kLight{224, 172, 130};
+constexpr Rgb kTan{192, 136, 94};
+constexpr Rgb kBrownSkin{150, 100, 68};
+constexpr Rgb kDarkSkin{112, 74, 54};
+constexpr Rgb kNone{-1, -1, -1};
+constexpr Rgb kEyeDark{44, 32, 46};
+constexpr Rgb kEyeBlue{48, 76, 140};
+constexpr Rgb kEyeGreen{52, 110, 70};
+
+const std::array<Head, 29> kHeads{{
+    {kLight, {122, 78, 44}, Fringe::Straight, 7, 10, 14, 20, 0, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
+    {kFair, {224, 188, 96}, Fringe::Spiky, 7, 11, 14, 20, 1, Top::Spikes, Tail::None, Beard::None, kNone, kEyeBlue},
+    {kTan, {52, 46, 60}, Fringe::Parted, 7, 10, 23, 24, 1, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
+    {kFair, {152, 68, 40}, Fringe::Sweep, 7, 11, 15, 20, 0, Top::None, Tail::Pony, Beard::None, kNone, kEyeGreen},
+    {kBrownSkin, {84, 56, 42}, Fringe::Straight, 8, 10, 13, 19, 0, Top::Bun, Tail::None, Beard::None, kNone, kEyeDark},
+    {kLight, {184, 46, 42}, Fringe::Bald, 8, 9, 0, 19, 0, Top::Mohawk, Tail::None, Beard::Stubble, kNone, kEyeDark},
+    {kFair, {232, 226, 204}, Fringe::Straight, 7, 11, 19, 20, 1, Top::None, Tail::None, Beard::None, kNone, kEyeBlue},
+    {kDarkSkin, {50, 44, 52}, Fringe::Straight, 7, 10, 16, 21, 2, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
+    {kFair, {204, 112, 52}, Fringe::Parted, 7, 10, 15, 20, 0, Top::None, Tail::Braids, Beard::None, kNone, kEyeGreen},
+    {kTan, {86, 58, 42}, Fringe::Sweep, 7, 12, 15, 20, 1, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
+    {kLight, {164, 164, 172}, Fringe::Bald, 9, 9, 16, 18, 0, Top::None, Tail::None, Beard::Big, kNone, kEyeDark},
+    {kFair, {228, 228, 234}, Fringe::Parted, 7, 10, 23, 24, 0, Top::None, Tail::None, Beard::Full, kNone, kEyeBlue},
+    {kBrownSkin, {46, 42, 54}, Fringe::Straight, 8, 10, 14, 20, 0, Top::None, Tail::None, Beard::Goatee, kNone, kEyeDark},
+    {kLight, {226, 196, 112}, Fringe::Straight, 7, 11, 14, 20, 0, Top::None, Tail::Pigtails, Beard::None, {70, 120, 200}, kEyeBlue},
+    {kTan, {150, 70, 44}, Fringe::Bald, 7, 9, 14, 21, 0, Top::None, Tail::None, Beard::Moustache, kNone, kEyeDark},
+    {kFair, {198, 108, 50}, Fringe::Spiky, 7, 11, 18, 22, 1, Top::None, Tail::None, Beard::None, kNone, kEyeGreen},
+    {kDarkSkin, {48, 42, 50}, Fringe::Bald, 8, 9, 0, 18, 0, Top::Topknot, Tail::None, Beard::None, kNone, kEyeDark},
+    {kLight, {160, 118, 72}, Fringe::Parted, 7, 10, 22, 24, 0, Top::None, Tail::None, Beard::None, {60, 130, 70}, kEyeGreen},
+    {kTan, {120, 76, 44}, Fringe::Spiky, 7, 12, 14, 20, 1, Top::Spikes, Tail::None, Beard::None, {190, 40, 40}, kEyeDark},
+    {kLight, {92, 62, 44}, Fringe::Straight, 7, 12, 16, 18, 1, Top::None, Tail::None, Beard::None, kNone, kEyeBlue},
+    {kFair, {132, 78, 160}, Fringe::Sweep, 7, 11, 24, 24, 2, Top::None, Tail::None, Beard::None, kNone, kEyeGreen},
+    {kBrownSkin, {150, 150, 160}, Fringe::Straight, 8, 10, 14, 19, 0, Top::None, Tail::None, Beard::Stubble, kNone, kEyeDark},
+    {kLight, {54, 48, 62}, Fringe::Cover, 7, 11, 15, 20, 0, Top::None, Tail::Pony, Beard::None, kNone, kEyeDark},
+    {kTan, {176, 44, 40}, Fringe::Parted, 7, 10, 15, 21, 0, Top::None, Tail::LongBraid, Beard::None, kNone, kEyeGreen},
+    {kDarkSkin, {110, 70, 46}, Fringe::Spiky, 7, 10, 14, 20, 2, Top::None, Tail::None, Beard::Full, kNone, kEyeDark},
+    {kFair, {210, 120, 56}, Fringe::Straight, 8, 9, 14, 19, 0, Top::None, Tail::None, Beard::Big, {120, 90, 60}, kEyeBlue},
+    {kFair, {56, 62, 100}, Fringe::Cover, 7, 11, 18, 21, 1, Top::None, Tail::None, Beard::None, kNone, kEyeBlue},
+    {kBrownSkin, {146, 66, 46}, Fringe::Sweep, 7, 11, 23, 24, 1, Top::None, Tail::None, Beard::None, {220, 190, 90}, kEyeDark},
+    {kLight, {80, 148, 92}, Fringe::Spiky, 7, 11, 14, 20, 0, Top::Crest, Tail::None, Beard::None, kNone, kEyeDark},
+}};
+
+// Skull rows (bob 0) and their columns, seen from the front or behind: centred on x 15.5.
+constexpr int kSkullTop = 9;
+constexpr int kChin = 21;
+std::pair<int, int> skullFront(int y)
+{
+    switch (y) {
+    case 9: return {12, 19};
+    case 10: return {11, 20};
+    case 19: return {11, 20};
+    case 20: return {12, 19};
+    case 21: return {13, 18};
+    default: return {10, 21};
+    }
+}
+
+// In profile, facing left: the face at column 10, the back of the head at 21.
+std::pair<int, int> skullSide(int y)
+{
+    switch (y) {
+    case 9: return {12, 19};
+    case 10: return {11, 20};
+    case 18:
+    case 19: return {10, 20};
+    case 20: return {11, 19};
+    case 21: return {11, 17};
+    default: return {10, 21};
+    }
+}
+
+class Painter {
+public:
+    Painter(Tile &t, const Head &h, const Pose &p, Dir d)
+        : t_(t), h_(h), b_(p.bob), d_(d), f_{p.facing}
+    {
+        skin_ = t.material(ramp(h.skin));
+        hair_ = t.material(ramp(h.hair));
+        eye_ = t.material(ramp(h.eyes));
+        band_ = h.band.r >= 0 ? t.material(ramp(h.band)) : -1;
+    }
+
+    void draw()
+    {
+        if (d_ == Dir::West || d_ == Dir::East)
+            profile();
+        else
+            frontBack(d_ == Dir::South);
+        t_.finish();
+    }
+
+private:
+    int r(int y) const { return y + b_; }
+
+    // Hair shading: light falls from the top-left; a lit band on the upper-left of the mass,
+    // shadow towards the lower right, no darkening all round.
+    int hairTone(int x, int y, int cx) const
+    {
+        const int score = (x - cx) + (y - r(h_.hairTop)) * 2;  // px right of centre, rows down
+        if (score < -2)
+            return Light;
+        if (score > 14)
+            return Shadow;
+        return Base;
+    }
+
+    void hairPx(int x, int y, int cx) { t_.put(x, y, hair_, hairTone(x, y, cx)); }
+
+    void frontBack(bool south)
+    {
+        const int v = h_.volume;
+        // Skull.
+        t_.part();
+        for (int y = kSkullTop; y <= kChin; ++y) {
+            const auto [a, z] = skullFront(y);
+            t_.spanCyl(r(y), a, z, skin_);
+        }
+        // Ears.
+        for (int y = 15; y <= 16; ++y) {
+            t_.put(9, r(y), skin_, Base);
+            t_.put(22, r(y), skin_, Shadow);
+        }
+        if (south)
+            face();
+
+        // Hair mass.
+        t_.part();
+        const int cx = 15;
+        if (!south && h_.tail == Tail::LongBraid) {
+            for (int y = 18; y <= 24; ++y)
+                for (int x = 15; x <= 16; ++x)
+                    t_.put(x, r(y), hair_, ((y + x) & 1) ? Base : Shadow);
+            t_.span(r(24), 15, 16, band_ >= 0 ? band_ : hair_, Light);
+        }
+        for (int y = h_.hairTop; y <= 24; ++y) {
+            int a, z;
+            if (y >= kSkullTop && y <= kChin) {
+                std::tie(a, z) = skullFront(y);
+            } else if (y < kSkullTop) {
+                a = y == 7 ? 13 : 12;
+                z = kTile - 1 - a;
+            } else {
+                a = 10, z = 21;
+            }
+            if (y >= 10)
+                a -= v, z += v;
+            else if (y >= 8 && v > 0)
+                a -= v - 1, z += v - 1;
+            if (h_.fringe == Fringe::Bald) {
+                // Only a fringe of hair around the back and sides, or none at all.
+                if (y < 12 || h_.sideEnd == 0)
+                    continue;
+                if (south) {
+                    if (y > h_.sideEnd)
+                        continue;
+                    t_.put(a, r(y), hair_, Base);
+                    t_.put(z, r(y), hair_, Shadow);
+                } else if (y <= h_.backEnd) {
+                    for (int x = a; x <= z; ++x)
+                        hairPx(x, r(y), cx);
+                }
+                continue;
+            }
+            if (!south) {
+                if (y > h_.backEnd)
+                    continue;
+                // Long hair narrows to the shoulders below the chin.
+                if (y > kChin)
+                    a += 1, z -= 1;
+                for (int x = a; x <= z; ++x)
+                    hairPx(x, r(y), cx);
+                continue;
+            }
+            const int line = fringeRow(0);
+            if (y <= line) {
+                for (int x = a; x <= z; ++x)
+                    if (y <= fringeRow(x - 10))
+                        hairPx(x, r(y), cx);
+            }
+            if (y <= h_.sideEnd && y > h_.hairTop + 1) {
+                const int w = 1 + v + (h_.sideEnd >= 18 ? 1 : 0);
+                const int lo = y > kChin ? 10 - v : a;
+                for (int i = 0; i < w; ++i) {
+                    hairPx(lo + i, r(y), cx);
+                    hairPx(kTile - 1 - lo - i, r(y), cx);
+                }
+            }
+        }
+        // Strands: one dark line parting long hair behind, a glint on the crown.
+        if (!south && h_.backEnd >= 22 && h_.fringe != Fringe::Bald)
+            for (int y = 14; y <= h_.backEnd - 1; ++y)
+                t_.put(16, r(y), hair_, Shadow);
+        if (h_.fringe != Fringe::Bald) {
+            t_.put(12, r(h_.hairTop + 2), hair_, Hi);
+            t_.put(13, r(h_.hairTop + 1), hair_, Hi);
+        }
+        topFeature(false, cx);
+        tails(south);
+        if (south)
+            beard();
+        if (band_ >= 0 && h_.tail != Tail::LongBraid)
+            bandFront();
+    }
+
+    // Lowest hair row over the forehead at column offset i (0 at x 10) seen from the front.
+    int fringeRow(int i) const
+    {
+        const int l = h_.hairline;
+        switch (h_.fringe) {
+        case Fringe::Straight: return l;
+        case Fringe::Parted: return (i == 5 || i == 6) ? l - 1 : (i <= 1 || i >= 10) ? l + 1 : l;
+        case Fringe::Sweep: return l + std::clamp(i / 2 - 1, 0, 3);  // 1:2 slope down to the right
+        case Fringe::Spiky: return l + ((i & 1) ? 1 : 0);
+        case Fringe::Cover: return i >= 6 ? l + std::min(5, (i - 5) * 2) : l;
+        case Fringe::Bald: return 0;
+        }
+        return l;
+    }
+
+    void face()
+    {
+        // Eyes 2 px tall, brows in the hair colour, a nose shadow, a mouth.
+        const int ey = 15;
+        const bool coverRight = h_.fringe == Fringe::Cover;
+        for (const int x : {13, 18}) {
+            if (coverRight && x == 18)
+                continue;
+            t_.put(x, r(ey), eye_, Dark);
+            t_.put(x, r(ey + 1), eye_, Base);
+            t_.put(x == 13 ? 12 : 19, r(ey + 1), skin_, Hi);
+        }
+        t_.span(r(ey - 2), 12, 13, hair_, Shadow);
+        if (!coverRight)
+            t_.span(r(ey - 2), 18, 19, hair_, Shadow);
+        t_.put(16, r(17), skin_, Shadow);
+        t_.span(r(19), 15, 16, skin_, Dark);
+        t_.span(r(kChin), 13, 18, skin_, Shadow);
+        // Shadow under the fringe.
+        if (h_.fringe != Fringe::Bald)
+            for (int x = 11; x <= 20; ++x)
+                if (!t_.filled(x, r(fringeRow(x - 10) + 1)) || t_.matAt(x, r(fringeRow(x - 10) + 1)) == skin_)
+                    t_.put(x, r(fringeRow(x - 10) + 1), skin_, x < 14 ? Base : Shadow);
+    }
+
+    void beard()
+    {
+        if (h_.beard == Beard::None)
+            return;
+        t_.part();
+        const int bot = h_.beard == Beard::Big ? 24 : h_.beard == Beard::Full ? 23 : 22;
+        switch (h_.beard) {
+        case Beard::Stubble:
+            for (int y = 18; y <= 21; ++y) {
+                const auto [a, z] = skullFront(y);
+                for (int x = a; x <= z; ++x)
+                    if (((x + y) & 1) == 0 && !(y == 19 && (x == 15 || x == 16)))
+                        t_.put(x, r(y), skin_, Shadow);
+            }
+            break;
+        case Beard::Moustache:
+            t_.span(r(18), 13, 18, hair_, Base);
+            t_.put(13, r(19), hair_, Shadow);
+            t_.put(18, r(19), hair_, Shadow);
+            t_.put(13, r(18), hair_, Light);
+            break;
+        case Beard::Goatee:
+            t_.span(r(18), 14, 17, hair_, Base);
+            t_.rectCyl(14, r(20), 17, r(22), hair_);
+            t_.put(15, r(23), hair_, Shadow);
+            t_.put(16, r(23), hair_, Shadow);
+            break;
+        default:
+            for (int y = 17; y <= bot; ++y) {
+                int a, z;
+                if (y <= kChin) {
+                    std::tie(a, z) = skullFront(y);
+                    if (y == 17)
+                        a += 1, z -= 1;
+                } else {
+                    const int k = y - kChin;
+                    a = 11 + k;
+                    z = 20 - k;
+                    if (h_.beard == Beard::Big)
+                        a -= 1, z += 1;
+                }
+                if (h_.beard == Beard::Big && y <= kChin && y > 17)
+                    a -= 0;
+                for (int x = a; x <= z; ++x)
+                    hairPx(x, r(y), 15);
+            }
+            // The mouth shows through.
+            t_.span(r(19), 15, 16, skin_, Dark);
+            t_.span(r(18), 14, 17, hair_, Light);
+            if (h_.beard == Beard::Big)
+                for (int y = 21; y <= bot; ++y)
+                    t_.put(15 + ((y & 1) ? 1 : 0), r(y), hair_, Shadow);
+            break;
+        }
+    }
+
+    void topFeature(bool side, int cx)
+    {
+        t_.part();
+        auto X = [&](int x) { return side ? f_(x) : x; };
+        switch (h_.top) {
+        case Top::Spikes:
+            // Three tufts rising from the crown.
+            for (const int x : {12, 15, 18}) {
+                hairPx(X(x), r(7), cx);
+                hairPx(X(x + 1), r(7), cx);
+                t_.erase(X(x + 2), r(7));
+            }
+            break;
+        case Top::Mohawk:
+            for (int y = 7; y <= 18; ++y) {
+                const int w = y < 9 ? 1 : 0;
+                if (side) {
+                    const auto [a, z] = skullSide(std::max(y, kSkullTop));
+                    if (y >= 12) {
+                        for (int x = z - 1; x <= z; ++x)
+                            hairPx(X(x), r(y), cx);
+                        continue;
+                    }
+                    for (int x = a + 1; x <= z; ++x)
+                        if (y <= 9 || x >= 11)
+                            hairPx(X(x), r(y - 1 - (y < 10 ? 0 : 0)), cx);
+                } else if (y <= 12) {
+                    for (int x = 15 - w; x <= 16 + w; ++x)
+                        hairPx(x, r(y), cx);
+                }
+            }
+            break;
+        case Top::Bun:
+        case Top::Topknot: {
+            const bool knot = h_.top == Top::Topknot;
+            const int bx = side ? 15 : 14;
+            for (int y = 7; y <= 8; ++y)
+                for (int x = bx; x <= bx + (knot ? 2 : 3); ++x)
+                    hairPx(X(x), r(y - (knot ? 0 : 0)), cx);
+            if (band_ < 0) {
+                const int tie = t_.material(ramp(170, 60, 50));
+                t_.span(r(9), std::min(X(bx + 1), X(bx + 2)), std::max(X(bx + 1), X(bx + 2)), tie, Base);
+            }
+            break;
+        }
+        case Top::Crest:
+            for (int y = 7; y <= 9; ++y)
+                for (int x = 13; x <= 18; ++x)
+                    if ((x + y) % 3 != 0)
+                        hairPx(X(x), r(y), cx);
+            break;
+        case Top::None:
+            break;
+        }
+    }
+
+    void tails(bool south)
+    {
+        t_.part();
+        switch (h_.tail) {
+        case Tail::Pony:
+            if (!south)
+                for (int y = 16; y <= 24; ++y)
+                    t_.spanCyl(r(y), 15, y >= 22 ? 15 : 16, hair_);
+            break;
+        case Tail::Pigtails:
+            for (const int x : {8, 22}) {
+                for (int y = 13; y <= 20; ++y)
+                    t_.spanCyl(r(y), x, x + 1, hair_);
+                t_.span(r(13), x, x + 1, band_ >= 0 ? band_ : hair_, Base);
+            }
+            break;
+        case Tail::Braids:
+            for (const int x : {9, 21}) {
+                for (int y = 16; y <= 24; ++y)
+                    t_.put(x + ((y & 1) ? 1 : 0) - (x > 16 ? 1 : 0), r(y), hair_, (y & 1) ? Base : Shadow);
+                for (int y = 16; y <= 24; ++y)
+                    t_.put(x + ((y & 1) ? 0 : 1) - (x > 16 ? 1 : 0), r(y), hair_, Light);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void bandFront()
+    {
+        t_.part();
+        const int y = h_.hairTop + 2;
+        for (int x = 9; x <= 22; ++x)
+            if (t_.filled(x, r(y)))
+                t_.put(x, r(y), band_, x < 13 ? Light : x > 18 ? Shadow : Base);
+    }
+
+    void profile()
+    {
+        // Drawn facing left, mapped through f_.
+        const int v = h_.volume;
+        auto put = [&](int x, int y, int mat, int tone) { t_.put(f_(x), y, mat, tone); };
+        auto cyl = [&](int y, int x0, int x1, int mat) {
+            const auto [a, z] = f_.span(x0, x1);
+            t_.spanCyl(y, a, z, mat);
+        };
+        const int cx = 16;
+        auto hair = [&](int x, int y) { t_.put(f_(x), y, hair_, hairTone(f_(x), y, cx)); };
+
+        // Long hair and tails hang behind the head and shoulders.
+        t_.part();
+        if (h_.tail == Tail::Pony || h_.tail == Tail::LongBraid) {
+            const bool braid = h_.tail == Tail::LongBraid;
+            for (int y = 12; y <= 24; ++y) {
+                const int x = y < 16 ? 22 : 21 + (y >= 21 ? 1 : 0);
+                hair(x, r(y));
+                if (!braid || (y & 1))
+                    hair(x + 1, r(y));
+            }
+        }
+        t_.part();
+        for (int y = kSkullTop; y <= kChin; ++y) {
+            const auto [a, z] = skullSide(y);
+            cyl(r(y), a, z, skin_);
+        }
+        // Nose, eye, ear, mouth.
+        put(9, r(16), skin_, Base);
+        put(9, r(17), skin_, Shadow);
+        if (h_.fringe != Fringe::Cover || f_.dir > 0) {
+            put(12, r(15), eye_, Dark);
+            put(12, r(16), eye_, Base);
+        }
+        put(12, r(13), hair_, Shadow);
+        put(13, r(13), hair_, Shadow);
+        put(17, r(15), skin_, Shadow);
+        put(17, r(16), skin_, Dark);
+        put(18, r(15), skin_, Base);
+        put(11, r(19), skin_, Dark);
+        put(12, r(20), skin_, Shadow);
+
+        t_.part();
+        const bool bald = h_.fringe == Fringe::Bald;
+        for (int y = h_.hairTop; y <= 24; ++y) {
+            int a, z;
+            if (y >= kSkullTop && y <= kChin)
+                std::tie(a, z) = skullSide(y);
+            else if (y < kSkullTop)
+                a = y == 7 ? 13 : 12, z = y == 7 ? 19 : 20;
+            else
+                a = 16, z = 21;
+            if (y >= 9)
+                z += v;
+            if (bald) {
+                if (h_.sideEnd == 0 && y > h_.backEnd)
+                    continue;
+                if (y < 12 && h_.sideEnd != 0 && h_.hairTop == 9)
+                    continue;
+                if (y < 12 && h_.hairTop != 7)
+                    continue;
+                if (y <= h_.backEnd || y <= h_.sideEnd)
+                    for (int x = 17; x <= z; ++x)
+                        hair(x, r(y));
+                continue;
+            }
+            // The hair covers the crown down to the hairline, behind the ear down to its length.
+            int front = a;
+            if (y > h_.hairline)
+                front = (y <= 14) ? 15 : 18;
+            if (h_.fringe == Fringe::Sweep && y <= h_.hairline + 2 && y > h_.hairline)
+                front = a + (y - h_.hairline);
+            if (h_.fringe == Fringe::Cover && y <= h_.hairline + 4 && y > h_.hairline)
+                front = f_.dir > 0 ? (y <= 14 ? 15 : 18) : a;
+            if (y > kChin) {
+                if (y > std::max(h_.backEnd, h_.sideEnd))
+                    continue;
+                front = 17;
+            } else if (y > std::max(h_.backEnd, h_.sideEnd) && y > h_.hairline) {
+                continue;
+            }
+            if (y > h_.hairline && y > 16 && y > h_.sideEnd && y > h_.backEnd)
+                continue;
+            for (int x = front; x <= z; ++x)
+                hair(x, r(y));
+        }
+        if (!bald) {
+            // Sideburn before the ear, a glint on the crown, a strand line.
+            if (h_.sideEnd >= 14)
+                for (int y = h_.hairline + 1; y <= 15; ++y)
+                    hair(15, r(y));
+            put(13, r(h_.hairTop + 1), hair_, Hi);
+            put(12, r(h_.hairTop + 2), hair_, Hi);
+            if (h_.backEnd >= 22)
+                for (int y = 15; y <= h_.backEnd - 1; ++y)
+                    put(19, r(y), hair_, Shadow);
+        }
+        topFeature(true, cx);
+        if (h_.tail == Tail::Pigtails) {
+            t_.part();
+            for (int y = 13; y <= 20; ++y)
+                cyl(r(y), 19, 20, hair_);
+            put(19, r(13), band_ >= 0 ? band_ : hair_, Base);
+            put(20, r(13), band_ >= 0 ? band_ : hair_, Shadow);
+        }
+        if (h_.tail == Tail::Braids) {
+            t_.part();
+            for (int y = 16; y <= 24; ++y)
+                put(17 + ((y & 1) ? 1 : 0), r(y), hair_, (y & 1) ? Base : Shadow);
+        }
+        beardSide(put, hair);
+        if (band_ >= 0 && h_.tail != Tail::LongBraid) {
+            t_.part();
+            const int y = h_.hairTop + 2;
+            for (int x = 9; x <= 23; ++x)
+                if (t_.filled(f_(x), r(y)))
+                    put(x, r(y), band_, x < 14 ? Light : Base);
+        }
+    }
+
+    template <class Put, class Hair>
+    void beardSide(Put put, Hair hair)
+    {
+        t_.part();
+        switch (h_.beard) {
+        case Beard::None: break;
+        case Beard::Stubble:
+            for (int y = 18; y <= 21; ++y)
+                for (int x = 11; x <= 16; ++x)
+                    if (((x + y) & 1) == 0 && t_.filled(f_(x), r(y)))
+                        put(x, r(y), skin_, Shadow);
+            break;
+        case Beard::Moustache:
+            put(10, r(18), hair_, Base);
+            put(11, r(18), hair_, Base);
+            put(12, r(18), hair_, Shadow);
+            break;
+        case Beard::Goatee:
+            put(10, r(18), hair_, Base);
+            for (int y = 20; y <= 22; ++y)
+                for (int x = 11; x <= 13; ++x)
+                    hair(x, r(y));
+            break;
+        default: {
+            const int bot = h_.beard == Beard::Big ? 24 : 23;
+            for (int y = 17; y <= bot; ++y) {
+                int a = y <= 19 ? 10 : 11, z = 16;
+                if (y > kChin)
+                    a = 11 + (y - kChin) / 2, z = 15 - (y - kChin) + (h_.beard == Beard::Big ? 1 : 0);
+                for (int x = a; x <= z; ++x)
+                    hair(x, r(y));
+            }
+            put(10, r(19), skin_, Dark);
+            break;
+        }
+        }
+    }
+
+    Tile &t_;
+    const Head &h_;
+    int b_;
+    Dir d_;
+    Facing f_;
+    int skin_ = 0, hair_ = 0, eye_ = 0, band_ = -1;
+};
+
+}  // namespace
+
 void drawHead(Tile &t, int row, Dir d, int step)
 {
-    const Pose &p = pose(d, step);
-    const int top = p.chin.y + kFaceLift - 13;
-    const int skin = t.material(ramp(200, 150, 110));
-    const int hair = t.material(ramp(80 + row * 5, 50 + row * 3, 30));
-    const int cx = p.facing == 0 ? 10 : (p.facing < 0 ? 10 : 11);
-    t.part();
-    t.rectCyl(cx, top, cx + 11, top + 13, d == Dir::North ? hair : skin);
-    t.rectCyl(cx, top, cx + 11, top + 3, hair);
-    t.finish();
+    Painter p(t, kHeads[static_cast<std::size_t>(row)], pose(d, step), d);
+    p.draw();
 }
 
 }  // namespace sheetgen

@@ -62,12 +62,13 @@ constexpr Pose frontBack(bool south, int step)
     const bool rightArmForward = s < 0;
     const bool leftArmForward = s > 0;
     auto armDy = [&](bool forward) { return s == 0 ? 0 : (forward ? towards : -towards); };
-    // The foot nearer the viewer reaches row 31, the far one is lifted to row 28.
+    // The foot nearer the viewer steps down to row 30 (its outline on 31), the far one is lifted
+    // to row 28.
     auto footY = [&](bool forward) {
         if (s == 0)
             return 29;
         const bool near = forward == south;
-        return near ? 31 : 28;
+        return near ? 30 : 28;
     };
     // The figure's right side is on the screen's left seen from the front, on its right from behind.
     auto sideX = [&](int xOnScreenLeft, bool rightSide) {

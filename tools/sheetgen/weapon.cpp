@@ -1,16 +1,451 @@
+// Weapon tiles: 33 weapons held in the figure's right hand. Each weapon is laid out in its own
+// frame: u counts rows up from the fist's top row (u = 0, the fist's lower row is u = -1), v
+// columns across the grip; the frame is sheared 1 px per 2 rows when the weapon leans.
+
 #include "sheets.h"
+
+#include <algorithm>
 
 namespace sheetgen {
 
+namespace {
+
+enum class Type {
+    Sword, Sabre, Rapier, Falchion, GreatSword, Axe, DoubleAxe, Mace, MorningStar, Hammer, Maul,
+    Pick, Flail, Wand, Staff
+};
+enum class Head { None, Crystal, Orb, Crook, Knob, Star, Skull, Ring };
+
+struct Weapon {
+    Type type;
+    Rgb metal;   // blade or head
+    Rgb grip;    // grip leather or haft wood
+    Rgb accent;  // guard, pommel, gem
+    int length;  // blade or haft rows above the guard
+    Head head;   // staffs and wands
+    int spikes;  // extra detail switch: serrations, spikes, double chain
+};
+
+constexpr Rgb kSteelW{178, 184, 200};
+constexpr Rgb kIronW{112, 114, 130};
+constexpr Rgb kBronzeW{188, 128, 62};
+constexpr Rgb kGoldW{222, 180, 72};
+constexpr Rgb kLeatherW{112, 70, 44};
+constexpr Rgb kRedGrip{150, 48, 44};
+constexpr Rgb kBlueGrip{58, 72, 150};
+constexpr Rgb kWood{136, 92, 54};
+constexpr Rgb kDarkWood{98, 66, 46};
+constexpr Rgb kPaleWood{182, 146, 96};
+constexpr Rgb kBrassW{196, 156, 64};
+constexpr Rgb kRuby{200, 40, 56};
+constexpr Rgb kSapphire{60, 110, 220};
+constexpr Rgb kEmerald{50, 170, 90};
+constexpr Rgb kAmethyst{150, 80, 200};
+constexpr Rgb kBone{216, 206, 176};
+
+const std::array<Weapon, 33> kWeapons{{
+    // Swords.
+    {Type::Sword, kSteelW, kLeatherW, kBrassW, 8, Head::None, 0},    // short sword
+    {Type::Sword, kSteelW, kRedGrip, kSteelW, 10, Head::None, 0},    // arming sword
+    {Type::Sword, kSteelW, kBlueGrip, kGoldW, 12, Head::None, 1},    // long sword
+    {Type::Sword, kBronzeW, kLeatherW, kBronzeW, 8, Head::None, 2},  // bronze leaf blade
+    {Type::Sabre, kSteelW, kLeatherW, kGoldW, 11, Head::None, 0},
+    {Type::Rapier, kSteelW, kRedGrip, kGoldW, 12, Head::None, 0},
+    {Type::Falchion, kIronW, kDarkWood, kIronW, 9, Head::None, 0},
+    {Type::Sword, {170, 120, 210}, {60, 50, 80}, kAmethyst, 11, Head::None, 1},  // enchanted blade
+    // Great swords.
+    {Type::GreatSword, kSteelW, kLeatherW, kSteelW, 13, Head::None, 0},
+    {Type::GreatSword, kIronW, kRedGrip, kBrassW, 13, Head::None, 1},
+    {Type::GreatSword, {206, 210, 226}, kBlueGrip, kGoldW, 12, Head::None, 2},
+    // Axes.
+    {Type::Axe, kSteelW, kWood, kSteelW, 10, Head::None, 0},        // hand axe
+    {Type::Axe, kIronW, kDarkWood, kIronW, 12, Head::None, 1},      // bearded axe
+    {Type::DoubleAxe, kSteelW, kWood, kBrassW, 12, Head::None, 0},
+    {Type::Axe, kBronzeW, kPaleWood, kBronzeW, 11, Head::None, 2},  // crescent axe
+    {Type::DoubleAxe, kIronW, kDarkWood, kRuby, 13, Head::None, 1}, // battle axe
+    // Maces.
+    {Type::Mace, kSteelW, kLeatherW, kSteelW, 9, Head::None, 0},
+    {Type::Mace, kGoldW, kRedGrip, kRuby, 9, Head::None, 1},
+    {Type::MorningStar, kIronW, kDarkWood, kIronW, 10, Head::None, 0},
+    {Type::MorningStar, kSteelW, kWood, kSteelW, 9, Head::None, 1},
+    // Hammers.
+    {Type::Hammer, kSteelW, kWood, kSteelW, 10, Head::None, 0},
+    {Type::Maul, kIronW, kDarkWood, kIronW, 11, Head::None, 0},
+    {Type::Pick, kSteelW, kPaleWood, kBrassW, 10, Head::None, 0},
+    // Flails.
+    {Type::Flail, kIronW, kWood, kIronW, 6, Head::None, 0},
+    {Type::Flail, kSteelW, kDarkWood, kSteelW, 6, Head::None, 1},  // spiked ball
+    {Type::Flail, kBronzeW, kLeatherW, kBronzeW, 5, Head::None, 2},
+    // Wands.
+    {Type::Wand, kPaleWood, kPaleWood, kSapphire, 6, Head::Crystal, 0},
+    {Type::Wand, kBone, kBone, kRuby, 6, Head::Orb, 0},
+    {Type::Wand, kGoldW, kDarkWood, {250, 230, 120}, 7, Head::Star, 0},
+    // Staffs.
+    {Type::Staff, kWood, kWood, kEmerald, 13, Head::Crystal, 0},
+    {Type::Staff, kDarkWood, kDarkWood, kAmethyst, 12, Head::Orb, 0},
+    {Type::Staff, kPaleWood, kPaleWood, kPaleWood, 13, Head::Crook, 0},
+    {Type::Staff, kDarkWood, kDarkWood, kBone, 12, Head::Skull, 0},
+}};
+
+class Painter {
+public:
+    Painter(Tile &t, const Weapon &w, const Pose &p, Dir d, int step) : t_(t), w_(w), hand_(p.handR)
+    {
+        metal_ = t.material(ramp(w.metal));
+        grip_ = t.material(ramp(w.grip));
+        accent_ = t.material(ramp(w.accent));
+        // Out: the side the weapon's business end faces, away from the body or forwards.
+        if (p.facing != 0) {
+            out_ = p.facing;
+            tilt_ = step == 0 ? p.facing : step == 2 ? -p.facing : 0;
+        } else {
+            out_ = d == Dir::South ? -1 : 1;
+            tilt_ = 0;
+        }
+        over_ = d == Dir::South || d == Dir::East;
+        const bool longOne = w.type == Type::GreatSword || w.type == Type::Staff;
+        if (p.facing == 0 && !longOne)
+            tilt_ = out_;  // a one-handed weapon leans out from the body
+        step_ = step;
+        facing_ = p.facing;
+    }
+
+    void draw()
+    {
+        switch (w_.type) {
+        case Type::Sword:
+        case Type::Sabre:
+        case Type::Rapier:
+        case Type::Falchion:
+        case Type::GreatSword: sword(); break;
+        case Type::Axe:
+        case Type::DoubleAxe: axe(); break;
+        case Type::Mace:
+        case Type::MorningStar: mace(); break;
+        case Type::Hammer:
+        case Type::Maul:
+        case Type::Pick: hammer(); break;
+        case Type::Flail: flail(); break;
+        case Type::Wand: wand(); break;
+        case Type::Staff: staff(); break;
+        }
+        if (over_) {
+            // The body's fist shows in front of the grip.
+            for (int y = hand_.y; y < hand_.y + kFistHeight; ++y)
+                for (int x = hand_.x - kFistHalfWidth; x <= hand_.x + kFistHalfWidth; ++x)
+                    t_.erase(x, y);
+        }
+        t_.finish();
+    }
+
+private:
+    int shear(int u) const { return tilt_ * (u / 2); }
+    int X(int u, int v) const { return hand_.x + v + shear(u); }
+    int Y(int u) const { return hand_.y - u; }
+
+    void px(int u, int v, int mat, int tone) { t_.put(X(u, v), Y(u), mat, tone); }
+    // A span across the frame at row u, shaded left light to right dark on the screen.
+    void cyl(int u, int v0, int v1, int mat, int shift = 0)
+    {
+        t_.spanCyl(Y(u), X(u, std::min(v0, v1)), X(u, std::max(v0, v1)), mat, shift);
+    }
+    // The same with v counted towards the out side.
+    void cylOut(int u, int o0, int o1, int mat, int shift = 0) { cyl(u, o0 * out_, o1 * out_, mat, shift); }
+    void pxOut(int u, int o, int mat, int tone) { px(u, o * out_, mat, tone); }
+
+    void grip(int from, int to)
+    {
+        for (int u = from; u <= to; ++u)
+            px(u, 0, grip_, (u & 1) ? Base : Shadow);
+    }
+
+    void haft(int from, int to)
+    {
+        for (int u = from; u <= to; ++u)
+            px(u, 0, grip_, u > to - 2 ? Light : Base);
+    }
+
+    void sword()
+    {
+        const Type ty = w_.type;
+        const bool great = ty == Type::GreatSword;
+        const int gripTop = great ? 2 : 1;
+        const int guard = gripTop + 1;
+        // Pommel and grip.
+        grip(great ? -4 : -2, gripTop);
+        const int pommel = great ? -5 : -3;
+        cyl(pommel, -1, 1, accent_);
+        px(pommel, 0, accent_, Light);
+        if (great)
+            px(pommel - 1, 0, accent_, Shadow);
+        // Guard.
+        const int gw = great ? 3 : (ty == Type::Rapier ? 2 : 2);
+        cyl(guard, -gw, gw, accent_);
+        px(guard, -gw, accent_, Light);
+        if (great || w_.spikes == 1) {
+            px(guard + 1, -gw, accent_, Light);
+            px(guard + 1, gw, accent_, Shadow);
+        }
+        if (ty == Type::Rapier) {
+            // Knuckle bow from the guard down past the fist, on the out side.
+            for (int u = -2; u <= guard - 1; ++u)
+                pxOut(u, 2, accent_, Base);
+            pxOut(-3, 1, accent_, Shadow);
+        }
+        const int top = std::min(guard + w_.length, hand_.y - 1);
+        for (int u = guard + 1; u <= top; ++u) {
+            const int fromTip = top - u;
+            int v0 = -1, v1 = 1;
+            if (ty == Type::Rapier) {
+                v0 = v1 = 0;
+            } else if (ty == Type::Sabre) {
+                // Narrow blade bending out towards the tip.
+                v0 = 0, v1 = 1;
+                if (fromTip <= 3)
+                    v0 = v1 = (fromTip <= 1 ? 2 : 1);
+                if (fromTip > 3 && fromTip <= 6) {
+                    v0 = 1, v1 = 2;
+                }
+                if (out_ < 0) {
+                    v0 = -v0, v1 = -v1;
+                }
+            } else if (ty == Type::Falchion) {
+                v0 = -1, v1 = fromTip >= 2 && fromTip <= 5 ? 2 : 1;
+                if (out_ < 0)
+                    std::swap(v0, v1), v0 = -v0, v1 = -v1;
+                if (fromTip == 0)
+                    v0 = out_ < 0 ? -2 : 0, v1 = out_ < 0 ? 0 : 2;
+            } else if (w_.spikes == 2 && fromTip >= 2 && fromTip <= 4) {
+                v0 = -2, v1 = 2;  // leaf-shaped blade swells below the tip
+            } else if (fromTip == 0) {
+                v0 = v1 = 0;
+            }
+            if (v0 > v1)
+                std::swap(v0, v1);
+            cyl(u, v0, v1, metal_);
+            if (v1 - v0 >= 2) {
+                px(u, (v0 + v1) / 2, metal_, fromTip > 2 ? Light : Base);  // fuller ridge
+                if (fromTip >= 3 && fromTip <= 4)
+                    px(u, v0, metal_, Hi);
+            }
+        }
+        if (great && w_.spikes == 2)
+            for (int u = guard + 2; u <= guard + 3; ++u)
+                px(u, 0, accent_, Light);  // a gem set in the ricasso
+    }
+
+    void axe()
+    {
+        const int top = std::min(w_.length, hand_.y - 1);
+        haft(-4, top);
+        px(-5, 0, grip_, Shadow);
+        const bool dbl = w_.type == Type::DoubleAxe;
+        const int h0 = top - 4;
+        // Blade rows from its top, as reaches outwards from the haft.
+        const std::array<int, 6> beard1{2, 3, 4, 4, 3, 2};
+        const std::array<int, 7> beard2{2, 3, 4, 4, 3, 3, 2};
+        const bool bearded = w_.spikes == 1;
+        const int n = bearded ? 7 : 6;
+        for (int i = 0; i < n; ++i) {
+            const int u = top - i;
+            const int reach = bearded ? beard2[static_cast<std::size_t>(i)] : beard1[static_cast<std::size_t>(i)];
+            cylOut(u, 1, reach, metal_);
+            pxOut(u, reach, metal_, i < 2 ? Hi : Light);  // the honed edge
+            if (dbl)
+                cylOut(u, -1, -reach, metal_), pxOut(u, -reach, metal_, i < 2 ? Hi : Light);
+            if (w_.spikes == 2 && (i == 0 || i == n - 1))
+                pxOut(u, reach + 1, metal_, Base);  // crescent horns
+        }
+        if (!dbl) {
+            pxOut(h0 + 2, -1, metal_, Base);  // the butt behind the haft
+            pxOut(h0 + 3, -1, metal_, Shadow);
+        }
+        px(top + 1, 0, dbl ? accent_ : metal_, Light);  // cap
+        if (dbl)
+            px(top - 2, 0, accent_, Hi);
+    }
+
+    void mace()
+    {
+        const int top = std::min(w_.length + 3, hand_.y - 2);
+        grip(-3, 1);
+        haft(2, top - 4);
+        px(-4, 0, accent_, Base);
+        if (w_.type == Type::Mace) {
+            // Flanged head: a core with lit flanges, a knob on top.
+            for (int u = top - 3; u <= top; ++u)
+                cyl(u, -2, 2, metal_);
+            for (int u = top - 3; u <= top; ++u) {
+                px(u, -1, metal_, Dark);
+                px(u, 1, metal_, Dark);
+                px(u, 0, metal_, Light);
+            }
+            px(top, -2, metal_, Hi);
+            px(top + 1, 0, w_.spikes == 1 ? accent_ : metal_, Light);
+            px(top - 4, -1, metal_, Shadow);
+            px(top - 4, 1, metal_, Shadow);
+        } else {
+            // Spiked ball.
+            for (int u = top - 3; u <= top; ++u) {
+                const int r = (u == top || u == top - 3) ? 1 : 2;
+                cyl(u, -r, r, metal_);
+            }
+            px(top - 1, -1, metal_, Hi);
+            px(top, -1, metal_, Light);
+            for (const auto &[u, v] : std::array<std::pair<int, int>, 4>{{{top + 1, 0}, {top - 1, -3}, {top - 2, 3}, {top - 4, 0}}})
+                px(u, v, metal_, Light);
+            if (w_.spikes == 1) {
+                px(top + 1, -2, metal_, Base);
+                px(top + 1, 2, metal_, Base);
+            }
+        }
+    }
+
+    void hammer()
+    {
+        const int top = std::min(w_.length + 2, hand_.y - 2);
+        grip(-3, 1);
+        haft(2, top - 1);
+        px(-4, 0, grip_, Shadow);
+        const bool maul = w_.type == Type::Maul;
+        const bool pick = w_.type == Type::Pick;
+        const int h = maul ? 4 : 3;
+        for (int u = top - h + 1; u <= top; ++u) {
+            if (pick) {
+                cylOut(u, -2, 1, metal_);
+            } else {
+                cyl(u, maul ? -3 : -2, maul ? 3 : 2, metal_);
+            }
+        }
+        // Faces lit on the left, a banding strap round the head.
+        px(top, maul ? -3 : -2, metal_, Hi);
+        for (int u = top - h + 1; u <= top; ++u)
+            px(u, 0, w_.accent.r == w_.metal.r ? metal_ : accent_, u == top ? Light : Shadow);
+        if (pick) {
+            // Spike to the out side, tapering down at 1:1.
+            pxOut(top - 1, 2, metal_, Light);
+            pxOut(top - 1, 3, metal_, Base);
+            pxOut(top - 2, 4, metal_, Shadow);
+        }
+        px(top + 1, 0, metal_, Light);
+    }
+
+    void flail()
+    {
+        grip(-3, 1);
+        haft(2, w_.length);
+        px(-4, 0, grip_, Shadow);
+        px(w_.length + 1, 0, metal_, Light);
+        // The chain hangs from the haft's top, out and down at 1:1, swinging with the step.
+        const int swing = facing_ != 0 ? (step_ - 1) * -facing_ : 0;
+        const int top = w_.length + 1;
+        int cu = top, cv = 0;
+        const int links = 4;
+        for (int i = 1; i <= links; ++i) {
+            cu = top - i;
+            cv = out_ * (i + (i >= 3 ? swing * out_ : 0));
+            if (i >= 3 && swing != 0)
+                cv = out_ * i + swing;
+            px(cu, cv + 0, metal_, (i & 1) ? Light : Shadow);
+        }
+        // Ball at the chain's end.
+        const int bu = cu - 2, bv = cv + out_;
+        for (int du = -1; du <= 1; ++du)
+            cyl(bu + du, bv - 1, bv + 1, metal_);
+        px(bu + 1, bv - 1, metal_, Hi);
+        if (w_.spikes >= 1) {
+            px(bu + 2, bv, metal_, Base);
+            px(bu - 2, bv, metal_, Shadow);
+            px(bu, bv - 2, metal_, Light);
+            px(bu, bv + 2, metal_, Shadow);
+        }
+        if (w_.spikes == 2)
+            px(bu, bv, w_.accent.r == w_.metal.r ? metal_ : accent_, Dark);
+    }
+
+    void gem(int u, Head head)
+    {
+        switch (head) {
+        case Head::Crystal:
+            px(u + 3, 0, accent_, Hi);
+            cyl(u + 2, -1, 1, accent_);
+            cyl(u + 1, -1, 1, accent_);
+            px(u + 2, -1, accent_, Hi);
+            px(u, 0, accent_, Shadow);
+            break;
+        case Head::Orb:
+            cyl(u, -1, 1, accent_);
+            cyl(u + 1, -1, 1, accent_);
+            cyl(u + 2, -1, 1, accent_);
+            px(u + 2, -1, accent_, Hi);
+            px(u + 3, 0, accent_, Light);
+            px(u - 1, 0, accent_, Shadow);
+            break;
+        case Head::Star:
+            px(u + 3, 0, accent_, Hi);
+            cyl(u + 2, -1, 1, accent_);
+            cyl(u + 1, -2, 2, accent_);
+            px(u, -1, accent_, Base);
+            px(u, 1, accent_, Shadow);
+            px(u + 1, 0, accent_, Hi);
+            break;
+        case Head::Skull:
+            cyl(u + 3, -1, 1, accent_);
+            cyl(u + 2, -2, 2, accent_);
+            cyl(u + 1, -2, 2, accent_);
+            px(u + 1, -1, accent_, Dark);
+            px(u + 1, 1, accent_, Dark);
+            cyl(u, -1, 1, accent_);
+            break;
+        default: break;
+        }
+    }
+
+    void wand()
+    {
+        const int top = w_.length;
+        for (int u = -2; u <= top; ++u)
+            px(u, 0, grip_, u >= top - 1 ? Light : (u < 2 ? Shadow : Base));
+        px(2, 0, metal_, Light);  // ferrule
+        gem(top + 1, w_.head);
+    }
+
+    void staff()
+    {
+        const int top = std::min(w_.length, hand_.y - 5);
+        for (int u = -10; u <= top; ++u)
+            px(u, 0, grip_, (u % 5 == 0) ? Shadow : Base);
+        if (w_.head == Head::Crook) {
+            // A shepherd's hook curling out and down.
+            const std::array<std::pair<int, int>, 7> hook{{{top + 1, 0}, {top + 2, 1}, {top + 3, 1}, {top + 3, 2}, {top + 2, 3}, {top + 1, 3}, {top, 3}}};
+            for (const auto &[u, o] : hook)
+                pxOut(u, o, grip_, u >= top + 2 ? Light : Base);
+            pxOut(top - 1, 3, grip_, Shadow);
+        } else {
+            // Prongs holding the stone.
+            px(top + 1, -1, grip_, Light);
+            px(top + 1, 1, grip_, Shadow);
+            gem(top + 1, w_.head);
+        }
+    }
+
+    Tile &t_;
+    const Weapon &w_;
+    Pt hand_;
+    int metal_ = 0, grip_ = 0, accent_ = 0;
+    int out_ = 1;
+    int tilt_ = 0;
+    bool over_ = false;
+    int step_ = 1;
+    int facing_ = 0;
+};
+
+}  // namespace
+
 void drawWeapon(Tile &t, int row, Dir d, int step)
 {
-    const Pose &p = pose(d, step);
-    const int steel = t.material(ramp(170, 175, 190 - row));
-    const int grip = t.material(ramp(110, 70, 40));
-    t.part();
-    t.rect(p.handR.x, p.handR.y - 1, p.handR.x, p.handR.y + 3, grip, Base);
-    t.rectCyl(p.handR.x - 1, std::max(1, p.handR.y - 15), p.handR.x + 1, p.handR.y - 2, steel);
-    t.finish();
+    Painter p(t, kWeapons[static_cast<std::size_t>(row)], pose(d, step), d, step);
+    p.draw();
 }
 
 }  // namespace sheetgen
