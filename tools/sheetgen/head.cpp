@@ -60,17 +60,17 @@ const std::array<Head, 29> kHeads{{
     {kFair, {198, 108, 50}, Fringe::Spiky, 7, 11, 18, 22, 1, Top::None, Tail::None, Beard::None, kNone, kEyeGreen},
     {kDarkSkin, {48, 42, 50}, Fringe::Bald, 8, 9, 0, 18, 0, Top::Topknot, Tail::None, Beard::None, kNone, kEyeDark},
     {kLight, {160, 118, 72}, Fringe::Parted, 7, 10, 22, 24, 0, Top::None, Tail::None, Beard::None, {60, 130, 70}, kEyeGreen},
-    {kTan, {120, 76, 44}, Fringe::Spiky, 7, 12, 14, 20, 1, Top::Spikes, Tail::None, Beard::None, {190, 40, 40}, kEyeDark},
+    {kTan, {120, 76, 44}, Fringe::Spiky, 7, 12, 17, 22, 0, Top::Spikes, Tail::None, Beard::None, {190, 40, 40}, kEyeDark},
     {kLight, {92, 62, 44}, Fringe::Straight, 7, 12, 16, 18, 1, Top::None, Tail::None, Beard::None, kNone, kEyeBlue},
     {kFair, {132, 78, 160}, Fringe::Sweep, 7, 11, 24, 24, 2, Top::None, Tail::None, Beard::None, kNone, kEyeGreen},
     {kBrownSkin, {150, 150, 160}, Fringe::Straight, 8, 10, 14, 19, 0, Top::None, Tail::None, Beard::Stubble, kNone, kEyeDark},
-    {kLight, {54, 48, 62}, Fringe::Cover, 7, 11, 15, 20, 0, Top::None, Tail::Pony, Beard::None, kNone, kEyeDark},
+    {kLight, {54, 48, 62}, Fringe::Cover, 7, 11, 17, 21, 1, Top::None, Tail::Pony, Beard::None, kNone, kEyeDark},
     {kTan, {176, 44, 40}, Fringe::Parted, 7, 10, 15, 21, 0, Top::None, Tail::LongBraid, Beard::None, kNone, kEyeGreen},
     {kDarkSkin, {110, 70, 46}, Fringe::Spiky, 7, 10, 14, 20, 2, Top::None, Tail::None, Beard::Full, kNone, kEyeDark},
     {kFair, {210, 120, 56}, Fringe::Straight, 8, 9, 14, 19, 0, Top::None, Tail::None, Beard::Big, {120, 90, 60}, kEyeBlue},
     {kFair, {56, 62, 100}, Fringe::Cover, 7, 11, 18, 21, 1, Top::None, Tail::None, Beard::None, kNone, kEyeBlue},
-    {kBrownSkin, {146, 66, 46}, Fringe::Sweep, 7, 11, 23, 24, 1, Top::None, Tail::None, Beard::None, {220, 190, 90}, kEyeDark},
-    {kLight, {80, 148, 92}, Fringe::Spiky, 7, 11, 14, 20, 0, Top::Crest, Tail::None, Beard::None, kNone, kEyeDark},
+    {kBrownSkin, {146, 66, 46}, Fringe::Sweep, 7, 11, 20, 23, 2, Top::None, Tail::None, Beard::None, {220, 190, 90}, kEyeDark},
+    {kLight, {80, 148, 92}, Fringe::Spiky, 7, 11, 16, 19, 1, Top::Crest, Tail::None, Beard::None, kNone, kEyeDark},
 }};
 
 // Skull rows (bob 0) and their columns, seen from the front or behind: centred on x 15.5.
@@ -345,19 +345,20 @@ private:
             }
             break;
         case Top::Mohawk:
+            // A crest standing two rows above the shaved crown, running down the back.
             for (int y = 7; y <= 18; ++y) {
-                const int w = y < 9 ? 1 : 0;
                 if (side) {
-                    const auto [a, z] = skullSide(std::max(y, kSkullTop));
-                    if (y >= 12) {
-                        for (int x = z - 1; x <= z; ++x)
-                            hairPx(X(x), r(y), cx);
-                        continue;
-                    }
-                    for (int x = a + 1; x <= z; ++x)
-                        if (y <= 9 || x >= 11)
-                            hairPx(X(x), r(y - 1 - (y < 10 ? 0 : 0)), cx);
+                    int a = 13, z = 19;
+                    if (y >= kSkullTop)
+                        std::tie(a, z) = skullSide(y);
+                    if (y >= 12)
+                        a = z - 1;
+                    else if (y >= kSkullTop)
+                        a += 1;
+                    for (int x = a; x <= z; ++x)
+                        hairPx(X(x), r(y), cx);
                 } else if (y <= 12) {
+                    const int w = y < 9 ? 1 : 0;
                     for (int x = 15 - w; x <= 16 + w; ++x)
                         hairPx(x, r(y), cx);
                 }
