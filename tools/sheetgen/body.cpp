@@ -1,6 +1,6 @@
 // Body tiles: the figure from the shoulders down, in 22 outfits.
 
-#include "sheets.h"
+#include "sheetart.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // rows 7..21 of its tile (top of the hair to the chin) and beards or long hair reach row 24, so
 // that with the 1-px bob and the outline it keeps to rows 6..26.
 
-#include "sheets.h"
+#include "sheetart.h"
 
 #include <algorithm>
 

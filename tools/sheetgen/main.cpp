@@ -1,6 +1,6 @@
 // sheetgen --out DIR: writes the four tile sheets as PNG files into DIR.
 
-#include "sheets.h"
+#include "sheetart.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,8 +1,15 @@
 // sheetreview --out FILE [--seed N]: random whole figures in every direction and step, at 4:1,
-// on a light and on a dark floor, for judging the sheets by eye.
+// on a light and on a dark floor, for judging the sheets by eye. The figures are the program's
+// own soldier drawn from the sheets it embeds.
 // sheetreview --out FILE --sheet INDEX: one whole sheet at 3:1 on a tile grid.
 
-#include "sheets.h"
+#include "sheetart.h"
+
+#include <omegaimagelist.h>
+#include <omegascreen.h>
+#include <omegasprite.h>
+#include <sheets.h>
+#include <zolnierz.h>
 
 #include <QCoreApplication>
 #include <QImageWriter>
@@ -19,59 +26,50 @@ namespace {
 
 constexpr int kZoom = 4;
 constexpr int kFigures = 4;
-constexpr QRgb kLightFloor = qRgb(214, 206, 184);
-constexpr QRgb kDarkFloor = qRgb(0, 0, 128);  // the preview's background
-
-// Layers bottom to top per direction group, as the soldier draws them (0 body, 1 face,
-// 2 weapon, 3 shield).
-constexpr std::array<std::array<int, 4>, 4> kOrder{{
-    {3, 2, 0, 1},  // north
-    {0, 1, 3, 2},  // south
-    {2, 0, 1, 3},  // west
-    {3, 0, 1, 2},  // east
+constexpr int kCellW = kTile + 4;               // drawing units per figure, with a margin
+constexpr int kCellH = kTile + kFaceLift + 4;
+constexpr std::array<std::array<quint8, 3>, 2> kFloors{{
+    {214, 206, 184},  // light: sand
+    {0, 0, 128},      // dark: the preview's own background
 }};
 
-// Stacks the tiles at 1:1 into dst with the body tile's top-left at (x, y); black is see-through.
-void compose(QImage &dst, int x, int y, const std::array<QImage, 4> &sheets,
-             const std::array<int, 4> &rows, int group, int step)
-{
-    for (const int layer : kOrder[static_cast<std::size_t>(group)]) {
-        const QImage &s = sheets[static_cast<std::size_t>(layer)];
-        const int sx = (group * kSteps + step) * kTile;
-        const int sy = rows[static_cast<std::size_t>(layer)] * kTile;
-        const int oy = layer == 1 ? y - kFaceLift : y;
-        for (int ty = 0; ty < kTile; ++ty)
-            for (int tx = 0; tx < kTile; ++tx) {
-                const QRgb c = s.pixel(sx + tx, sy + ty);
-                if ((c & 0xffffffu) != 0)
-                    dst.setPixel(x + tx, oy + ty, c);
-            }
-    }
-}
-
+// Every direction and step of kFigures random soldiers, drawn by the program's own soldier
+// sprite through its 2D layer at 4:1, first on the light floor, then the same ones on the dark.
 QImage figures(unsigned seed)
 {
-    std::array<QImage, 4> sheets;
-    for (int i = 0; i < 4; ++i)
-        sheets[static_cast<std::size_t>(i)] = renderSheet(i);
-    std::mt19937 rng(seed);
-    constexpr int cellW = kTile + 4, cellH = kTile + kFaceLift + 4;
-    QImage small(kColumns * cellW, 2 * kFigures * cellH, QImage::Format_RGB32);
+    TOmegaScreen screen;
+    screen.Width = kColumns * kCellW * kZoom;
+    screen.Height = 2 * kFigures * kCellH * kZoom;
+    TOmegaImageList sheets;
+    sheets.SetOmegaScreen(&screen);
+    LoadSheets(sheets);
+    screen.InitDevice();
+    screen.ScaleX = screen.ScaleY = float(kZoom);
     for (int floor = 0; floor < 2; ++floor) {
-        QPainter(&small).fillRect(0, floor * kFigures * cellH, small.width(), kFigures * cellH,
-                                  QColor::fromRgb(floor == 0 ? kLightFloor : kDarkFloor));
+        const int band = kFigures * kCellH * kZoom;
+        screen.SetViewport(QRect(0, floor * band, screen.Width, band));
+        const auto &c = kFloors[static_cast<std::size_t>(floor)];
+        screen.Clear(c[0], c[1], c[2], 255);
     }
+    screen.SetViewport(QRect(0, 0, screen.Width, screen.Height));
+
+    TOmegaSprite engine;
+    auto *soldier = engine.Create<tZolnierz>(sheets);
+    std::mt19937 rng(seed);
     for (int f = 0; f < kFigures; ++f) {
-        std::array<int, 4> rows{};
-        for (int i = 0; i < 4; ++i)
-            rows[static_cast<std::size_t>(i)] = roll(rng, kSheets[static_cast<std::size_t>(i)].rows);
+        for (quint8 layer = 0; layer < 4; ++layer)
+            soldier->SetLayer(layer, layer, roll(rng, kSheets[layer].rows) * kColumns);
         for (int floor = 0; floor < 2; ++floor)
             for (int g = 0; g < 4; ++g)
-                for (int s = 0; s < kSteps; ++s)
-                    compose(small, (g * kSteps + s) * cellW + 2,
-                            (floor * kFigures + f) * cellH + 2 + kFaceLift, sheets, rows, g, s);
+                for (int step = 0; step < kSteps; ++step) {
+                    soldier->Direction = static_cast<quint8>(g * kSteps);
+                    soldier->WalkPhase = step;
+                    soldier->SetX(float((g * kSteps + step) * kCellW + 2));
+                    soldier->SetY(float((floor * kFigures + f) * kCellH + 2 + kFaceLift));
+                    soldier->Draw();
+                }
     }
-    return small.scaled(small.size() * kZoom);
+    return screen.BackBuffer();
 }
 
 QImage sheetPrint(int index)

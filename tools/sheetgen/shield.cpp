@@ -1,7 +1,7 @@
 // Shield tiles: 26 shields on the figure's left forearm. The painted face shows from the front
 // and facing left (the near arm), the strapped back from behind and facing right (the far arm).
 
-#include "sheets.h"
+#include "sheetart.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // frame: u counts rows up from the fist's top row (u = 0, the fist's lower row is u = -1), v
 // columns across the grip; the frame is sheared 1 px per 2 rows when the weapon leans.
 
-#include "sheets.h"
+#include "sheetart.h"
 
 #include <algorithm>
 
@@ -97,7 +97,9 @@ public:
         // Out: the side the weapon's business end faces, away from the body or forwards.
         if (p.facing != 0) {
             out_ = p.facing;
-            tilt_ = step == 0 ? p.facing : step == 2 ? -p.facing : 0;
+            // Forward with the swing and while passing the body, so the blade clears the face;
+            // leaning back on the back swing.
+            tilt_ = step == 2 ? -p.facing : p.facing;
         } else {
             out_ = d == Dir::South ? -1 : 1;
             tilt_ = 0;

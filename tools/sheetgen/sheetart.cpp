@@ -1,4 +1,4 @@
-#include "sheets.h"
+#include "sheetart.h"
 
 #include <QDir>
 #include <QImageWriter>
