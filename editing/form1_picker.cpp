@@ -1,6 +1,27 @@
 #include <form1.h>
+#include <sheets.h>
+#include <viewmath.h>
+#include <zolnierz.h>
 
-// Placeholder until the picker lands.
-void TForm1::ComboBox1Click(QObject *) {}
+// A click row is one variant row of the shown sheet.
+static_assert(viewmath::RowHeight == TileSize && viewmath::FramesPerRow == FramesPerRow);
 
-void TForm1::Image1MouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TForm1::ComboBox1Click(QObject *)
+{
+    const int Sheet = ComboBox1->currentIndex();
+    if (Sheet < 0)
+        return;
+    // Only the picture changes; the next click on a row decides what the soldier wears. The
+    // scroll box follows Image1's new size by itself.
+    ShowSheet(Sheet);
+}
+
+void TForm1::Image1MouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int Y)
+{
+    // Any button, anywhere along a row: the direction and the step are added when the layer is
+    // drawn. Image1 is exactly as large as the sheet, so Y always lies on one of its rows.
+    // ASSUMPTION: after start-up ComboBox1 always has one of the four sheets selected, and sheet
+    // k dresses layer k.
+    const int Sheet = ComboBox1->currentIndex();
+    Soldier->SetLayer(quint8(Sheet), Sheet, viewmath::firstFrameAt(Y));
+}

@@ -1,6 +1,25 @@
 #include <form1.h>
+#include <viewmath.h>
+#include <zolnierz.h>
 
-// Placeholder until direction and scale land.
-void TForm1::RadioGroup1Click(QObject *) {}
+void TForm1::RadioGroup1Click(QObject *)
+{
+    // The soldier walks on the spot: only the frames shown and the stacking of its layers change.
+    if (const auto Direction = viewmath::directionOfItem(RadioGroup1->ItemIndex()))
+        Soldier->Direction = *Direction;
+}
 
-void TForm1::RadioGroup2Click(QObject *) {}
+void TForm1::RadioGroup2Click(QObject *)
+{
+    if (const auto Scale = viewmath::scaleOfItem(RadioGroup2->ItemIndex())) {
+        OmegaScreen1->ScaleX = *Scale;
+        OmegaScreen1->ScaleY = *Scale;
+    }
+    // The magnification is anchored at the surface's top-left corner, so the soldier is moved
+    // back near the middle, with whatever scale the screen now holds.
+    const TImageListItem *Body = Soldier->Image();
+    Soldier->SetX(float(viewmath::centredPosition(OmegaSurface1->Width, Body->TileWidth,
+                                                  OmegaScreen1->ScaleX, viewmath::MarginX)));
+    Soldier->SetY(float(viewmath::centredPosition(OmegaSurface1->Height, Body->TileHeight,
+                                                  OmegaScreen1->ScaleY, viewmath::MarginY)));
+}

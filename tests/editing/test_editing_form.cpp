@@ -1,0 +1,458 @@
+// The sheet picker and the direction and scale controls on the real main window, driven by mouse
+// and keyboard events, with the preview's pixels checked against the sheets themselves.
+
+#include <application.h>
+#include <form1.h>
+#include <zolnierz.h>
+
+#include <QAbstractItemView>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb DarkBlue = 0xFF000080u;
+enum Sheet { Korpus, Twarze, Bron, Tarcze };
+
+class ManualClock final : public TOmegaClock
+{
+public:
+    explicit ManualClock(qint64 &Now) : Time(Now) {}
+    qint64 Counts() const override { return Time; }
+    qint64 CountsPerSecond() const override { return 1000; }
+
+private:
+    qint64 &Time;
+};
+
+// One layer's tile as it should land on the surface: frame Frame of sheet Sheet with its
+// top-left corner at (X, Y) in drawing units.
+struct Tile
+{
+    int Sheet;
+    int Frame;
+    int X;
+    int Y;
+};
+
+// The soldier's variant choices, to tell what a click changed from what it left alone.
+struct Layers
+{
+    int BodySheet, FaceSheet, WeaponSheet, ShieldSheet;
+    int BodyFrame, FaceFrame, WeaponFrame, ShieldFrame;
+    friend bool operator==(const Layers &, const Layers &) = default;
+};
+
+Layers layersOf(const tZolnierz &S)
+{
+    return {S.BodySheet,   S.FaceSheet,  S.WeaponSheet, S.ShieldSheet,
+            S.BodyFrame, S.FaceFrame, S.WeaponFrame, S.ShieldFrame};
+}
+
+char *toString(const Layers &L)
+{
+    return QTest::toString(u"sheets %1 %2 %3 %4, frames %5 %6 %7 %8"_s.arg(L.BodySheet)
+                               .arg(L.FaceSheet).arg(L.WeaponSheet).arg(L.ShieldSheet)
+                               .arg(L.BodyFrame).arg(L.FaceFrame).arg(L.WeaponFrame)
+                               .arg(L.ShieldFrame));
+}
+
+} // namespace
+
+class TestEditingForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void clickOnRow_data();
+    void clickOnRow();
+    void repeatedClicksOnOneRow();
+    void faceRowDrawsHeadOverUnchangedBody();
+    void showingSheetLeavesSoldierAlone();
+    void switchingSheetResizesImageAndScrollRange();
+    void comboPickedFromItsList();
+    void comboPickedWithKeyboard();
+    void westKeepsPlaceAndPhaseAndDrawsWeaponUnderBody();
+    void scale_data();
+    void scale();
+    void resizeWaitsForScaleChoice();
+    void radioGroupsByKeyboard();
+
+private:
+    void showForm();
+    void chooseSheet(int Index);
+    static void clickItem(TRadioGroup *Group, int Index);
+    void clickRow(int Y, Qt::MouseButton Button = Qt::LeftButton, int X = 10,
+                  Qt::KeyboardModifiers Shift = {});
+    void frame(qint64 Milliseconds = 16);
+    QImage expectedSurface(const QList<Tile> &Bottom, float Scale) const;
+    QImage drawnSurface() const;
+
+    QPointer<TForm1> Form;
+    qint64 Now = 0;
+};
+
+void TestEditingForm::init()
+{
+    Form = new TForm1;
+    Now = 1000;
+    Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+    showForm();
+}
+
+void TestEditingForm::cleanup()
+{
+    delete Form;
+}
+
+void TestEditingForm::showForm()
+{
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
+    QVERIFY(Soldier);
+}
+
+// Picks entry Index of the sheet picker as a keyboard user does: arrow keys on the closed list.
+void TestEditingForm::chooseSheet(int Index)
+{
+    while (Form->ComboBox1->currentIndex() < Index)
+        QTest::keyClick(Form->ComboBox1, Qt::Key_Down);
+    while (Form->ComboBox1->currentIndex() > Index)
+        QTest::keyClick(Form->ComboBox1, Qt::Key_Up);
+    QCOMPARE(Form->ComboBox1->currentIndex(), Index);
+}
+
+// Clicks item Index of a radio group on its round button, where a user aims.
+void TestEditingForm::clickItem(TRadioGroup *Group, int Index)
+{
+    QRadioButton *Item = Group->Button(Index);
+    QTest::mouseClick(Item, Qt::LeftButton, {}, QPoint(6, Item->height() / 2));
+}
+
+void TestEditingForm::clickRow(int Y, Qt::MouseButton Button, int X, Qt::KeyboardModifiers Shift)
+{
+    QVERIFY(Form->Image1->rect().contains(X, Y));
+    // QTest takes the point (0, 0) for "no point" and clicks the middle instead.
+    QVERIFY(QPoint(X, Y) != QPoint(0, 0));
+    QTest::mouseClick(Form->Image1, Button, Shift, QPoint(X, Y));
+}
+
+// Runs one frame of the preview, Milliseconds after the previous one.
+void TestEditingForm::frame(qint64 Milliseconds)
+{
+    Now += Milliseconds;
+    Form->OmegaTimer1->Tick();
+}
+
+// Returns the surface as it should look: dark blue, with the tiles drawn over it in order (the
+// first lowest), pure black left out, every sheet pixel a solid Scale x Scale block.
+QImage TestEditingForm::expectedSurface(const QList<Tile> &Bottom, float Scale) const
+{
+    QImage Surface(Form->OmegaSurface1->Width, Form->OmegaSurface1->Height, QImage::Format_RGB32);
+    Surface.fill(DarkBlue);
+    const int S = int(Scale);
+    for (const Tile &T : Bottom) {
+        const QImage &Picture = Form->OmegaImageList1->ImageList[T.Sheet].Picture;
+        const int Left = T.Frame % 12 * 32;
+        const int Top = T.Frame / 12 * 32;
+        for (int V = 0; V < 32; ++V)
+            for (int U = 0; U < 32; ++U) {
+                const QRgb Pixel = Picture.pixel(Left + U, Top + V) | 0xFF000000u;
+                if ((Pixel & 0xFFFFFFu) == 0)
+                    continue;
+                for (int Dy = 0; Dy < S; ++Dy)
+                    for (int Dx = 0; Dx < S; ++Dx) {
+                        const QPoint At((T.X + U) * S + Dx, (T.Y + V) * S + Dy);
+                        if (Surface.rect().contains(At))
+                            Surface.setPixel(At, Pixel);
+                    }
+            }
+    }
+    return Surface;
+}
+
+// Returns the surface's rectangle of the back buffer after the last frame.
+QImage TestEditingForm::drawnSurface() const
+{
+    return Form->OmegaScreen1->BackBuffer().copy(0, 0, Form->OmegaSurface1->Width,
+                                                 Form->OmegaSurface1->Height);
+}
+
+void TestEditingForm::clickOnRow_data()
+{
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("shift");
+    QTest::addColumn<int>("firstFrame");
+    const Qt::MouseButton Left = Qt::LeftButton;
+    const Qt::KeyboardModifiers None;
+    QTest::newRow("korpus top row, y 0") << int(Korpus) << 0 << 10 << Left << None << 0;
+    QTest::newRow("korpus top row, y 31") << int(Korpus) << 31 << 200 << Left << None << 0;
+    QTest::newRow("korpus row 1, y 32") << int(Korpus) << 32 << 10 << Left << None << 12;
+    QTest::newRow("korpus last pixel row") << int(Korpus) << 703 << 10 << Left << None << 252;
+    QTest::newRow("korpus row 5, east end") << int(Korpus) << 170 << 383 << Left << None << 60;
+    QTest::newRow("twarze y 31") << int(Twarze) << 31 << 100 << Left << None << 0;
+    QTest::newRow("twarze y 32") << int(Twarze) << 32 << 100 << Left << None << 12;
+    QTest::newRow("bron last pixel row") << int(Bron) << 1055 << 10 << Left << None << 384;
+    QTest::newRow("bron right click") << int(Bron) << 64 << 300 << Qt::RightButton << None << 24;
+    QTest::newRow("tarcze y 0") << int(Tarcze) << 0 << 1 << Left << None << 0;
+    QTest::newRow("tarcze middle click") << int(Tarcze) << 95 << 50 << Qt::MiddleButton << None
+                                         << 24;
+    QTest::newRow("korpus shift+ctrl click")
+        << int(Korpus) << 64 << 10 << Left
+        << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << 24;
+}
+
+void TestEditingForm::clickOnRow()
+{
+    QFETCH(int, sheet);
+    QFETCH(int, y);
+    QFETCH(int, x);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(Qt::KeyboardModifiers, shift);
+    QFETCH(int, firstFrame);
+
+    // A body variant that no row under test gives, so that a click on row 0 shows too.
+    Soldier->SetLayer(0, 0, 132);
+    chooseSheet(sheet);
+    Layers Expected = layersOf(*Soldier);
+    int *Sheets[] = {&Expected.BodySheet, &Expected.FaceSheet, &Expected.WeaponSheet,
+                     &Expected.ShieldSheet};
+    int *Frames[] = {&Expected.BodyFrame, &Expected.FaceFrame, &Expected.WeaponFrame,
+                     &Expected.ShieldFrame};
+    *Sheets[sheet] = sheet;
+    *Frames[sheet] = firstFrame;
+    const QPointF Place(Soldier->GetX(), Soldier->GetY());
+
+    clickRow(y, button, x, shift);
+    QCOMPARE(layersOf(*Soldier), Expected);
+    // The sprite draws the body from the body sheet; the soldier does not move.
+    QCOMPARE(Soldier->Image(), &Form->OmegaImageList1->ImageList[0]);
+    QCOMPARE(QPointF(Soldier->GetX(), Soldier->GetY()), Place);
+}
+
+void TestEditingForm::repeatedClicksOnOneRow()
+{
+    chooseSheet(Bron);
+    clickRow(5 * 32 + 3, Qt::LeftButton, 20);
+    const Layers After = layersOf(*Soldier);
+    QCOMPARE(After.WeaponFrame, 60);
+    clickRow(5 * 32 + 30, Qt::LeftButton, 370);
+    QCOMPARE(layersOf(*Soldier), After);
+    QTest::mouseDClick(Form->Image1, Qt::LeftButton, {}, QPoint(200, 5 * 32 + 16));
+    QCOMPARE(layersOf(*Soldier), After);
+}
+
+void TestEditingForm::faceRowDrawsHeadOverUnchangedBody()
+{
+    chooseSheet(Twarze);
+    clickRow(100);
+    QCOMPARE(Soldier->FaceSheet, 1);
+    QCOMPARE(Soldier->FaceFrame, 36);
+    QCOMPARE(Soldier->BodySheet, 0);
+    QCOMPARE(Soldier->BodyFrame, 0);
+    QCOMPARE(Soldier->Image(), &Form->OmegaImageList1->ImageList[0]);
+
+    // Walking north at phase 0: body tile 0, then face tile 36 sixteen units higher.
+    frame();
+    QCOMPARE(drawnSurface(), expectedSurface({{Korpus, 0, 207, 81}, {Twarze, 36, 207, 65}}, 1));
+}
+
+void TestEditingForm::showingSheetLeavesSoldierAlone()
+{
+    const Layers Before = layersOf(*Soldier);
+    for (int Sheet : {Tarcze, Twarze, Bron}) {
+        chooseSheet(Sheet);
+        QCOMPARE(Form->Image1->Picture(), Form->OmegaImageList1->ImageList[Sheet].Picture);
+    }
+    QCOMPARE(layersOf(*Soldier), Before);
+    frame();
+    QCOMPARE(drawnSurface(), expectedSurface({{Korpus, 0, 207, 81}}, 1));
+}
+
+void TestEditingForm::switchingSheetResizesImageAndScrollRange()
+{
+    QScrollBar *Range = Form->ScrollBox1->verticalScrollBar();
+    chooseSheet(Bron);
+    QCOMPARE(Form->Image1->size(), QSize(384, 1056));
+    const int Bron = Range->maximum();
+    chooseSheet(Korpus);
+    QCOMPARE(Form->Image1->size(), QSize(384, 704));
+    QCOMPARE(Form->Image1->Picture(), Form->OmegaImageList1->ImageList[Korpus].Picture);
+    QCOMPARE(Range->maximum(), Bron - (1056 - 704));
+    // The whole sheet can still be scrolled into view.
+    QCOMPARE(Range->maximum() + Form->ScrollBox1->viewport()->height(),
+             Form->ScrollBox1->Canvas()->height());
+}
+
+void TestEditingForm::comboPickedFromItsList()
+{
+    Form->ComboBox1->showPopup();
+    QAbstractItemView *List = Form->ComboBox1->view();
+    QVERIFY(QTest::qWaitForWindowExposed(List->window()));
+    const QRect Item = List->visualRect(List->model()->index(Bron, 0));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Item.center());
+    QTRY_VERIFY(!List->window()->isVisible());
+    QCOMPARE(Form->ComboBox1->currentIndex(), int(Bron));
+    QCOMPARE(Form->Image1->size(), QSize(384, 1056));
+    clickRow(1055);
+    QCOMPARE(Soldier->WeaponSheet, 2);
+    QCOMPARE(Soldier->WeaponFrame, 384);
+}
+
+void TestEditingForm::comboPickedWithKeyboard()
+{
+    // Tab from the last control of the parameters group wraps round to the sheet picker.
+    Form->Button3->setFocus();
+    QTRY_VERIFY(Form->Button3->hasFocus());
+    QTest::keyClick(Form->Button3, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), Form->ComboBox1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(Form->Image1->size(), QSize(384, 1056));
+    QCOMPARE(Form->Image1->Picture(), Form->OmegaImageList1->ImageList[Bron].Picture);
+    clickRow(1055);
+    QCOMPARE(Soldier->WeaponSheet, 2);
+    QCOMPARE(Soldier->WeaponFrame, 384);
+}
+
+void TestEditingForm::westKeepsPlaceAndPhaseAndDrawsWeaponUnderBody()
+{
+    chooseSheet(Bron);
+    clickRow(2 * 32 + 10); // weapon row 2: first frame 24
+    frame(100);
+    frame(100); // phase 1.0: the middle step of each group
+    QCOMPARE(Soldier->WalkPhase, 5.0 * double(0.1f) * 2);
+    const double Phase = Soldier->WalkPhase;
+
+    clickItem(Form->RadioGroup1, 2);
+    QCOMPARE(Form->RadioGroup1->ItemIndex(), 2);
+    QCOMPARE(Soldier->Direction, 6);
+    QCOMPARE(Soldier->WalkPhase, Phase);
+    QCOMPARE(Soldier->GetX(), 207.0f);
+    QCOMPARE(Soldier->GetY(), 81.0f);
+    QCOMPARE(Form->OmegaScreen1->ScaleX, 1.0f);
+
+    // West, middle step: column 7 of each layer's row; the weapon first, under the body.
+    frame(0);
+    const QList<Tile> WeaponUnder{{Bron, 24 + 7, 207, 81}, {Korpus, 7, 207, 81}};
+    const QList<Tile> WeaponOver{{Korpus, 7, 207, 81}, {Bron, 24 + 7, 207, 81}};
+    QVERIFY(expectedSurface(WeaponUnder, 1) != expectedSurface(WeaponOver, 1));
+    QVERIFY(expectedSurface(WeaponUnder, 1) != expectedSurface({{Bron, 24 + 6, 207, 81}, {Korpus, 6, 207, 81}}, 1));
+    QCOMPARE(drawnSurface(), expectedSurface(WeaponUnder, 1));
+}
+
+void TestEditingForm::scale_data()
+{
+    QTest::addColumn<QList<int>>("items");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<QRect>("bodyOnSurface");
+    QTest::newRow("2:1") << QList<int>{1} << 2.0f << QPointF(96, 37) << QRect(192, 74, 64, 64);
+    QTest::newRow("4:1") << QList<int>{2} << 4.0f << QPointF(40, 14) << QRect(160, 56, 128, 128);
+    QTest::newRow("4:1 then 1:1") << QList<int>{2, 0} << 1.0f << QPointF(207, 81)
+                                  << QRect(207, 81, 32, 32);
+    QTest::newRow("2:1 then 4:1") << QList<int>{1, 2} << 4.0f << QPointF(40, 14)
+                                  << QRect(160, 56, 128, 128);
+}
+
+void TestEditingForm::scale()
+{
+    QFETCH(QList<int>, items);
+    QFETCH(float, scale);
+    QFETCH(QPointF, position);
+    QFETCH(QRect, bodyOnSurface);
+
+    for (int Item : items) {
+        clickItem(Form->RadioGroup2, Item);
+        QCOMPARE(Form->RadioGroup2->ItemIndex(), Item);
+        frame();
+    }
+    QCOMPARE(Form->OmegaScreen1->ScaleX, scale);
+    QCOMPARE(Form->OmegaScreen1->ScaleY, scale);
+    QCOMPARE(QPointF(Soldier->GetX(), Soldier->GetY()), position);
+    QCOMPARE(Soldier->Direction, 0);
+
+    // Body tile 0 as a block of solid sheet pixels, dark blue around and between them, and
+    // nothing drawn outside the block.
+    const QImage Expected = expectedSurface({{Korpus, 0, int(position.x()), int(position.y())}},
+                                            scale);
+    QCOMPARE(drawnSurface(), Expected);
+    const QImage Blue = expectedSurface({}, scale);
+    QImage Outside = drawnSurface();
+    for (int Y = bodyOnSurface.top(); Y <= bodyOnSurface.bottom(); ++Y)
+        for (int X = bodyOnSurface.left(); X <= bodyOnSurface.right(); ++X)
+            Outside.setPixel(X, Y, DarkBlue);
+    QCOMPARE(Outside, Blue);
+}
+
+void TestEditingForm::resizeWaitsForScaleChoice()
+{
+    Form->Panel1->resize(300, 150);
+    QCOMPARE(Form->OmegaSurface1->Width, 300);
+    clickItem(Form->RadioGroup1, 1);
+    QCOMPARE(Soldier->Direction, 3);
+    chooseSheet(Twarze);
+    clickRow(40);
+    QCOMPARE(QPointF(Soldier->GetX(), Soldier->GetY()), QPointF(207, 81));
+
+    // (300 - 32) / 2 = 134, halved 67; (150 - 32) / 2 = 59, halved (toward zero) 29.
+    clickItem(Form->RadioGroup2, 1);
+    QCOMPARE(QPointF(Soldier->GetX(), Soldier->GetY()), QPointF(67 - 16, 29 - 8));
+    clickItem(Form->RadioGroup2, 0);
+    QCOMPARE(QPointF(Soldier->GetX(), Soldier->GetY()), QPointF(134 - 16, 59 - 8));
+}
+
+void TestEditingForm::radioGroupsByKeyboard()
+{
+    Form->ComboBox1->setFocus();
+    QTRY_VERIFY(Form->ComboBox1->hasFocus());
+    auto Key = [](Qt::Key Which) { QTest::keyClick(QApplication::focusWidget(), Which); };
+
+    // Tab enters the scale group at its checked item; an arrow key checks the next one.
+    Key(Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), Form->RadioGroup2->Button(0));
+    Key(Qt::Key_Down);
+    QCOMPARE(Form->RadioGroup2->ItemIndex(), 1);
+    QCOMPARE(Form->OmegaScreen1->ScaleX, 2.0f);
+    QCOMPARE(QPointF(Soldier->GetX(), Soldier->GetY()), QPointF(96, 37));
+    Key(Qt::Key_Down);
+    QCOMPARE(Form->OmegaScreen1->ScaleY, 4.0f);
+    QCOMPARE(QPointF(Soldier->GetX(), Soldier->GetY()), QPointF(40, 14));
+
+    // On to the direction group.
+    Key(Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), Form->RadioGroup1->Button(0));
+    Key(Qt::Key_Down);
+    QCOMPARE(Soldier->Direction, 3);
+    Key(Qt::Key_Down);
+    QCOMPARE(Soldier->Direction, 6);
+    Key(Qt::Key_Down);
+    QCOMPARE(Soldier->Direction, 9);
+    Key(Qt::Key_Up);
+    QCOMPARE(Soldier->Direction, 6);
+    QCOMPARE(Form->RadioGroup1->ItemIndex(), 2);
+    // Turning does not move the soldier or change the scale.
+    QCOMPARE(QPointF(Soldier->GetX(), Soldier->GetY()), QPointF(40, 14));
+    QCOMPARE(Form->OmegaScreen1->ScaleX, 4.0f);
+}
+
+int main(int argc, char *argv[])
+{
+    TApplication App(argc, argv);
+    App.Initialize();
+    App.Title = u"Taliwor"_s;
+    TestEditingForm Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "test_editing_form.moc"
