@@ -44,27 +44,27 @@ constexpr Rgb kEyeGreen{52, 110, 70};
 const std::array<Head, 29> kHeads{{
     {kLight, {122, 78, 44}, Fringe::Straight, 7, 10, 14, 20, 0, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
     {kFair, {224, 188, 96}, Fringe::Spiky, 7, 11, 14, 20, 1, Top::Spikes, Tail::None, Beard::None, kNone, kEyeBlue},
-    {kTan, {52, 46, 60}, Fringe::Parted, 7, 10, 23, 24, 1, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
+    {kTan, {64, 56, 84}, Fringe::Parted, 7, 10, 23, 24, 1, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
     {kFair, {152, 68, 40}, Fringe::Sweep, 7, 11, 15, 20, 0, Top::None, Tail::Pony, Beard::None, kNone, kEyeGreen},
-    {kBrownSkin, {84, 56, 42}, Fringe::Straight, 8, 10, 13, 19, 0, Top::Bun, Tail::None, Beard::None, kNone, kEyeDark},
+    {kBrownSkin, {84, 56, 42}, Fringe::Straight, 9, 10, 13, 19, 0, Top::Bun, Tail::None, Beard::None, kNone, kEyeDark},
     {kLight, {184, 46, 42}, Fringe::Bald, 8, 9, 0, 19, 0, Top::Mohawk, Tail::None, Beard::Stubble, kNone, kEyeDark},
     {kFair, {232, 226, 204}, Fringe::Straight, 7, 11, 19, 20, 1, Top::None, Tail::None, Beard::None, kNone, kEyeBlue},
-    {kDarkSkin, {50, 44, 52}, Fringe::Straight, 7, 10, 16, 21, 2, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
+    {kDarkSkin, {62, 54, 70}, Fringe::Straight, 7, 10, 16, 21, 2, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
     {kFair, {204, 112, 52}, Fringe::Parted, 7, 10, 15, 20, 0, Top::None, Tail::Braids, Beard::None, kNone, kEyeGreen},
     {kTan, {86, 58, 42}, Fringe::Sweep, 7, 12, 15, 20, 1, Top::None, Tail::None, Beard::None, kNone, kEyeDark},
     {kLight, {164, 164, 172}, Fringe::Bald, 9, 9, 16, 18, 0, Top::None, Tail::None, Beard::Big, kNone, kEyeDark},
     {kFair, {228, 228, 234}, Fringe::Parted, 7, 10, 23, 24, 0, Top::None, Tail::None, Beard::Full, kNone, kEyeBlue},
-    {kBrownSkin, {46, 42, 54}, Fringe::Straight, 8, 10, 14, 20, 0, Top::None, Tail::None, Beard::Goatee, kNone, kEyeDark},
+    {kBrownSkin, {60, 54, 72}, Fringe::Straight, 8, 10, 14, 20, 0, Top::None, Tail::None, Beard::Goatee, kNone, kEyeDark},
     {kLight, {226, 196, 112}, Fringe::Straight, 7, 11, 14, 20, 0, Top::None, Tail::Pigtails, Beard::None, {70, 120, 200}, kEyeBlue},
-    {kTan, {150, 70, 44}, Fringe::Bald, 7, 9, 14, 21, 0, Top::None, Tail::None, Beard::Moustache, kNone, kEyeDark},
+    {kTan, {150, 70, 44}, Fringe::Straight, 7, 9, 14, 23, 0, Top::None, Tail::None, Beard::Moustache, kNone, kEyeDark},
     {kFair, {198, 108, 50}, Fringe::Spiky, 7, 11, 18, 22, 1, Top::None, Tail::None, Beard::None, kNone, kEyeGreen},
-    {kDarkSkin, {48, 42, 50}, Fringe::Bald, 8, 9, 0, 18, 0, Top::Topknot, Tail::None, Beard::None, kNone, kEyeDark},
+    {kDarkSkin, {60, 52, 64}, Fringe::Bald, 8, 9, 0, 18, 0, Top::Topknot, Tail::None, Beard::None, kNone, kEyeDark},
     {kLight, {160, 118, 72}, Fringe::Parted, 7, 10, 22, 24, 0, Top::None, Tail::None, Beard::None, {60, 130, 70}, kEyeGreen},
     {kTan, {120, 76, 44}, Fringe::Spiky, 7, 12, 17, 22, 0, Top::Spikes, Tail::None, Beard::None, {190, 40, 40}, kEyeDark},
     {kLight, {92, 62, 44}, Fringe::Straight, 7, 12, 16, 18, 1, Top::None, Tail::None, Beard::None, kNone, kEyeBlue},
     {kFair, {132, 78, 160}, Fringe::Sweep, 7, 11, 24, 24, 2, Top::None, Tail::None, Beard::None, kNone, kEyeGreen},
     {kBrownSkin, {150, 150, 160}, Fringe::Straight, 8, 10, 14, 19, 0, Top::None, Tail::None, Beard::Stubble, kNone, kEyeDark},
-    {kLight, {54, 48, 62}, Fringe::Cover, 7, 11, 17, 21, 1, Top::None, Tail::Pony, Beard::None, kNone, kEyeDark},
+    {kLight, {66, 58, 82}, Fringe::Cover, 7, 11, 17, 21, 1, Top::None, Tail::Pony, Beard::None, kNone, kEyeDark},
     {kTan, {176, 44, 40}, Fringe::Parted, 7, 10, 15, 21, 0, Top::None, Tail::LongBraid, Beard::None, kNone, kEyeGreen},
     {kDarkSkin, {110, 70, 46}, Fringe::Spiky, 7, 10, 14, 20, 2, Top::None, Tail::None, Beard::Full, kNone, kEyeDark},
     {kFair, {210, 120, 56}, Fringe::Straight, 8, 9, 14, 19, 0, Top::None, Tail::None, Beard::Big, {120, 90, 60}, kEyeBlue},
@@ -79,8 +79,8 @@ constexpr int kChin = 21;
 std::pair<int, int> skullFront(int y)
 {
     switch (y) {
-    case 9: return {12, 19};
-    case 10: return {11, 20};
+    case 9: return {11, 20};
+    case 10: return {10, 21};
     case 19: return {11, 20};
     case 20: return {12, 19};
     case 21: return {13, 18};
@@ -125,14 +125,16 @@ public:
 private:
     int r(int y) const { return y + b_; }
 
-    // Hair shading: light falls from the top-left; a lit band on the upper-left of the mass,
-    // shadow towards the lower right, no darkening all round.
+    // Hair shading: a rounded mass lit from the top-left. Tones fall off with the distance from
+    // a light spot above-left of the crown, in hard bands; the edges facing the light stay lit,
+    // so the mass is not darkened evenly all round.
     int hairTone(int x, int y, int cx) const
     {
-        const int score = (x - cx) + (y - r(h_.hairTop)) * 2;  // px right of centre, rows down
-        if (score < -2)
+        const int lx = cx - 3, ly = r(h_.hairTop) + 2;
+        const int d2 = (x - lx) * (x - lx) + (y - ly) * (y - ly);
+        if (d2 <= 10)
             return Light;
-        if (score > 14)
+        if (d2 >= 72 || x >= cx + 5)
             return Shadow;
         return Base;
     }
@@ -170,7 +172,7 @@ private:
             if (y >= kSkullTop && y <= kChin) {
                 std::tie(a, z) = skullFront(y);
             } else if (y < kSkullTop) {
-                a = y == 7 ? 13 : 12;
+                a = y == 7 ? 13 : 11;  // a domed crown
                 z = kTile - 1 - a;
             } else {
                 a = 10, z = 21;
@@ -211,8 +213,10 @@ private:
                         hairPx(x, r(y), cx);
             }
             if (y <= h_.sideEnd && y > h_.hairTop + 1) {
-                const int w = 1 + v + (h_.sideEnd >= 18 ? 1 : 0);
-                const int lo = y > kChin ? 10 - v : a;
+                int w = 1 + v + (h_.sideEnd >= 18 ? 1 : 0);
+                int lo = y > kChin ? 10 - v : a;
+                if (y > kChin && y >= h_.sideEnd - 1)
+                    lo += 1, w = std::max(1, w - 1);  // rounded ends
                 for (int i = 0; i < w; ++i) {
                     hairPx(lo + i, r(y), cx);
                     hairPx(kTile - 1 - lo - i, r(y), cx);
@@ -283,12 +287,13 @@ private:
         const int bot = h_.beard == Beard::Big ? 24 : h_.beard == Beard::Full ? 23 : 22;
         switch (h_.beard) {
         case Beard::Stubble:
-            for (int y = 18; y <= 21; ++y) {
+            // A shaved jaw: one flat shadow band round the mouth and chin.
+            for (int y = 19; y <= kChin; ++y) {
                 const auto [a, z] = skullFront(y);
-                for (int x = a; x <= z; ++x)
-                    if (((x + y) & 1) == 0 && !(y == 19 && (x == 15 || x == 16)))
-                        t_.put(x, r(y), skin_, Shadow);
+                for (int x = a + 1; x <= z - 1; ++x)
+                    t_.put(x, r(y), skin_, Shadow);
             }
+            t_.span(r(19), 15, 16, skin_, Dark);
             break;
         case Beard::Moustache:
             t_.span(r(18), 13, 18, hair_, Base);
@@ -338,11 +343,14 @@ private:
         switch (h_.top) {
         case Top::Spikes:
             // Three tufts rising from the crown.
-            for (const int x : {12, 15, 18}) {
+            // Tufts as single-pixel points over a full row, so the outline cuts them into spikes.
+            for (int x = 11; x <= 20; ++x)
+                t_.erase(X(x), r(7));
+            for (const int x : {12, 15, 18})
                 hairPx(X(x), r(7), cx);
-                hairPx(X(x + 1), r(7), cx);
-                t_.erase(X(x + 2), r(7));
-            }
+            for (int x = 11; x <= 20; ++x)
+                if (t_.filled(X(x), r(9)))
+                    hairPx(X(x), r(8), cx);
             break;
         case Top::Mohawk:
             // A crest standing two rows above the shaved crown, running down the back.
@@ -457,10 +465,8 @@ private:
         // Nose, eye, ear, mouth.
         put(9, r(16), skin_, Base);
         put(9, r(17), skin_, Shadow);
-        if (h_.fringe != Fringe::Cover || f_.dir > 0) {
-            put(12, r(15), eye_, Dark);
-            put(12, r(16), eye_, Base);
-        }
+        put(12, r(15), eye_, Dark);
+        put(12, r(16), eye_, Base);
         put(12, r(13), hair_, Shadow);
         put(13, r(13), hair_, Shadow);
         put(17, r(15), skin_, Shadow);
@@ -482,25 +488,21 @@ private:
             if (y >= 9)
                 z += v;
             if (bald) {
-                if (h_.sideEnd == 0 && y > h_.backEnd)
+                // A ring of hair behind the ear, rounded at its top; shaved heads have none.
+                if (h_.sideEnd == 0 || y < 13 || y > h_.backEnd)
                     continue;
-                if (y < 12 && h_.sideEnd != 0 && h_.hairTop == 9)
-                    continue;
-                if (y < 12 && h_.hairTop != 7)
-                    continue;
-                if (y <= h_.backEnd || y <= h_.sideEnd)
-                    for (int x = 17; x <= z; ++x)
-                        hair(x, r(y));
+                for (int x = y == 13 ? 20 : 19; x <= z; ++x)
+                    hair(x, r(y));
                 continue;
             }
             // The hair covers the crown down to the hairline, behind the ear down to its length.
             int front = a;
             if (y > h_.hairline)
                 front = (y <= 14) ? 15 : 18;
-            if (h_.fringe == Fringe::Sweep && y <= h_.hairline + 2 && y > h_.hairline)
-                front = a + (y - h_.hairline);
-            if (h_.fringe == Fringe::Cover && y <= h_.hairline + 4 && y > h_.hairline)
-                front = f_.dir > 0 ? (y <= 14 ? 15 : 18) : a;
+            // A swept fringe or a lock over one eye falls over the brow at 1:1.
+            if ((h_.fringe == Fringe::Sweep || h_.fringe == Fringe::Cover) && y <= h_.hairline + 2 &&
+                y > h_.hairline)
+                front = a + 1 + (y - h_.hairline);
             if (y > kChin) {
                 if (y > std::max(h_.backEnd, h_.sideEnd))
                     continue;
@@ -554,10 +556,11 @@ private:
         switch (h_.beard) {
         case Beard::None: break;
         case Beard::Stubble:
-            for (int y = 18; y <= 21; ++y)
+            for (int y = 19; y <= kChin; ++y)
                 for (int x = 11; x <= 16; ++x)
-                    if (((x + y) & 1) == 0 && t_.filled(f_(x), r(y)))
+                    if (t_.matAt(f_(x), r(y)) == skin_)
                         put(x, r(y), skin_, Shadow);
+            put(11, r(19), skin_, Dark);
             break;
         case Beard::Moustache:
             put(10, r(18), hair_, Base);

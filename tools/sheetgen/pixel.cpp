@@ -27,11 +27,14 @@ Ramp ramp(Rgb c)
     r.t[Shadow] = notBlack({clampByte(c.r * 66 / 100 + 2), clampByte(c.g * 68 / 100 + 3),
                             clampByte(c.b * 76 / 100 + 10)});
     r.t[Base] = notBlack({clampByte(c.r), clampByte(c.g), clampByte(c.b)});
-    r.t[Light] = {clampByte(c.r + (255 - c.r) * 28 / 100 + 6),
-                  clampByte(c.g + (255 - c.g) * 25 / 100 + 3),
-                  clampByte(c.b + (255 - c.b) * 16 / 100)};
-    r.t[Hi] = {clampByte(c.r + (255 - c.r) * 56 / 100 + 8), clampByte(c.g + (255 - c.g) * 52 / 100 + 5),
-               clampByte(c.b + (255 - c.b) * 40 / 100)};
+    // Lights lift a colour by a share of itself (keeps dark colours saturated instead of
+    // greying them) but never by more than a share of its headroom (keeps pale ones from
+    // washing out), then warm it a little.
+    auto lift = [](int v, int ownShare, int roomShare, int warm) {
+        return clampByte(v + std::min(v * ownShare / 100, (255 - v) * roomShare / 100) + (255 - v) * 4 / 100 + warm);
+    };
+    r.t[Light] = {lift(c.r, 40, 30, 6), lift(c.g, 40, 28, 3), lift(c.b, 40, 20, 0)};
+    r.t[Hi] = {lift(c.r, 85, 58, 8), lift(c.g, 85, 54, 5), lift(c.b, 85, 42, 0)};
     return r;
 }
 
