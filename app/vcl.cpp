@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 
 using namespace Qt::StringLiterals;
 
@@ -130,11 +131,26 @@ void TImage::mouseDoubleClickEvent(QMouseEvent *Event)
     mousePressEvent(Event);
 }
 
+namespace {
+
+// A radio item that takes a press anywhere in its row, as the original group's items do, not
+// only on its circle and text.
+class TRadioItem final : public QRadioButton
+{
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &At) const override { return rect().contains(At); }
+};
+
+} // namespace
+
 TRadioGroup::TRadioGroup(const QString &Caption, const QStringList &Items, QWidget *Parent)
     : QGroupBox(Caption, Parent), Group(new QButtonGroup(this))
 {
     for (int Index = 0; Index < Items.size(); ++Index) {
-        auto *Item = new QRadioButton(Items[Index], this);
+        auto *Item = new TRadioItem(Items[Index], this);
         Group->addButton(Item, Index);
     }
     // Only a change of the checked item is a click of the group, as with the original control;
@@ -179,17 +195,21 @@ void TRadioGroup::resizeEvent(QResizeEvent *Event)
 
 void TRadioGroup::Arrange()
 {
-    // Items share the height below the caption evenly, as the original control lays them out.
+    // Items share the frame's inside evenly below the caption, as the original control lays
+    // them out.
     const int Items = Count();
     if (Items == 0)
         return;
-    const int Top = fontMetrics().height() + 2;
-    const int Bottom = height() - 4;
-    const int Step = std::max(1, (Bottom - Top) / Items);
+    QStyleOptionGroupBox Option;
+    initStyleOption(&Option);
+    const QRect Inside =
+        style()->subControlRect(QStyle::CC_GroupBox, &Option, QStyle::SC_GroupBoxContents, this);
+    const int Step = std::max(1, Inside.height() / Items);
     for (int Index = 0; Index < Items; ++Index) {
         QRadioButton *Item = Button(Index);
-        const int Height = Item->sizeHint().height();
-        Item->setGeometry(8, Top + Index * Step + (Step - Height) / 2, width() - 16, Height);
+        const int Height = std::min(Step, Item->sizeHint().height());
+        Item->setGeometry(Inside.left() + 6, Inside.top() + Index * Step + (Step - Height) / 2,
+                          Inside.width() - 8, Height);
     }
 }
 
