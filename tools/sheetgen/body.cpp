@@ -28,7 +28,7 @@ constexpr Rgb kBrass{196, 156, 64};
 constexpr Rgb kGold{214, 172, 60};
 constexpr Rgb kBrown{126, 82, 50};
 constexpr Rgb kDarkBrown{92, 62, 44};
-constexpr Rgb kBlackLeather{70, 58, 62};
+constexpr Rgb kBlackLeather{84, 66, 68};
 
 const std::array<Outfit, 22> kOutfits{{
     // A leather harness over a linen tunic and trousers.
@@ -47,16 +47,16 @@ const std::array<Outfit, 22> kOutfits{{
     {Kind::Plate, {176, 182, 196}, {120, 60, 60}, {176, 182, 196}, {150, 156, 170}, {160, 166, 180}, kBrown, kBrass, 0},
     {Kind::Plate, {176, 182, 196}, {60, 70, 130}, {176, 182, 196}, {150, 156, 170}, {160, 166, 180}, kBrown, kGold, 1},
     // Blackened plate.
-    {Kind::Plate, {86, 92, 116}, {120, 44, 52}, {86, 92, 116}, {76, 80, 100}, {80, 86, 108}, kBlackLeather, kSteel, 0},
-    {Kind::Plate, {86, 92, 116}, {150, 34, 44}, {86, 92, 116}, {76, 80, 100}, {80, 86, 108}, kBlackLeather, kGold, 1},
+    {Kind::Plate, {98, 100, 122}, {120, 44, 52}, {98, 100, 122}, {86, 88, 106}, {92, 94, 114}, kBlackLeather, kSteel, 0},
+    {Kind::Plate, {98, 100, 122}, {150, 34, 44}, {98, 100, 122}, {86, 88, 106}, {92, 94, 114}, kBlackLeather, kGold, 1},
     // Bronze plate.
     {Kind::Plate, {188, 130, 66}, {70, 110, 70}, {188, 130, 66}, {160, 108, 56}, {170, 118, 60}, kDarkBrown, kGold, 0},
     {Kind::Plate, {188, 130, 66}, {130, 40, 40}, {188, 130, 66}, {160, 108, 56}, {170, 118, 60}, kDarkBrown, kGold, 1},
     // Dark cloaks over leather.
-    {Kind::Cloak, {78, 74, 92}, {112, 84, 62}, {80, 70, 62}, kBlackLeather, kBlackLeather, kBlackLeather, kSteel, 0},
-    {Kind::Cloak, {78, 74, 92}, {112, 84, 62}, {80, 70, 62}, kBlackLeather, kBlackLeather, kBlackLeather, kBrass, 1},
+    {Kind::Cloak, {88, 82, 102}, {112, 84, 62}, {80, 70, 62}, kBlackLeather, kBlackLeather, kBlackLeather, kSteel, 0},
+    {Kind::Cloak, {88, 82, 102}, {112, 84, 62}, {80, 70, 62}, kBlackLeather, kBlackLeather, kBlackLeather, kBrass, 1},
     {Kind::Cloak, {52, 92, 70}, {130, 110, 80}, {86, 76, 60}, kDarkBrown, kDarkBrown, kDarkBrown, kBrass, 0},
-    {Kind::Cloak, {112, 50, 78}, {96, 92, 104}, {70, 66, 80}, kBlackLeather, kBlackLeather, kBlackLeather, kGold, 1},
+    {Kind::Cloak, {112, 50, 78}, {104, 98, 110}, {88, 78, 86}, kBlackLeather, kBlackLeather, kBlackLeather, kGold, 1},
     // Robes.
     {Kind::Robe, {58, 82, 168}, kGold, {58, 82, 168}, kDarkBrown, {58, 82, 168}, kGold, kGold, 0},
     {Kind::Robe, {58, 82, 168}, {220, 214, 196}, {58, 82, 168}, kDarkBrown, {58, 82, 168}, {190, 160, 110}, kSteel, 1},
@@ -92,11 +92,11 @@ public:
             tabard();
         if (o_.kind == Kind::Plate)
             tassets();
-        if (o_.kind == Kind::Cloak && !south_)
-            cloakOver();
         arm(p_.handR);
         arm(p_.handL);
         belt();
+        if (o_.kind == Kind::Cloak && !south_)
+            cloakOver();
         if (o_.kind == Kind::Plate)
             pauldrons();
         if (o_.kind == Kind::Cloak && south_)
@@ -141,14 +141,15 @@ private:
                 const int knee = std::min(r(23), bootTop - 2);
                 t_.span(knee, x0, x1, m_.legs, Light);
                 t_.put(x0 + 1, knee, m_.legs, Hi);
-                t_.span(knee + 1, x0, x1, m_.legs, Dark);
+                t_.put(x1, knee, m_.legs, Base);
             } else if (o_.kind != Kind::Robe) {
                 t_.put(left ? x0 + 1 : x1 - 1, std::min(r(24), bootTop - 1), m_.legs, Shadow);
             }
             for (int y = bootTop; y <= f.y; ++y)
                 t_.spanCyl(y, x0, x1, m_.boots);
-            t_.span(bootTop, x0, x1, m_.boots, Light);
-            t_.span(f.y, x0, x1, m_.boots, Dark);
+            if (o_.kind != Kind::Plate)
+                t_.span(bootTop, x0, x1, m_.boots, Light);  // turned-down cuff
+            t_.span(f.y, x0, x1, m_.boots, Shadow);
         }
     }
 
@@ -306,14 +307,15 @@ private:
     {
         t_.part();
         const int hem = r(23);
+        // Split at the front and back for walking: the legs show through the slit.
         for (int y = r(17); y <= hem; ++y) {
             const int shift = y >= hem - 1 ? sway_ : 0;
-            mailSpan(y, 10 + shift, 21 + shift, m_.main);
-        }
-        // Split at the front and back for walking.
-        for (int y = hem - 2; y <= hem; ++y) {
-            t_.erase(15 + sway_, y);
-            t_.erase(16 + sway_, y);
+            if (y < hem - 2) {
+                mailSpan(y, 10 + shift, 21 + shift, m_.main);
+            } else {
+                mailSpan(y, 10 + shift, 14 + shift, m_.main);
+                mailSpan(y, 17 + shift, 21 + shift, m_.main);
+            }
         }
     }
 
@@ -350,10 +352,9 @@ private:
     {
         t_.part(true);
         for (const int x0 : {11, 17}) {
-            for (int y = r(17); y <= r(20); ++y)
+            for (int y = r(17); y <= r(19); ++y)
                 t_.spanCyl(y, x0, x0 + 3, m_.main);
-            t_.span(r(17), x0, x0 + 3, m_.main, Light);
-            t_.span(r(19), x0, x0 + 3, m_.main, Dark);
+            t_.span(r(17), x0, x0 + 2, m_.main, Light);
         }
         if (o_.detail == 1 && o_.main.g < 140 && o_.main.r > 150) {
             // A cloth flap hanging from the belt between the tassets.
@@ -383,7 +384,7 @@ private:
             }
         }
         // Rounded shoulder: the outer top pixel stays empty.
-        t_.erase(screenLeft ? x0 : x1, r(4));
+        t_.clear(screenLeft ? x0 : x1, r(4));
         t_.span(r(4), screenLeft ? x0 + 1 : x0, screenLeft ? x1 : x1 - 1, sleeve, Light);
         if (o_.kind == Kind::Plate) {
             // Vambrace seam and elbow glint.
@@ -468,27 +469,38 @@ private:
 
     void cloakOver()
     {
-        // Hanging from the shoulders between the arms, folds rising from the swaying hem.
+        // From behind the cloak falls from the shoulders over the arms, flaring to the swaying
+        // hem; folds rise from the hem, the lit one on the left.
         t_.part(true);
         const int hem = 26;
         for (int y = r(3); y <= hem; ++y) {
-            const int grow = y >= r(10) ? 1 : 0;
+            const int rr = y - b_;
+            int a = 7;
+            if (rr == 3)
+                a = 10;
+            else if (rr == 4)
+                a = 8;
+            else if (y >= 18)
+                a = 6;
             const int shift = y >= hem - 2 ? -sway_ : 0;
-            t_.spanCyl(y, 10 - grow + shift, 21 + grow + shift, m_.main, y == r(3) ? 1 : 0);
+            t_.spanCyl(y, a + shift, kTile - 1 - a + shift, m_.main, rr <= 4 ? 1 : 0);
         }
-        for (const int fx : {12, 15, 19}) {
-            const int len = fx == 15 ? 6 : 4;
+        for (const int fx : {10, 15, 20}) {
+            const int len = fx == 15 ? 7 : 5;
             for (int y = hem - len; y <= hem; ++y)
-                t_.put(fx + (y >= hem - 2 ? -sway_ : 0), y, m_.main, fx == 12 ? Base : Shadow);
+                t_.put(fx + (y >= hem - 2 ? -sway_ : 0), y, m_.main, Shadow);
         }
-        for (int y = hem - 5; y <= hem; ++y)
-            t_.put(13 + (y >= hem - 2 ? -sway_ : 0), y, m_.main, Light);
+        for (int y = hem - 6; y <= hem; ++y)
+            t_.put(12 + (y >= hem - 2 ? -sway_ : 0), y, m_.main, Light);
+        // A seam where the hood lies between the shoulders.
+        t_.span(r(5), 13, 18, m_.main, Shadow);
+        t_.span(r(4), 12, 19, m_.main, Light);
         if (o_.detail == 1) {
             // A fur collar over the shoulders.
             t_.part(true);
             t_.span(r(3), 11, 20, m_.under, Light);
-            t_.span(r(4), 10, 21, m_.under, Base);
-            for (int x = 10; x <= 21; x += 2)
+            t_.span(r(4), 9, 22, m_.under, Base);
+            for (int x = 9; x <= 22; x += 2)
                 t_.put(x + 1, r(5), m_.under, Shadow);
         }
     }

@@ -213,8 +213,9 @@ private:
                         hairPx(x, r(y), cx);
             }
             if (y <= h_.sideEnd && y > h_.hairTop + 1) {
+                // Below the jaw long hair hangs straight instead of following the chin in.
                 int w = 1 + v + (h_.sideEnd >= 18 ? 1 : 0);
-                int lo = y > kChin ? 10 - v : a;
+                int lo = y >= 19 ? 10 - v : a;
                 if (y > kChin && y >= h_.sideEnd - 1)
                     lo += 1, w = std::max(1, w - 1);  // rounded ends
                 for (int i = 0; i < w; ++i) {
@@ -343,9 +344,10 @@ private:
         switch (h_.top) {
         case Top::Spikes:
             // Three tufts rising from the crown.
-            // Tufts as single-pixel points over a full row, so the outline cuts them into spikes.
+            // Tufts: single points on the top row; the outline between them cuts the crown into
+            // spikes.
             for (int x = 11; x <= 20; ++x)
-                t_.erase(X(x), r(7));
+                t_.clear(X(x), r(7));
             for (const int x : {12, 15, 18})
                 hairPx(X(x), r(7), cx);
             for (int x = 11; x <= 20; ++x)
@@ -504,9 +506,10 @@ private:
                 y > h_.hairline)
                 front = a + 1 + (y - h_.hairline);
             if (y > kChin) {
+                // Below the chin the hair lies on the back, clear of the neck.
                 if (y > std::max(h_.backEnd, h_.sideEnd))
                     continue;
-                front = 17;
+                front = 19;
             } else if (y > std::max(h_.backEnd, h_.sideEnd) && y > h_.hairline) {
                 continue;
             }

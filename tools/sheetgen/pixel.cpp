@@ -19,22 +19,89 @@ Rgb notBlack(Rgb c)
 
 }  // namespace
 
+namespace {
+
+// Integer HSV: hue in tenths of a degree (0..3599), saturation and value 0..255. Integer maths
+// only, so the ramps come out the same on every machine.
+struct Hsv {
+    int h = 0;
+    int s = 0;
+    int v = 0;
+};
+
+Hsv toHsv(Rgb c)
+{
+    const int mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    const int d = mx - mn;
+    Hsv o;
+    o.v = mx;
+    o.s = mx == 0 ? 0 : d * 255 / mx;
+    if (d == 0)
+        return o;
+    int h = 0;
+    if (mx == c.r)
+        h = 600 * (c.g - c.b) / d;
+    else if (mx == c.g)
+        h = 1200 + 600 * (c.b - c.r) / d;
+    else
+        h = 2400 + 600 * (c.r - c.g) / d;
+    o.h = (h + 3600) % 3600;
+    return o;
+}
+
+Rgb toRgb(Hsv c)
+{
+    const int s = std::clamp(c.s, 0, 255), v = std::clamp(c.v, 0, 255);
+    const int h = ((c.h % 3600) + 3600) % 3600;
+    const int sector = h / 600, f = h % 600;  // f: 0..599 within the sector
+    const int p = v * (255 - s) / 255;
+    const int q = v * (255 * 600 - s * f) / (255 * 600);
+    const int t = v * (255 * 600 - s * (600 - f)) / (255 * 600);
+    switch (sector) {
+    case 0: return {v, t, p};
+    case 1: return {q, v, p};
+    case 2: return {p, v, t};
+    case 3: return {p, q, v};
+    case 4: return {t, p, v};
+    default: return {v, p, q};
+    }
+}
+
+// Moves hue h by at most `by` tenths of a degree towards `target`, the short way round.
+int hueTowards(int h, int target, int by)
+{
+    int diff = ((target - h) % 3600 + 3600) % 3600;  // 0..3599 going up
+    if (diff > 1800)
+        diff -= 3600;                                 // going down is shorter
+    const int step = std::clamp(diff, -by, by);
+    return (h + step + 3600) % 3600;
+}
+
+// One tone: hue moved towards blue (shadows) or yellow (lights), saturation and value scaled
+// in percent, value lifted by `add`. Greys get a faint tint so that even steel shifts.
+Rgb tone(Rgb base, bool cool, int hueBy, int satPct, int valPct, int add)
+{
+    Hsv c = toHsv(base);
+    if (c.s < 16) {
+        c.h = cool ? 2300 : 450;
+        c.s = std::max(c.s, cool ? 24 : 14);
+    }
+    c.h = hueTowards(c.h, cool ? 2400 : 600, hueBy);
+    c.s = c.s * satPct / 100;
+    c.v = c.v * valPct / 100 + add;
+    return notBlack(toRgb(c));
+}
+
+}  // namespace
+
 Ramp ramp(Rgb c)
 {
     Ramp r;
-    r.t[Dark] = notBlack({clampByte(c.r * 40 / 100 + 6), clampByte(c.g * 40 / 100 + 6),
-                          clampByte(c.b * 48 / 100 + 14)});
-    r.t[Shadow] = notBlack({clampByte(c.r * 66 / 100 + 2), clampByte(c.g * 68 / 100 + 3),
-                            clampByte(c.b * 76 / 100 + 10)});
+    r.t[Dark] = tone(c, true, 220, 118, 46, 4);
+    r.t[Shadow] = tone(c, true, 120, 112, 72, 2);
     r.t[Base] = notBlack({clampByte(c.r), clampByte(c.g), clampByte(c.b)});
-    // Lights lift a colour by a share of itself (keeps dark colours saturated instead of
-    // greying them) but never by more than a share of its headroom (keeps pale ones from
-    // washing out), then warm it a little.
-    auto lift = [](int v, int ownShare, int roomShare, int warm) {
-        return clampByte(v + std::min(v * ownShare / 100, (255 - v) * roomShare / 100) + (255 - v) * 4 / 100 + warm);
-    };
-    r.t[Light] = {lift(c.r, 40, 30, 6), lift(c.g, 40, 28, 3), lift(c.b, 40, 20, 0)};
-    r.t[Hi] = {lift(c.r, 85, 58, 8), lift(c.g, 85, 54, 5), lift(c.b, 85, 42, 0)};
+    r.t[Light] = tone(c, false, 70, 84, 112, 14);
+    r.t[Hi] = tone(c, false, 110, 58, 118, 34);
     return r;
 }
 
@@ -74,6 +141,12 @@ void Tile::erase(int x, int y)
         return;
     at(x, y) = Cell{};
     reserved_[static_cast<std::size_t>(y * kTile + x)] = true;
+}
+
+void Tile::clear(int x, int y)
+{
+    if (inside(x, y))
+        at(x, y) = Cell{};
 }
 
 void Tile::reserve(int x, int y)

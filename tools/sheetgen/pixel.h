@@ -51,6 +51,7 @@ public:
 
     void put(int x, int y, int mat, int tone);
     void erase(int x, int y);    // back to empty, and kept empty by the outline
+    void clear(int x, int y);    // back to empty; the outline may still cover it
     void reserve(int x, int y);  // empty pixel the outline must not cover (a gap for a fist)
     bool filled(int x, int y) const;
     int matAt(int x, int y) const;
