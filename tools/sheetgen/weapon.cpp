@@ -73,9 +73,9 @@ const std::array<Weapon, 33> kWeapons{{
     {Type::Maul, kIronW, kDarkWood, kIronW, 11, Head::None, 0},
     {Type::Pick, kSteelW, kPaleWood, kBrassW, 10, Head::None, 0},
     // Flails.
-    {Type::Flail, kIronW, kWood, kIronW, 6, Head::None, 0},
-    {Type::Flail, kSteelW, kDarkWood, kSteelW, 6, Head::None, 1},  // spiked ball
-    {Type::Flail, kBronzeW, kLeatherW, kBronzeW, 5, Head::None, 2},
+    {Type::Flail, kIronW, kWood, kIronW, 5, Head::None, 0},
+    {Type::Flail, kSteelW, kDarkWood, kSteelW, 5, Head::None, 1},  // spiked ball
+    {Type::Flail, kBronzeW, kLeatherW, kBronzeW, 4, Head::None, 2},
     // Wands.
     {Type::Wand, kPaleWood, kPaleWood, kSapphire, 6, Head::Crystal, 0},
     {Type::Wand, kBone, kBone, kRuby, 6, Head::Orb, 0},
@@ -105,9 +105,12 @@ public:
             tilt_ = 0;
         }
         over_ = d == Dir::South || d == Dir::East;
-        const bool longOne = w.type == Type::GreatSword || w.type == Type::Staff;
-        if (p.facing == 0 && !longOne)
-            tilt_ = out_;  // a one-handed weapon leans out from the body
+        // Blades and wands lean out from the body seen from the front or behind; long weapons
+        // and heavy heads stand upright there, which keeps their heads inside the tile.
+        const bool leans = w.type == Type::Sword || w.type == Type::Sabre || w.type == Type::Rapier ||
+                           w.type == Type::Falchion || w.type == Type::Wand;
+        if (p.facing == 0 && leans)
+            tilt_ = out_;
         step_ = step;
         facing_ = p.facing;
     }
@@ -238,67 +241,83 @@ private:
 
     void axe()
     {
-        const int top = std::min(w_.length, hand_.y - 1);
+        const int top = std::min(w_.length, hand_.y - 2);
         haft(-4, top);
         px(-5, 0, grip_, Shadow);
         const bool dbl = w_.type == Type::DoubleAxe;
-        const int h0 = top - 4;
-        // Blade rows from its top, as reaches outwards from the haft.
-        const std::array<int, 6> beard1{2, 3, 4, 4, 3, 2};
-        const std::array<int, 7> beard2{2, 3, 4, 4, 3, 3, 2};
-        const bool bearded = w_.spikes == 1;
-        const int n = bearded ? 7 : 6;
-        for (int i = 0; i < n; ++i) {
-            const int u = top - i;
-            const int reach = bearded ? beard2[static_cast<std::size_t>(i)] : beard1[static_cast<std::size_t>(i)];
-            cylOut(u, 1, reach, metal_);
-            pxOut(u, reach, metal_, i < 2 ? Hi : Light);  // the honed edge
-            if (dbl)
-                cylOut(u, -1, -reach, metal_), pxOut(u, -reach, metal_, i < 2 ? Hi : Light);
-            if (w_.spikes == 2 && (i == 0 || i == n - 1))
-                pxOut(u, reach + 1, metal_, Base);  // crescent horns
+        // Reach of the blade beyond the haft, row by row from the head's top: a flared edge, a
+        // bearded one hanging lower, or a crescent with horns.
+        static constexpr std::array<int, 7> kFlared{2, 3, 4, 4, 4, 3, 2};
+        static constexpr std::array<int, 8> kBearded{2, 3, 4, 4, 3, 3, 3, 2};
+        static constexpr std::array<int, 7> kCrescent{4, 3, 2, 2, 2, 3, 4};
+        const int *reach = kFlared.data();
+        int rows = 7;
+        if (w_.spikes == 1)
+            reach = kBearded.data(), rows = 8;
+        else if (w_.spikes == 2)
+            reach = kCrescent.data();
+        for (int side : {1, -1}) {
+            if (side < 0 && !dbl) {
+                // The poll behind the haft.
+                cylOut(top - 2, -1, -2, metal_);
+                cylOut(top - 3, -1, -2, metal_);
+                continue;
+            }
+            for (int i = 0; i < rows; ++i) {
+                const int u = top - i;
+                const int n = reach[i];
+                const int o0 = w_.spikes == 2 && i > 0 && i < rows - 1 ? n - 1 : 1;
+                cylOut(u, side * o0, side * n, metal_);
+                // The honed edge catches the light; a dark line where the cheek meets it.
+                pxOut(u, side * n, metal_, i < rows / 2 ? Hi : Light);
+                if (n - 1 > o0)
+                    pxOut(u, side * (n - 1), metal_, i < rows / 2 ? Light : Base);
+            }
+            if (w_.spikes == 2)
+                for (int i = 1; i < rows - 1; ++i)
+                    pxOut(top - i, side * 1, metal_, Shadow);  // the crescent's web
         }
-        if (!dbl) {
-            pxOut(h0 + 2, -1, metal_, Base);  // the butt behind the haft
-            pxOut(h0 + 3, -1, metal_, Shadow);
-        }
-        px(top + 1, 0, dbl ? accent_ : metal_, Light);  // cap
-        if (dbl)
-            px(top - 2, 0, accent_, Hi);
+        px(top + 1, 0, dbl ? accent_ : grip_, Light);  // cap
+        px(top - 3, 0, metal_, Dark);                  // the eye the haft passes through
     }
 
     void mace()
     {
         const int top = std::min(w_.length + 3, hand_.y - 2);
         grip(-3, 1);
-        haft(2, top - 4);
+        haft(2, top - 5);
         px(-4, 0, accent_, Base);
         if (w_.type == Type::Mace) {
-            // Flanged head: a core with lit flanges, a knob on top.
-            for (int u = top - 3; u <= top; ++u)
-                cyl(u, -2, 2, metal_);
-            for (int u = top - 3; u <= top; ++u) {
-                px(u, -1, metal_, Dark);
+            // Flanged head: three lit flanges round a core, a collar, a knob.
+            for (int u = top - 4; u <= top - 1; ++u) {
+                const int r = (u == top - 4) ? 1 : 2;
+                cyl(u, -r, r, metal_);
+                px(u, -1, metal_, u == top - 1 ? Light : Shadow);
                 px(u, 1, metal_, Dark);
-                px(u, 0, metal_, Light);
             }
-            px(top, -2, metal_, Hi);
-            px(top + 1, 0, w_.spikes == 1 ? accent_ : metal_, Light);
-            px(top - 4, -1, metal_, Shadow);
-            px(top - 4, 1, metal_, Shadow);
+            px(top - 2, -2, metal_, Hi);
+            px(top - 1, -2, metal_, Light);
+            px(top, 0, w_.spikes == 1 ? accent_ : metal_, Light);
+            if (w_.spikes == 1) {
+                px(top - 2, 0, accent_, Hi);  // a set stone
+                px(top + 1, 0, accent_, Base);
+            }
+            px(top - 5, 0, metal_, Shadow);  // collar
         } else {
-            // Spiked ball.
-            for (int u = top - 3; u <= top; ++u) {
-                const int r = (u == top || u == top - 3) ? 1 : 2;
+            // A spiked ball.
+            for (int u = top - 4; u <= top; ++u) {
+                const int r = (u == top || u == top - 4) ? 1 : 2;
                 cyl(u, -r, r, metal_);
             }
             px(top - 1, -1, metal_, Hi);
             px(top, -1, metal_, Light);
-            for (const auto &[u, v] : std::array<std::pair<int, int>, 4>{{{top + 1, 0}, {top - 1, -3}, {top - 2, 3}, {top - 4, 0}}})
-                px(u, v, metal_, Light);
+            for (const auto &[u, v] : std::array<std::pair<int, int>, 4>{{{top + 1, 0}, {top - 2, -3}, {top - 2, 3}, {top - 5, 0}}})
+                px(u, v, metal_, u > top - 2 || v < 0 ? Light : Shadow);
             if (w_.spikes == 1) {
-                px(top + 1, -2, metal_, Base);
+                px(top + 1, -2, metal_, Light);
                 px(top + 1, 2, metal_, Base);
+                px(top - 5, -2, metal_, Shadow);
+                px(top - 5, 2, metal_, Shadow);
             }
         }
     }
@@ -313,21 +332,23 @@ private:
         const bool pick = w_.type == Type::Pick;
         const int h = maul ? 4 : 3;
         for (int u = top - h + 1; u <= top; ++u) {
-            if (pick) {
+            if (pick)
                 cylOut(u, -2, 1, metal_);
-            } else {
+            else
                 cyl(u, maul ? -3 : -2, maul ? 3 : 2, metal_);
-            }
         }
-        // Faces lit on the left, a banding strap round the head.
-        px(top, maul ? -3 : -2, metal_, Hi);
+        // Striking faces lit on their left, a band strapping the head to the haft.
+        const int left = pick ? std::min(-2 * out_, out_) : (maul ? -3 : -2);
         for (int u = top - h + 1; u <= top; ++u)
-            px(u, 0, w_.accent.r == w_.metal.r ? metal_ : accent_, u == top ? Light : Shadow);
+            px(u, left, metal_, u == top ? Hi : Light);
+        const int band = w_.accent.r == w_.metal.r ? metal_ : accent_;
+        for (int u = top - h + 1; u <= top; ++u)
+            px(u, 0, band, u == top ? Light : Shadow);
         if (pick) {
-            // Spike to the out side, tapering down at 1:1.
-            pxOut(top - 1, 2, metal_, Light);
-            pxOut(top - 1, 3, metal_, Base);
-            pxOut(top - 2, 4, metal_, Shadow);
+            // The spike on the out side, tapering down at 1:1.
+            cylOut(top - 1, 2, 3, metal_);
+            pxOut(top - 2, 4, metal_, Base);
+            pxOut(top - 3, 5, metal_, Shadow);
         }
         px(top + 1, 0, metal_, Light);
     }
@@ -335,34 +356,32 @@ private:
     void flail()
     {
         grip(-3, 1);
-        haft(2, w_.length);
+        const int top = std::min(w_.length, hand_.y - 10);
+        haft(2, top);
         px(-4, 0, grip_, Shadow);
-        px(w_.length + 1, 0, metal_, Light);
-        // The chain hangs from the haft's top, out and down at 1:1, swinging with the step.
-        const int swing = facing_ != 0 ? (step_ - 1) * -facing_ : 0;
-        const int top = w_.length + 1;
-        int cu = top, cv = 0;
-        const int links = 4;
-        for (int i = 1; i <= links; ++i) {
-            cu = top - i;
-            cv = out_ * (i + (i >= 3 ? swing * out_ : 0));
-            if (i >= 3 && swing != 0)
-                cv = out_ * i + swing;
-            px(cu, cv + 0, metal_, (i & 1) ? Light : Shadow);
-        }
-        // Ball at the chain's end.
-        const int bu = cu - 2, bv = cv + out_;
-        for (int du = -1; du <= 1; ++du)
-            cyl(bu + du, bv - 1, bv + 1, metal_);
+        px(top + 1, 0, metal_, Light);  // the ring the chain hangs from
+        // The ball flies on its chain, up and out from the ring at 1:1: away from the body
+        // seen from the front or behind, and in profile trailing the swing (behind on the
+        // forward swing and while passing, ahead on the back swing).
+        int dir = out_;
+        if (facing_ != 0)
+            dir = step_ == 2 ? facing_ : -facing_;
+        px(top + 2, dir, metal_, Light);
+        px(top + 3, 2 * dir, metal_, Shadow);
+        px(top + 4, 3 * dir, metal_, Light);
+        const int bu = top + 6, bv = 4 * dir;
+        cyl(bu + 1, bv - 1, bv + 1, metal_);
+        cyl(bu, bv - 1, bv + 1, metal_);
+        cyl(bu - 1, bv - 1, bv + 1, metal_);
         px(bu + 1, bv - 1, metal_, Hi);
+        px(bu, bv + 1, metal_, Shadow);
         if (w_.spikes >= 1) {
-            px(bu + 2, bv, metal_, Base);
             px(bu - 2, bv, metal_, Shadow);
             px(bu, bv - 2, metal_, Light);
             px(bu, bv + 2, metal_, Shadow);
         }
         if (w_.spikes == 2)
-            px(bu, bv, w_.accent.r == w_.metal.r ? metal_ : accent_, Dark);
+            px(bu, bv, accent_, Dark);
     }
 
     void gem(int u, Head head)
