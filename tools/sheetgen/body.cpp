@@ -9,6 +9,9 @@ namespace sheetgen {
 namespace {
 
 enum class Kind { Harness, Jerkin, Chain, Tabard, Plate, Cloak, Robe };
+// Details beyond the pair's difference: a plate harness without a belt, a sash across the
+// chest, a cloth flap between the tassets.
+enum class Extra { None, Beltless, Sash, Flap };
 
 struct Outfit {
     Kind kind;
@@ -20,6 +23,7 @@ struct Outfit {
     Rgb leather;  // belt and straps
     Rgb metal;    // buckles, studs, clasps, trim
     int detail;   // second row of a pair: small differences
+    Extra extra = Extra::None;
 };
 
 constexpr Rgb kSteel{150, 156, 170};
@@ -47,11 +51,11 @@ const std::array<Outfit, 22> kOutfits{{
     {Kind::Plate, {176, 182, 196}, {120, 60, 60}, {176, 182, 196}, {150, 156, 170}, {160, 166, 180}, kBrown, kBrass, 0},
     {Kind::Plate, {176, 182, 196}, {60, 70, 130}, {176, 182, 196}, {150, 156, 170}, {160, 166, 180}, kBrown, kGold, 1},
     // Blackened plate.
-    {Kind::Plate, {98, 100, 122}, {120, 44, 52}, {98, 100, 122}, {86, 88, 106}, {92, 94, 114}, kBlackLeather, kSteel, 0},
-    {Kind::Plate, {98, 100, 122}, {150, 34, 44}, {98, 100, 122}, {86, 88, 106}, {92, 94, 114}, kBlackLeather, kGold, 1},
+    {Kind::Plate, {98, 100, 122}, {120, 44, 52}, {98, 100, 122}, {86, 88, 106}, {92, 94, 114}, kBlackLeather, kSteel, 0, Extra::Beltless},
+    {Kind::Plate, {98, 100, 122}, {150, 34, 44}, {98, 100, 122}, {86, 88, 106}, {92, 94, 114}, kBlackLeather, kGold, 1, Extra::Sash},
     // Bronze plate.
     {Kind::Plate, {188, 130, 66}, {70, 110, 70}, {188, 130, 66}, {160, 108, 56}, {170, 118, 60}, kDarkBrown, kGold, 0},
-    {Kind::Plate, {188, 130, 66}, {130, 40, 40}, {188, 130, 66}, {160, 108, 56}, {170, 118, 60}, kDarkBrown, kGold, 1},
+    {Kind::Plate, {188, 130, 66}, {130, 40, 40}, {188, 130, 66}, {160, 108, 56}, {170, 118, 60}, kDarkBrown, kGold, 1, Extra::Flap},
     // Dark cloaks over leather.
     {Kind::Cloak, {88, 82, 102}, {112, 84, 62}, {80, 70, 62}, kBlackLeather, kBlackLeather, kBlackLeather, kSteel, 0},
     {Kind::Cloak, {88, 82, 102}, {112, 84, 62}, {80, 70, 62}, kBlackLeather, kBlackLeather, kBlackLeather, kBrass, 1},
@@ -242,7 +246,7 @@ private:
             t_.span(r(3), 12, 19, m_.metal, Light);
             t_.put(11, r(3), m_.metal, Base);
             t_.put(20, r(3), m_.metal, Shadow);
-            if (o_.main.r < 110) {
+            if (o_.extra == Extra::Sash) {
                 // A sash from the right shoulder to the left hip.
                 for (int i = 0; i <= 10; ++i) {
                     const int x = south_ ? 11 + i : 20 - i;
@@ -356,7 +360,7 @@ private:
                 t_.spanCyl(y, x0, x0 + 3, m_.main);
             t_.span(r(17), x0, x0 + 2, m_.main, Light);
         }
-        if (o_.detail == 1 && o_.main.g < 140 && o_.main.r > 150) {
+        if (o_.extra == Extra::Flap) {
             // A cloth flap hanging from the belt between the tassets.
             t_.part();
             for (int y = r(17); y <= r(24); ++y)
@@ -402,7 +406,7 @@ private:
 
     void belt()
     {
-        if (o_.kind == Kind::Plate && o_.detail == 0 && o_.main.r < 110)
+        if (o_.extra == Extra::Beltless)
             return;  // blackened plate: no belt, just the seam
         t_.part();
         const int y = r(15);
@@ -626,11 +630,16 @@ private:
         t_.part();
         for (int y = r(3); y <= r(18); ++y) {
             const int rr = y - b_;
+            // Chest forward under the chin, the small of the back drawn in above the hips.
             int x0 = 12, x1 = 19;
             if (rr == 3)
                 x0 = 13, x1 = 18;
+            else if (rr >= 6 && rr <= 9)
+                x0 = 11;
             else if (rr >= 13)
                 x0 = 13;
+            if (rr >= 10 && rr <= 13)
+                x1 = 18;
             if (y > r(16)) {
                 cylF(y, 13, 19, o_.kind == Kind::Robe ? m_.main : m_.legs);
                 continue;
@@ -787,7 +796,7 @@ private:
 
     void belt()
     {
-        if (o_.kind == Kind::Plate && o_.detail == 0 && o_.main.r < 110)
+        if (o_.extra == Extra::Beltless)
             return;
         t_.part();
         const int y = r(15);

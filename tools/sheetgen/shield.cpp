@@ -85,7 +85,9 @@ public:
         field_ = t.material(ramp(s.field));
         charge_ = t.material(ramp(s.charge));
         rim_ = t.material(ramp(s.rim));
-        back_ = t.material(ramp(s.shape == Shape::Round && s.pattern == Charge::Planks ? Rgb{120, 82, 50} : Rgb{118, 84, 56}));
+        // The inside is bare wood, stained by the paint that wraps round the edge.
+        const Rgb wood{120, 84, 54};
+        back_ = t.material(ramp((wood.r * 3 + s.field.r) / 4, (wood.g * 3 + s.field.g) / 4, (wood.b * 3 + s.field.b) / 4));
         strap_ = t.material(ramp(86, 58, 42));
     }
 
