@@ -95,6 +95,7 @@ private slots:
     void itemsSitOnTheirHand_data();
     void itemsSitOnTheirHand();
     void bodiesHaveTheirHandsOnTheAnchors();
+    void weaponsInFrontLeaveTheFistFree();
     void headSilhouettesDiffer();
 
     void sameBytesOnEveryRun();
@@ -332,6 +333,23 @@ void TestSheets::bodiesHaveTheirHandsOnTheAnchors()
                     for (int dy = 0; dy < kFistHeight; ++dy)
                         QVERIFY2(!isBlack(t.pixel(hand.x, hand.y + dy)),
                                  qPrintable(u"body row %1 %2 step %3: no hand at (%4, %5)"_s.arg(row).arg(QLatin1StringView(groupName(g))).arg(step).arg(hand.x).arg(hand.y + dy)));
+            }
+}
+
+void TestSheets::weaponsInFrontLeaveTheFistFree()
+{
+    // Facing south and east the weapon is drawn over the body; its tile leaves the fist's
+    // pixels see-through so that the hand closes round the grip instead of vanishing under it.
+    const QImage &s = sheets_[2];
+    for (int row = 0; row < kSheets[2].rows; ++row)
+        for (const int g : {1, 3})
+            for (int step = 0; step < kSteps; ++step) {
+                const Pt hand = kPoses[static_cast<std::size_t>(g)][static_cast<std::size_t>(step)].handR;
+                const QImage t = tile(s, row, g, step);
+                for (int dy = 0; dy < kFistHeight; ++dy)
+                    for (int dx = -kFistHalfWidth; dx <= kFistHalfWidth; ++dx)
+                        QVERIFY2(isBlack(t.pixel(hand.x + dx, hand.y + dy)),
+                                 qPrintable(u"weapon row %1 %2 step %3 covers the fist at (%4, %5)"_s.arg(row).arg(QLatin1StringView(groupName(g))).arg(step).arg(hand.x + dx).arg(hand.y + dy)));
             }
 }
 
