@@ -141,6 +141,21 @@ private:
 
     void hairPx(int x, int y, int cx) { t_.put(x, y, hair_, hairTone(x, y, cx)); }
 
+    // Skin across one row of the head, in screen columns: a narrow lit edge on the left, a
+    // narrow shadow on the right that widens along the jaw, flat in between.
+    void skinSpan(int y, int a, int z)
+    {
+        const int row = y - b_;
+        for (int x = a; x <= z; ++x) {
+            int tone = Base;
+            if (x <= a + 1 && row <= 18)
+                tone = Light;
+            else if (x >= z - (row >= 19 ? 2 : 1))
+                tone = Shadow;
+            t_.put(x, y, skin_, tone);
+        }
+    }
+
     void frontBack(bool south)
     {
         const int v = h_.volume;
@@ -148,7 +163,7 @@ private:
         t_.part();
         for (int y = kSkullTop; y <= kChin; ++y) {
             const auto [a, z] = skullFront(y);
-            t_.spanCyl(r(y), a, z, skin_);
+            skinSpan(r(y), a, z);
         }
         // Ears.
         for (int y = 15; y <= 16; ++y) {
@@ -358,13 +373,15 @@ private:
             // A crest standing two rows above the shaved crown, running down the back.
             for (int y = 7; y <= 18; ++y) {
                 if (side) {
-                    int a = 13, z = 19;
-                    if (y >= kSkullTop)
-                        std::tie(a, z) = skullSide(y);
-                    if (y >= 12)
-                        a = z - 1;
-                    else if (y >= kSkullTop)
-                        a += 1;
+                    // Seen from the side: a crest standing over the crown, then a strip
+                    // down the back of the head.
+                    int a = 14, z = 19;
+                    if (y == 9)
+                        a = 17, z = 20;
+                    else if (y >= 10 && y <= 16)
+                        z = skullSide(y).second, a = z - 1;
+                    else if (y > 16)
+                        continue;
                     for (int x = a; x <= z; ++x)
                         hairPx(X(x), r(y), cx);
                 } else if (y <= 12) {
@@ -462,7 +479,8 @@ private:
         t_.part();
         for (int y = kSkullTop; y <= kChin; ++y) {
             const auto [a, z] = skullSide(y);
-            cyl(r(y), a, z, skin_);
+            const auto [sa, sz] = f_.span(a, z);
+            skinSpan(r(y), sa, sz);
         }
         // Nose, eye, ear, mouth.
         put(9, r(16), skin_, Base);
@@ -471,9 +489,11 @@ private:
         put(12, r(16), eye_, Base);
         put(12, r(13), hair_, Shadow);
         put(13, r(13), hair_, Shadow);
+        // The ear: a soft fold, kept lighter than the eye so it never reads as a second one.
         put(17, r(15), skin_, Shadow);
-        put(17, r(16), skin_, Dark);
-        put(18, r(15), skin_, Base);
+        put(17, r(16), skin_, Shadow);
+        put(18, r(15), skin_, Light);
+        put(18, r(16), skin_, Base);
         put(11, r(19), skin_, Dark);
         put(12, r(20), skin_, Shadow);
 
