@@ -119,7 +119,7 @@ public:
             profile();
         else
             frontBack(d_ == Dir::South);
-        t_.finish();
+        t_.finish(true);
     }
 
 private:
@@ -221,12 +221,10 @@ private:
                     hairPx(x, r(y), cx);
                 continue;
             }
-            const int line = fringeRow(0);
-            if (y <= line) {
-                for (int x = a; x <= z; ++x)
-                    if (y <= fringeRow(x - 10))
-                        hairPx(x, r(y), cx);
-            }
+            // The fringe: each column down to its own lowest row (locks and sweeps reach lower).
+            for (int x = a; x <= z; ++x)
+                if (y <= fringeRow(x - 10))
+                    hairPx(x, r(y), cx);
             if (y <= h_.sideEnd && y > h_.hairTop + 1) {
                 // Below the jaw long hair hangs straight instead of following the chin in.
                 int w = 1 + v + (h_.sideEnd >= 18 ? 1 : 0);
