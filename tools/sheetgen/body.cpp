@@ -72,12 +72,33 @@ struct Mats {
     int main, under, legs, boots, gloves, leather, metal;
 };
 
+// Where the cloth of a robe or cloak folds: drawn once per variant from its own random stream,
+// so both rows of a pair fold differently while every tile of one row folds alike.
+struct Folds {
+    int left;      // column of the left fold, front or back view
+    int right;     // column of the right fold
+    int leftLen;   // rows the folds rise from the hem
+    int rightLen;
+    int profile;   // a fold's offset from the middle of the skirt in profile
+};
+
+Folds drawFolds(std::mt19937 &rng)
+{
+    Folds f{};
+    f.left = 11 + roll(rng, 3);
+    f.right = 18 + roll(rng, 3);
+    f.leftLen = 3 + roll(rng, 3);
+    f.rightLen = 3 + roll(rng, 2);
+    f.profile = roll(rng, 3) - 1;
+    return f;
+}
+
 // The figure seen from the front or from behind. Columns: torso 10..21, arms 7..9 and 22..24,
 // legs 11..14 and 17..20, so that the figure is symmetric about x = 15.5.
 class FrontBack {
 public:
-    FrontBack(Tile &t, const Outfit &o, const Mats &m, const Pose &p, bool south, int step)
-        : t_(t), o_(o), m_(m), p_(p), south_(south), b_(p.bob), sway_(step - 1)
+    FrontBack(Tile &t, const Outfit &o, const Mats &m, const Folds &folds, const Pose &p, bool south, int step)
+        : t_(t), o_(o), m_(m), folds_(folds), p_(p), south_(south), b_(p.bob), sway_(step - 1)
     {
     }
 
@@ -288,8 +309,8 @@ private:
             t_.spanCyl(y, 11 - grow + shift, 20 + grow + shift, m_.main);
         }
         // Folds: short shadow lines rising from the hem.
-        for (const int fx : {12, 19}) {
-            const int len = fx < 16 ? 4 : 3;
+        for (const int fx : {folds_.left, folds_.right}) {
+            const int len = fx < 16 ? folds_.leftLen : folds_.rightLen;
             for (int y = hem - len; y < hem; ++y)
                 t_.put(fx + (y >= hem - 2 ? sway_ : 0), y, m_.main, Shadow);
         }
@@ -489,8 +510,8 @@ private:
             const int shift = y >= hem - 2 ? -sway_ : 0;
             t_.spanCyl(y, a + shift, kTile - 1 - a + shift, m_.main, rr <= 4 ? 1 : 0);
         }
-        for (const int fx : {10, 15, 20}) {
-            const int len = fx == 15 ? 7 : 5;
+        for (const int fx : {folds_.left - 1, 15, folds_.right + 1}) {
+            const int len = fx == 15 ? 7 : (fx < 15 ? folds_.leftLen : folds_.rightLen) + 1;
             for (int y = hem - len; y <= hem; ++y)
                 t_.put(fx + (y >= hem - 2 ? -sway_ : 0), y, m_.main, Shadow);
         }
@@ -536,6 +557,7 @@ private:
     Tile &t_;
     const Outfit &o_;
     const Mats &m_;
+    const Folds &folds_;
     const Pose &p_;
     bool south_;
     int b_;
@@ -546,8 +568,8 @@ private:
 // (chest at 12), the far limbs one tone darker.
 class Profile {
 public:
-    Profile(Tile &t, const Outfit &o, const Mats &m, const Pose &p, int step)
-        : t_(t), o_(o), m_(m), p_(p), f_{p.facing}, b_(p.bob), step_(step)
+    Profile(Tile &t, const Outfit &o, const Mats &m, const Folds &folds, const Pose &p, int step)
+        : t_(t), o_(o), m_(m), folds_(folds), p_(p), f_{p.facing}, b_(p.bob), step_(step)
     {
         // In facing-left columns: near and far hand and foot.
         nearHand_ = p.rightNear ? p.handR : p.handL;
@@ -751,9 +773,9 @@ private:
             const int shift = y >= hem - 2 ? sway_ : 0;
             cylF(y, 13 - grow + shift, 19 + grow / 2 + shift, m_.main);
         }
-        for (int y = hem - 4; y < hem; ++y)
-            putF(15 + (y >= hem - 2 ? sway_ : 0), y, m_.main, Shadow);
-        for (int y = hem - 3; y < hem; ++y)
+        for (int y = hem - folds_.leftLen; y < hem; ++y)
+            putF(15 + folds_.profile + (y >= hem - 2 ? sway_ : 0), y, m_.main, Shadow);
+        for (int y = hem - folds_.rightLen; y < hem; ++y)
             putF(18 + (y >= hem - 2 ? sway_ : 0), y, m_.main, Shadow);
         const int front = 13 - (hem - r(17)) / 3 + sway_;
         const int backX = 19 + (hem - r(17)) / 6 + sway_;
@@ -849,6 +871,7 @@ private:
     Tile &t_;
     const Outfit &o_;
     const Mats &m_;
+    const Folds &folds_;
     const Pose &p_;
     Facing f_;
     int b_;
@@ -870,12 +893,14 @@ void drawBody(Tile &t, int row, Dir d, int step)
     m.gloves = t.material(ramp(o.gloves));
     m.leather = t.material(ramp(o.leather));
     m.metal = t.material(ramp(o.metal));
+    std::mt19937 rng = variantRng(0, row);
+    const Folds folds = drawFolds(rng);
     const Pose &p = pose(d, step);
     if (p.facing == 0) {
-        FrontBack fb(t, o, m, p, d == Dir::South, step);
+        FrontBack fb(t, o, m, folds, p, d == Dir::South, step);
         fb.draw();
     } else {
-        Profile pr(t, o, m, p, step);
+        Profile pr(t, o, m, folds, p, step);
         pr.draw();
     }
     t.finish();

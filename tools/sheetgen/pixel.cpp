@@ -107,6 +107,11 @@ Ramp ramp(Rgb c)
 
 Ramp ramp(int r, int g, int b) { return ramp(Rgb{r, g, b}); }
 
+std::mt19937 variantRng(int sheet, int row)
+{
+    return std::mt19937(static_cast<std::uint32_t>(0x5eed0000u + static_cast<unsigned>(sheet) * 1000u + static_cast<unsigned>(row)));
+}
+
 int roll(std::mt19937 &rng, int n)
 {
     // Plain modulo of the raw 32-bit output: the tiny bias is irrelevant, the portability is not.

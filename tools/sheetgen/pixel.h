@@ -34,6 +34,10 @@ Ramp ramp(int r, int g, int b);
 
 inline constexpr Rgb kOutline{20, 16, 24};  // near-black: pure black is the transparent colour
 
+// The random stream of one variant: sheet index 0..3 and row. Seeded from those two alone, so
+// a row draws the same on every run and every machine.
+std::mt19937 variantRng(int sheet, int row);
+
 // Deterministic helpers over a raw mt19937 stream.
 int roll(std::mt19937 &rng, int n);          // 0 .. n-1
 bool chance(std::mt19937 &rng, int percent);
