@@ -431,7 +431,7 @@ private:
             return;  // blackened plate: no belt, just the seam
         t_.part();
         const int y = r(15);
-        const int mat = o_.kind == Kind::Robe ? m_.leather : m_.leather;
+        const int mat = m_.leather;
         for (int x = torsoLeft(y); x <= torsoRight(y); ++x) {
             t_.put(x, y, mat, x < 13 ? Light : Base);
             t_.put(x, y + 1, mat, Shadow);
@@ -569,7 +569,7 @@ private:
 class Profile {
 public:
     Profile(Tile &t, const Outfit &o, const Mats &m, const Folds &folds, const Pose &p, int step)
-        : t_(t), o_(o), m_(m), folds_(folds), p_(p), f_{p.facing}, b_(p.bob), step_(step)
+        : t_(t), o_(o), m_(m), folds_(folds), p_(p), f_{p.facing}, b_(p.bob)
     {
         // In facing-left columns: near and far hand and foot.
         nearHand_ = p.rightNear ? p.handR : p.handL;
@@ -875,7 +875,6 @@ private:
     const Pose &p_;
     Facing f_;
     int b_;
-    int step_;
     int sway_ = 0;
     Pt nearHand_, farHand_, nearFoot_, farFoot_;
 };

@@ -335,8 +335,6 @@ private:
                     if (h_.beard == Beard::Big)
                         a -= 1, z += 1;
                 }
-                if (h_.beard == Beard::Big && y <= kChin && y > 17)
-                    a -= 0;
                 for (int x = a; x <= z; ++x)
                     hairPx(x, r(y), 15);
             }
@@ -393,9 +391,10 @@ private:
         case Top::Topknot: {
             const bool knot = h_.top == Top::Topknot;
             const int bx = side ? 15 : 14;
+            // A bun four wide, a knot two wide, both centred over the crown.
             for (int y = 7; y <= 8; ++y)
-                for (int x = bx; x <= bx + (knot ? 2 : 3); ++x)
-                    hairPx(X(x), r(y - (knot ? 0 : 0)), cx);
+                for (int x = bx + (knot ? 1 : 0); x <= bx + (knot ? 2 : 3); ++x)
+                    hairPx(X(x), r(y), cx);
             if (band_ < 0) {
                 const int tie = t_.material(ramp(170, 60, 50));
                 t_.span(r(9), std::min(X(bx + 1), X(bx + 2)), std::max(X(bx + 1), X(bx + 2)), tie, Base);

@@ -110,7 +110,7 @@ public:
         hw_ = hw;
         t_.part();
         for (int i = 0; i < h; ++i)
-            for (int x = cx_ - hw[static_cast<std::size_t>(i)]; x <= cx_ + hw[static_cast<std::size_t>(i)] + oddWidth(); ++x)
+            for (int x = cx_ - hw[static_cast<std::size_t>(i)]; x <= cx_ + hw[static_cast<std::size_t>(i)]; ++x)
                 t_.put(x, top_ + i, face ? field_ : back_, tone(x, i));
         if (s_.shape == Shape::Crested)
             crest(face);
@@ -123,10 +123,6 @@ public:
     }
 
 private:
-    // Front-view shields are an even 12 px wide when centred between two columns; the hand's
-    // column is the left of the two centre columns.
-    int oddWidth() const { return p_.facing == 0 ? 0 : 0; }
-
     int halfWidth(int i) const { return hw_[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(hw_.size()) - 1))]; }
 
     bool inside(int x, int i) const

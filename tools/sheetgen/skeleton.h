@@ -167,6 +167,5 @@ inline constexpr std::array<SheetSpec, 4> kSheets{{
 // Bands that layer drawings keep to, in their own tile's rows.
 inline constexpr int kHeadTop = 6;      // no head pixel above this row of the face tile
 inline constexpr int kHeadBottom = 26;  // nor below this one
-inline constexpr int kBodyTop = 1;      // body tiles start about row 2 (outline one above)
 
 }  // namespace sheetgen
