@@ -99,6 +99,8 @@ private slots:
     void headSilhouettesDiffer();
 
     void sameBytesOnEveryRun();
+    void failsLoudly_data();
+    void failsLoudly();
 
 private:
     static bool generate(const QString &dir);
@@ -378,6 +380,35 @@ void TestSheets::sameBytesOnEveryRun()
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QVERIFY2(a.readAll() == b.readAll(), sheet.name);
     }
+}
+
+void TestSheets::failsLoudly_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("underAFile");  // point --out below a plain file, which cannot be a folder
+    QTest::newRow("no --out") << QStringList{} << false;
+    QTest::newRow("--out without a folder") << QStringList{u"--out"_s} << false;
+    QTest::newRow("folder cannot be made") << QStringList{u"--out"_s} << true;
+}
+
+void TestSheets::failsLoudly()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, underAFile);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    if (underAFile) {
+        QFile plain(scratch.filePath(u"plain"_s));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        args << scratch.filePath(u"plain/sheets"_s);
+    }
+    QProcess p;
+    p.start(QStringLiteral(SHEETGEN_PATH), args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY(p.exitCode() != 0);
+    QVERIFY(!p.readAllStandardError().trimmed().isEmpty());
+    QVERIFY(!QFile::exists(scratch.filePath(u"plain/sheets/korpus.png"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestSheets)
