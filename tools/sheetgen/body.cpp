@@ -153,7 +153,7 @@ private:
 
     void legs()
     {
-        const int hip = r(19);
+        const int hip = p_.hipR.y + 1;  // legs start below the hip joints
         for (const Pt f : {p_.footR, p_.footL}) {
             const bool left = f.x < 16;
             const int x0 = left ? 11 : 17, x1 = x0 + 3;
@@ -576,7 +576,9 @@ public:
         farHand_ = p.rightNear ? p.handL : p.handR;
         nearFoot_ = p.rightNear ? p.footR : p.footL;
         farFoot_ = p.rightNear ? p.footL : p.footR;
-        for (Pt *q : {&nearHand_, &farHand_, &nearFoot_, &farFoot_})
+        nearHip_ = p.rightNear ? p.hipR : p.hipL;
+        farHip_ = p.rightNear ? p.hipL : p.hipR;
+        for (Pt *q : {&nearHand_, &farHand_, &nearFoot_, &farFoot_, &nearHip_, &farHip_})
             q->x = f_(q->x);
         // The hem trails behind in a stride.
         sway_ = step == 1 ? 0 : 1;
@@ -734,7 +736,7 @@ private:
     void leg(Pt foot, int shift, bool nearLeg)
     {
         t_.part(true);
-        const Pt hip{nearLeg ? 15 : 16, r(18)};
+        const Pt hip = nearLeg ? nearHip_ : farHip_;
         // The knee leads towards the foot, a little forward of the straight line.
         const Pt knee{(hip.x + foot.x) / 2 - 1, 24};
         const bool plate = o_.kind == Kind::Plate;
@@ -876,7 +878,7 @@ private:
     Facing f_;
     int b_;
     int sway_ = 0;
-    Pt nearHand_, farHand_, nearFoot_, farFoot_;
+    Pt nearHand_, farHand_, nearFoot_, farFoot_, nearHip_, farHip_;
 };
 
 }  // namespace

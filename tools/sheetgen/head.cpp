@@ -102,10 +102,15 @@ std::pair<int, int> skullSide(int y)
     }
 }
 
+// The head is drawn for a chin at head-tile row kChin and shifted down to the pose's chin, so
+// it follows the bob. Its columns are drawn for these chin columns.
+static_assert(pose(Dir::South, 1).chin.x == 15 && pose(Dir::North, 1).chin.x == 15);
+static_assert(pose(Dir::West, 1).chin.x == 11 && pose(Dir::East, 1).chin.x == 20);
+
 class Painter {
 public:
     Painter(Tile &t, const Head &h, const Pose &p, Dir d)
-        : t_(t), h_(h), b_(p.bob), d_(d), f_{p.facing}
+        : t_(t), h_(h), b_(p.chin.y + kFaceLift - kChin), d_(d), f_{p.facing}
     {
         skin_ = t.material(ramp(h.skin));
         hair_ = t.material(ramp(h.hair));

@@ -102,8 +102,8 @@ constexpr Pose west(int step)
     constexpr std::array<Pt, 3> shieldHand{{{16, 17}, {14, 17}, {12, 16}}};
     p.handR = {weaponHand[step].x, weaponHand[step].y + bob};
     p.handL = {shieldHand[step].x, shieldHand[step].y + bob};
-    p.hipR = {15, 18 + bob};
-    p.hipL = {16, 18 + bob};
+    p.hipR = {16, 18 + bob};
+    p.hipL = {15, 18 + bob};
     // Forward foot grounded ahead, back foot behind on its toe; together: side by side.
     constexpr std::array<Pt, 3> leftFoot{{{10, 29}, {15, 29}, {20, 29}}};
     constexpr std::array<Pt, 3> rightFoot{{{20, 29}, {16, 28}, {10, 29}}};
@@ -153,11 +153,11 @@ inline constexpr std::array<std::array<Pose, kSteps>, 4> kPoses{{
 constexpr const Pose &pose(Dir d, int step) { return kPoses[static_cast<int>(d)][step]; }
 
 // The four sheets in image-list order.
-struct SheetSpec {
+struct SheetLayout {
     const char *name;  // file stem and image-list name
     int rows;          // variants
 };
-inline constexpr std::array<SheetSpec, 4> kSheets{{
+inline constexpr std::array<SheetLayout, 4> kSheets{{
     {"korpus", 22},
     {"twarze", 29},
     {"bron", 33},
