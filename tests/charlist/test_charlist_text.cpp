@@ -1,0 +1,365 @@
+// The character line and the list file without widgets: making and cutting lines, reading
+// integers, the bytes of the file, and saving it on a real file system, including a disk that
+// runs out part way (a child process with a lowered file-size limit).
+
+#include "support.h"
+
+#include <charline.h>
+#include <listerrors.h>
+#include <listfile.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <limits>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int IntMin = std::numeric_limits<int>::min();
+constexpr int IntMax = std::numeric_limits<int>::max();
+
+// The lines a child writes: Count distinct character lines.
+QStringList childLines(int Count)
+{
+    QStringList Lines;
+    for (int Index = 0; Index < Count; ++Index)
+        Lines << CharacterLine(Index * 12, 12, -1, 36);
+    return Lines;
+}
+
+// Child mode: saves childLines(Count) to FileName with files limited to Limit bytes, and prints
+// the message of what was thrown, or "saved".
+int saveWithSizeLimit(qint64 Limit, const QString &FileName, int Count)
+{
+    // Past the limit a write fails with EFBIG instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit Size{rlim_t(Limit), rlim_t(Limit)};
+    if (setrlimit(RLIMIT_FSIZE, &Size) != 0)
+        return 2;
+    try {
+        SaveListFile(childLines(Count), FileName);
+        std::puts("saved");
+    } catch (const std::exception &Error) {
+        std::puts(Error.what());
+    }
+    return 0;
+}
+
+// Returns the message of what Call throws as T, or "<nothing thrown>".
+template<class T, class Call>
+QString messageOf(Call &&Run)
+{
+    try {
+        Run();
+    } catch (const T &Error) {
+        return QString::fromUtf8(Error.what());
+    }
+    return u"<nothing thrown>"_s;
+}
+
+} // namespace
+
+class TestCharlistText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void characterLine_data();
+    void characterLine();
+    void fields_data();
+    void fields();
+    void strToInt_data();
+    void strToInt();
+    void notAnInteger_data();
+    void notAnInteger();
+    void listFileMatchesGolden_data();
+    void listFileMatchesGolden();
+    void save_data();
+    void save();
+    void saveFails_data();
+    void saveFails();
+    void writeStopsShort_data();
+    void writeStopsShort();
+
+private:
+    std::unique_ptr<QTemporaryDir> Folder;
+};
+
+void TestCharlistText::init()
+{
+    Folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(Folder->isValid());
+}
+
+void TestCharlistText::cleanup()
+{
+    // Read-only folders left by a test must be writable again to be removed.
+    setMode(Folder->path(), 0700);
+    Folder.reset();
+}
+
+void TestCharlistText::characterLine_data()
+{
+    QTest::addColumn<QList<int>>("frames");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("new soldier") << QList<int>{0, -1, -1, -1} << u"0 -1 -1 -1"_s;
+    QTest::newRow("body row 2, face row 1") << QList<int>{24, 12, -1, -1} << u"24 12 -1 -1"_s;
+    QTest::newRow("every layer") << QList<int>{252, 36, 384, 0} << u"252 36 384 0"_s;
+    QTest::newRow("widest: four lowest integers")
+        << QList<int>{IntMin, IntMin, IntMin, IntMin}
+        << u"-2147483648 -2147483648 -2147483648 -2147483648"_s;
+    QTest::newRow("highest integer") << QList<int>{IntMax, 10, -10, 100}
+                                     << u"2147483647 10 -10 100"_s;
+}
+
+void TestCharlistText::characterLine()
+{
+    QFETCH(QList<int>, frames);
+    QFETCH(QString, line);
+    QCOMPARE(CharacterLine(frames[0], frames[1], frames[2], frames[3]), line);
+    QVERIFY(line.size() <= 47);
+    // Read back, every field gives its frame again.
+    const QStringList Fields = CharacterLineFields(line);
+    QCOMPARE(Fields.size(), 4);
+    for (int Index = 0; Index < 4; ++Index)
+        QCOMPARE(StrToInt(Fields[Index]), frames[Index]);
+}
+
+void TestCharlistText::fields_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("plain") << u"24 12 -1 -1"_s << QStringList{u"24"_s, u"12"_s, u"-1"_s, u"-1"_s};
+    QTest::newRow("leading blank") << u" 24 12 -1"_s << QStringList{{}, u"24"_s, u"12"_s, u"-1"_s};
+    QTest::newRow("double blank") << u"24  12 -1 -1"_s
+                                  << QStringList{u"24"_s, {}, u"12"_s, u"-1"_s, u"-1"_s};
+    QTest::newRow("trailing blank starts no field")
+        << u"24 12 -1 -1 "_s << QStringList{u"24"_s, u"12"_s, u"-1"_s, u"-1"_s};
+    QTest::newRow("two trailing blanks: one empty field")
+        << u"24 12 -1  "_s << QStringList{u"24"_s, u"12"_s, u"-1"_s, {}};
+    QTest::newRow("trailing tab") << u"24 12 -1 -1\t"_s
+                                  << QStringList{u"24"_s, u"12"_s, u"-1"_s, u"-1"_s};
+    QTest::newRow("controls before a blank") << u"24\t\u0001 12\r -1 -1\u0000"_s
+                                             << QStringList{u"24"_s, u"12"_s, u"-1"_s, u"-1"_s};
+    QTest::newRow("leading tab stays") << u"\t24 12 -1 -1"_s
+                                       << QStringList{u"\t24"_s, u"12"_s, u"-1"_s, u"-1"_s};
+    QTest::newRow("tab inside a field stays") << u"2\t4 12 -1 -1"_s
+                                              << QStringList{u"2\t4"_s, u"12"_s, u"-1"_s, u"-1"_s};
+    QTest::newRow("code 127 is not cut") << u"24\u007f 12 -1 -1"_s
+                                         << QStringList{u"24\u007f"_s, u"12"_s, u"-1"_s, u"-1"_s};
+    QTest::newRow("no-break space is not cut")
+        << u"24\u00a0 12 -1 -1"_s << QStringList{u"24\u00a0"_s, u"12"_s, u"-1"_s, u"-1"_s};
+    QTest::newRow("two fields") << u"24 12"_s << QStringList{u"24"_s, u"12"_s, {}, {}};
+    QTest::newRow("empty line") << QString() << QStringList{{}, {}, {}, {}};
+    QTest::newRow("one blank") << u" "_s << QStringList{{}, {}, {}, {}};
+    QTest::newRow("five fields") << u"1 2 3 4 5"_s
+                                 << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
+}
+
+void TestCharlistText::fields()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, fields);
+    QCOMPARE(CharacterLineFields(line), fields);
+}
+
+void TestCharlistText::strToInt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("zero") << u"0"_s << 0;
+    QTest::newRow("minus one") << u"-1"_s << -1;
+    QTest::newRow("row 21") << u"252"_s << 252;
+    QTest::newRow("plus sign") << u"+12"_s << 12;
+    QTest::newRow("leading zeros") << u"0036"_s << 36;
+    QTest::newRow("minus zero") << u"-0"_s << 0;
+    QTest::newRow("highest") << u"2147483647"_s << IntMax;
+    QTest::newRow("lowest") << u"-2147483648"_s << IntMin;
+    QTest::newRow("many leading zeros") << u"-000000000000000000002147483648"_s << IntMin;
+}
+
+void TestCharlistText::strToInt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QCOMPARE(StrToInt(text), value);
+}
+
+void TestCharlistText::notAnInteger_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("sign alone") << u"-"_s;
+    QTest::newRow("plus alone") << u"+"_s;
+    QTest::newRow("two signs") << u"+-1"_s;
+    QTest::newRow("one past highest") << u"2147483648"_s;
+    QTest::newRow("one past lowest") << u"-2147483649"_s;
+    QTest::newRow("twenty digits") << u"99999999999999999999"_s;
+    QTest::newRow("blank before") << u" 1"_s;
+    QTest::newRow("tab after") << u"1\t"_s;
+    QTest::newRow("letter after") << u"12a"_s;
+    QTest::newRow("letter") << u"x"_s;
+    QTest::newRow("hexadecimal 0x") << u"0x1F"_s;
+    QTest::newRow("hexadecimal $") << u"$1F"_s;
+    QTest::newRow("exponent") << u"1e3"_s;
+    QTest::newRow("decimal point") << u"1.0"_s;
+    QTest::newRow("thousands separator") << u"1,000"_s;
+    QTest::newRow("other script's digits") << u"\u0661\u0662"_s;
+    QTest::newRow("full-width digit") << u"\uff11"_s;
+    QTest::newRow("Polish letters") << u"żółw"_s;
+}
+
+void TestCharlistText::notAnInteger()
+{
+    QFETCH(QString, text);
+    const QString Message = messageOf<EConvertError>([&] { StrToInt(text); });
+    QCOMPARE(Message, u"'"_s + text + u"' is not a valid integer value"_s);
+    // The display catches std::exception.
+    QVERIFY(messageOf<std::runtime_error>([&] { StrToInt(text); }) == Message);
+}
+
+void TestCharlistText::listFileMatchesGolden_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("golden");
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("empty list") << QStringList{} << u"empty.txt"_s << qsizetype(0);
+    QTest::newRow("two lines") << QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s}
+                               << u"two_lines.txt"_s << qsizetype(25);
+}
+
+void TestCharlistText::listFileMatchesGolden()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, golden);
+    QFETCH(qsizetype, size);
+    const QByteArray Expected = bytesOf(QFINDTESTDATA(u"golden/"_s + golden));
+    QCOMPARE(Expected.size(), size);
+    QCOMPARE(ListFileBytes(lines), Expected);
+    const QString Target = Folder->filePath(u"lista.txt"_s);
+    SaveListFile(lines, Target);
+    QCOMPARE(bytesOf(Target), Expected);
+}
+
+void TestCharlistText::save_data()
+{
+    QTest::addColumn<QByteArray>("old");      // null: no file before
+    QTest::addColumn<bool>("folderReadOnly"); // the folder forbids new files
+    QTest::addColumn<bool>("inPlace");        // the old file's inode is kept
+    QTest::newRow("new file") << QByteArray() << false << false;
+    QTest::newRow("replaces a longer file") << QByteArray(300, 'x') << false << false;
+    QTest::newRow("read-only folder: written over in place") << QByteArray(300, 'x') << true
+                                                             << true;
+}
+
+void TestCharlistText::save()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(bool, folderReadOnly);
+    QFETCH(bool, inPlace);
+    const QString Target = Folder->filePath(u"lista.txt"_s);
+    if (!old.isNull())
+        writeBytes(Target, old);
+    const ino_t Before = inodeOf(Target);
+    if (folderReadOnly) {
+        QVERIFY(setMode(Folder->path(), 0555));
+        QVERIFY2(refusesNewFiles(Folder->path()), "permission bits do not bind here");
+    }
+    const QStringList Lines{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s};
+    SaveListFile(Lines, Target);
+    QCOMPARE(bytesOf(Target), QByteArray("0 -1 -1 -1\r\n24 12 -1 -1\r\n"));
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
+    if (!old.isNull())
+        QCOMPARE(inodeOf(Target) == Before, inPlace);
+}
+
+void TestCharlistText::saveFails_data()
+{
+    QTest::addColumn<QString>("name");       // relative to the folder
+    QTest::addColumn<int>("fileMode");       // of lista.txt made before, 0: none
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("no such folder") << u"brak/lista.txt"_s << 0 << 0700;
+    QTest::newRow("read-only file") << u"lista.txt"_s << 0444 << 0700;
+    QTest::newRow("read-only folder, no file") << u"lista.txt"_s << 0 << 0555;
+    QTest::newRow("read-only folder and file") << u"lista.txt"_s << 0444 << 0555;
+    QTest::newRow("name of a folder") << u"folder.txt"_s << 0 << 0700;
+}
+
+void TestCharlistText::saveFails()
+{
+    QFETCH(QString, name);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    const QByteArray Old("stara lista\r\n");
+    const QString Existing = Folder->filePath(u"lista.txt"_s);
+    if (fileMode) {
+        writeBytes(Existing, Old);
+        QVERIFY(setMode(Existing, mode_t(fileMode)));
+    }
+    QVERIFY(QDir(Folder->path()).mkdir(u"folder.txt"_s));
+    const QStringList Before = entriesOf(Folder->path());
+    QVERIFY(setMode(Folder->path(), mode_t(folderMode)));
+    if (folderMode == 0555)
+        QVERIFY2(refusesNewFiles(Folder->path()), "permission bits do not bind here");
+
+    const QString Target = Folder->filePath(name);
+    QCOMPARE(messageOf<EFCreateError>([&] { SaveListFile({u"0 -1 -1 -1"_s}, Target); }),
+             u"Cannot create file "_s + Target);
+    QCOMPARE(entriesOf(Folder->path()), Before);
+    if (fileMode)
+        QCOMPARE(bytesOf(Existing), Old);
+}
+
+void TestCharlistText::writeStopsShort_data()
+{
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("new file in the folder: old file kept") << false;
+    QTest::newRow("read-only folder, written in place: bytes so far") << true;
+}
+
+void TestCharlistText::writeStopsShort()
+{
+    QFETCH(bool, folderReadOnly);
+    const QString Target = Folder->filePath(u"lista.txt"_s);
+    const QByteArray Old = ListFileBytes(childLines(40));
+    writeBytes(Target, Old);
+    if (folderReadOnly)
+        QVERIFY(setMode(Folder->path(), 0555));
+
+    // The disk fills after 30 bytes, within the third line of the new list.
+    constexpr int Limit = 30;
+    const QByteArray New = ListFileBytes(childLines(8));
+    QVERIFY(New.size() > Limit);
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(),
+                {u"--save-with-size-limit"_s, QString::number(Limit), Target, u"8"_s});
+    QVERIFY(Child.waitForFinished(60'000));
+    QCOMPARE(Child.exitCode(), 0);
+    QCOMPARE(Child.readAllStandardOutput(), QByteArray("Stream write error\n"));
+
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
+    QCOMPARE(bytesOf(Target), folderReadOnly ? New.left(Limit) : Old);
+}
+
+int main(int argc, char *argv[])
+{
+    honourFilePermissions();
+    if (argc == 5 && qstrcmp(argv[1], "--save-with-size-limit") == 0)
+        return saveWithSizeLimit(QByteArray(argv[2]).toLongLong(), QString::fromLocal8Bit(argv[3]),
+                                 QByteArray(argv[4]).toInt());
+    QCoreApplication App(argc, argv);
+    TestCharlistText Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "test_charlist_text.moc"
