@@ -233,6 +233,8 @@ bool TSaveDialog::Execute(QWidget *Parent)
     // Our own dialog on every platform: the same behaviour everywhere, and testable.
     Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // A filter shows its description alone, as the original dialogs show it.
+    Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     Dialog.setNameFilters(NameFilters());
     Dialog.setDefaultSuffix(DefaultExt);
     if (!InitialDir.isEmpty())

@@ -1,0 +1,775 @@
+// The character list on the real main window: adding, removing and loading lines as the user
+// does it, and saving through the real save dialog into a real temporary folder, with every
+// failure shown in the application's error box.
+
+#include "support.h"
+
+#include <application.h>
+#include <form1.h>
+#include <listfile.h>
+#include <zolnierz.h>
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb DarkBlue = 0xFF000080u;
+enum Sheet { Korpus, Twarze, Bron, Tarcze };
+
+class ManualClock final : public TOmegaClock
+{
+public:
+    explicit ManualClock(qint64 &Now) : Time(Now) {}
+    qint64 Counts() const override { return Time; }
+    qint64 CountsPerSecond() const override { return 1000; }
+
+private:
+    qint64 &Time;
+};
+
+// Everything of the soldier and the preview that a load must leave alone or set.
+struct SoldierState
+{
+    int BodySheet, FaceSheet, WeaponSheet, ShieldSheet;
+    int BodyFrame, FaceFrame, WeaponFrame, ShieldFrame;
+    int Direction;
+    double WalkPhase;
+    float X, Y, ScaleX, ScaleY;
+    const TImageListItem *Image;
+    friend bool operator==(const SoldierState &, const SoldierState &) = default;
+};
+
+char *toString(const SoldierState &S)
+{
+    return QTest::toString(u"sheets %1 %2 %3 %4, frames %5 %6 %7 %8, direction %9, phase %10, "
+                           "at %11,%12, scale %13x%14"_s.arg(S.BodySheet).arg(S.FaceSheet)
+                               .arg(S.WeaponSheet).arg(S.ShieldSheet).arg(S.BodyFrame)
+                               .arg(S.FaceFrame).arg(S.WeaponFrame).arg(S.ShieldFrame)
+                               .arg(S.Direction).arg(S.WalkPhase).arg(S.X).arg(S.Y)
+                               .arg(S.ScaleX).arg(S.ScaleY));
+}
+
+// What an error box showed.
+struct Shown
+{
+    QString Title, Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    qsizetype Buttons = 0;
+};
+
+// What the save dialog offered when it opened.
+struct Offered
+{
+    QString Directory, FileName, ShownFilter, DefaultSuffix;
+    QStringList NameFilters;
+    bool Resizable = false;
+};
+
+// Types Text into the name field key by key, each key carrying its character, Polish letters
+// included.
+void typeText(QLineEdit *Edit, const QString &Text)
+{
+    for (const QChar Char : Text) {
+        QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key(Char.toUpper().unicode()), QString(Char),
+                            Qt::NoModifier);
+    }
+}
+
+QAbstractButton *buttonOf(QFileDialog *Dialog, QDialogButtonBox::ButtonRole Role)
+{
+    auto *Box = Dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);
+    for (QAbstractButton *Button : Box ? Box->buttons() : QList<QAbstractButton *>{})
+        if (Box->buttonRole(Button) == Role)
+            return Button;
+    return nullptr;
+}
+
+// Acts on modal windows as they open, one step each, in order. A modal window that no step is
+// waiting for is recorded and closed, so an unexpected question fails the test instead of
+// hanging it.
+class ModalScript : public QObject
+{
+public:
+    ModalScript()
+    {
+        connect(&Poll, &QTimer::timeout, this, &ModalScript::poll);
+        Poll.start(10);
+    }
+
+    // Waits for the save dialog: records what it offers, then types Typed into its name field
+    // (when not empty) and presses "Save", or presses "Cancel" when Cancel is true.
+    void saveDialog(const QString &Typed, Offered *Seen = nullptr, bool Cancel = false)
+    {
+        Steps.append([=, this](QWidget *Modal) {
+            auto *Dialog = qobject_cast<QFileDialog *>(Modal);
+            if (!Dialog)
+                return false;
+            auto *Edit = Dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            auto *Types = Dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
+            if (Seen) {
+                Seen->Directory = Dialog->directory().absolutePath();
+                Seen->FileName = Edit ? Edit->text() : u"<no name field>"_s;
+                Seen->ShownFilter = Types ? Types->currentText() : QString();
+                Seen->NameFilters = Dialog->nameFilters();
+                Seen->DefaultSuffix = Dialog->defaultSuffix();
+                Seen->Resizable = Dialog->minimumSize() != Dialog->maximumSize();
+            }
+            // The dialog lets go of the folders typed on the way to a name only while its name
+            // field has the focus, as it has for the user.
+            Dialog->activateWindow();
+            if (!QTest::qWaitFor([Dialog] { return QApplication::activeWindow() == Dialog; }))
+                Unexpected << u"the save dialog never became active"_s;
+            if (Edit && !Typed.isEmpty()) {
+                Edit->setFocus();
+                QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+                typeText(Edit, Typed);
+                // The user's click on "Save" closes the completion list first.
+                if (QCompleter *Completer = Edit->completer())
+                    Completer->popup()->hide();
+            }
+            QAbstractButton *Button = buttonOf(Dialog, Cancel ? QDialogButtonBox::RejectRole
+                                                              : QDialogButtonBox::AcceptRole);
+            if (Button && Button->isEnabled()) {
+                QTest::mouseClick(Button, Qt::LeftButton);
+            } else {
+                Unexpected << u"the save dialog's button is disabled"_s;
+                Dialog->reject();
+            }
+            return true;
+        });
+    }
+
+    // Waits for an error box: records it and presses its button.
+    void errorBox(Shown *Seen)
+    {
+        Steps.append([=, this](QWidget *Modal) {
+            auto *Box = qobject_cast<QMessageBox *>(Modal);
+            if (!Box)
+                return false;
+            *Seen = {Box->windowTitle(), Box->text(), Box->icon(), Box->buttons().size()};
+            QTest::mouseClick(Box->buttons().constFirst(), Qt::LeftButton);
+            return true;
+        });
+    }
+
+    bool Done() const { return Steps.isEmpty(); }
+    QStringList Unexpected;
+
+private:
+    void poll()
+    {
+        // A step that waits runs the event loop, and with it this timer again.
+        if (Busy)
+            return;
+        const QScopedValueRollback Guard(Busy, true);
+        QWidget *Modal = QApplication::activeModalWidget();
+        if (!Modal || !Modal->isVisible())
+            return;
+        if (!Steps.isEmpty() && Steps.constFirst()(Modal)) {
+            Steps.removeFirst();
+            return;
+        }
+        const auto *Box = qobject_cast<QMessageBox *>(Modal);
+        Unexpected << QString::fromLatin1(Modal->metaObject()->className()) + u": "_s
+                          + (Box ? Box->text() : Modal->windowTitle());
+        if (auto *Dialog = qobject_cast<QDialog *>(Modal))
+            Dialog->reject();
+        else
+            Modal->close();
+    }
+
+    QTimer Poll;
+    QList<std::function<bool(QWidget *)>> Steps;
+    bool Busy = false;
+};
+
+} // namespace
+
+class TestCharlistForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void addAfterStart();
+    void addingTwiceAndKeepingSelection();
+    void fullListTakesNoLine();
+    void removeFromEmptyList();
+    void removeWithNoneSelected();
+    void removeSelectedThenAgain();
+    void loadSetsFourFramesOnly();
+    void loadLineWithoutWeaponDrawsNoWeapon();
+    void loadFields_data();
+    void loadFields();
+    void saveDialogOffersItsSettings();
+    void savedName_data();
+    void savedName();
+    void lastFileOfferedAndReplacedWithoutQuestion();
+    void cancelWritesNothing();
+    void saveFails_data();
+    void saveFails();
+    void writeStopsShortKeepsOldFile();
+
+private:
+    void chooseSheet(int Index);
+    void clickRow(int Y);
+    void pickLine(int Index);
+    void addLine(int Body, int Face, int Weapon, int Shield);
+    void frame(qint64 Milliseconds);
+    QStringList lines() const;
+    SoldierState state() const;
+    QImage drawnSurface() const;
+
+    QPointer<TForm1> Form;
+    std::unique_ptr<QTemporaryDir> Folder;
+    qint64 Now = 0;
+};
+
+void TestCharlistForm::init()
+{
+    Form = new TForm1;
+    Now = 1000;
+    Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
+    // Activated now, so that a late activation cannot take the focus from a dialog.
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    QVERIFY(Soldier);
+    Folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(Folder->isValid());
+}
+
+void TestCharlistForm::cleanup()
+{
+    delete Form;
+    // Read-only folders left by a test must be writable again to be removed.
+    for (const QString &Name : entriesOf(Folder->path()))
+        setMode(Folder->filePath(Name), 0700);
+    setMode(Folder->path(), 0700);
+    Folder.reset();
+}
+
+// Picks entry Index of the sheet picker with the arrow keys on the closed list.
+void TestCharlistForm::chooseSheet(int Index)
+{
+    while (Form->ComboBox1->currentIndex() < Index)
+        QTest::keyClick(Form->ComboBox1, Qt::Key_Down);
+    while (Form->ComboBox1->currentIndex() > Index)
+        QTest::keyClick(Form->ComboBox1, Qt::Key_Up);
+    QCOMPARE(Form->ComboBox1->currentIndex(), Index);
+}
+
+// Clicks pixel row Y of the sheet shown: the row's variant goes on the sheet's layer.
+void TestCharlistForm::clickRow(int Y)
+{
+    QTest::mouseClick(Form->Image1, Qt::LeftButton, {}, QPoint(10, Y));
+}
+
+// Picks line Index of the character list as the user does: opens the list and clicks the line.
+void TestCharlistForm::pickLine(int Index)
+{
+    Form->ComboBox2->showPopup();
+    QAbstractItemView *List = Form->ComboBox2->view();
+    QVERIFY(QTest::qWaitForWindowExposed(List->window()));
+    const QRect Item = List->visualRect(List->model()->index(Index, 0));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Item.center());
+    QTRY_VERIFY(!List->window()->isVisible());
+}
+
+// Adds the line of a soldier with these first frames by pressing "Dodaj do listy".
+void TestCharlistForm::addLine(int Body, int Face, int Weapon, int Shield)
+{
+    Soldier->BodyFrame = Body;
+    Soldier->FaceFrame = Face;
+    Soldier->WeaponFrame = Weapon;
+    Soldier->ShieldFrame = Shield;
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+}
+
+void TestCharlistForm::frame(qint64 Milliseconds)
+{
+    Now += Milliseconds;
+    Form->OmegaTimer1->Tick();
+}
+
+QStringList TestCharlistForm::lines() const
+{
+    QStringList Result;
+    for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
+        Result << Form->ComboBox2->itemText(Index);
+    return Result;
+}
+
+SoldierState TestCharlistForm::state() const
+{
+    const tZolnierz &S = *Soldier;
+    return {S.BodySheet, S.FaceSheet, S.WeaponSheet, S.ShieldSheet, S.BodyFrame, S.FaceFrame,
+            S.WeaponFrame, S.ShieldFrame, S.Direction, S.WalkPhase, S.GetX(), S.GetY(),
+            Form->OmegaScreen1->ScaleX, Form->OmegaScreen1->ScaleY, S.Image()};
+}
+
+QImage TestCharlistForm::drawnSurface() const
+{
+    return Form->OmegaScreen1->BackBuffer().copy(0, 0, Form->OmegaSurface1->Width,
+                                                 Form->OmegaSurface1->Height);
+}
+
+void TestCharlistForm::addAfterStart()
+{
+    const SoldierState Before = state();
+    ModalScript Script;
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(lines(), QStringList{u"0 -1 -1 -1"_s});
+    QCOMPARE(Form->ComboBox2->currentIndex(), -1);
+    QCOMPARE(Form->ComboBox2->currentText(), QString());
+    QCOMPARE(state(), Before);
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+}
+
+void TestCharlistForm::addingTwiceAndKeepingSelection()
+{
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"0 -1 -1 -1"_s}));
+    QCOMPARE(Form->ComboBox2->currentIndex(), -1);
+
+    pickLine(1);
+    QCOMPARE(Form->ComboBox2->currentIndex(), 1);
+    chooseSheet(Twarze);
+    clickRow(40); // face row 1
+    addLine(24, Soldier->FaceFrame, -1, -1);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s}));
+    QCOMPARE(Form->ComboBox2->currentIndex(), 1);
+}
+
+void TestCharlistForm::fullListTakesNoLine()
+{
+    Form->ComboBox2->setMaxCount(2);
+    addLine(0, -1, -1, -1);
+    addLine(12, -1, -1, -1);
+    Shown Box;
+    ModalScript Script;
+    Script.errorBox(&Box);
+    addLine(24, -1, -1, -1);
+    QVERIFY(Script.Done());
+    QCOMPARE(Box.Title, u"Taliwor"_s);
+    QCOMPARE(Box.Text, u"Unable to insert a line."_s);
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(Box.Buttons, 1);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"12 -1 -1 -1"_s}));
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+}
+
+void TestCharlistForm::removeFromEmptyList()
+{
+    const SoldierState Before = state();
+    ModalScript Script;
+    QTest::mouseClick(Form->Button2, Qt::LeftButton);
+    QCOMPARE(Form->ComboBox2->count(), 0);
+    QCOMPARE(state(), Before);
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+}
+
+void TestCharlistForm::removeWithNoneSelected()
+{
+    addLine(0, -1, -1, -1);
+    addLine(12, -1, -1, -1);
+    ModalScript Script;
+    QTest::mouseClick(Form->Button2, Qt::LeftButton);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"12 -1 -1 -1"_s}));
+    QCOMPARE(Form->ComboBox2->currentIndex(), -1);
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+}
+
+void TestCharlistForm::removeSelectedThenAgain()
+{
+    addLine(0, -1, -1, -1);
+    addLine(12, -1, -1, -1);
+    addLine(24, -1, -1, -1);
+    pickLine(1);
+    addLine(36, 0, 0, 0); // the soldier as it stands when the line is removed
+    QCOMPARE(Form->ComboBox2->currentIndex(), 1);
+    const SoldierState Before = state();
+    ModalScript Script;
+
+    QTest::mouseClick(Form->Button2, Qt::LeftButton);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"24 -1 -1 -1"_s, u"36 0 0 0"_s}));
+    QCOMPARE(Form->ComboBox2->currentIndex(), -1);
+    QCOMPARE(Form->ComboBox2->currentText(), QString());
+
+    QTest::mouseClick(Form->Button2, Qt::LeftButton);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"24 -1 -1 -1"_s, u"36 0 0 0"_s}));
+    QCOMPARE(state(), Before);
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+}
+
+void TestCharlistForm::loadSetsFourFramesOnly()
+{
+    // Body row 2 and face row 1 picked, then the line added.
+    chooseSheet(Korpus);
+    clickRow(70);
+    chooseSheet(Twarze);
+    clickRow(40);
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(lines(), QStringList{u"24 12 -1 -1"_s});
+
+    // Then every layer dressed differently, turned west, shown at 2:1, walked a little.
+    chooseSheet(Korpus);
+    clickRow(5 * 32 + 4);
+    chooseSheet(Twarze);
+    clickRow(3 * 32 + 4);
+    chooseSheet(Bron);
+    clickRow(3 * 32 + 4);
+    chooseSheet(Tarcze);
+    clickRow(4 * 32 + 4);
+    QTest::mouseClick(Form->RadioGroup1->Button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(Form->RadioGroup2->Button(1), Qt::LeftButton, {}, QPoint(6, 8));
+    frame(50);
+    frame(50);
+    SoldierState Expected = state();
+    QCOMPARE(QList<int>({Expected.BodyFrame, Expected.FaceFrame, Expected.WeaponFrame,
+                         Expected.ShieldFrame}),
+             QList<int>({60, 36, 36, 48}));
+    QCOMPARE(Expected.Direction, 6);
+    QCOMPARE(Expected.ScaleX, 2.0f);
+    QVERIFY(Expected.WalkPhase > 0);
+
+    pickLine(0);
+    Expected.BodyFrame = 24;
+    Expected.FaceFrame = 12;
+    Expected.WeaponFrame = -1;
+    Expected.ShieldFrame = -1;
+    QCOMPARE(state(), Expected);
+    QCOMPARE(lines(), QStringList{u"24 12 -1 -1"_s});
+    QCOMPARE(Form->ComboBox2->currentIndex(), 0);
+}
+
+void TestCharlistForm::loadLineWithoutWeaponDrawsNoWeapon()
+{
+    QTest::mouseClick(Form->Button1, Qt::LeftButton); // 0 -1 -1 -1: no weapon yet
+    // The clock stands still, so every frame shows the same step of the walk.
+    frame(0);
+    const QImage BodyOnly = drawnSurface();
+    int Drawn = 0;
+    for (int Y = 0; Y < BodyOnly.height(); ++Y)
+        for (int X = 0; X < BodyOnly.width(); ++X)
+            Drawn += BodyOnly.pixel(X, Y) != DarkBlue;
+    QVERIFY(Drawn > 100); // the body stands there
+
+    chooseSheet(Bron);
+    clickRow(3 * 32 + 4);
+    QCOMPARE(Soldier->WeaponFrame, 36);
+    frame(0);
+    QVERIFY(drawnSurface() != BodyOnly); // the weapon shows
+
+    pickLine(0);
+    QCOMPARE(Soldier->WeaponFrame, -1);
+    QCOMPARE(Soldier->WeaponSheet, int(Bron));
+    frame(0);
+    QCOMPARE(drawnSurface(), BodyOnly);
+}
+
+void TestCharlistForm::loadFields_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QList<int>>("frames"); // after the load, from 111 222 333 444
+    QTest::addColumn<QString>("message");   // shown, empty: none
+    const QString NoInteger = u"'%1' is not a valid integer value."_s;
+    QTest::newRow("plain") << u"24 12 -1 -1"_s << QList<int>{24, 12, -1, -1} << QString();
+    QTest::newRow("trailing blank") << u"24 12 -1 -1 "_s << QList<int>{24, 12, -1, -1}
+                                    << QString();
+    QTest::newRow("trailing tab") << u"24 12 -1 -1\t"_s << QList<int>{24, 12, -1, -1}
+                                  << QString();
+    QTest::newRow("controls before blanks") << u"24\t 12\u0001 -1\r -1"_s
+                                            << QList<int>{24, 12, -1, -1} << QString();
+    QTest::newRow("five fields: the fifth ignored") << u"24 12 -1 -1 99"_s
+                                                    << QList<int>{24, 12, -1, -1} << QString();
+    QTest::newRow("plus sign and leading zeros") << u"+24 012 -1 -0"_s
+                                                 << QList<int>{24, 12, -1, 0} << QString();
+    QTest::newRow("leading blank: nothing stored") << u" 24 12 -1 -1"_s
+                                                   << QList<int>{111, 222, 333, 444}
+                                                   << NoInteger.arg(QString());
+    QTest::newRow("double blank: body stored") << u"24  12 -1 -1"_s
+                                               << QList<int>{24, 222, 333, 444}
+                                               << NoInteger.arg(QString());
+    QTest::newRow("two fields: body and face stored") << u"24 12"_s
+                                                      << QList<int>{24, 12, 333, 444}
+                                                      << NoInteger.arg(QString());
+    QTest::newRow("non-numeric weapon") << u"24 12 x -1"_s << QList<int>{24, 12, 333, 444}
+                                        << NoInteger.arg(u"x"_s);
+    QTest::newRow("non-numeric shield") << u"24 12 -1 -1a"_s << QList<int>{24, 12, -1, 444}
+                                        << NoInteger.arg(u"-1a"_s);
+    QTest::newRow("leading tab") << u"\t24 12 -1 -1"_s << QList<int>{111, 222, 333, 444}
+                                 << NoInteger.arg(u"\t24"_s);
+    QTest::newRow("hexadecimal") << u"0x18 12 -1 -1"_s << QList<int>{111, 222, 333, 444}
+                                 << NoInteger.arg(u"0x18"_s);
+    QTest::newRow("past the 32-bit range") << u"24 2147483648 -1 -1"_s
+                                           << QList<int>{24, 222, 333, 444}
+                                           << NoInteger.arg(u"2147483648"_s);
+    QTest::newRow("empty line") << QString() << QList<int>{111, 222, 333, 444}
+                                << NoInteger.arg(QString());
+}
+
+void TestCharlistForm::loadFields()
+{
+    QFETCH(QString, line);
+    QFETCH(QList<int>, frames);
+    QFETCH(QString, message);
+    // The user can only add well-formed lines; others are put into the list directly.
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    Form->ComboBox2->addItem(line);
+    Soldier->BodyFrame = 111;
+    Soldier->FaceFrame = 222;
+    Soldier->WeaponFrame = 333;
+    Soldier->ShieldFrame = 444;
+    SoldierState Expected = state();
+    Expected.BodyFrame = frames[0];
+    Expected.FaceFrame = frames[1];
+    Expected.WeaponFrame = frames[2];
+    Expected.ShieldFrame = frames[3];
+
+    Shown Box;
+    ModalScript Script;
+    if (!message.isEmpty())
+        Script.errorBox(&Box);
+    pickLine(1);
+    QVERIFY(Script.Done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Text, message);
+    if (!message.isEmpty()) {
+        QCOMPARE(Box.Title, u"Taliwor"_s);
+        QCOMPARE(Box.Icon, QMessageBox::Critical);
+    }
+    QCOMPARE(state(), Expected);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, line}));
+    QCOMPARE(Form->ComboBox2->currentIndex(), 1);
+}
+
+void TestCharlistForm::saveDialogOffersItsSettings()
+{
+    Offered Seen;
+    ModalScript Script;
+    Script.saveDialog(Folder->filePath(u"lista"_s), &Seen);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.Done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Form->SaveDialog1->InitialDir, QCoreApplication::applicationDirPath() + u'/');
+    QCOMPARE(Seen.Directory, QCoreApplication::applicationDirPath());
+    QCOMPARE(Seen.FileName, QString());
+    QCOMPARE(Seen.NameFilters, QStringList{u"*.txt (*.txt)"_s});
+    QCOMPARE(Seen.ShownFilter, u"*.txt"_s);
+    QCOMPARE(Seen.DefaultSuffix, u"txt"_s);
+    QVERIFY(Seen.Resizable);
+    // The empty list makes an empty file.
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
+    QCOMPARE(bytesOf(Folder->filePath(u"lista.txt"_s)), QByteArray(""));
+    QCOMPARE(Form->SaveDialog1->FileName, Folder->filePath(u"lista.txt"_s));
+}
+
+void TestCharlistForm::savedName_data()
+{
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no extension") << QString() << u"lista"_s << u"lista.txt"_s;
+    QTest::newRow("with .txt") << QString() << u"lista.txt"_s << u"lista.txt"_s;
+    QTest::newRow("other extension kept") << QString() << u"lista.dat"_s << u"lista.dat"_s;
+    QTest::newRow("Polish folder and name") << u"zażółć"_s << u"postać"_s << u"postać.txt"_s;
+}
+
+void TestCharlistForm::savedName()
+{
+    QFETCH(QString, subfolder);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QString Target = Folder->path();
+    if (!subfolder.isEmpty()) {
+        QVERIFY(QDir(Target).mkdir(subfolder));
+        Target += u'/' + subfolder;
+    }
+    addLine(0, -1, -1, -1);
+    addLine(24, 12, -1, -1);
+    ModalScript Script;
+    Script.saveDialog(Target + u'/' + typed);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.Done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(entriesOf(Target), QStringList{saved});
+    QCOMPARE(bytesOf(Target + u'/' + saved), bytesOf(QFINDTESTDATA("golden/two_lines.txt")));
+    QCOMPARE(Form->SaveDialog1->FileName, Target + u'/' + saved);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s}));
+}
+
+void TestCharlistForm::lastFileOfferedAndReplacedWithoutQuestion()
+{
+    addLine(0, -1, -1, -1);
+    addLine(24, 12, -1, -1);
+    ModalScript Script;
+    Script.saveDialog(Folder->filePath(u"lista"_s));
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.Done());
+    const QString Saved = Folder->filePath(u"lista.txt"_s);
+    QCOMPARE(bytesOf(Saved), bytesOf(QFINDTESTDATA("golden/two_lines.txt")));
+
+    // Shown again, the dialog offers that file; saving it as offered replaces it unasked.
+    pickLine(0);
+    QTest::mouseClick(Form->Button2, Qt::LeftButton);
+    Offered Seen;
+    Script.saveDialog(QString(), &Seen);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.Done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.Directory, Folder->path());
+    QCOMPARE(Seen.FileName, u"lista.txt"_s);
+    QCOMPARE(bytesOf(Saved), QByteArray("24 12 -1 -1\r\n"));
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
+}
+
+void TestCharlistForm::cancelWritesNothing()
+{
+    addLine(0, -1, -1, -1);
+    const QString Existing = Folder->filePath(u"lista.txt"_s);
+    writeBytes(Existing, "stara lista\r\n");
+    ModalScript Script;
+    Script.saveDialog(Existing, nullptr, true);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.Done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
+    QCOMPARE(bytesOf(Existing), QByteArray("stara lista\r\n"));
+    QCOMPARE(Form->SaveDialog1->FileName, QString());
+}
+
+void TestCharlistForm::saveFails_data()
+{
+    QTest::addColumn<QString>("typed");  // relative to the folder
+    QTest::addColumn<QString>("target"); // the file the message names
+    QTest::addColumn<int>("fileMode");   // of lista.txt made before, 0: none
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("no such folder") << u"brak/lista"_s << u"brak/lista.txt"_s << 0 << 0700;
+    QTest::newRow("read-only file") << u"lista"_s << u"lista.txt"_s << 0444 << 0700;
+    QTest::newRow("read-only folder") << u"lista"_s << u"lista.txt"_s << 0 << 0555;
+}
+
+void TestCharlistForm::saveFails()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, target);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    addLine(0, -1, -1, -1);
+    addLine(24, 12, -1, -1);
+    const QByteArray Old("stara lista\r\n");
+    const QString Existing = Folder->filePath(u"lista.txt"_s);
+    if (fileMode) {
+        writeBytes(Existing, Old);
+        QVERIFY(setMode(Existing, mode_t(fileMode)));
+    }
+    const QStringList Before = entriesOf(Folder->path());
+    QVERIFY(setMode(Folder->path(), mode_t(folderMode)));
+    if (folderMode == 0555)
+        QVERIFY2(refusesNewFiles(Folder->path()), "permission bits do not bind here");
+
+    Shown Box;
+    ModalScript Script;
+    Script.saveDialog(Folder->filePath(typed));
+    Script.errorBox(&Box);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.Done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Title, u"Taliwor"_s);
+    QCOMPARE(Box.Text, u"Cannot create file %1."_s.arg(Folder->filePath(target)));
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(entriesOf(Folder->path()), Before);
+    if (fileMode)
+        QCOMPARE(bytesOf(Existing), Old);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s}));
+}
+
+// Child mode: the real window fills its list with Count lines, then saves it through the save
+// dialog to Target while files may grow to Limit bytes only. Prints the error box's text and
+// the list afterwards.
+static int saveWithSizeLimit(qint64 Limit, const QString &Target, int Count)
+{
+    TForm1 Window;
+    Window.show();
+    if (!QTest::qWaitForWindowExposed(&Window) || !Soldier
+        || !QTest::qWaitFor([&] { return QApplication::activeWindow() == &Window; }))
+        return 2;
+    for (int Index = 0; Index < Count; ++Index) {
+        Soldier->BodyFrame = Index * 12;
+        QTest::mouseClick(Window.Button1, Qt::LeftButton);
+    }
+    // Past the limit a write fails with EFBIG instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit Size{rlim_t(Limit), rlim_t(Limit)};
+    if (setrlimit(RLIMIT_FSIZE, &Size) != 0)
+        return 2;
+    Shown Box;
+    ModalScript Script;
+    Script.saveDialog(Target);
+    Script.errorBox(&Box);
+    QTest::mouseClick(Window.Button3, Qt::LeftButton);
+    QStringList Lines;
+    for (int Index = 0; Index < Window.ComboBox2->count(); ++Index)
+        Lines << Window.ComboBox2->itemText(Index);
+    std::printf("%s\n%s\n", Box.Text.toUtf8().constData(), Lines.join(u'|').toUtf8().constData());
+    return Script.Done() && Script.Unexpected.isEmpty() ? 0 : 3;
+}
+
+void TestCharlistForm::writeStopsShortKeepsOldFile()
+{
+    const QString Target = Folder->filePath(u"lista.txt"_s);
+    const QByteArray Old = bytesOf(QFINDTESTDATA("golden/two_lines.txt"));
+    writeBytes(Target, Old);
+    // Six lines need 67 bytes; the disk takes 20.
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(),
+                {u"--save-with-size-limit"_s, u"20"_s, Target, u"6"_s});
+    QVERIFY(Child.waitForFinished(60'000));
+    QCOMPARE(Child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(Child.readAllStandardOutput()),
+             u"Stream write error.\n"
+             "0 -1 -1 -1|12 -1 -1 -1|24 -1 -1 -1|36 -1 -1 -1|48 -1 -1 -1|60 -1 -1 -1\n"_s);
+    QCOMPARE(bytesOf(Target), Old);
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
+}
+
+int main(int argc, char *argv[])
+{
+    honourFilePermissions();
+    TApplication App(argc, argv);
+    App.Initialize();
+    App.Title = u"Taliwor"_s;
+    // The dialog keeps its history in the test's own settings, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    if (argc == 5 && qstrcmp(argv[1], "--save-with-size-limit") == 0)
+        return saveWithSizeLimit(QByteArray(argv[2]).toLongLong(), QString::fromLocal8Bit(argv[3]),
+                                 QByteArray(argv[4]).toInt());
+    TestCharlistForm Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "test_charlist_form.moc"
