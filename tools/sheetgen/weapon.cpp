@@ -27,7 +27,7 @@ struct Weapon {
 };
 
 constexpr Rgb kSteelW{178, 184, 200};
-constexpr Rgb kIronW{112, 114, 130};
+constexpr Rgb kIronW{134, 136, 154};  // kept lighter than dark armour so it never vanishes on it
 constexpr Rgb kBronzeW{188, 128, 62};
 constexpr Rgb kGoldW{222, 180, 72};
 constexpr Rgb kLeatherW{112, 70, 44};
