@@ -219,9 +219,13 @@ private:
             if (!south) {
                 if (y > h_.backEnd)
                     continue;
-                // Long hair narrows to the shoulders below the chin.
-                if (y > kChin)
-                    a += 1, z -= 1;
+                // Below the jaw long hair hangs straight down the back, rounded at its ends.
+                if (y >= 19 && h_.backEnd > kChin) {
+                    a = 10 - v, z = 21 + v;
+                    const int fromEnd = h_.backEnd - y;  // 0 on the last row
+                    if (fromEnd <= 1)
+                        a += 2 - fromEnd, z -= 2 - fromEnd;
+                }
                 for (int x = a; x <= z; ++x)
                     hairPx(x, r(y), cx);
                 continue;
@@ -243,9 +247,16 @@ private:
             }
         }
         // Strands: one dark line parting long hair behind, a glint on the crown.
-        if (!south && h_.backEnd >= 22 && h_.fringe != Fringe::Bald)
+        if (!south && h_.backEnd >= 22 && h_.fringe != Fringe::Bald) {
+            // Long hair from behind: a parting line and two shorter strands either side, one
+            // tone darker than the hair they lie in.
             for (int y = 14; y <= h_.backEnd - 1; ++y)
                 t_.put(16, r(y), hair_, Shadow);
+            for (const int x : {12, 19})
+                for (int y = 17; y <= h_.backEnd - 2; ++y)
+                    if (t_.matAt(x, r(y)) == hair_)
+                        t_.put(x, r(y), hair_, std::max(0, t_.toneAt(x, r(y)) - 1));
+        }
         if (h_.fringe != Fringe::Bald) {
             t_.put(12, r(h_.hairTop + 2), hair_, Hi);
             t_.put(13, r(h_.hairTop + 1), hair_, Hi);
