@@ -106,8 +106,9 @@ public:
         }
         over_ = d == Dir::South || d == Dir::East;
         // Blades and wands lean out from the body seen from the front or behind; long weapons
-        // and heavy heads stand upright there, which keeps their heads inside the tile.
-        const bool leans = w.type == Type::Sword || w.type == Type::Sabre || w.type == Type::Rapier ||
+        // and heavy heads stand upright there, which keeps their heads inside the tile, and the
+        // sabre's own curve does the leaning.
+        const bool leans = w.type == Type::Sword || w.type == Type::Rapier ||
                            w.type == Type::Falchion || w.type == Type::Wand;
         if (p.facing == 0 && leans)
             tilt_ = out_;
@@ -204,16 +205,13 @@ private:
             if (ty == Type::Rapier) {
                 v0 = v1 = 0;
             } else if (ty == Type::Sabre) {
-                // Narrow blade bending out towards the tip.
-                v0 = 0, v1 = 1;
-                if (fromTip <= 3)
-                    v0 = v1 = (fromTip <= 1 ? 2 : 1);
-                if (fromTip > 3 && fromTip <= 6) {
-                    v0 = 1, v1 = 2;
-                }
-                if (out_ < 0) {
+                // A narrow blade curving out: runs of 4, 3, 2 and 1 rows per column, so the
+                // curve steepens cleanly towards the tip.
+                const int i = u - guard - 1;
+                const int bend = i < 4 ? 0 : i < 7 ? 1 : i < 9 ? 2 : 3;
+                v0 = bend, v1 = fromTip == 0 ? bend : bend + 1;
+                if (out_ < 0)
                     v0 = -v0, v1 = -v1;
-                }
             } else if (ty == Type::Falchion) {
                 v0 = -1, v1 = fromTip >= 2 && fromTip <= 5 ? 2 : 1;
                 if (out_ < 0)
@@ -438,7 +436,8 @@ private:
             px(u, 0, grip_, (u % 5 == 0) ? Shadow : Base);
         if (w_.head == Head::Crook) {
             // A shepherd's hook curling out and down.
-            const std::array<std::pair<int, int>, 7> hook{{{top + 1, 0}, {top + 2, 1}, {top + 3, 1}, {top + 3, 2}, {top + 2, 3}, {top + 1, 3}, {top, 3}}};
+            // Up and over at 1:1, then straight down: no L-shaped corner in the 1-px line.
+            const std::array<std::pair<int, int>, 6> hook{{{top + 1, 0}, {top + 2, 1}, {top + 3, 2}, {top + 2, 3}, {top + 1, 3}, {top, 3}}};
             for (const auto &[u, o] : hook)
                 pxOut(u, o, grip_, u >= top + 2 ? Light : Base);
             pxOut(top - 1, 3, grip_, Shadow);
