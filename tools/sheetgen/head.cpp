@@ -246,7 +246,6 @@ private:
                 }
             }
         }
-        // Strands: one dark line parting long hair behind, a glint on the crown.
         if (!south && h_.backEnd >= 22 && h_.fringe != Fringe::Bald) {
             // Long hair from behind: a parting line and two shorter strands either side, one
             // tone darker than the hair they lie in.
@@ -258,6 +257,7 @@ private:
                         t_.put(x, r(y), hair_, std::max(0, t_.toneAt(x, r(y)) - 1));
         }
         if (h_.fringe != Fringe::Bald) {
+            // A glint on the crown, where the light falls first.
             t_.put(12, r(h_.hairTop + 2), hair_, Hi);
             t_.put(13, r(h_.hairTop + 1), hair_, Hi);
         }
