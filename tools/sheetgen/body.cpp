@@ -159,8 +159,10 @@ private:
             const int x0 = left ? 11 : 17, x1 = x0 + 3;
             t_.part(true);
             const int bootTop = f.y - (o_.kind == Kind::Plate ? 2 : 3);
+            // In a stride the leg further from the viewer (its foot higher) is a tone darker.
+            const int depth = f.y < 29 ? -1 : 0;
             for (int y = hip; y < bootTop; ++y)
-                t_.spanCyl(y, x0, x1, m_.legs);
+                t_.spanCyl(y, x0, x1, m_.legs, depth);
             if (o_.kind == Kind::Plate) {
                 // Knee cop: a hard lit band with a one-pixel glint.
                 const int knee = std::min(r(23), bootTop - 2);
@@ -171,9 +173,9 @@ private:
                 t_.put(left ? x0 + 1 : x1 - 1, std::min(r(24), bootTop - 1), m_.legs, Shadow);
             }
             for (int y = bootTop; y <= f.y; ++y)
-                t_.spanCyl(y, x0, x1, m_.boots);
+                t_.spanCyl(y, x0, x1, m_.boots, depth);
             if (o_.kind != Kind::Plate)
-                t_.span(bootTop, x0, x1, m_.boots, Light);  // turned-down cuff
+                t_.span(bootTop, x0, x1, m_.boots, Light + depth);  // turned-down cuff
             t_.span(f.y, x0, x1, m_.boots, Shadow);
         }
     }
