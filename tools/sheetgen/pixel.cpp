@@ -132,8 +132,10 @@ void Tile::part(bool contour) { partContour_.push_back(contour); }
 
 void Tile::put(int x, int y, int mat, int tone)
 {
-    if (!inside(x, y))
+    if (!inside(x, y)) {
+        ++clipped_;
         return;
+    }
     Cell &c = at(x, y);
     c.mat = static_cast<std::int16_t>(mat);
     c.tone = static_cast<std::uint8_t>(std::clamp(tone, 0, 4));

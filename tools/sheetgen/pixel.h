@@ -53,7 +53,8 @@ public:
     // that separates e.g. an arm from the torso behind it.
     void part(bool contour = false);
 
-    void put(int x, int y, int mat, int tone);
+    void put(int x, int y, int mat, int tone);  // outside the tile: not drawn, counted
+    int clipped() const { return clipped_; }     // puts that fell outside the tile
     void erase(int x, int y);    // back to empty, and kept empty by the outline
     void clear(int x, int y);    // back to empty; the outline may still cover it
     void reserve(int x, int y);  // empty pixel the outline must not cover (a gap for a fist)
@@ -88,6 +89,7 @@ private:
     const Cell &at(int x, int y) const { return cells_[static_cast<std::size_t>(y * kTile + x)]; }
     static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < kTile && y < kTile; }
 
+    int clipped_ = 0;
     std::vector<Ramp> ramps_;
     std::vector<bool> partContour_;
     std::array<Cell, kTile * kTile> cells_{};

@@ -105,18 +105,39 @@ public:
             tilt_ = 0;
         }
         over_ = d == Dir::South || d == Dir::East;
-        // Blades and wands lean out from the body seen from the front or behind; long weapons
-        // and heavy heads stand upright there, which keeps their heads inside the tile, and the
-        // sabre's own curve does the leaning.
-        const bool leans = w.type == Type::Sword || w.type == Type::Rapier ||
-                           w.type == Type::Falchion || w.type == Type::Wand;
-        if (p.facing == 0 && leans)
+        // Seen from the front or behind a weapon leans out from the body, so that from behind
+        // it shows beside the shoulder; long weapons stand upright, the sabre's own curve and
+        // the flail's flying ball do the leaning. A lean that would push the weapon out of the
+        // tile is dropped (see draw).
+        const bool upright = w.type == Type::GreatSword || w.type == Type::Staff ||
+                             w.type == Type::Sabre || w.type == Type::Flail;
+        if (p.facing == 0 && !upright)
             tilt_ = out_;
         step_ = step;
         facing_ = p.facing;
     }
 
     void draw()
+    {
+        const Tile blank = t_;
+        paint();
+        if (t_.clipped() > 0 && tilt_ != 0) {
+            // Leaning, the weapon would leave the tile: hold it upright instead.
+            t_ = blank;
+            tilt_ = 0;
+            paint();
+        }
+        if (over_) {
+            // The body's fist shows in front of the grip.
+            for (int y = hand_.y; y < hand_.y + kFistHeight; ++y)
+                for (int x = hand_.x - kFistHalfWidth; x <= hand_.x + kFistHalfWidth; ++x)
+                    t_.erase(x, y);
+        }
+        t_.finish();
+    }
+
+private:
+    void paint()
     {
         switch (w_.type) {
         case Type::Sword:
@@ -135,16 +156,8 @@ public:
         case Type::Wand: wand(); break;
         case Type::Staff: staff(); break;
         }
-        if (over_) {
-            // The body's fist shows in front of the grip.
-            for (int y = hand_.y; y < hand_.y + kFistHeight; ++y)
-                for (int x = hand_.x - kFistHalfWidth; x <= hand_.x + kFistHalfWidth; ++x)
-                    t_.erase(x, y);
-        }
-        t_.finish();
     }
 
-private:
     int shear(int u) const { return tilt_ * (u / 2); }
     int X(int u, int v) const { return hand_.x + v + shear(u); }
     int Y(int u) const { return hand_.y - u; }
