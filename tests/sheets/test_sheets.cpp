@@ -1,6 +1,7 @@
 // The four generated tile sheets, read back from the files the generator writes: their PNG
 // format, their tile grid and drawings, and how the layers line up on the shared skeleton.
 
+#include <pixel.h>
 #include <skeleton.h>
 
 #include <QFile>
@@ -96,6 +97,8 @@ private slots:
     void itemsSitOnTheirHand();
     void bodiesHaveTheirHandsOnTheAnchors();
     void weaponsInFrontLeaveTheFistFree();
+    void itemsAreNotCutByTheTileEdge_data();
+    void itemsAreNotCutByTheTileEdge();
     void headSilhouettesDiffer();
 
     void sameBytesOnEveryRun();
@@ -353,6 +356,25 @@ void TestSheets::weaponsInFrontLeaveTheFistFree()
                         QVERIFY2(isBlack(t.pixel(hand.x + dx, hand.y + dy)),
                                  qPrintable(u"weapon row %1 %2 step %3 covers the fist at (%4, %5)"_s.arg(row).arg(QLatin1StringView(groupName(g))).arg(step).arg(hand.x + dx).arg(hand.y + dy)));
             }
+}
+
+void TestSheets::itemsAreNotCutByTheTileEdge_data() { itemsSitOnTheirHand_data(); }
+
+void TestSheets::itemsAreNotCutByTheTileEdge()
+{
+    // A weapon or shield lies wholly inside its tile: on the border there is at most its outline,
+    // never paint whose outline the tile edge would cut off.
+    QFETCH(int, sheet);
+    const QImage &s = sheets_[static_cast<std::size_t>(sheet)];
+    const QRgb outline = qRgb(kOutline.r, kOutline.g, kOutline.b);
+    for (int row = 0; row < s.height() / kTile; ++row)
+        for (int col = 0; col < kColumns; ++col) {
+            const QImage t = s.copy(col * kTile, row * kTile, kTile, kTile);
+            for (int i = 0; i < kTile; ++i)
+                for (const Pt p : {Pt{i, 0}, Pt{i, kTile - 1}, Pt{0, i}, Pt{kTile - 1, i}})
+                    QVERIFY2(isBlack(t.pixel(p.x, p.y)) || t.pixel(p.x, p.y) == outline,
+                             qPrintable(u"sheet %1 row %2 column %3 touches the edge at (%4, %5)"_s.arg(sheet).arg(row).arg(col).arg(p.x).arg(p.y)));
+        }
 }
 
 void TestSheets::headSilhouettesDiffer()

@@ -136,6 +136,8 @@ void Tile::put(int x, int y, int mat, int tone)
         ++clipped_;
         return;
     }
+    if (x == 0 || y == 0 || x == kTile - 1 || y == kTile - 1)
+        ++clipped_;  // drawn, but its outline would fall off the tile
     Cell &c = at(x, y);
     c.mat = static_cast<std::int16_t>(mat);
     c.tone = static_cast<std::uint8_t>(std::clamp(tone, 0, 4));

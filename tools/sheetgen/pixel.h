@@ -54,7 +54,8 @@ public:
     void part(bool contour = false);
 
     void put(int x, int y, int mat, int tone);  // outside the tile: not drawn, counted
-    int clipped() const { return clipped_; }     // puts that fell outside the tile
+    // Puts that fell outside the tile or on its border ring, where the outline is cut off.
+    int clipped() const { return clipped_; }
     void erase(int x, int y);    // back to empty, and kept empty by the outline
     void clear(int x, int y);    // back to empty; the outline may still cover it
     void reserve(int x, int y);  // empty pixel the outline must not cover (a gap for a fist)
