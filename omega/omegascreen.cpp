@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -56,10 +58,15 @@ void TOmegaScreen::Clear(quint8 Red, quint8 Green, quint8 Blue, quint8 Alpha)
     const quint32 Colour = MakeColor(Red, Green, Blue, Alpha) | 0xFF000000u;
     const int Left = CurrentViewport.left();
     const int Count = CurrentViewport.width();
-    for (int Row = CurrentViewport.top(); Row <= CurrentViewport.bottom(); ++Row) {
-        auto *Line = reinterpret_cast<quint32 *>(Buffer.scanLine(Row)) + Left;
-        std::fill_n(Line, Count, Colour);
-    }
+    const qsizetype Stride = Buffer.bytesPerLine();
+    uchar *Bits = Buffer.bits();
+    // The first row is filled pixel by pixel and copied into the others: the library's copy
+    // uses the widest stores the processor has, whatever the build's target flags.
+    const int Top = CurrentViewport.top();
+    quint32 *First = reinterpret_cast<quint32 *>(Bits + Top * Stride) + Left;
+    std::fill_n(First, Count, Colour);
+    for (int Row = Top + 1; Row <= CurrentViewport.bottom(); ++Row)
+        std::memcpy(reinterpret_cast<quint32 *>(Bits + Row * Stride) + Left, First, size_t(Count) * 4);
 }
 
 namespace {
@@ -85,6 +92,66 @@ quint32 blendOver(quint32 Source, quint32 Target)
     return 0xFF000000u | Channel(16) | Channel(8) | Channel(0);
 }
 
+bool partlyTransparent(quint32 Pixel)
+{
+    return (Pixel >> 24) - 1 < 254;
+}
+
+quint32 selectOpaque(quint32 Source, quint32 Under)
+{
+    const quint32 Whole = 0u - quint32(Source >> 24 == 255);
+    return (Source & Whole) | (Under & ~Whole);
+}
+
+// The two inner loops of every layer drawn, one pass per row. Where the compiler offers
+// portable vector types they run four pixels at a time whatever the optimisation level; the
+// plain loops finish the row and serve other compilers.
+#if defined(__GNUC__)
+using Lanes = quint32 __attribute__((vector_size(16)));
+constexpr int LaneCount = 4;
+
+Lanes loadLanes(const quint32 *From)
+{
+    Lanes Value;
+    std::memcpy(&Value, From, sizeof Value);
+    return Value;
+}
+#endif
+
+bool anyPartlyTransparent(const quint32 *Row, int Count)
+{
+    int Index = 0;
+    quint32 Any = 0;
+#if defined(__GNUC__)
+    Lanes AnyLane = {};
+    for (; Index + LaneCount <= Count; Index += LaneCount)
+        AnyLane |= Lanes((loadLanes(Row + Index) >> 24) - 1 < 254);
+    for (int Lane = 0; Lane < LaneCount; ++Lane)
+        Any |= AnyLane[Lane];
+#endif
+    for (; Index < Count; ++Index)
+        Any |= quint32(partlyTransparent(Row[Index]));
+    return Any != 0;
+}
+
+// Copies the opaque pixels of Row over Target and leaves Target alone under every other one,
+// without a branch per pixel.
+void copyOpaque(quint32 *Target, const quint32 *Row, int Count)
+{
+    int Index = 0;
+#if defined(__GNUC__)
+    for (; Index + LaneCount <= Count; Index += LaneCount) {
+        const Lanes Source = loadLanes(Row + Index);
+        const Lanes Under = loadLanes(Target + Index);
+        const auto Whole = Lanes((Source >> 24) == 255); // all ones in an opaque lane
+        const Lanes Result = (Source & Whole) | (Under & ~Whole);
+        std::memcpy(Target + Index, &Result, sizeof Result);
+    }
+#endif
+    for (; Index < Count; ++Index)
+        Target[Index] = selectOpaque(Row[Index], Target[Index]);
+}
+
 } // namespace
 
 void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int X, int Y)
@@ -108,20 +175,47 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
         return;
 
     // Source column for each target column, by the centre of the target pixel.
-    std::vector<int> Columns(size_t(X1 - X0));
+    const int Count = X1 - X0;
+    std::vector<int> Columns(static_cast<size_t>(Count));
+    bool Contiguous = true; // at 1:1 each target row reads straight from the source row
     for (int Px = X0; Px < X1; ++Px) {
         const int U = int(std::floor((Px + 0.5) / Sx - X));
         Columns[size_t(Px - X0)] = From.left() + std::clamp(U, 0, From.width() - 1);
+        Contiguous = Contiguous && Columns[size_t(Px - X0)] == Columns[0] + (Px - X0);
     }
+    // The source pixels of one target row, gathered once per source row: at a scale of n, once
+    // every n target rows. Partly transparent pixels (the sheets have none, but the layer
+    // allows them) are listed to be blended one by one after the opaque ones are copied.
+    std::vector<quint32> Gathered(Contiguous ? 0 : static_cast<size_t>(Count));
+    std::vector<int> Partial;
+    const qsizetype SourceStride = Source.bytesPerLine();
+    const qsizetype TargetStride = Buffer.bytesPerLine();
+    const uchar *SourceBits = Source.constBits();
+    uchar *TargetBits = Buffer.bits();
+    int RowOfSource = -1;
+    const quint32 *Row = nullptr;
     for (int Py = Y0; Py < Y1; ++Py) {
         const int V = std::clamp(int(std::floor((Py + 0.5) / Sy - Y)), 0, From.height() - 1);
-        const auto *Src = reinterpret_cast<const quint32 *>(Source.constScanLine(From.top() + V));
-        auto *Dst = reinterpret_cast<quint32 *>(Buffer.scanLine(Py));
-        for (int Px = X0; Px < X1; ++Px) {
-            const quint32 Pixel = Src[Columns[size_t(Px - X0)]];
-            if (Pixel >> 24)
-                Dst[Px] = blendOver(Pixel, Dst[Px]);
+        if (V != RowOfSource) {
+            RowOfSource = V;
+            const auto *Src = reinterpret_cast<const quint32 *>(SourceBits + (From.top() + V) * SourceStride);
+            if (Contiguous) {
+                Row = Src + Columns[0];
+            } else {
+                for (int Index = 0; Index < Count; ++Index)
+                    Gathered[size_t(Index)] = Src[Columns[size_t(Index)]];
+                Row = Gathered.data();
+            }
+            Partial.clear();
+            if (anyPartlyTransparent(Row, Count))
+                for (int Index = 0; Index < Count; ++Index)
+                    if (partlyTransparent(Row[Index]))
+                        Partial.push_back(Index);
         }
+        auto *Dst = reinterpret_cast<quint32 *>(TargetBits + Py * TargetStride) + X0;
+        copyOpaque(Dst, Row, Count);
+        for (const int Index : Partial)
+            Dst[Index] = blendOver(Row[Index], Dst[Index]);
     }
 }
 
