@@ -97,8 +97,8 @@ private slots:
     void itemsSitOnTheirHand();
     void bodiesHaveTheirHandsOnTheAnchors();
     void weaponsInFrontLeaveTheFistFree();
-    void itemsAreNotCutByTheTileEdge_data();
-    void itemsAreNotCutByTheTileEdge();
+    void drawingsAreNotCutByTheTileEdge_data();
+    void drawingsAreNotCutByTheTileEdge();
     void headSilhouettesDiffer();
 
     void sameBytesOnEveryRun();
@@ -358,12 +358,12 @@ void TestSheets::weaponsInFrontLeaveTheFistFree()
             }
 }
 
-void TestSheets::itemsAreNotCutByTheTileEdge_data() { itemsSitOnTheirHand_data(); }
+void TestSheets::drawingsAreNotCutByTheTileEdge_data() { everyTileHoldsADrawing_data(); }
 
-void TestSheets::itemsAreNotCutByTheTileEdge()
+void TestSheets::drawingsAreNotCutByTheTileEdge()
 {
-    // A weapon or shield lies wholly inside its tile: on the border there is at most its outline,
-    // never paint whose outline the tile edge would cut off.
+    // A drawing lies wholly inside its tile: on the border there is at most its outline, never
+    // paint whose outline the tile edge would cut off.
     QFETCH(int, sheet);
     const QImage &s = sheets_[static_cast<std::size_t>(sheet)];
     const QRgb outline = qRgb(kOutline.r, kOutline.g, kOutline.b);
