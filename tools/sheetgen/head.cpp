@@ -109,9 +109,13 @@ static_assert(pose(Dir::West, 1).chin.x == 11 && pose(Dir::East, 1).chin.x == 20
 
 class Painter {
 public:
-    Painter(Tile &t, const Head &h, const Pose &p, Dir d)
+    Painter(Tile &t, const Head &h, const Pose &p, Dir d, std::mt19937 &rng)
         : t_(t), h_(h), b_(p.chin.y + kFaceLift - kChin), d_(d), f_{p.facing}
     {
+        // The expression is the variant's own: drawn from its random stream, the same in
+        // every tile of the row.
+        mouth_ = roll(rng, 3);
+        slantBrows_ = chance(rng, 40);
         skin_ = t.material(ramp(h.skin));
         hair_ = t.material(ramp(h.hair));
         eye_ = t.material(ramp(h.eyes));
@@ -296,11 +300,28 @@ private:
             t_.put(x, r(ey + 1), eye_, Base);
             t_.put(x == 13 ? 12 : 19, r(ey + 1), skin_, Hi);
         }
-        t_.span(r(ey - 2), 12, 13, hair_, Shadow);
-        if (!coverRight)
-            t_.span(r(ey - 2), 18, 19, hair_, Shadow);
+        // Brows level, or rising at 1:1 towards the outer ends.
+        t_.put(13, r(ey - 2), hair_, Shadow);
+        t_.put(12, r(ey - 2 - (slantBrows_ ? 1 : 0)), hair_, Shadow);
+        if (!coverRight) {
+            t_.put(18, r(ey - 2), hair_, Shadow);
+            t_.put(19, r(ey - 2 - (slantBrows_ ? 1 : 0)), hair_, Shadow);
+        }
         t_.put(16, r(17), skin_, Shadow);
-        t_.span(r(19), 15, 16, skin_, Dark);
+        switch (mouth_) {
+        case 0:  // level
+            t_.span(r(19), 15, 16, skin_, Dark);
+            break;
+        case 1:  // a smile: the corners a row up
+            t_.span(r(19), 15, 16, skin_, Dark);
+            t_.put(14, r(18), skin_, Shadow);
+            t_.put(17, r(18), skin_, Shadow);
+            break;
+        default:  // small and set to one side
+            t_.put(16, r(19), skin_, Dark);
+            t_.put(15, r(19), skin_, Shadow);
+            break;
+        }
         t_.span(r(kChin), 13, 18, skin_, Shadow);
         // Shadow under the fringe.
         if (h_.fringe != Fringe::Bald)
@@ -630,13 +651,16 @@ private:
     Dir d_;
     Facing f_;
     int skin_ = 0, hair_ = 0, eye_ = 0, band_ = -1;
+    int mouth_ = 0;
+    bool slantBrows_ = false;
 };
 
 }  // namespace
 
 void drawHead(Tile &t, int row, Dir d, int step)
 {
-    Painter p(t, kHeads[static_cast<std::size_t>(row)], pose(d, step), d);
+    std::mt19937 rng = variantRng(1, row);
+    Painter p(t, kHeads[static_cast<std::size_t>(row)], pose(d, step), d, rng);
     p.draw();
 }
 
