@@ -95,7 +95,7 @@ private slots:
     void bodiesWalk();
     void itemsSitOnTheirHand_data();
     void itemsSitOnTheirHand();
-    void bodiesHaveTheirHandsOnTheAnchors();
+    void bodiesMeetTheirAnchors();
     void weaponsInFrontLeaveTheFistFree();
     void drawingsAreNotCutByTheTileEdge_data();
     void drawingsAreNotCutByTheTileEdge();
@@ -324,10 +324,10 @@ void TestSheets::itemsSitOnTheirHand()
             }
 }
 
-void TestSheets::bodiesHaveTheirHandsOnTheAnchors()
+void TestSheets::bodiesMeetTheirAnchors()
 {
     // The fist is a 3 x 2 block whose top centre is the anchor; it is drawn in every pose, so
-    // that held items meet a hand.
+    // that held items meet a hand. Below the chin there is body, so no head floats.
     const QImage &s = sheets_[0];
     for (int row = 0; row < kSheets[0].rows; ++row)
         for (int g = 0; g < 4; ++g)
@@ -338,6 +338,9 @@ void TestSheets::bodiesHaveTheirHandsOnTheAnchors()
                     for (int dy = 0; dy < kFistHeight; ++dy)
                         QVERIFY2(!isBlack(t.pixel(hand.x, hand.y + dy)),
                                  qPrintable(u"body row %1 %2 step %3: no hand at (%4, %5)"_s.arg(row).arg(QLatin1StringView(groupName(g))).arg(step).arg(hand.x).arg(hand.y + dy)));
+                for (int dy = 1; dy <= 2; ++dy)
+                    QVERIFY2(!isBlack(t.pixel(p.chin.x, p.chin.y + dy)),
+                             qPrintable(u"body row %1 %2 step %3: nothing below the chin"_s.arg(row).arg(QLatin1StringView(groupName(g))).arg(step)));
             }
 }
 
