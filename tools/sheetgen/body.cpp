@@ -519,9 +519,15 @@ private:
         }
         for (int y = hem - 6; y <= hem; ++y)
             t_.put(12 + (y >= hem - 2 ? -sway_ : 0), y, m_.main, Light);
-        // A seam where the hood lies between the shoulders.
-        t_.span(r(5), 13, 18, m_.main, Shadow);
+        // The hood lies flat between the shoulders, its point down the back: each row 1 px
+        // narrower on both sides (1:1), lit on its left edge, a dark rim at its lower edges.
         t_.span(r(4), 12, 19, m_.main, Light);
+        for (int i = 0; i < 5 && o_.detail == 0; ++i) {
+            const int y = r(5 + i), a = 11 + i, z = 20 - i;
+            t_.span(y, a, z, m_.main, Shadow);
+            t_.put(a, y, m_.main, Base);
+            t_.put(z, y, m_.main, Dark);
+        }
         if (o_.detail == 1) {
             // A fur collar over the shoulders.
             t_.part(true);
