@@ -23,7 +23,8 @@ struct Weapon {
     Rgb accent;  // guard, pommel, gem
     int length;  // blade or haft rows above the guard
     Head head;   // staffs and wands
-    int spikes;  // extra detail switch: serrations, spikes, double chain
+    int form;    // 0 the plain form of its type; 1 and 2 the type's other forms (long quillons,
+                 // a leaf blade or ricasso gem; bearded or crescent axe; spiked heads)
 };
 
 constexpr Rgb kSteelW{178, 184, 200};
@@ -201,7 +202,7 @@ private:
         const int gw = great ? 3 : (ty == Type::Rapier ? 2 : 2);
         cyl(guard, -gw, gw, accent_);
         px(guard, -gw, accent_, Light);
-        if (great || w_.spikes == 1) {
+        if (great || w_.form == 1) {
             px(guard + 1, -gw, accent_, Light);
             px(guard + 1, gw, accent_, Shadow);
         }
@@ -231,7 +232,7 @@ private:
                     std::swap(v0, v1), v0 = -v0, v1 = -v1;
                 if (fromTip == 0)
                     v0 = out_ < 0 ? -2 : 0, v1 = out_ < 0 ? 0 : 2;
-            } else if (w_.spikes == 2 && fromTip >= 2 && fromTip <= 4) {
+            } else if (w_.form == 2 && fromTip >= 2 && fromTip <= 4) {
                 v0 = -2, v1 = 2;  // leaf-shaped blade swells below the tip
             } else if (fromTip == 0) {
                 v0 = v1 = 0;
@@ -245,7 +246,7 @@ private:
                     px(u, v0, metal_, Hi);
             }
         }
-        if (great && w_.spikes == 2)
+        if (great && w_.form == 2)
             for (int u = guard + 2; u <= guard + 3; ++u)
                 px(u, 0, accent_, Light);  // a gem set in the ricasso
     }
@@ -263,9 +264,9 @@ private:
         static constexpr std::array<int, 7> kCrescent{4, 3, 2, 2, 2, 3, 4};
         const int *reach = kFlared.data();
         int rows = 7;
-        if (w_.spikes == 1)
+        if (w_.form == 1)
             reach = kBearded.data(), rows = 8;
-        else if (w_.spikes == 2)
+        else if (w_.form == 2)
             reach = kCrescent.data();
         for (int side : {1, -1}) {
             if (side < 0 && !dbl) {
@@ -277,14 +278,14 @@ private:
             for (int i = 0; i < rows; ++i) {
                 const int u = top - i;
                 const int n = reach[i];
-                const int o0 = w_.spikes == 2 && i > 0 && i < rows - 1 ? n - 1 : 1;
+                const int o0 = w_.form == 2 && i > 0 && i < rows - 1 ? n - 1 : 1;
                 cylOut(u, side * o0, side * n, metal_);
                 // The honed edge catches the light; a dark line where the cheek meets it.
                 pxOut(u, side * n, metal_, i < rows / 2 ? Hi : Light);
                 if (n - 1 > o0)
                     pxOut(u, side * (n - 1), metal_, i < rows / 2 ? Light : Base);
             }
-            if (w_.spikes == 2)
+            if (w_.form == 2)
                 for (int i = 1; i < rows - 1; ++i)
                     pxOut(top - i, side * 1, metal_, Shadow);  // the crescent's web
         }
@@ -308,8 +309,8 @@ private:
             }
             px(top - 2, -2, metal_, Hi);
             px(top - 1, -2, metal_, Light);
-            px(top, 0, w_.spikes == 1 ? accent_ : metal_, Light);
-            if (w_.spikes == 1) {
+            px(top, 0, w_.form == 1 ? accent_ : metal_, Light);
+            if (w_.form == 1) {
                 px(top - 2, 0, accent_, Hi);  // a set stone
                 px(top + 1, 0, accent_, Base);
             }
@@ -324,7 +325,7 @@ private:
             px(top, -1, metal_, Light);
             for (const auto &[u, v] : std::array<std::pair<int, int>, 4>{{{top + 1, 0}, {top - 2, -3}, {top - 2, 3}, {top - 5, 0}}})
                 px(u, v, metal_, u > top - 2 || v < 0 ? Light : Shadow);
-            if (w_.spikes == 1) {
+            if (w_.form == 1) {
                 px(top + 1, -2, metal_, Light);
                 px(top + 1, 2, metal_, Base);
                 px(top - 5, -2, metal_, Shadow);
@@ -386,12 +387,12 @@ private:
         cyl(bu - 1, bv - 1, bv + 1, metal_);
         px(bu + 1, bv - 1, metal_, Hi);
         px(bu, bv + 1, metal_, Shadow);
-        if (w_.spikes >= 1) {
+        if (w_.form >= 1) {
             px(bu - 2, bv, metal_, Shadow);
             px(bu, bv - 2, metal_, Light);
             px(bu, bv + 2, metal_, Shadow);
         }
-        if (w_.spikes == 2)
+        if (w_.form == 2)
             px(bu, bv, accent_, Dark);
     }
 
