@@ -2,7 +2,10 @@
 
 #include <omegaerror.h>
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -24,6 +27,14 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     QApplication::setApplicationName(u"Taliwor"_s);
+    // The window speaks Polish whatever the system's language, so Qt's own texts (the save
+    // dialog's buttons and labels) do too, where the translation is installed.
+    auto *Translator = new QTranslator(&Qt);
+    if (Translator->load(QLocale(QLocale::Polish), u"qtbase"_s, u"_"_s,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(Translator);
+    else
+        delete Translator;
 }
 
 int TApplication::Run()

@@ -11,7 +11,7 @@ cd "$root"
 
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     xvfb xauth imagemagick fonts-liberation2
     libbenchmark-dev
 )

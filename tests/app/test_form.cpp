@@ -116,6 +116,8 @@ void TestForm::window()
     QCOMPARE(Form->SaveDialog1->NameFilters(), QStringList{u"*.txt (*.txt)"_s});
     QCOMPARE(Form->ComboBox2->toolTip(), u"Kliknij aby załadować"_s);
     QCOMPARE(Form->ComboBox2->count(), 0);
+    // Qt's own texts, such as the save dialog's, are Polish too.
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), u"Zachowaj jako"_s);
 }
 
 void TestForm::controls_data()
