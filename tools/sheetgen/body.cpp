@@ -736,6 +736,11 @@ private:
         spanF(shoulder.y, 15, 17, sleeve, Light + shift);
         if (o_.kind == Kind::Plate)
             spanF(elbow.y, lerpX(shoulder, elbow, elbow.y) - 1, lerpX(shoulder, elbow, elbow.y) + 1, sleeve, Dark);
+        else if (!robe) {
+            // A cuff: the sleeve's last row in shadow where the glove begins.
+            const int cx = lerpX(elbow, {hand.x, hand.y - 1}, hand.y - 1);
+            spanF(hand.y - 1, cx - 1, cx + 1, sleeve, Shadow + shift);
+        }
         t_.part(true);
         spanF(hand.y, hand.x - 1, hand.x + 1, m_.gloves, Light + shift);
         cylF(hand.y + 1, hand.x - 1, hand.x + 1, m_.gloves, shift - 1);
@@ -758,6 +763,8 @@ private:
             if (plate && y == knee.y) {
                 spanF(y, a, z, m_.legs, Light + shift);
                 putF(a, y, m_.legs, Hi + shift);
+            } else if (!boot && y == knee.y && o_.kind != Kind::Robe) {
+                putF(z, y, m_.legs, Shadow + shift);  // the crease behind the knee
             }
             if (boot && y == bootTop)
                 spanF(y, a, z, m_.boots, Light + shift);
