@@ -2,6 +2,7 @@
 // start-up, the frame loop with a replaced clock, close and resize, and the error display.
 
 #include <application.h>
+#include <manualclock.h>
 #include <form1.h>
 #include <zolnierz.h>
 
@@ -16,17 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QRgb DarkBlue = 0xFF000080u;
-
-class ManualClock final : public TOmegaClock
-{
-public:
-    explicit ManualClock(qint64 &Now) : Time(Now) {}
-    qint64 Counts() const override { return Time; }
-    qint64 CountsPerSecond() const override { return 1000; }
-
-private:
-    qint64 &Time;
-};
 
 QString textOf(const QWidget *Widget)
 {

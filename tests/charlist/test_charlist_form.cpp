@@ -5,6 +5,7 @@
 #include "support.h"
 
 #include <application.h>
+#include <manualclock.h>
 #include <form1.h>
 #include <listfile.h>
 #include <zolnierz.h>
@@ -35,17 +36,6 @@ namespace {
 
 constexpr QRgb DarkBlue = 0xFF000080u;
 enum Sheet { Korpus, Twarze, Bron, Tarcze };
-
-class ManualClock final : public TOmegaClock
-{
-public:
-    explicit ManualClock(qint64 &Now) : Time(Now) {}
-    qint64 Counts() const override { return Time; }
-    qint64 CountsPerSecond() const override { return 1000; }
-
-private:
-    qint64 &Time;
-};
 
 // Everything of the soldier and the preview that a load must leave alone or set.
 struct SoldierState

@@ -2,6 +2,7 @@
 // and keyboard events, with the preview's pixels checked against the sheets themselves.
 
 #include <application.h>
+#include <manualclock.h>
 #include <form1.h>
 #include <zolnierz.h>
 
@@ -17,17 +18,6 @@ namespace {
 
 constexpr QRgb DarkBlue = 0xFF000080u;
 enum Sheet { Korpus, Twarze, Bron, Tarcze };
-
-class ManualClock final : public TOmegaClock
-{
-public:
-    explicit ManualClock(qint64 &Now) : Time(Now) {}
-    qint64 Counts() const override { return Time; }
-    qint64 CountsPerSecond() const override { return 1000; }
-
-private:
-    qint64 &Time;
-};
 
 // One layer's tile as it should land on the surface: frame Frame of sheet Sheet with its
 // top-left corner at (X, Y) in drawing units.

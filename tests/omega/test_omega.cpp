@@ -1,6 +1,7 @@
 // The 2D layer: tiles of a frame, colour keying, clearing, nearest-neighbour scaling, the sprite
 // engine's order and ownership, presentation into a window, and the idle timer's time rules.
 
+#include <manualclock.h>
 #include <omegaerror.h>
 #include <omegaimagelist.h>
 #include <omegascreen.h>
@@ -61,17 +62,6 @@ struct Rig
         Screen.Clear(0, 0, 128, 0);
     }
     QRgb at(int X, int Y) const { return Screen.BackBuffer().pixel(X, Y); }
-};
-
-class FakeClock final : public TOmegaClock
-{
-public:
-    explicit FakeClock(qint64 &Now) : Time(Now) {}
-    qint64 Counts() const override { return Time; }
-    qint64 CountsPerSecond() const override { return 1000; }
-
-private:
-    qint64 &Time;
 };
 
 class FakeWindow final : public TOmegaWindow
@@ -302,7 +292,7 @@ void TestOmega::surfacePresentsFittedPicture()
 void TestOmega::timerFirstTickAndCap()
 {
     qint64 Now = 5000;
-    TOmegaTimer Timer(std::make_unique<FakeClock>(Now));
+    TOmegaTimer Timer(std::make_unique<ManualClock>(Now));
     QList<float> Seen;
     Timer.OnTimer = [&] { Seen << Timer.ElapsedSeconds(); };
     Now = 4000;
@@ -319,7 +309,7 @@ void TestOmega::timerFirstTickAndCap()
 void TestOmega::timerReadingIsTakenBeforeHandler()
 {
     qint64 Now = 0;
-    TOmegaTimer Timer(std::make_unique<FakeClock>(Now));
+    TOmegaTimer Timer(std::make_unique<ManualClock>(Now));
     QList<float> Seen;
     // The handler itself takes 30 counts; that time belongs to the next tick.
     Timer.OnTimer = [&] {
