@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl.h"
+#include "controls.h"
 
 #include <omegaimagelist.h>
 #include <omegascreen.h>

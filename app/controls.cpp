@@ -1,4 +1,4 @@
-#include "vcl.h"
+#include "controls.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
