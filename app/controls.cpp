@@ -133,8 +133,8 @@ void TImage::mouseDoubleClickEvent(QMouseEvent *Event)
 
 namespace {
 
-// A radio item that takes a press anywhere in its row, as the original group's items do, not
-// only on its circle and text.
+// A radio item that takes a press anywhere in its row, not only on its circle and text: the
+// rows are wide and their texts short.
 class TRadioItem final : public QRadioButton
 {
 public:
@@ -153,8 +153,8 @@ TRadioGroup::TRadioGroup(const QString &Caption, const QStringList &Items, QWidg
         auto *Item = new TRadioItem(Items[Index], this);
         Group->addButton(Item, Index);
     }
-    // Only a change of the checked item is a click of the group, as with the original control;
-    // arrow keys check the next item through the same signal.
+    // Only a change of the checked item is a click of the group: pressing the item already
+    // checked changes nothing. Arrow keys check the next item through the same signal.
     connect(Group, &QButtonGroup::idClicked, this, [this](int Index) {
         if (Index == Current)
             return;
@@ -195,8 +195,7 @@ void TRadioGroup::resizeEvent(QResizeEvent *Event)
 
 void TRadioGroup::Arrange()
 {
-    // Items share the frame's inside evenly below the caption, as the original control lays
-    // them out.
+    // Items share the frame's inside evenly below the caption.
     const int Items = Count();
     if (Items == 0)
         return;
@@ -233,7 +232,7 @@ bool TSaveDialog::Execute(QWidget *Parent)
     // Our own dialog on every platform: the same behaviour everywhere, and testable.
     Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    // A filter shows its description alone, as the original dialogs show it.
+    // A filter shows its description alone: "*.txt", not "*.txt (*.txt)".
     Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     Dialog.setNameFilters(NameFilters());
     Dialog.setDefaultSuffix(DefaultExt);

@@ -144,8 +144,8 @@ private:
     int Current = -1;
 };
 
-// The settings of a save dialog and its showing. Filter uses the "description|pattern" pairs of
-// the original dialogs.
+// The settings of a save dialog and its showing. Filter holds "description|pattern" pairs, one
+// after the other, as the form stores them.
 class TSaveDialog
 {
 public:

@@ -37,7 +37,7 @@ Widget *place(Widget *Control, const char *Name, int Left, int Top, int Width, i
     return Control;
 }
 
-// A label that sizes itself to its text (the original labels are AutoSize).
+// A label that sizes itself to its text, so that no text is cut off.
 QLabel *autoLabel(const QString &Text, QWidget *Parent, const char *Name, int Left, int Top)
 {
     auto *Label = place(new QLabel(Text, Parent), Name, Left, Top, 0, 0);
@@ -117,7 +117,7 @@ void TForm1::CreateControls()
     }
     Image1 = place(new TImage(ScrollBox1->Canvas()), "Image1", 4, 0, 453, 221);
 
-    // The group boxes cover Panel2 whole, its caption included, as the original children do.
+    // The group boxes cover Panel2 whole, its caption included.
     for (QGroupBox *Box : {GroupBox1, GroupBox2, GroupBox3})
         Box->setAutoFillBackground(true);
 

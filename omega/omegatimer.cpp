@@ -11,8 +11,8 @@ qint64 TSteadyClock::Counts() const
 
 TOmegaTimer::TOmegaTimer(std::unique_ptr<TOmegaClock> Clock) : TimeSource(std::move(Clock))
 {
-    // A zero-interval timer fires each time the event loop has no pending events: the idle
-    // handler of the original platform.
+    // A zero-interval timer fires each time the event loop has no pending events, so frames
+    // follow each other back to back with input handled in between.
     Idle.setInterval(0);
     connect(&Idle, &QTimer::timeout, this, &TOmegaTimer::Tick);
 }
