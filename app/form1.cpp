@@ -52,9 +52,10 @@ TForm1::TForm1(QWidget *Parent) : TForm(Parent)
     setObjectName(u"Form1"_s);
     setWindowTitle(WindowCaption);
     setFont(windowFont());
-    setFixedSize(681, 479); // the client area; bsDialog: no resizing
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    // A dialog frame: the client area is fixed, and the title bar offers only closing.
+    setFixedSize(681, 479);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     CreateControls();
     CreateComponents();

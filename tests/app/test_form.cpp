@@ -101,6 +101,8 @@ void TestForm::window()
     QCOMPARE(Form->windowTitle(), u"Taliwor  (część 1)  www.example.org   15.06.2006 "_s);
     QCOMPARE(Form->size(), QSize(681, 479));
     QCOMPARE(Form->minimumSize(), Form->maximumSize()); // fixed, as a dialog frame
+    QVERIFY(!(Form->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+    QVERIFY(Form->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(Form->font().pixelSize(), 11);
     QCOMPARE(Form->SaveDialog1->DefaultExt, u"txt"_s);
     QCOMPARE(Form->SaveDialog1->NameFilters(), QStringList{u"*.txt (*.txt)"_s});
