@@ -2,8 +2,10 @@
 # Sets up a Debian machine for Taliwor, builds it, and starts it or runs its tests.
 #   tools/taliwor.sh run     install what is missing, build, start the program
 #   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
-#                            then the whole suite again under the address and UB sanitizers
-#   tools/taliwor.sh bench   install what is missing, build in Release, run the benchmarks
+#                            then the whole suite again under the address and UB sanitizers,
+#                            then fuzz the character line for a bounded time
+#   tools/taliwor.sh bench   install what is missing, build in Release (and the soak under the
+#                            sanitizers), run the benchmarks
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -37,6 +39,24 @@ build() {
     cmake --build --preset "$1" -j "$jobs"
 }
 
+# A bounded libFuzzer run of each fuzz target (clang, address and UB sanitizers), starting from
+# its seed corpus. New inputs and any crashing one go to build/fuzz/run; a crash, a sanitizer
+# report or a failed check makes the fuzzer exit non-zero, which fails the test command.
+fuzz() {
+    build fuzz
+    local out=build/fuzz/run
+    rm -rf "$out"
+    mkdir -p "$out/corpus"
+    echo "Fuzzing the character line for at most 20 s"
+    if ! build/fuzz/tests/fuzz/fuzz_charline -max_total_time=20 -runs=3000000 -print_final_stats=1 \
+        -artifact_prefix="$out/" "$out/corpus" tests/fuzz/corpus >"$out/log" 2>&1; then
+        cat "$out/log"
+        echo "fuzz_charline failed; the input is in $out/" >&2
+        return 1
+    fi
+    grep -E '^Done|stat::number_of_executed_units' "$out/log" || true
+}
+
 case "${1:-run}" in
 run)
     install_missing
@@ -49,11 +69,13 @@ test)
     ctest --preset ci -j "$jobs"
     build asan
     ctest --preset asan -j "$jobs"
+    fuzz
     ;;
 bench)
     install_missing
     build release
-    exec bench/run.sh build/release
+    build bench-asan
+    exec bench/run.sh build/release build/bench-asan
     ;;
 *)
     echo "usage: $0 [run|test|bench]" >&2

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Runs every benchmark of Taliwor and sums them up on the last line.
+#   bench/run.sh BUILD_DIR [ASAN_BUILD_DIR]
+# BUILD_DIR is a Release build with TALIWOR_BUILD_BENCH=ON (tools/taliwor.sh bench makes
+# build/release); ASAN_BUILD_DIR (default: build/bench-asan beside it) holds the soak built under
+# the sanitizers. Figures are ratios against baselines measured in the same run. Nothing here
+# fails on a figure: the exit status says only whether the benchmarks could run.
+set -euo pipefail
+
+build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ASAN_BUILD_DIR]}" && pwd)
+asan_build=${2:-$(dirname "$build")/bench-asan}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bin=$build/bench
+startup_runs=${TALIWOR_STARTUP_RUNS:-15}
+seconds=5
+soak_frames=${TALIWOR_SOAK_FRAMES:-200000}
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Returns the value of KEY=VALUE in the text on stdin.
+field() { tr ' ' '\n' | sed -n "s/^$1=//p" | tail -n 1; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "== machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# 1. Start-up: process start (stamped by bench_spawn just before exec) to the first frame painted
+#    in Panel1, against a bare widget's first paint; alternated, one unrecorded run each first.
+echo "== start-up, offscreen, $startup_runs runs each, alternated"
+export QT_QPA_PLATFORM=offscreen
+"$bin/bench_spawn" "$bin/taliwor_probe" --startup >/dev/null 2>&1
+"$bin/bench_spawn" "$bin/bare_probe" --startup >/dev/null 2>&1
+: >"$work/startup-taliwor"
+: >"$work/startup-bare"
+for _ in $(seq "$startup_runs"); do
+    "$bin/bench_spawn" "$bin/taliwor_probe" --startup 2>/dev/null | field startup-ms >>"$work/startup-taliwor"
+    "$bin/bench_spawn" "$bin/bare_probe" --startup 2>/dev/null | field startup-ms >>"$work/startup-bare"
+done
+startup_taliwor=$(median <"$work/startup-taliwor")
+startup_bare=$(median <"$work/startup-bare")
+startup_ratio=$(ratio "$startup_taliwor" "$startup_bare")
+echo "taliwor ms: $(tr '\n' ' ' <"$work/startup-taliwor")"
+echo "bare ms:    $(tr '\n' ' ' <"$work/startup-bare")"
+echo "median taliwor=${startup_taliwor} ms bare=${startup_bare} ms ratio=${startup_ratio}"
+
+# 2. Frame cost, in one Google Benchmark run with the memset + memcpy baseline.
+echo "== frame cost, offscreen"
+"$bin/bench_frame" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/frame"
+frame_line=$(grep '^frame-ratios' "$work/frame" || echo 'frame-ratios frame-ratio-1x=NA frame-ratio-2x=NA frame-ratio-4x=NA')
+
+# 3, 4. The real idle loop in a real X server: frame rate, walk against real time, peak memory;
+#    then the same with busy work per frame that halves the frame rate.
+display=
+for number in 43 44 45; do
+    if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
+        display=:$number
+        break
+    fi
+done
+[ -n "$display" ] || { echo "no free display among :43 to :45" >&2; exit 1; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.05
+done
+echo "== idle loop under Xvfb $display, $seconds s each"
+export QT_QPA_PLATFORM=xcb DISPLAY=$display
+natural=$("$bin/taliwor_probe" --run "$seconds" 2>/dev/null)
+echo "natural: $natural"
+fps=$(field fps <<<"$natural")
+frame_us=$(awk -v f="$fps" 'BEGIN { printf "%.1f", 1e6 / f }')
+loaded=$("$bin/taliwor_probe" --run "$seconds" --load-us "$frame_us" 2>/dev/null)
+echo "loaded with ${frame_us} us a frame: $loaded"
+bare=$("$bin/bare_probe" --run 2 2>/dev/null)
+echo "bare widget: $bare"
+kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+unset DISPLAY
+export QT_QPA_PLATFORM=offscreen
+rss_delta=$(awk -v a="$(field vmhwm-kb <<<"$natural")" -v b="$(field vmhwm-kb <<<"$bare")" \
+    'BEGIN { printf "%.1f", (a - b) / 1024 }')
+phase_error=$(awk -v a="$(field phase-error-pct <<<"$natural")" -v b="$(field phase-error-pct <<<"$loaded")" \
+    'BEGIN { printf "%.4f", (a + 0 > b + 0) ? a : b }')
+
+# 5. Soak: under the sanitizers for their reports, then in Release for resident memory (the
+#    address sanitizer's quarantine of freed blocks grows the resident set by design).
+echo "== soak, $soak_frames frames"
+if [ -x "$asan_build/bench/soak" ]; then
+    if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
+        "$asan_build/bench/soak" "$soak_frames" >"$work/soak-asan" 2>"$work/soak-asan.err" \
+        && ! grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$work/soak-asan.err"; then
+        echo "sanitizers: no report; $(grep '^soak frames' "$work/soak-asan" | sed 's/^soak //')"
+    else
+        echo "sanitizers: REPORT (first lines follow)"
+        grep -v XDG_RUNTIME_DIR "$work/soak-asan.err" | head -n 40
+    fi
+else
+    echo "sanitizers: skipped, no soak in $asan_build (cmake --preset bench-asan && cmake --build --preset bench-asan)"
+fi
+"$bin/soak" "$soak_frames" 2>/dev/null | tee "$work/soak"
+echo
+
+echo "startup-ratio=$startup_ratio $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") rss-delta-mb=$rss_delta fps-xvfb=$fps phase-error-pct=$phase_error"
