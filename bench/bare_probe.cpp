@@ -2,10 +2,13 @@
 // window's size and paints it.
 //   bare_probe --startup        prints startup-ms at the first paint and ends
 //   bare_probe --run SECONDS    stays up SECONDS after the first paint, then prints vmhwm-kb
+//   --label                     also shows one line of text, so that the fonts are loaded: a
+//                               second reference, to tell the cost of text from the rest
 
 #include "probe.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -42,6 +45,8 @@ int main(int argc, char *argv[])
     }
     BareWidget Widget;
     Widget.resize(681, 479);
+    if (Arguments.contains(QStringLiteral("--label")))
+        (new QLabel(QStringLiteral("Taliwor"), &Widget))->move(10, 10);
     Widget.OnFirstPaint = [&] {
         if (Startup) {
             std::printf("startup-ms=%.3f\n", probe::msSinceStart());

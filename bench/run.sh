@@ -48,6 +48,12 @@ startup_ratio=$(ratio "$startup_taliwor" "$startup_bare")
 echo "taliwor ms: $(tr '\n' ' ' <"$work/startup-taliwor")"
 echo "bare ms:    $(tr '\n' ' ' <"$work/startup-bare")"
 echo "median taliwor=${startup_taliwor} ms bare=${startup_bare} ms ratio=${startup_ratio}"
+# For reference only: the bare widget with one line of text, which loads the fonts as well.
+: >"$work/startup-label"
+for _ in $(seq 5); do
+    "$bin/bench_spawn" "$bin/bare_probe" --startup --label 2>/dev/null | field startup-ms >>"$work/startup-label"
+done
+echo "reference: bare widget with one label, median of 5: $(median <"$work/startup-label") ms"
 
 # 2. Frame cost, in one Google Benchmark run with the memset + memcpy baseline.
 echo "== frame cost, offscreen"
@@ -81,6 +87,7 @@ loaded=$("$bin/taliwor_probe" --run "$seconds" --load-us "$frame_us" 2>/dev/null
 echo "loaded with ${frame_us} us a frame: $loaded"
 bare=$("$bin/bare_probe" --run 2 2>/dev/null)
 echo "bare widget: $bare"
+echo "reference: bare widget with one label: $("$bin/bare_probe" --run 2 --label 2>/dev/null)"
 kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=
 unset DISPLAY
@@ -99,7 +106,7 @@ if [ -x "$asan_build/bench/soak" ]; then
         LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
         "$asan_build/bench/soak" "$soak_frames" >"$work/soak-asan" 2>"$work/soak-asan.err" \
         && ! grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$work/soak-asan.err"; then
-        echo "sanitizers: no report; $(grep '^soak frames' "$work/soak-asan" | sed 's/^soak //')"
+        echo "sanitizers: no report; $(grep '^soak frames' "$work/soak-asan" | sed 's/^soak //; s/ rss-.*//')"
     else
         echo "sanitizers: REPORT (first lines follow)"
         grep -v XDG_RUNTIME_DIR "$work/soak-asan.err" | head -n 40
@@ -107,7 +114,8 @@ if [ -x "$asan_build/bench/soak" ]; then
 else
     echo "sanitizers: skipped, no soak in $asan_build (cmake --preset bench-asan && cmake --build --preset bench-asan)"
 fi
-"$bin/soak" "$soak_frames" 2>/dev/null | tee "$work/soak"
+echo "release, resident memory:"
+"$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
 echo "startup-ratio=$startup_ratio $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") rss-delta-mb=$rss_delta fps-xvfb=$fps phase-error-pct=$phase_error"
