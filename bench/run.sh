@@ -42,6 +42,7 @@ for _ in $(seq "$startup_runs"); do
     "$bin/bench_spawn" "$bin/taliwor_probe" --startup 2>/dev/null | field startup-ms >>"$work/startup-taliwor"
     "$bin/bench_spawn" "$bin/bare_probe" --startup 2>/dev/null | field startup-ms >>"$work/startup-bare"
 done
+[ -s "$work/startup-taliwor" ] && [ -s "$work/startup-bare" ] || { echo "the start-up probes did not run" >&2; exit 1; }
 startup_taliwor=$(median <"$work/startup-taliwor")
 startup_bare=$(median <"$work/startup-bare")
 startup_ratio=$(ratio "$startup_taliwor" "$startup_bare")
@@ -57,7 +58,7 @@ echo "reference: bare widget with one label, median of 5: $(median <"$work/start
 
 # 2. Frame cost, in one Google Benchmark run with the memset + memcpy baseline.
 echo "== frame cost, offscreen"
-"$bin/bench_frame" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+"$bin/bench_frame" --benchmark_repetitions=15 --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/frame"
 frame_line=$(grep '^frame-ratios' "$work/frame" || echo 'frame-ratios frame-ratio-1x=NA frame-ratio-2x=NA frame-ratio-4x=NA')
 
@@ -82,6 +83,7 @@ export QT_QPA_PLATFORM=xcb DISPLAY=$display
 natural=$("$bin/taliwor_probe" --run "$seconds" 2>/dev/null)
 echo "natural: $natural"
 fps=$(field fps <<<"$natural")
+[ -n "$fps" ] || { echo "the probe did not run under Xvfb" >&2; exit 1; }
 frame_us=$(awk -v f="$fps" 'BEGIN { printf "%.1f", 1e6 / f }')
 loaded=$("$bin/taliwor_probe" --run "$seconds" --load-us "$frame_us" 2>/dev/null)
 echo "loaded with ${frame_us} us a frame: $loaded"

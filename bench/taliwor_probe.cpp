@@ -113,7 +113,8 @@ int main(int argc, char *argv[])
         QObject::connect(Form1->Panel1, &TPanel::FirstFramePainted, Form1, [] {
             std::printf("startup-ms=%.3f\n", probe::msSinceStart());
             std::fflush(stdout);
-            QCoreApplication::quit();
+            // After the paint has been flushed to the window, not from inside it.
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         });
     } else {
         Loop.Seconds = Arguments[RunIndex + 1].toDouble();
