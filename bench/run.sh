@@ -56,7 +56,7 @@ for _ in $(seq 5); do
 done
 echo "reference: bare widget with one label, median of 5: $(median <"$work/startup-label") ms"
 
-# 2. Frame cost, in one Google Benchmark run with the memset + memcpy baseline.
+# 2. Frame cost, in one run of bench_frame together with the memset + memcpy baseline.
 echo "== frame cost, offscreen"
 "$bin/bench_frame" --benchmark_repetitions=15 --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/frame"
