@@ -36,17 +36,22 @@ bool TImageListItem::MakeTexture()
     PictureHeight = std::max(1, Picture.height());
     if (Picture.isNull())
         return false;
-    QImage Made = Picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (Made.isNull())
+    // Decoded RGB PNGs arrive as RGB32 already; anything else is brought to it first.
+    const QImage Source = Picture.format() == QImage::Format_RGB32
+                              ? Picture
+                              : Picture.convertToFormat(QImage::Format_RGB32);
+    QImage Made(Source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (Source.isNull() || Made.isNull())
         return false;
-    if (Transparent) {
-        // Colour keying is exact: only the key itself goes, a near-black outline stays.
-        const QRgb Key = TransparentColor & 0x00FFFFFFu;
-        for (int Row = 0; Row < Made.height(); ++Row) {
-            auto *Line = reinterpret_cast<QRgb *>(Made.scanLine(Row));
-            for (int Column = 0; Column < Made.width(); ++Column)
-                if ((Line[Column] & 0x00FFFFFFu) == Key)
-                    Line[Column] = 0;
+    // An opaque RGB32 pixel is already a premultiplied one. Colour keying is exact: only the
+    // key itself goes, a near-black outline stays.
+    const QRgb Key = TransparentColor & 0x00FFFFFFu;
+    for (int Row = 0; Row < Made.height(); ++Row) {
+        const auto *In = reinterpret_cast<const QRgb *>(Source.constScanLine(Row));
+        auto *Out = reinterpret_cast<QRgb *>(Made.scanLine(Row));
+        for (int Column = 0; Column < Made.width(); ++Column) {
+            const QRgb Colour = In[Column] & 0x00FFFFFFu;
+            Out[Column] = Transparent && Colour == Key ? 0 : Colour | 0xFF000000u;
         }
     }
     TextureImage = std::move(Made);
