@@ -184,8 +184,11 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
         Contiguous = Contiguous && Columns[size_t(Px - X0)] == Columns[0] + (Px - X0);
     }
     // The source pixels of one target row, gathered once per source row: at a scale of n, once
-    // every n target rows. Partly transparent pixels (the sheets have none, but the layer
-    // allows them) are listed to be blended one by one after the opaque ones are copied.
+    // every n target rows. Only the stretch from the first to the last pixel that is not fully
+    // transparent is gathered and drawn ([Begin, End) of the target columns): most of a layer's
+    // tile is empty, and a row with nothing in it costs nothing. Partly transparent pixels (the
+    // sheets have none, but the layer allows them) are listed to be blended one by one after the
+    // opaque ones are copied.
     std::vector<quint32> Gathered(Contiguous ? 0 : static_cast<size_t>(Count));
     std::vector<int> Partial;
     const qsizetype SourceStride = Source.bytesPerLine();
@@ -194,26 +197,40 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
     uchar *TargetBits = Buffer.bits();
     int RowOfSource = -1;
     const quint32 *Row = nullptr;
+    int Begin = 0;
+    int End = 0;
     for (int Py = Y0; Py < Y1; ++Py) {
         const int V = std::clamp(int(std::floor((Py + 0.5) / Sy - Y)), 0, From.height() - 1);
         if (V != RowOfSource) {
             RowOfSource = V;
             const auto *Src = reinterpret_cast<const quint32 *>(SourceBits + (From.top() + V) * SourceStride);
+            // Columns never fall as the target column rises, so the source stretch maps to one
+            // stretch of target columns.
+            int First = Columns.front();
+            int Last = Columns.back();
+            while (First <= Last && (Src[First] >> 24) == 0)
+                ++First;
+            while (Last >= First && (Src[Last] >> 24) == 0)
+                --Last;
+            Begin = int(std::lower_bound(Columns.begin(), Columns.end(), First) - Columns.begin());
+            End = int(std::upper_bound(Columns.begin(), Columns.end(), Last) - Columns.begin());
             if (Contiguous) {
                 Row = Src + Columns[0];
             } else {
-                for (int Index = 0; Index < Count; ++Index)
+                for (int Index = Begin; Index < End; ++Index)
                     Gathered[size_t(Index)] = Src[Columns[size_t(Index)]];
                 Row = Gathered.data();
             }
             Partial.clear();
-            if (anyPartlyTransparent(Row, Count))
-                for (int Index = 0; Index < Count; ++Index)
+            if (Begin < End && anyPartlyTransparent(Row + Begin, End - Begin))
+                for (int Index = Begin; Index < End; ++Index)
                     if (partlyTransparent(Row[Index]))
                         Partial.push_back(Index);
         }
+        if (Begin >= End)
+            continue;
         auto *Dst = reinterpret_cast<quint32 *>(TargetBits + Py * TargetStride) + X0;
-        copyOpaque(Dst, Row, Count);
+        copyOpaque(Dst + Begin, Row + Begin, End - Begin);
         for (const int Index : Partial)
             Dst[Index] = blendOver(Row[Index], Dst[Index]);
     }
