@@ -46,10 +46,11 @@ bool TImageListItem::MakeTexture()
     // An opaque RGB32 pixel is already a premultiplied one. Colour keying is exact: only the
     // key itself goes, a near-black outline stays.
     const QRgb Key = TransparentColor & 0x00FFFFFFu;
+    const int Width = Made.width();
     for (int Row = 0; Row < Made.height(); ++Row) {
         const auto *In = reinterpret_cast<const QRgb *>(Source.constScanLine(Row));
         auto *Out = reinterpret_cast<QRgb *>(Made.scanLine(Row));
-        for (int Column = 0; Column < Made.width(); ++Column) {
+        for (int Column = 0; Column < Width; ++Column) {
             const QRgb Colour = In[Column] & 0x00FFFFFFu;
             Out[Column] = Transparent && Colour == Key ? 0 : Colour | 0xFF000000u;
         }

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +65,48 @@ struct Rig
     QRgb at(int X, int Y) const { return Screen.BackBuffer().pixel(X, Y); }
 };
 
+// The drawing rule written the plain way, pixel by pixel, to hold the optimised drawing against:
+// a target pixel whose centre falls inside the tile's scaled rectangle takes the source pixel
+// under that centre, blended over the target by its (premultiplied) alpha.
+void referenceDraw(QImage &Target, const QRect &Viewport, const QImage &Source, const QRect &From,
+                   int X, int Y, double Sx, double Sy)
+{
+    for (int Py = Viewport.top(); Py <= Viewport.bottom(); ++Py)
+        for (int Px = Viewport.left(); Px <= Viewport.right(); ++Px) {
+            const double U = (Px + 0.5) / Sx - X;
+            const double V = (Py + 0.5) / Sy - Y;
+            if (U < 0 || V < 0 || U >= From.width() || V >= From.height())
+                continue;
+            const QRgb S = Source.pixel(From.left() + int(U), From.top() + int(V));
+            const QRgb T = Target.pixel(Px, Py);
+            const int A = qAlpha(S);
+            if (A == 0)
+                continue;
+            auto Mix = [&](int Sc, int Tc) { return std::min(255, Sc + (Tc * (255 - A) + 127) / 255); };
+            Target.setPixel(Px, Py, A == 255 ? S
+                                             : qRgb(Mix(qRed(S), qRed(T)), Mix(qGreen(S), qGreen(T)),
+                                                    Mix(qBlue(S), qBlue(T))));
+        }
+}
+
+// A 32 x 32 tile with every kind of pixel the drawing must handle: opaque colours that differ
+// from their neighbours, fully transparent runs at the row ends and inside, empty rows, and a few
+// partly transparent pixels.
+QImage mixedTile()
+{
+    QImage Tile(32, 32, QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < 32; ++Y)
+        for (int X = 0; X < 32; ++X) {
+            QRgb Pixel = qRgba(7 * X + 3, 5 * Y + 9, (X * Y) % 251, 255);
+            if (Y % 9 == 4 || X < Y / 3 || X > 28 - Y / 4 || (X + Y) % 11 == 0)
+                Pixel = 0;
+            else if ((X * 3 + Y) % 17 == 0)
+                Pixel = qPremultiply(qRgba(200, 40, 90, 128));
+            Tile.setPixel(X, Y, Pixel);
+        }
+    return Tile;
+}
+
 class FakeWindow final : public TOmegaWindow
 {
 public:
@@ -101,9 +144,13 @@ private Q_SLOTS:
     void clearIgnoresAlphaAndStaysInViewport();
     void drawTileScalesByNearestNeighbour_data();
     void drawTileScalesByNearestNeighbour();
+    void drawMatchesPlainRule_data();
+    void drawMatchesPlainRule();
     void spriteDrawRoundsHalfToEven();
     void engineOrdersByZAndFreesLastFirst();
     void surfacePresentsFittedPicture();
+    void surfaceFitSamplesByCentre_data();
+    void surfaceFitSamplesByCentre();
     void timerFirstTickAndCap();
     void timerReadingIsTakenBeforeHandler();
     void timerTicksFromEventLoopUntilDisabled();
@@ -219,6 +266,55 @@ void TestOmega::drawTileScalesByNearestNeighbour()
         }
 }
 
+void TestOmega::drawMatchesPlainRule_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRect>("viewport");
+    const QRect Whole(0, 0, 800, 600);
+    QTest::newRow("1:1 inside") << 1.0f << QPoint(50, 40) << Whole;
+    QTest::newRow("2:1 inside") << 2.0f << QPoint(50, 40) << Whole;
+    QTest::newRow("4:1 inside") << 4.0f << QPoint(50, 40) << Whole;
+    QTest::newRow("3:1 odd scale") << 3.0f << QPoint(11, 7) << Whole;
+    QTest::newRow("1.5:1 uneven blocks") << 1.5f << QPoint(13, 9) << Whole;
+    QTest::newRow("1:2 shrunk") << 0.5f << QPoint(101, 77) << Whole;
+    QTest::newRow("1:1 off the top-left") << 1.0f << QPoint(-9, -20) << Whole;
+    QTest::newRow("4:1 off the top-left") << 4.0f << QPoint(-3, -5) << Whole;
+    QTest::newRow("2:1 clipped by a surface") << 2.0f << QPoint(10, 10) << QRect(0, 0, 47, 35);
+    QTest::newRow("1:1 past the bottom-right") << 1.0f << QPoint(790, 590) << Whole;
+    QTest::newRow("4:1 outside the viewport") << 4.0f << QPoint(200, 200) << QRect(0, 0, 479, 211);
+}
+
+void TestOmega::drawMatchesPlainRule()
+{
+    QFETCH(float, scale);
+    QFETCH(QPoint, at);
+    QFETCH(QRect, viewport);
+    TOmegaScreen Screen;
+    Screen.InitDevice();
+    // A background with its own pattern, so that blending over it and leaving it alone both show.
+    QImage Background(800, 600, QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < 600; ++Y)
+        for (int X = 0; X < 800; ++X)
+            Background.setPixel(X, Y, qRgb((X * 13) % 256, (Y * 7) % 256, 128));
+    Screen.DrawImage(Background, Background.rect(), 0, 0);
+    const QImage Tile = mixedTile();
+    Screen.ScaleX = scale;
+    Screen.ScaleY = scale;
+    Screen.SetViewport(viewport);
+    Screen.DrawImage(Tile, Tile.rect(), at.x(), at.y());
+
+    QImage Expected = Background.convertToFormat(QImage::Format_RGB32);
+    referenceDraw(Expected, viewport.intersected(Expected.rect()), Tile, Tile.rect(), at.x(), at.y(),
+                  scale, scale);
+    for (int Y = 0; Y < 600; ++Y)
+        for (int X = 0; X < 800; ++X)
+            if (Screen.BackBuffer().pixel(X, Y) != Expected.pixel(X, Y))
+                QFAIL(qPrintable(u"pixel (%1, %2): %3, expected %4"_s.arg(X).arg(Y)
+                                     .arg(Screen.BackBuffer().pixel(X, Y), 8, 16)
+                                     .arg(Expected.pixel(X, Y), 8, 16)));
+}
+
 void TestOmega::spriteDrawRoundsHalfToEven()
 {
     Rig R;
@@ -287,6 +383,52 @@ void TestOmega::surfacePresentsFittedPicture()
     Surface.EndDraw();
     QCOMPARE(Window.Last.pixel(0, 0), qRgb(1, 0, 0));
     QCOMPARE(Window.Last.pixel(7, 3), tileColour(0, 0));
+}
+
+void TestOmega::surfaceFitSamplesByCentre_data()
+{
+    QTest::addColumn<QSize>("surface");
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("the preview: 479 x 211 into 475 x 207") << QSize(479, 211) << QSize(475, 207);
+    QTest::newRow("equal sizes") << QSize(479, 211) << QSize(479, 211);
+    QTest::newRow("grown twice") << QSize(100, 60) << QSize(200, 120);
+    QTest::newRow("grown unevenly") << QSize(33, 17) << QSize(100, 41);
+    QTest::newRow("halved") << QSize(300, 150) << QSize(150, 75);
+    QTest::newRow("past the back buffer") << QSize(900, 650) << QSize(450, 325);
+}
+
+void TestOmega::surfaceFitSamplesByCentre()
+{
+    QFETCH(QSize, surface);
+    QFETCH(QSize, client);
+    TOmegaScreen Screen;
+    Screen.InitDevice();
+    // Every back-buffer pixel names its own place, so a sample from the wrong one shows.
+    QImage Places(800, 600, QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < 600; ++Y)
+        for (int X = 0; X < 800; ++X)
+            Places.setPixel(X, Y, 0xFF000000u | quint32(X) << 12 | quint32(Y));
+    Screen.DrawImage(Places, Places.rect(), 0, 0);
+    TOmegaSurface Surface;
+    FakeWindow Window;
+    Surface.SetOmegaScreen(&Screen);
+    Surface.SetWindowHandle(&Window);
+    Surface.Width = surface.width();
+    Surface.Height = surface.height();
+    Window.Size = client;
+    Surface.BeginDraw();
+    Surface.EndDraw();
+    QCOMPARE(Window.Last.size(), client);
+    for (int Cy = 0; Cy < client.height(); ++Cy)
+        for (int Cx = 0; Cx < client.width(); ++Cx) {
+            // The surface pixel under the centre of the client pixel; black beyond the buffer.
+            const int Sx = int((Cx + 0.5) * surface.width() / client.width());
+            const int Sy = int((Cy + 0.5) * surface.height() / client.height());
+            const QRgb Expected = Sx < 800 && Sy < 600 ? (0xFF000000u | quint32(Sx) << 12 | quint32(Sy))
+                                                       : 0xFF000000u;
+            if (Window.Last.pixel(Cx, Cy) != Expected)
+                QFAIL(qPrintable(u"client pixel (%1, %2)"_s.arg(Cx).arg(Cy)));
+        }
 }
 
 void TestOmega::timerFirstTickAndCap()
