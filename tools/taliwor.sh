@@ -2,7 +2,8 @@
 # Sets up a Debian machine for Taliwor, builds it, and starts it or runs its tests.
 #   tools/taliwor.sh run     install what is missing, build, start the program
 #   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
-#                            then the whole suite again under the address and UB sanitizers,
+#                            fuzz the character line for 20 s, then run the whole suite again
+#                            under the address, leak and UB sanitizers,
 #                            then fuzz the character line for a bounded time
 #   tools/taliwor.sh bench   install what is missing, build in Release (and the soak under the
 #                            sanitizers), run the benchmarks
@@ -67,9 +68,10 @@ test)
     install_missing
     build ci
     ctest --preset ci -j "$jobs"
+    fuzz
+    # Last, so that the run ends on the test runner's own summary.
     build asan
     ctest --preset asan -j "$jobs"
-    fuzz
     ;;
 bench)
     install_missing
