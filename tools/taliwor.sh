@@ -3,8 +3,7 @@
 #   tools/taliwor.sh run     install what is missing, build, start the program
 #   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
 #                            fuzz the character line for 20 s, then run the whole suite again
-#                            under the address, leak and UB sanitizers,
-#                            then fuzz the character line for a bounded time
+#                            under the address, leak and UB sanitizers
 #   tools/taliwor.sh bench   install what is missing, build in Release (and the soak under the
 #                            sanitizers), run the benchmarks
 set -euo pipefail
