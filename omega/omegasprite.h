@@ -42,8 +42,6 @@ public:
     int Height = 0;
 
 protected:
-    TOmegaSprite &Engine() const { return Owner; }
-
     // Top-left corner, in the screen's drawing units.
     float X = 0;
     float Y = 0;

@@ -27,7 +27,6 @@ public:
 
     void SetOmegaScreen(TOmegaScreen *NewScreen) { Screen = NewScreen; }
     void SetWindowHandle(TOmegaWindow *NewWindow) { Window = NewWindow; }
-    TOmegaWindow *WindowHandle() const { return Window; }
 
     // Starts a frame: drawing and clearing are confined to this surface's rectangle.
     void BeginDraw();

@@ -32,8 +32,6 @@ void TOmegaTimer::SetEnabled(bool Value)
     IsEnabled = Value;
     if (IsEnabled) {
         Previous = TimeSource->Counts();
-        RateStart = Previous;
-        RateTicks = 0;
         // Lossy mode and a missing handler leave the idle loop alone.
         if (OnTimer && !LossyMode)
             Idle.start();
@@ -60,13 +58,6 @@ void TOmegaTimer::Tick()
         }
     }
     Elapsed = float(double(Count) / double(PerSecond));
-
-    ++RateTicks;
-    if (Reading - RateStart >= PerSecond) {
-        Rate = RateTicks;
-        RateTicks = 0;
-        RateStart = Reading;
-    }
 
     if (OnTimer)
         OnTimer();

@@ -41,8 +41,6 @@ public:
 
     // Seconds since the previous tick, never above 1 / MinFPS; valid inside OnTimer.
     float ElapsedSeconds() const { return Elapsed; }
-    // Ticks counted over the last whole second.
-    int FrameRate() const { return Rate; }
     // Raised after FPSWarningFrames capped ticks in a row.
     bool FPSWarning() const { return Warning; }
     const TOmegaClock &Clock() const { return *TimeSource; }
@@ -59,9 +57,6 @@ private:
     std::unique_ptr<TOmegaClock> TimeSource;
     QTimer Idle;
     qint64 Previous = 0;
-    qint64 RateStart = 0;
-    int RateTicks = 0;
-    int Rate = 0;
     int CappedInRow = 0;
     float Elapsed = 0;
     bool IsEnabled = false;

@@ -29,8 +29,3 @@ inline constexpr std::array<TSheetInfo, 4> SheetTable{{
 // transparent. Decodes the PNG data; a sheet that does not decode is added without a picture,
 // so that making its texture fails loudly when the device starts.
 void LoadSheets(TOmegaImageList &List);
-
-// Returns the first frame of variant row Row (12 frames to a row).
-constexpr int FirstFrameOfRow(int Row) { return Row * FramesPerRow; }
-// Returns the variant row of a first frame; division truncates toward zero.
-constexpr int RowOfFirstFrame(int FirstFrame) { return FirstFrame / FramesPerRow; }
