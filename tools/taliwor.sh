@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Taliwor, builds it, and starts it or runs its tests.
-#   tools/taliwor.sh run     install what is missing, build, start the program
+#   tools/taliwor.sh run     install what is missing, build the program alone, start it
 #   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
-#                            fuzz the character line for 20 s, then run the whole suite again
-#                            under the address, leak and UB sanitizers
+#                            check the Debian package made from that build, fuzz the character
+#                            line for 20 s, then run the whole suite again under the address,
+#                            leak and UB sanitizers
+#   tools/taliwor.sh package install what is missing, build in Release, make the Debian package
+#                            build/package/taliwor_<version>_<arch>.deb
 #   tools/taliwor.sh bench   install what is missing, build in Release (and the soak under the
 #                            sanitizers), run the benchmarks
 set -euo pipefail
@@ -16,6 +19,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     xvfb xauth imagemagick fonts-liberation2
     libbenchmark-dev
+    desktop-file-utils appstream dpkg-dev file
 )
 
 install_missing() {
@@ -60,17 +64,26 @@ fuzz() {
 case "${1:-run}" in
 run)
     install_missing
-    build default
-    exec build/default/app/taliwor
+    # Only the program's own target: no test suite to build before the first start.
+    build app
+    exec build/app/app/taliwor
     ;;
 test)
     install_missing
     build ci
     ctest --preset ci -j "$jobs"
+    # The package of the build just tested, so that no second, optimised build is needed.
+    tools/check-package.sh build/ci
     fuzz
     # Last, so that the run ends on the test runner's own summary.
     build asan
     ctest --preset asan -j "$jobs"
+    ;;
+package)
+    install_missing
+    build package
+    cpack --preset package
+    ls build/package/taliwor_*.deb
     ;;
 bench)
     install_missing
@@ -79,7 +92,7 @@ bench)
     exec bench/run.sh build/release build/bench-asan
     ;;
 *)
-    echo "usage: $0 [run|test|bench]" >&2
+    echo "usage: $0 [run|test|package|bench]" >&2
     exit 2
     ;;
 esac
