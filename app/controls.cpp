@@ -10,6 +10,9 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
+#include <climits>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 TForm::TForm(QWidget *Parent) : QWidget(Parent) {}
@@ -119,10 +122,22 @@ void TImage::paintEvent(QPaintEvent *)
     Painter.drawImage(QPoint(0, 0), Shown);
 }
 
+namespace {
+
+// Returns the pixel column or row that holds Position: pixel n covers [n, n + 1), so the
+// position is truncated toward minus infinity, never rounded. Far-off positions are clamped
+// into the int range.
+int pixelAt(qreal Position)
+{
+    return int(std::clamp(std::floor(Position), qreal(INT_MIN), qreal(INT_MAX)));
+}
+
+} // namespace
+
 void TImage::mousePressEvent(QMouseEvent *Event)
 {
-    const QPoint At = Event->position().toPoint();
-    Q_EMIT MouseDown(Event->button(), Event->modifiers(), At.x(), At.y());
+    const QPointF At = Event->position();
+    Q_EMIT MouseDown(Event->button(), Event->modifiers(), pixelAt(At.x()), pixelAt(At.y()));
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent *Event)

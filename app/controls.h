@@ -92,7 +92,9 @@ protected:
 };
 
 // An image control: shows its picture unscaled from its top-left corner and reports every
-// mouse press (any button, double clicks included) with the position in its own pixels.
+// mouse press (any button, double clicks included) with the pixel under the pointer: the
+// position truncated toward minus infinity. While a button is held down Qt sends further
+// presses here even with the pointer outside, so the pixel may lie off the picture.
 class TImage : public QWidget
 {
     Q_OBJECT
