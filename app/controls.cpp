@@ -3,8 +3,10 @@
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -36,6 +38,19 @@ void TForm::closeEvent(QCloseEvent *Event)
     if (OnClose)
         OnClose();
     QWidget::closeEvent(Event);
+}
+
+void TForm::keyPressEvent(QKeyEvent *Event)
+{
+    // A push button takes Enter itself only inside a dialog. Here the key reaches the form only
+    // when the focused control left it unused, so other controls keep their own handling.
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        if (auto *Button = qobject_cast<QPushButton *>(focusWidget())) {
+            Button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 TPanel::TPanel(QWidget *Parent) : QFrame(Parent) {}

@@ -21,7 +21,8 @@ class QButtonGroup;
 class QRadioButton;
 
 // A top-level window with the events of a form. FormShow-style work runs on the first show only
-// when the handler asks for it; OnShow runs on every show.
+// when the handler asks for it; OnShow runs on every show. Enter and the keypad's Enter press
+// the focused push button, as Space does.
 class TForm : public QWidget
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
 protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 };
 
 // A panel: a bevelled frame with a centred caption. As a presentation window it shows the last

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void stateAfterStart();
     void firstFrameShowsStartingPhase();
     void frameAfterPauseAdvancesByCap();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
     void closeStopsFrames();
     void panelResizeKeepsSoldier();
     void periodRule_data();
@@ -268,6 +270,62 @@ void TestForm::frameAfterPauseAdvancesByCap()
     Now += 30'000; // thirty seconds in a modal dialog
     Form->OmegaTimer1->Tick();
     QCOMPARE(Soldier->WalkPhase, Before + 5.0 * double(0.1f));
+}
+
+void TestForm::enterPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("focus"); // the control with the focus
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("lines");     // in the list afterwards
+    QTest::addColumn<QString>("dialog"); // the modal window it opened, if any
+    const Qt::KeyboardModifiers None;
+    QTest::newRow("Dodaj do listy, Enter") << u"Button1"_s << int(Qt::Key_Return) << None << 1
+                                           << QString();
+    QTest::newRow("Dodaj do listy, keypad Enter")
+        << u"Button1"_s << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1
+        << QString();
+    QTest::newRow("Dodaj do listy, Space") << u"Button1"_s << int(Qt::Key_Space) << None << 1
+                                           << QString();
+    QTest::newRow("Zapisz listę do pliku, Enter")
+        << u"Button3"_s << int(Qt::Key_Return) << None << 0 << u"QFileDialog"_s;
+    QTest::newRow("sheet picker, Enter: nothing") << u"ComboBox1"_s << int(Qt::Key_Return) << None
+                                                  << 0 << QString();
+    QTest::newRow("direction item, Enter: nothing")
+        << u"RadioGroup1"_s << int(Qt::Key_Return) << None << 0 << QString();
+    QTest::newRow("character list, keypad Enter: nothing")
+        << u"ComboBox2"_s << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0
+        << QString();
+}
+
+void TestForm::enterPressesFocusedButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, lines);
+    QFETCH(QString, dialog);
+    showForm();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    QWidget *Target = focus == u"RadioGroup1"_s ? Form->RadioGroup1->Button(0)
+                                               : Form->findChild<QWidget *>(focus);
+    QVERIFY(Target);
+    Target->setFocus();
+    QTRY_VERIFY(Target->hasFocus());
+    const int Sheet = Form->ComboBox1->currentIndex();
+    const int Direction = Form->RadioGroup1->ItemIndex();
+
+    QString Opened;
+    if (!dialog.isEmpty())
+        onNextModal([&](QWidget *Modal) {
+            Opened = QString::fromLatin1(Modal->metaObject()->className());
+        });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    QCOMPARE(Opened, dialog);
+    QCOMPARE(Form->ComboBox2->count(), lines);
+    QCOMPARE(Form->ComboBox1->currentIndex(), Sheet);
+    QCOMPARE(Form->RadioGroup1->ItemIndex(), Direction);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestForm::closeStopsFrames()
