@@ -65,6 +65,8 @@ private Q_SLOTS:
     void stateAfterStart();
     void firstFrameShowsStartingPhase();
     void frameAfterPauseAdvancesByCap();
+    void noFrameWhileModalLoopRuns_data();
+    void noFrameWhileModalLoopRuns();
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
     void closeStopsFrames();
@@ -270,6 +272,58 @@ void TestForm::frameAfterPauseAdvancesByCap()
     Now += 30'000; // thirty seconds in a modal dialog
     Form->OmegaTimer1->Tick();
     QCOMPARE(Soldier->WalkPhase, Before + 5.0 * double(0.1f));
+}
+
+void TestForm::noFrameWhileModalLoopRuns_data()
+{
+    QTest::addColumn<bool>("saveDialog"); // the save dialog; else the error box
+    QTest::newRow("error box") << false;
+    QTest::newRow("save dialog") << true;
+}
+
+void TestForm::noFrameWhileModalLoopRuns()
+{
+    QFETCH(bool, saveDialog);
+    showForm();
+    // The idle loop itself runs the frames; the clock stands still until the dialog opens.
+    QTRY_VERIFY(Form->Panel1->PresentCount() > 0);
+    const double Phase = Soldier->WalkPhase;
+    quint64 Frames = Form->Panel1->PresentCount();
+
+    // Inside the modal loop the clock runs on: 20 turns of the loop, 50 ms apart on the clock.
+    int Turns = 0;
+    double PhaseInside = -1;
+    quint64 FramesInside = 0;
+    QString Modal;
+    QTimer Inside;
+    connect(&Inside, &QTimer::timeout, &Inside, [&] {
+        auto *Dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!Dialog)
+            return;
+        Now += 50;
+        if (++Turns < 20)
+            return;
+        Inside.stop();
+        PhaseInside = Soldier->WalkPhase;
+        FramesInside = Form->Panel1->PresentCount();
+        Modal = QString::fromLatin1(Dialog->metaObject()->className());
+        Dialog->reject();
+    });
+    Inside.start(1);
+    // The frame counter of the loop before the dialog: frames with the still clock add nothing.
+    Frames = Form->Panel1->PresentCount();
+    if (saveDialog)
+        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    else
+        Guard([] { throw std::runtime_error("Stream write error"); });
+    QCOMPARE(Modal, saveDialog ? u"QFileDialog"_s : u"QMessageBox"_s);
+    QCOMPARE(Turns, 20);
+    QCOMPARE(FramesInside, Frames);
+    QCOMPARE(PhaseInside, Phase);
+
+    // Afterwards the frames resume, the first with one capped step, the rest with none.
+    QTRY_VERIFY(Form->Panel1->PresentCount() > Frames + 1);
+    QCOMPARE(Soldier->WalkPhase, Phase + 5.0 * double(0.1f));
 }
 
 void TestForm::enterPressesFocusedButton_data()
