@@ -57,6 +57,8 @@ void TApplication::ShowException(const QString &Message)
     const QString Caption = Application ? Application->Title : QApplication::applicationName();
     QMessageBox Box(QMessageBox::Critical, Caption, WithClosingPeriod(Message), QMessageBox::Ok,
                     QApplication::activeWindow());
+    // Messages carry file names, which may hold anything, markup included.
+    Box.setTextFormat(Qt::PlainText);
     Box.exec();
 }
 
@@ -66,6 +68,7 @@ void TApplication::HandleException(std::exception_ptr Error)
         std::rethrow_exception(Error);
     } catch (const EOmegaFatal &Fatal) {
         QMessageBox Box(QMessageBox::Critical, Fatal.Caption, Fatal.Message, QMessageBox::Ok);
+        Box.setTextFormat(Qt::PlainText);
         Box.exec();
         std::exit(1);
     } catch (const std::exception &Other) {

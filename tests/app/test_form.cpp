@@ -6,6 +6,7 @@
 #include <form1.h>
 #include <zolnierz.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void periodRule_data();
     void periodRule();
     void handlerExceptionIsShownAndProgramGoesOn();
+    void errorTextIsShownAsPlainText();
 
 private:
     void showForm();
@@ -450,6 +452,29 @@ void TestForm::handlerExceptionIsShownAndProgramGoesOn()
     QCOMPARE(Text, u"Unable to insert a line."_s);
     QCOMPARE(Icon, QMessageBox::Critical);
     QCOMPARE(Buttons, 1);
+}
+
+void TestForm::errorTextIsShownAsPlainText()
+{
+    // As in a folder named <b>x</b>: the tags must show, not make the text bold.
+    QString Shown;
+    Qt::TextFormat Format = Qt::AutoText;
+    int Needed = 0, Given = 0;
+    onNextModal([&](QWidget *Modal) {
+        auto *Box = qobject_cast<QMessageBox *>(Modal);
+        QVERIFY(Box);
+        auto *Label = Box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+        QVERIFY(Label);
+        Shown = Label->text();
+        Format = Label->textFormat();
+        Needed = Label->fontMetrics().horizontalAdvance(Shown);
+        Given = Label->sizeHint().width();
+    });
+    Guard([] { throw std::runtime_error("Cannot create file /tmp/<b>x</b>/lista.txt"); });
+    QCOMPARE(Shown, u"Cannot create file /tmp/<b>x</b>/lista.txt."_s);
+    QCOMPARE(Format, Qt::PlainText);
+    // Room for every character, the tags included.
+    QVERIFY2(Given >= Needed, qPrintable(u"%1 px for %2 px of text"_s.arg(Given).arg(Needed)));
 }
 
 int main(int argc, char *argv[])
