@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,11 @@ TApplication *Application = nullptr;
 TApplication::TApplication(int &Argc, char **Argv) : Qt(Argc, Argv)
 {
     Application = this;
+#ifdef SIGXFSZ
+    // A write past the file-size limit then fails with EFBIG, and saving reports it, instead of
+    // the signal ending the program with the list unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 TApplication::~TApplication()

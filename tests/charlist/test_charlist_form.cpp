@@ -712,8 +712,7 @@ static int saveWithSizeLimit(qint64 Limit, const QString &Target, int Count)
         Soldier->BodyFrame = Index * 12;
         QTest::mouseClick(Window.Button1, Qt::LeftButton);
     }
-    // Past the limit a write fails with EFBIG instead of killing the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // SIGXFSZ stays as the program left it: past the limit the write must fail, not kill.
     const rlimit Size{rlim_t(Limit), rlim_t(Limit)};
     if (setrlimit(RLIMIT_FSIZE, &Size) != 0)
         return 2;
@@ -739,6 +738,7 @@ void TestCharlistForm::writeStopsShortKeepsOldFile()
     Child.start(QCoreApplication::applicationFilePath(),
                 {u"--save-with-size-limit"_s, u"20"_s, Target, u"6"_s});
     QVERIFY(Child.waitForFinished(60'000));
+    QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Child.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(Child.readAllStandardOutput()),
              u"Stream write error.\n"
@@ -750,6 +750,8 @@ void TestCharlistForm::writeStopsShortKeepsOldFile()
 int main(int argc, char *argv[])
 {
     honourFilePermissions();
+    // The signal at its default, as a shell leaves it: the program itself must ignore it.
+    std::signal(SIGXFSZ, SIG_DFL);
     TApplication App(argc, argv);
     App.Initialize();
     App.Title = u"Taliwor"_s;
