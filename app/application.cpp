@@ -5,14 +5,39 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 TApplication *Application = nullptr;
+
+namespace {
+
+// The folder that takes the settings Qt's own dialogs keep (the save dialog's history, last
+// folder and view): private to this run and removed with it, also when a fatal error ends the
+// program through exit().
+std::unique_ptr<QTemporaryDir> QtSettingsFolder;
+
+// The program keeps no state of its own between runs. Qt's file dialog saves and restores its
+// state through QSettings(UserScope, "QtProject") whenever one is destroyed or made, with no
+// switch to turn that off; the program itself uses no user-scope settings, so all of them are
+// Qt's and go to the private folder.
+void keepQtSettingsForThisRunOnly()
+{
+    QtSettingsFolder = std::make_unique<QTemporaryDir>();
+    if (!QtSettingsFolder->isValid())
+        return;
+    for (const QSettings::Format Format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(Format, QSettings::UserScope, QtSettingsFolder->path());
+}
+
+} // namespace
 
 TApplication::TApplication(int &Argc, char **Argv) : Qt(Argc, Argv)
 {
@@ -22,6 +47,7 @@ TApplication::TApplication(int &Argc, char **Argv) : Qt(Argc, Argv)
     // the signal ending the program with the list unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    keepQtSettingsForThisRunOnly();
 }
 
 TApplication::~TApplication()
