@@ -23,9 +23,8 @@ void TForm1::Image1MouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, 
     // the pointer off it; such a press names no row and changes nothing.
     if (!Image1->Picture().rect().contains(X, Y))
         return;
-    // ASSUMPTION: sheet k dresses layer k. A combo box may have no entry selected.
+    // ASSUMPTION: after start-up ComboBox1 always has one of the four sheets selected, and sheet
+    // k dresses layer k.
     const int Sheet = ComboBox1->currentIndex();
-    if (Sheet < 0)
-        return;
     Soldier->SetLayer(quint8(Sheet), Sheet, viewmath::firstFrameAt(Y));
 }
