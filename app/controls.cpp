@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 

@@ -32,7 +32,11 @@ TOmegaTimer::TOmegaTimer(std::unique_ptr<TOmegaClock> Clock) : TimeSource(std::m
     connect(&Idle, &QTimer::timeout, this, &TOmegaTimer::Tick);
 }
 
-TOmegaTimer::~TOmegaTimer() = default;
+TOmegaTimer::~TOmegaTimer()
+{
+    if (Suspended && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
 
 void TOmegaTimer::SetClock(std::unique_ptr<TOmegaClock> Clock)
 {
