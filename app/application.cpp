@@ -2,6 +2,7 @@
 
 #include <omegaerror.h>
 
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -30,7 +31,13 @@ std::unique_ptr<QTemporaryDir> QtSettingsFolder;
 // Qt's and go to the private folder.
 void keepQtSettingsForThisRunOnly()
 {
-    QtSettingsFolder = std::make_unique<QTemporaryDir>();
+    // The session's runtime folder where there is one: private to the user, and emptied at the
+    // end of the session should the program be killed before it can remove its folder.
+    const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!Runtime.isEmpty() && QFileInfo(Runtime).isDir())
+        QtSettingsFolder = std::make_unique<QTemporaryDir>(Runtime + u"/taliwor-XXXXXX"_s);
+    else
+        QtSettingsFolder = std::make_unique<QTemporaryDir>();
     if (!QtSettingsFolder->isValid())
         return;
     for (const QSettings::Format Format : {QSettings::NativeFormat, QSettings::IniFormat})

@@ -782,7 +782,7 @@ void TestCharlistForm::saveDialogLeavesNoSettings()
     Environment.insert(u"HOME"_s, Home.path());
     Environment.insert(u"XDG_CONFIG_HOME"_s, Config.path());
     Environment.insert(u"TMPDIR"_s, Temporary.path());
-    // As a session provides it; without one Qt makes a runtime folder in TMPDIR.
+    // As a session provides it (without one Qt makes a runtime folder in TMPDIR).
     Environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
     Child.setProcessEnvironment(Environment);
     Child.start(QCoreApplication::applicationFilePath(), {u"--save-and-quit"_s, Folder->path()});
@@ -795,6 +795,7 @@ void TestCharlistForm::saveDialogLeavesNoSettings()
     QCOMPARE(entriesOf(Home.path()), QStringList());
     QCOMPARE(entriesOf(Config.path()), QStringList());
     QCOMPARE(entriesOf(Temporary.path()), QStringList());
+    QCOMPARE(entriesOf(Runtime.path()), QStringList());
 }
 
 int main(int argc, char *argv[])
