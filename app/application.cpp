@@ -2,20 +2,59 @@
 
 #include <omegaerror.h>
 
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 TApplication *Application = nullptr;
 
+namespace {
+
+// The folder that takes the settings Qt's own dialogs keep (the save dialog's history, last
+// folder and view): private to this run and removed with it, also when a fatal error ends the
+// program through exit().
+std::unique_ptr<QTemporaryDir> QtSettingsFolder;
+
+// The program keeps no state of its own between runs. Qt's file dialog saves and restores its
+// state through QSettings(UserScope, "QtProject") whenever one is destroyed or made, with no
+// switch to turn that off; the program itself uses no user-scope settings, so all of them are
+// Qt's and go to the private folder.
+void keepQtSettingsForThisRunOnly()
+{
+    // The session's runtime folder where there is one: private to the user, and emptied at the
+    // end of the session should the program be killed before it can remove its folder.
+    const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!Runtime.isEmpty() && QFileInfo(Runtime).isDir())
+        QtSettingsFolder = std::make_unique<QTemporaryDir>(Runtime + u"/taliwor-XXXXXX"_s);
+    else
+        QtSettingsFolder = std::make_unique<QTemporaryDir>();
+    if (!QtSettingsFolder->isValid())
+        return;
+    for (const QSettings::Format Format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(Format, QSettings::UserScope, QtSettingsFolder->path());
+}
+
+} // namespace
+
 TApplication::TApplication(int &Argc, char **Argv) : Qt(Argc, Argv)
 {
     Application = this;
+#ifdef SIGXFSZ
+    // A write past the file-size limit then fails with EFBIG, and saving reports it, instead of
+    // the signal ending the program with the list unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    keepQtSettingsForThisRunOnly();
 }
 
 TApplication::~TApplication()
@@ -57,6 +96,8 @@ void TApplication::ShowException(const QString &Message)
     const QString Caption = Application ? Application->Title : QApplication::applicationName();
     QMessageBox Box(QMessageBox::Critical, Caption, WithClosingPeriod(Message), QMessageBox::Ok,
                     QApplication::activeWindow());
+    // Messages carry file names, which may hold anything, markup included.
+    Box.setTextFormat(Qt::PlainText);
     Box.exec();
 }
 
@@ -66,6 +107,7 @@ void TApplication::HandleException(std::exception_ptr Error)
         std::rethrow_exception(Error);
     } catch (const EOmegaFatal &Fatal) {
         QMessageBox Box(QMessageBox::Critical, Fatal.Caption, Fatal.Message, QMessageBox::Ok);
+        Box.setTextFormat(Qt::PlainText);
         Box.exec();
         std::exit(1);
     } catch (const std::exception &Other) {

@@ -3,12 +3,18 @@
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +39,19 @@ void TForm::closeEvent(QCloseEvent *Event)
     if (OnClose)
         OnClose();
     QWidget::closeEvent(Event);
+}
+
+void TForm::keyPressEvent(QKeyEvent *Event)
+{
+    // A push button takes Enter itself only inside a dialog. Here the key reaches the form only
+    // when the focused control left it unused, so other controls keep their own handling.
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        if (auto *Button = qobject_cast<QPushButton *>(focusWidget())) {
+            Button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 TPanel::TPanel(QWidget *Parent) : QFrame(Parent) {}
@@ -119,10 +138,22 @@ void TImage::paintEvent(QPaintEvent *)
     Painter.drawImage(QPoint(0, 0), Shown);
 }
 
+namespace {
+
+// Returns the pixel column or row that holds Position: pixel n covers [n, n + 1), so the
+// position is truncated toward minus infinity, never rounded. Far-off positions are clamped
+// into the int range.
+int pixelAt(qreal Position)
+{
+    return int(std::clamp(std::floor(Position), qreal(INT_MIN), qreal(INT_MAX)));
+}
+
+} // namespace
+
 void TImage::mousePressEvent(QMouseEvent *Event)
 {
-    const QPoint At = Event->position().toPoint();
-    Q_EMIT MouseDown(Event->button(), Event->modifiers(), At.x(), At.y());
+    const QPointF At = Event->position();
+    Q_EMIT MouseDown(Event->button(), Event->modifiers(), pixelAt(At.x()), pixelAt(At.y()));
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent *Event)

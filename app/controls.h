@@ -21,7 +21,8 @@ class QButtonGroup;
 class QRadioButton;
 
 // A top-level window with the events of a form. FormShow-style work runs on the first show only
-// when the handler asks for it; OnShow runs on every show.
+// when the handler asks for it; OnShow runs on every show. Enter and the keypad's Enter press
+// the focused push button, as Space does.
 class TForm : public QWidget
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
 protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 };
 
 // A panel: a bevelled frame with a centred caption. As a presentation window it shows the last
@@ -92,7 +94,9 @@ protected:
 };
 
 // An image control: shows its picture unscaled from its top-left corner and reports every
-// mouse press (any button, double clicks included) with the position in its own pixels.
+// mouse press (any button, double clicks included) with the pixel under the pointer: the
+// position truncated toward minus infinity. While a button is held down Qt sends further
+// presses here even with the pointer outside, so the pixel may lie off the picture.
 class TImage : public QWidget
 {
     Q_OBJECT

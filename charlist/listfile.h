@@ -14,10 +14,14 @@
 QByteArray ListFileBytes(const QStringList &Lines);
 
 // Writes the list file of Lines to FileName, replacing any file of that name without asking.
-// The bytes go to a new file in the same folder, which takes the old file's place only once
-// all of them are written, so a failed write leaves the old file as it was. Where the folder
-// forbids new files but FileName exists and may be written, the file is written over directly;
-// a failure part way then leaves it with the bytes written so far.
-// Throws EFCreateError when the file cannot be created or put in place, EWriteError when the
-// bytes cannot all be written.
+// The bytes go to a new file in the same folder, which takes the old file's owner, group and
+// mode and then its place, only once all of them are written, so a failed write leaves the old
+// file as it was. Where that replace would lose something or cannot be done, the old file is
+// written over in place, keeping its owner, group, mode and links; a failure part way then
+// leaves it with the bytes written so far. That happens when the owner or group cannot be
+// given to the new file, the file has more than one link, the folder is sticky and belongs, as
+// the file does, to someone else, the folder takes no new file, the disk fills before the new
+// file is whole, or the new file cannot be renamed into place.
+// Throws EFCreateError when the file cannot be created or opened for writing, EWriteError when
+// the bytes cannot all be written.
 void SaveListFile(const QStringList &Lines, const QString &FileName);

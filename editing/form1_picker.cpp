@@ -16,10 +16,13 @@ void TForm1::ComboBox1Click(QObject *)
     ShowSheet(Sheet);
 }
 
-void TForm1::Image1MouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int Y)
+void TForm1::Image1MouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
     // Any button, anywhere along a row: the direction and the step are added when the layer is
-    // drawn. Image1 is exactly as large as the sheet, so Y always lies on one of its rows.
+    // drawn. Qt also delivers presses made while a button held down on the picture has taken
+    // the pointer off it; such a press names no row and changes nothing.
+    if (!Image1->Picture().rect().contains(X, Y))
+        return;
     // ASSUMPTION: after start-up ComboBox1 always has one of the four sheets selected, and sheet
     // k dresses layer k.
     const int Sheet = ComboBox1->currentIndex();

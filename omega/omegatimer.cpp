@@ -1,6 +1,21 @@
 #include "omegatimer.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+
 #include <chrono>
+
+namespace {
+
+// Returns true while a modal window is shown, so that a nested event loop (its exec()) owns the
+// thread. A process without a GUI application has no windows.
+bool modalLoopRunning()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+           && QGuiApplication::modalWindow();
+}
+
+} // namespace
 
 qint64 TSteadyClock::Counts() const
 {
@@ -17,7 +32,11 @@ TOmegaTimer::TOmegaTimer(std::unique_ptr<TOmegaClock> Clock) : TimeSource(std::m
     connect(&Idle, &QTimer::timeout, this, &TOmegaTimer::Tick);
 }
 
-TOmegaTimer::~TOmegaTimer() = default;
+TOmegaTimer::~TOmegaTimer()
+{
+    if (Suspended && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
 
 void TOmegaTimer::SetClock(std::unique_ptr<TOmegaClock> Clock)
 {
@@ -37,6 +56,7 @@ void TOmegaTimer::SetEnabled(bool Value)
             Idle.start();
     } else {
         Idle.stop();
+        resume(); // drops the wait for a modal window; with the timer off nothing restarts
     }
 }
 
@@ -44,6 +64,12 @@ void TOmegaTimer::Tick()
 {
     if (!IsEnabled)
         return;
+    // The previous reading is kept, so the time spent under the modal window counts toward the
+    // next tick, which the cap limits to one step.
+    if (modalLoopRunning()) {
+        suspend();
+        return;
+    }
     const qint64 Reading = TimeSource->Counts();
     const qint64 PerSecond = TimeSource->CountsPerSecond();
     qint64 Count = Reading - Previous;
@@ -63,4 +89,32 @@ void TOmegaTimer::Tick()
         OnTimer();
     // The reading was taken before OnTimer: the handler's own time counts toward the next tick.
     Previous = Reading;
+}
+
+void TOmegaTimer::suspend()
+{
+    Idle.stop();
+    if (Suspended)
+        return;
+    Suspended = true;
+    // Every event of the application passes here until the last modal window has gone; hiding
+    // it sends at least the blocked windows' WindowUnblocked.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void TOmegaTimer::resume()
+{
+    if (!Suspended)
+        return;
+    Suspended = false;
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (IsEnabled && OnTimer && !LossyMode)
+        Idle.start();
+}
+
+bool TOmegaTimer::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Suspended && !modalLoopRunning())
+        resume();
+    return QObject::eventFilter(Watched, Event);
 }

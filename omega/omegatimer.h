@@ -25,6 +25,8 @@ public:
 
 // The frame timer: while enabled it ticks whenever the event queue is empty (a zero-interval
 // timer), with the real time since the previous tick, capped by MinFPS, in ElapsedSeconds.
+// Idle time belongs to the main loop alone: while a modal window runs its own loop (any modal
+// dialog or message box) no tick runs, and the first tick after it is one capped step.
 class TOmegaTimer : public QObject
 {
     Q_OBJECT
@@ -53,7 +55,13 @@ public:
     int FPSWarningFrames = 10;
     bool LossyMode = false;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
+    void suspend();
+    void resume();
+
     std::unique_ptr<TOmegaClock> TimeSource;
     QTimer Idle;
     qint64 Previous = 0;
@@ -61,4 +69,6 @@ private:
     float Elapsed = 0;
     bool IsEnabled = false;
     bool Warning = false;
+    // Waiting, with the idle loop stopped, for the last modal window to go.
+    bool Suspended = false;
 };

@@ -6,6 +6,7 @@
 #include <form1.h>
 #include <zolnierz.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
@@ -65,11 +66,16 @@ private Q_SLOTS:
     void stateAfterStart();
     void firstFrameShowsStartingPhase();
     void frameAfterPauseAdvancesByCap();
+    void noFrameWhileModalLoopRuns_data();
+    void noFrameWhileModalLoopRuns();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
     void closeStopsFrames();
     void panelResizeKeepsSoldier();
     void periodRule_data();
     void periodRule();
     void handlerExceptionIsShownAndProgramGoesOn();
+    void errorTextIsShownAsPlainText();
 
 private:
     void showForm();
@@ -270,6 +276,114 @@ void TestForm::frameAfterPauseAdvancesByCap()
     QCOMPARE(Soldier->WalkPhase, Before + 5.0 * double(0.1f));
 }
 
+void TestForm::noFrameWhileModalLoopRuns_data()
+{
+    QTest::addColumn<bool>("saveDialog"); // the save dialog; else the error box
+    QTest::newRow("error box") << false;
+    QTest::newRow("save dialog") << true;
+}
+
+void TestForm::noFrameWhileModalLoopRuns()
+{
+    QFETCH(bool, saveDialog);
+    showForm();
+    // The idle loop itself runs the frames; the clock stands still until the dialog opens.
+    QTRY_VERIFY(Form->Panel1->PresentCount() > 0);
+    const double Phase = Soldier->WalkPhase;
+    quint64 Frames = Form->Panel1->PresentCount();
+
+    // Inside the modal loop the clock runs on: 20 turns of the loop, 50 ms apart on the clock.
+    int Turns = 0;
+    double PhaseInside = -1;
+    quint64 FramesInside = 0;
+    QString Modal;
+    QTimer Inside;
+    connect(&Inside, &QTimer::timeout, &Inside, [&] {
+        auto *Dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!Dialog)
+            return;
+        Now += 50;
+        if (++Turns < 20)
+            return;
+        Inside.stop();
+        PhaseInside = Soldier->WalkPhase;
+        FramesInside = Form->Panel1->PresentCount();
+        Modal = QString::fromLatin1(Dialog->metaObject()->className());
+        Dialog->reject();
+    });
+    Inside.start(1);
+    // The frame counter of the loop before the dialog: frames with the still clock add nothing.
+    Frames = Form->Panel1->PresentCount();
+    if (saveDialog)
+        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    else
+        Guard([] { throw std::runtime_error("Stream write error"); });
+    QCOMPARE(Modal, saveDialog ? u"QFileDialog"_s : u"QMessageBox"_s);
+    QCOMPARE(Turns, 20);
+    QCOMPARE(FramesInside, Frames);
+    QCOMPARE(PhaseInside, Phase);
+
+    // Afterwards the frames resume, the first with one capped step, the rest with none.
+    QTRY_VERIFY(Form->Panel1->PresentCount() > Frames + 1);
+    QCOMPARE(Soldier->WalkPhase, Phase + 5.0 * double(0.1f));
+}
+
+void TestForm::enterPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("focus"); // the control with the focus
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("lines");     // in the list afterwards
+    QTest::addColumn<QString>("dialog"); // the modal window it opened, if any
+    const Qt::KeyboardModifiers None;
+    QTest::newRow("Dodaj do listy, Enter") << u"Button1"_s << int(Qt::Key_Return) << None << 1
+                                           << QString();
+    QTest::newRow("Dodaj do listy, keypad Enter")
+        << u"Button1"_s << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1
+        << QString();
+    QTest::newRow("Dodaj do listy, Space") << u"Button1"_s << int(Qt::Key_Space) << None << 1
+                                           << QString();
+    QTest::newRow("Zapisz listę do pliku, Enter")
+        << u"Button3"_s << int(Qt::Key_Return) << None << 0 << u"QFileDialog"_s;
+    QTest::newRow("sheet picker, Enter: nothing") << u"ComboBox1"_s << int(Qt::Key_Return) << None
+                                                  << 0 << QString();
+    QTest::newRow("direction item, Enter: nothing")
+        << u"RadioGroup1"_s << int(Qt::Key_Return) << None << 0 << QString();
+    QTest::newRow("character list, keypad Enter: nothing")
+        << u"ComboBox2"_s << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0
+        << QString();
+}
+
+void TestForm::enterPressesFocusedButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, lines);
+    QFETCH(QString, dialog);
+    showForm();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    QWidget *Target = focus == u"RadioGroup1"_s ? Form->RadioGroup1->Button(0)
+                                               : Form->findChild<QWidget *>(focus);
+    QVERIFY(Target);
+    Target->setFocus();
+    QTRY_VERIFY(Target->hasFocus());
+    const int Sheet = Form->ComboBox1->currentIndex();
+    const int Direction = Form->RadioGroup1->ItemIndex();
+
+    QString Opened;
+    if (!dialog.isEmpty())
+        onNextModal([&](QWidget *Modal) {
+            Opened = QString::fromLatin1(Modal->metaObject()->className());
+        });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    QCOMPARE(Opened, dialog);
+    QCOMPARE(Form->ComboBox2->count(), lines);
+    QCOMPARE(Form->ComboBox1->currentIndex(), Sheet);
+    QCOMPARE(Form->RadioGroup1->ItemIndex(), Direction);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
 void TestForm::closeStopsFrames()
 {
     showForm();
@@ -338,6 +452,29 @@ void TestForm::handlerExceptionIsShownAndProgramGoesOn()
     QCOMPARE(Text, u"Unable to insert a line."_s);
     QCOMPARE(Icon, QMessageBox::Critical);
     QCOMPARE(Buttons, 1);
+}
+
+void TestForm::errorTextIsShownAsPlainText()
+{
+    // As in a folder named <b>x</b>: the tags must show, not make the text bold.
+    QString Shown;
+    Qt::TextFormat Format = Qt::AutoText;
+    int Needed = 0, Given = 0;
+    onNextModal([&](QWidget *Modal) {
+        auto *Box = qobject_cast<QMessageBox *>(Modal);
+        QVERIFY(Box);
+        auto *Label = Box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+        QVERIFY(Label);
+        Shown = Label->text();
+        Format = Label->textFormat();
+        Needed = Label->fontMetrics().horizontalAdvance(Shown);
+        Given = Label->sizeHint().width();
+    });
+    Guard([] { throw std::runtime_error("Cannot create file /tmp/<b>x</b>/lista.txt"); });
+    QCOMPARE(Shown, u"Cannot create file /tmp/<b>x</b>/lista.txt."_s);
+    QCOMPARE(Format, Qt::PlainText);
+    // Room for every character, the tags included.
+    QVERIFY2(Given >= Needed, qPrintable(u"%1 px for %2 px of text"_s.arg(Given).arg(Needed)));
 }
 
 int main(int argc, char *argv[])

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTest>
 
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -16,16 +17,29 @@
 // Gives up every capability, so that read-only files and folders refuse this process as they
 // refuse any user even when it runs as root (the permitted set goes too: access() would
 // otherwise lend root its capabilities back). The test programs call it first thing in main();
-// children re-executed from them call it again.
-inline void honourFilePermissions()
+// children re-executed from them call it again. With KeepChown the process may still give
+// files to other users, as a test needs to set up another user's file; the permission bits
+// bind all the same.
+inline void honourFilePermissions(bool KeepChown = false)
 {
     __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct Data[_LINUX_CAPABILITY_U32S_3]{};
     if (syscall(SYS_capget, &Header, Data) != 0)
         return;
+    const bool HadChown = Data[0].effective & (1u << CAP_CHOWN);
     for (__user_cap_data_struct &Set : Data)
         Set = {};
+    if (KeepChown && HadChown)
+        Data[0].effective = Data[0].permitted = 1u << CAP_CHOWN;
     syscall(SYS_capset, &Header, Data);
+}
+
+// Returns true if this process may give files to other users.
+inline bool mayChown()
+{
+    __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct Data[_LINUX_CAPABILITY_U32S_3]{};
+    return syscall(SYS_capget, &Header, Data) == 0 && (Data[0].effective & (1u << CAP_CHOWN));
 }
 
 // Returns true when a new file cannot be made in Folder: the folder's permission bits bind.
@@ -69,6 +83,29 @@ inline ino_t inodeOf(const QString &FileName)
     if (::stat(QFile::encodeName(FileName).constData(), &Info) != 0)
         return 0;
     return Info.st_ino;
+}
+
+// Returns the owner, group and mode bits of Path: what a save must keep.
+struct Ownership
+{
+    uid_t Owner = 0;
+    gid_t Group = 0;
+    mode_t Mode = 0;
+    friend bool operator==(const Ownership &, const Ownership &) = default;
+};
+
+inline char *toString(const Ownership &O)
+{
+    return QTest::toString(QStringLiteral("owner %1, group %2, mode %3")
+                               .arg(O.Owner).arg(O.Group).arg(O.Mode, 4, 8, QLatin1Char('0')));
+}
+
+inline Ownership ownershipOf(const QString &Path)
+{
+    struct stat Info {};
+    if (::stat(QFile::encodeName(Path).constData(), &Info) != 0)
+        return {uid_t(-1), gid_t(-1), 0};
+    return {Info.st_uid, Info.st_gid, mode_t(Info.st_mode & 07777)};
 }
 
 // Sets the permission bits of Path (octal, as chmod takes them).

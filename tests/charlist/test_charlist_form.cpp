@@ -221,6 +221,7 @@ private Q_SLOTS:
     void saveFails_data();
     void saveFails();
     void writeStopsShortKeepsOldFile();
+    void saveDialogLeavesNoSettings();
 
 private:
     void chooseSheet(int Index);
@@ -712,8 +713,7 @@ static int saveWithSizeLimit(qint64 Limit, const QString &Target, int Count)
         Soldier->BodyFrame = Index * 12;
         QTest::mouseClick(Window.Button1, Qt::LeftButton);
     }
-    // Past the limit a write fails with EFBIG instead of killing the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // SIGXFSZ stays as the program left it: past the limit the write must fail, not kill.
     const rlimit Size{rlim_t(Limit), rlim_t(Limit)};
     if (setrlimit(RLIMIT_FSIZE, &Size) != 0)
         return 2;
@@ -739,6 +739,7 @@ void TestCharlistForm::writeStopsShortKeepsOldFile()
     Child.start(QCoreApplication::applicationFilePath(),
                 {u"--save-with-size-limit"_s, u"20"_s, Target, u"6"_s});
     QVERIFY(Child.waitForFinished(60'000));
+    QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Child.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(Child.readAllStandardOutput()),
              u"Stream write error.\n"
@@ -747,12 +748,67 @@ void TestCharlistForm::writeStopsShortKeepsOldFile()
     QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
 }
 
+// Child mode: the real window saves its list through the save dialog into Folder, shows the
+// dialog once more and cancels it, and the program ends as it does when closed. Run with the
+// home and configuration folders pointed at empty folders of the test.
+static int saveAndQuit(const QString &Folder)
+{
+    int Code = 3;
+    {
+        TForm1 Window;
+        Window.show();
+        if (!QTest::qWaitForWindowExposed(&Window)
+            || !QTest::qWaitFor([&] { return QApplication::activeWindow() == &Window; }))
+            return 2;
+        QTest::mouseClick(Window.Button1, Qt::LeftButton);
+        ModalScript Script;
+        Script.saveDialog(Folder + u"/lista"_s);
+        QTest::mouseClick(Window.Button3, Qt::LeftButton);
+        Script.saveDialog(QString(), nullptr, true);
+        QTest::mouseClick(Window.Button3, Qt::LeftButton);
+        if (Script.Done() && Script.Unexpected.isEmpty())
+            Code = 0;
+        Window.close();
+    }
+    return Code;
+}
+
+void TestCharlistForm::saveDialogLeavesNoSettings()
+{
+    QTemporaryDir Home, Config, Temporary, Runtime;
+    QVERIFY(Home.isValid() && Config.isValid() && Temporary.isValid() && Runtime.isValid());
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(u"HOME"_s, Home.path());
+    Environment.insert(u"XDG_CONFIG_HOME"_s, Config.path());
+    Environment.insert(u"TMPDIR"_s, Temporary.path());
+    // As a session provides it (without one Qt makes a runtime folder in TMPDIR).
+    Environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
+    Child.setProcessEnvironment(Environment);
+    Child.start(QCoreApplication::applicationFilePath(), {u"--save-and-quit"_s, Folder->path()});
+    QVERIFY(Child.waitForFinished(60'000));
+    QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Child.exitCode(), 0);
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
+    QCOMPARE(bytesOf(Folder->filePath(u"lista.txt"_s)), QByteArray("0 -1 -1 -1\r\n"));
+    // Nothing kept for the next run, not even for the run itself once it has ended.
+    QCOMPARE(entriesOf(Home.path()), QStringList());
+    QCOMPARE(entriesOf(Config.path()), QStringList());
+    QCOMPARE(entriesOf(Temporary.path()), QStringList());
+    QCOMPARE(entriesOf(Runtime.path()), QStringList());
+}
+
 int main(int argc, char *argv[])
 {
     honourFilePermissions();
+    // The signal at its default, as a shell leaves it: the program itself must ignore it.
+    std::signal(SIGXFSZ, SIG_DFL);
+    const bool SaveAndQuit = argc == 3 && qstrcmp(argv[1], "--save-and-quit") == 0;
     TApplication App(argc, argv);
     App.Initialize();
     App.Title = u"Taliwor"_s;
+    if (SaveAndQuit)
+        return saveAndQuit(QString::fromLocal8Bit(argv[2]));
     // The dialog keeps its history in the test's own settings, not the user's.
     QStandardPaths::setTestModeEnabled(true);
     if (argc == 5 && qstrcmp(argv[1], "--save-with-size-limit") == 0)

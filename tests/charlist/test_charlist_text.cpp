@@ -1,6 +1,7 @@
 // The character line and the list file without widgets: making and cutting lines, reading
 // integers, the bytes of the file, and saving it on a real file system, including a disk that
-// runs out part way (a child process with a lowered file-size limit).
+// runs out part way (a child process with a lowered file-size limit), files of other users,
+// linked files, and small or bind-mounted disks (children with a mount table of their own).
 
 #include "support.h"
 
@@ -8,6 +9,7 @@
 #include <listerrors.h>
 #include <listfile.h>
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,8 @@
 #include <cstdio>
 #include <limits>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +54,90 @@ int saveWithSizeLimit(qint64 Limit, const QString &FileName, int Count)
         std::puts(Error.what());
     }
     return 0;
+}
+
+// Child mode: saves childLines(Count) to FileName, with no capability left or, with MayChown,
+// only the one to give files away, and prints the message of what was thrown, or "saved".
+int saveAs(bool MayChown, const QString &FileName, int Count)
+{
+    honourFilePermissions(MayChown);
+    try {
+        SaveListFile(childLines(Count), FileName);
+        std::puts("saved");
+    } catch (const std::exception &Error) {
+        std::puts(Error.what());
+    }
+    return 0;
+}
+
+// Child mode: in a mount table of its own, mounts a disk of the Case at Folder, puts lista.txt
+// there and saves a list over it. Prints one line: what the save reported, what the file then
+// holds, whether it is the same file, and the folder's entries.
+//   "one copy": a 64 KiB disk holding a 40,000-byte file; the new list is about as long.
+//   "no room": the same disk holding an 8,000-byte file; the new list is longer than the disk.
+//   "bind": lista.txt is another file mounted over it, so it cannot be renamed over.
+int saveMounted(const QByteArray &Case, const QString &Folder)
+{
+    // Private, so that nothing mounted here shows outside this process.
+    if (::unshare(CLONE_NEWNS) != 0
+        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        std::puts("no mount table of its own");
+        return 0;
+    }
+    const QString Target = Folder + u"/lista.txt"_s;
+    QByteArray Old;
+    int Count = 0;
+    if (Case == "bind") {
+        Old = "stara lista\r\n";
+        Count = 8;
+        writeBytes(Folder + u"/source.txt"_s, Old);
+        writeBytes(Target, {});
+        if (::mount(QFile::encodeName(Folder + u"/source.txt"_s).constData(),
+                    QFile::encodeName(Target).constData(), nullptr, MS_BIND, nullptr) != 0)
+            return 2;
+    } else {
+        if (::mount("tmpfs", QFile::encodeName(Folder).constData(), "tmpfs", 0, "size=64k") != 0)
+            return 2;
+        Old = QByteArray(Case == "one copy" ? 40'000 : 8'000, 'x');
+        Count = Case == "one copy" ? 2'500 : 6'000;
+        writeBytes(Target, Old);
+        if (bytesOf(Target) != Old)
+            return 2;
+    }
+    honourFilePermissions();
+    const ino_t Before = inodeOf(Target);
+    const QByteArray New = ListFileBytes(childLines(Count));
+    QByteArray Reported = "saved";
+    try {
+        SaveListFile(childLines(Count), Target);
+    } catch (const std::exception &Error) {
+        Reported = Error.what();
+    }
+    const QByteArray Now = bytesOf(Target);
+    const char *Holds = Now == New ? "new" : Now == Old ? "old" : New.startsWith(Now) ? "part of new" : "other";
+    std::printf("%s | %s | %s | %s\n", Reported.constData(), Holds,
+                inodeOf(Target) == Before ? "same file" : "new file",
+                entriesOf(Folder).join(u' ').toUtf8().constData());
+    return 0;
+}
+
+// Gives every file and folder under Folder back to this process, writable, so that it can be
+// removed.
+void reclaim(const QString &Folder)
+{
+    QDirIterator Entries(Folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    QStringList Paths{Folder};
+    while (Entries.hasNext())
+        Paths << Entries.next();
+    for (const QString &Path : Paths) {
+        const QByteArray Name = QFile::encodeName(Path);
+        if (::lchown(Name.constData(), ::geteuid(), ::getegid()) != 0) {
+            // Without the right to give files back, only what is ours can be cleaned up.
+        }
+        if (QFileInfo(Path).isDir())
+            setMode(Path, 0700);
+    }
 }
 
 // Returns the message of what Call throws as T, or "<nothing thrown>".
@@ -90,6 +178,10 @@ private Q_SLOTS:
     void saveFails();
     void writeStopsShort_data();
     void writeStopsShort();
+    void saveKeepsOwnerGroupModeAndLinks_data();
+    void saveKeepsOwnerGroupModeAndLinks();
+    void saveOnDisk_data();
+    void saveOnDisk();
 
 private:
     std::unique_ptr<QTemporaryDir> Folder;
@@ -103,8 +195,8 @@ void TestCharlistText::init()
 
 void TestCharlistText::cleanup()
 {
-    // Read-only folders left by a test must be writable again to be removed.
-    setMode(Folder->path(), 0700);
+    // Read-only folders and files given to other users must be ours again to be removed.
+    reclaim(Folder->path());
     Folder.reset();
 }
 
@@ -323,16 +415,23 @@ void TestCharlistText::saveFails()
 void TestCharlistText::writeStopsShort_data()
 {
     QTest::addColumn<bool>("folderReadOnly");
-    QTest::newRow("new file in the folder: old file kept") << false;
-    QTest::newRow("read-only folder, written in place: bytes so far") << true;
+    QTest::addColumn<bool>("secondLink");
+    QTest::newRow("new file in the folder: old file kept") << false << false;
+    QTest::newRow("read-only folder, written in place: bytes so far") << true << false;
+    QTest::newRow("second link, written in place: bytes so far") << false << true;
 }
 
 void TestCharlistText::writeStopsShort()
 {
     QFETCH(bool, folderReadOnly);
+    QFETCH(bool, secondLink);
     const QString Target = Folder->filePath(u"lista.txt"_s);
     const QByteArray Old = ListFileBytes(childLines(40));
     writeBytes(Target, Old);
+    if (secondLink)
+        QCOMPARE(::link(QFile::encodeName(Target).constData(),
+                        QFile::encodeName(Folder->filePath(u"kopia.txt"_s)).constData()), 0);
+    const QStringList Entries = entriesOf(Folder->path());
     if (folderReadOnly)
         QVERIFY(setMode(Folder->path(), 0555));
 
@@ -347,16 +446,125 @@ void TestCharlistText::writeStopsShort()
     QCOMPARE(Child.exitCode(), 0);
     QCOMPARE(Child.readAllStandardOutput(), QByteArray("Stream write error\n"));
 
-    QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
-    QCOMPARE(bytesOf(Target), folderReadOnly ? New.left(Limit) : Old);
+    QCOMPARE(entriesOf(Folder->path()), Entries);
+    QCOMPARE(bytesOf(Target), folderReadOnly || secondLink ? New.left(Limit) : Old);
+}
+
+void TestCharlistText::saveKeepsOwnerGroupModeAndLinks_data()
+{
+    QTest::addColumn<int>("owner");        // of lista.txt; -1: the saving process's user
+    QTest::addColumn<int>("group");        // -1: the saving process's group
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("secondLink");  // the file has a second name, kopia.txt
+    QTest::addColumn<bool>("stickyFolder"); // in a world-writable sticky folder of a third user
+    QTest::addColumn<bool>("saverMayChown"); // the saving process may give files away
+    QTest::addColumn<bool>("inPlace");     // the old file is written over, not replaced
+    constexpr int Other = 4711;
+    QTest::newRow("own file: replaced") << -1 << -1 << 0640 << false << false << false << false;
+    QTest::newRow("own file with the set-group bit: replaced")
+        << -1 << -1 << 02640 << false << false << false << false;
+    QTest::newRow("another user's file, saver may give files away: replaced")
+        << Other << Other << 0606 << false << false << true << false;
+    QTest::newRow("another user's file: in place")
+        << Other << Other << 0606 << false << false << false << true;
+    QTest::newRow("own file of a group the saver is not in: in place")
+        << -1 << Other << 0640 << false << false << false << true;
+    QTest::newRow("second link: in place") << -1 << -1 << 0644 << true << false << false << true;
+    QTest::newRow("another user's file in a sticky shared folder: in place")
+        << Other << Other << 0606 << false << true << false << true;
+    QTest::newRow("the same, saver may give files away: in place")
+        << Other << Other << 0606 << false << true << true << true;
+}
+
+void TestCharlistText::saveKeepsOwnerGroupModeAndLinks()
+{
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    QFETCH(bool, secondLink);
+    QFETCH(bool, stickyFolder);
+    QFETCH(bool, saverMayChown);
+    QFETCH(bool, inPlace);
+    if ((owner >= 0 || group >= 0 || stickyFolder || saverMayChown) && !mayChown())
+        QSKIP("this process may not give files to other users");
+    QString Where = Folder->path();
+    if (stickyFolder) {
+        Where = Folder->filePath(u"wspolny"_s);
+        QVERIFY(QDir(Folder->path()).mkdir(u"wspolny"_s));
+        QVERIFY(setMode(Where, 01777));
+        QCOMPARE(::chown(QFile::encodeName(Where).constData(), 4712, 4712), 0);
+    }
+    const QString Target = Where + u"/lista.txt"_s;
+    writeBytes(Target, "stara lista\r\n");
+    // The mode first: once the file is someone else's, only its owner may change it.
+    QVERIFY(setMode(Target, mode_t(mode)));
+    if (owner >= 0 || group >= 0)
+        QCOMPARE(::chown(QFile::encodeName(Target).constData(), uid_t(owner), gid_t(group)), 0);
+    if (secondLink)
+        QCOMPARE(::link(QFile::encodeName(Target).constData(),
+                        QFile::encodeName(Where + u"/kopia.txt"_s).constData()), 0);
+    const Ownership Before = ownershipOf(Target);
+    QCOMPARE(Before.Mode, mode_t(mode));
+    const ino_t Inode = inodeOf(Target);
+    const QStringList Entries = entriesOf(Where);
+
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(),
+                {u"--save-as"_s, saverMayChown ? u"chown"_s : u"none"_s, Target, u"8"_s});
+    QVERIFY(Child.waitForFinished(60'000));
+    QCOMPARE(Child.exitCode(), 0);
+    QCOMPARE(Child.readAllStandardOutput(), QByteArray("saved\n"));
+
+    const QByteArray New = ListFileBytes(childLines(8));
+    QCOMPARE(bytesOf(Target), New);
+    QCOMPARE(ownershipOf(Target), Before);
+    QCOMPARE(inodeOf(Target) == Inode, inPlace);
+    QCOMPARE(entriesOf(Where), Entries);
+    if (secondLink)
+        QCOMPARE(bytesOf(Where + u"/kopia.txt"_s), New);
+}
+
+void TestCharlistText::saveOnDisk_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<QString>("seen"); // what the child prints
+    QTest::newRow("room for one copy: written in place")
+        << u"one copy"_s << u"saved | new | same file | lista.txt\n"_s;
+    QTest::newRow("no room even in place: reported")
+        << u"no room"_s << u"Stream write error | part of new | same file | lista.txt\n"_s;
+    QTest::newRow("file mounted over the name: written in place")
+        << u"bind"_s << u"saved | new | same file | lista.txt source.txt\n"_s;
+}
+
+void TestCharlistText::saveOnDisk()
+{
+    QFETCH(QString, disk);
+    QFETCH(QString, seen);
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(), {u"--save-mounted"_s, disk, Folder->path()});
+    QVERIFY(Child.waitForFinished(60'000));
+    QCOMPARE(Child.exitCode(), 0);
+    const QString Output = QString::fromUtf8(Child.readAllStandardOutput());
+    if (Output.startsWith(u"no mount table"_s))
+        QSKIP("this process may not mount a disk of its own");
+    QCOMPARE(Output, seen);
 }
 
 int main(int argc, char *argv[])
 {
-    honourFilePermissions();
-    if (argc == 5 && qstrcmp(argv[1], "--save-with-size-limit") == 0)
+    // These children set their capabilities themselves: the first mounts before it gives them up.
+    if (argc == 4 && qstrcmp(argv[1], "--save-mounted") == 0)
+        return saveMounted(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && qstrcmp(argv[1], "--save-as") == 0)
+        return saveAs(qstrcmp(argv[2], "chown") == 0, QString::fromLocal8Bit(argv[3]),
+                      QByteArray(argv[4]).toInt());
+    if (argc == 5 && qstrcmp(argv[1], "--save-with-size-limit") == 0) {
+        honourFilePermissions();
         return saveWithSizeLimit(QByteArray(argv[2]).toLongLong(), QString::fromLocal8Bit(argv[3]),
                                  QByteArray(argv[4]).toInt());
+    }
+    // The right to give files away stays, to set up other users' files and take them back.
+    honourFilePermissions(true);
     QCoreApplication App(argc, argv);
     TestCharlistText Test;
     return QTest::qExec(&Test, argc, argv);

@@ -55,6 +55,8 @@ private:
     QProcess Server;
     QProcess Program;
     QString Display;
+    // The program's temporary files go here, removed with the test even if it is killed.
+    QTemporaryDir Temporary;
 };
 
 void TestEndToEnd::initTestCase()
@@ -71,6 +73,8 @@ void TestEndToEnd::initTestCase()
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(u"DISPLAY"_s, Display);
     Environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    Environment.insert(u"TMPDIR"_s, Temporary.path());
+    Environment.remove(u"XDG_RUNTIME_DIR"_s);
     Program.setProcessEnvironment(Environment);
     Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Program.start(QString::fromUtf8(TALIWOR_BINARY), {});

@@ -7,6 +7,7 @@
 #include <zolnierz.h>
 
 #include <QAbstractItemView>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -63,6 +64,8 @@ private Q_SLOTS:
 
     void clickOnRow_data();
     void clickOnRow();
+    void pressAt_data();
+    void pressAt();
     void repeatedClicksOnOneRow();
     void faceRowDrawsHeadOverUnchangedBody();
     void showingSheetLeavesSoldierAlone();
@@ -228,6 +231,43 @@ void TestEditingForm::clickOnRow()
     // The sprite draws the body from the body sheet; the soldier does not move.
     QCOMPARE(Soldier->Image(), &Form->OmegaImageList1->ImageList[0]);
     QCOMPARE(QPointF(Soldier->GetX(), Soldier->GetY()), Place);
+}
+
+void TestEditingForm::pressAt_data()
+{
+    QTest::addColumn<QPointF>("position"); // in Image1, showing "korpus" (384 x 704)
+    QTest::addColumn<int>("firstFrame");   // of the body afterwards; 132: unchanged
+    constexpr int Unchanged = 132;
+    QTest::newRow("above the picture") << QPointF(10, -12) << Unchanged;
+    QTest::newRow("just above the picture") << QPointF(10, -0.4) << Unchanged;
+    QTest::newRow("just below the picture") << QPointF(10, 704) << Unchanged;
+    QTest::newRow("far below the picture") << QPointF(10, 2000) << Unchanged;
+    QTest::newRow("left of the picture") << QPointF(-3, 40) << Unchanged;
+    QTest::newRow("just left of the picture") << QPointF(-0.5, 40) << Unchanged;
+    QTest::newRow("right of the picture") << QPointF(384, 40) << Unchanged;
+    QTest::newRow("y 31.6: lower half of row 0's last line") << QPointF(10, 31.6) << 0;
+    QTest::newRow("y 63.5: row 1") << QPointF(10, 63.5) << 12;
+    QTest::newRow("y 32.0: row 1") << QPointF(10, 32.0) << 12;
+    QTest::newRow("y 703.9: the last line") << QPointF(10, 703.9) << 252;
+    QTest::newRow("x 383.7, y 0.2: the last column") << QPointF(383.7, 0.2) << 0;
+}
+
+// A press that Qt delivers to Image1 while the left button, pressed on the sheet, is still held:
+// a right press wherever the pointer has moved since, even off the picture.
+void TestEditingForm::pressAt()
+{
+    QFETCH(QPointF, position);
+    QFETCH(int, firstFrame);
+    Soldier->SetLayer(0, 0, 132);
+    Layers Expected = layersOf(*Soldier);
+    Expected.BodyFrame = firstFrame;
+    QMouseEvent Press(QEvent::MouseButtonPress, position, Form->Image1->mapToGlobal(position),
+                      Qt::RightButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(Form->Image1, &Press);
+    QCOMPARE(layersOf(*Soldier), Expected);
+    // "Dodaj do listy" then saves a line of the sheet.
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(Form->ComboBox2->itemText(0), u"%1 -1 -1 -1"_s.arg(firstFrame));
 }
 
 void TestEditingForm::repeatedClicksOnOneRow()
