@@ -176,7 +176,7 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
 
     // Source column for each target column, by the centre of the target pixel.
     const int Count = X1 - X0;
-    std::vector<int> Columns(static_cast<size_t>(Count));
+    Columns.resize(static_cast<size_t>(Count));
     bool Contiguous = true; // at 1:1 each target row reads straight from the source row
     for (int Px = X0; Px < X1; ++Px) {
         const int U = int(std::floor((Px + 0.5) / Sx - X));
@@ -189,8 +189,8 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
     // tile is empty, and a row with nothing in it costs nothing. Partly transparent pixels (the
     // sheets have none, but the layer allows them) are listed to be blended one by one after the
     // opaque ones are copied.
-    std::vector<quint32> Gathered(Contiguous ? 0 : static_cast<size_t>(Count));
-    std::vector<int> Partial;
+    if (!Contiguous)
+        Gathered.resize(static_cast<size_t>(Count));
     const qsizetype SourceStride = Source.bytesPerLine();
     const qsizetype TargetStride = Buffer.bytesPerLine();
     const uchar *SourceBits = Source.constBits();
@@ -221,7 +221,7 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
                     Gathered[size_t(Index)] = Src[Columns[size_t(Index)]];
                 Row = Gathered.data();
             }
-            Partial.clear();
+            Partial.clear(); // keeps the capacity
             if (Begin < End && anyPartlyTransparent(Row + Begin, End - Begin))
                 for (int Index = Begin; Index < End; ++Index)
                     if (partlyTransparent(Row[Index]))

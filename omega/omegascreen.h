@@ -54,6 +54,10 @@ private:
     QImage Buffer;
     QRect CurrentViewport;
     bool Ready = false;
+    // Scratch lists of DrawImage, kept between calls so that drawing a layer allocates nothing.
+    std::vector<int> Columns;
+    std::vector<quint32> Gathered;
+    std::vector<int> Partial;
 };
 
 // Returns the 32-bit colour with Alpha in the top byte, then Red, Green, and Blue lowest.

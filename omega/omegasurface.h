@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <vector>
+
 class TOmegaScreen;
 
 // A window that frames are presented into. The widget side implements it; the 2D layer only
@@ -40,7 +42,26 @@ public:
     int Height = 100;
 
 private:
-    void Fit(const QImage &From, QImage &To) const;
+    // The source pixel of each target column and row of a fit, kept while the sizes stay.
+    struct ColumnRun
+    {
+        int Target;
+        int Source;
+        int Length;
+    };
+    struct FitMap
+    {
+        QSize To;
+        QSize From;
+        int Width = -1;
+        int Height = -1;
+        std::vector<ColumnRun> Runs;
+        int Inside = 0;         // target columns from here on lie beyond the back buffer
+        std::vector<int> RowOf; // source row of each target row, -1 beyond the back buffer
+    };
+
+    void Fit(const QImage &From, QImage &To);
+    void MapFit(const QSize &From, const QSize &To);
 
     TOmegaScreen *Screen = nullptr;
     TOmegaWindow *Window = nullptr;
@@ -49,4 +70,5 @@ private:
     QImage Pictures[2];
     int NextPicture = 0;
     bool Drawing = false;
+    FitMap Map;
 };
