@@ -45,6 +45,12 @@ void TOmegaScreen::ReleaseDevice()
     CurrentViewport = QRect();
 }
 
+void TOmegaScreen::beginRecording()
+{
+    Calls.clear(); // keeps the capacity
+    Recording = true;
+}
+
 void TOmegaScreen::SetViewport(const QRect &Rect)
 {
     CurrentViewport = Rect.intersected(Buffer.rect());
@@ -52,10 +58,16 @@ void TOmegaScreen::SetViewport(const QRect &Rect)
 
 void TOmegaScreen::Clear(quint8 Red, quint8 Green, quint8 Blue, quint8 Alpha)
 {
-    if (Buffer.isNull() || CurrentViewport.isEmpty())
-        return;
     // The back buffer is X8R8G8B8: the alpha byte is stored as opaque whatever was asked.
     const quint32 Colour = MakeColor(Red, Green, Blue, Alpha) | 0xFF000000u;
+    if (Recording) {
+        TOmegaDrawCall &Call = Calls.emplace_back();
+        Call.What = TOmegaDrawCall::Kind::Clear;
+        Call.Viewport = CurrentViewport;
+        Call.Colour = Colour;
+    }
+    if (Buffer.isNull() || CurrentViewport.isEmpty())
+        return;
     const int Left = CurrentViewport.left();
     const int Count = CurrentViewport.width();
     const qsizetype Stride = Buffer.bytesPerLine();
@@ -156,6 +168,17 @@ void copyOpaque(quint32 *Target, const quint32 *Row, int Count)
 
 void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int X, int Y)
 {
+    if (Recording) {
+        TOmegaDrawCall &Call = Calls.emplace_back();
+        Call.What = TOmegaDrawCall::Kind::Image;
+        Call.Viewport = CurrentViewport;
+        Call.SourceKey = Source.cacheKey();
+        Call.SourceRect = SourceRect;
+        Call.X = X;
+        Call.Y = Y;
+        Call.ScaleX = ScaleX;
+        Call.ScaleY = ScaleY;
+    }
     if (Buffer.isNull() || CurrentViewport.isEmpty() || ScaleX <= 0 || ScaleY <= 0)
         return;
     const QRect From = SourceRect.intersected(Source.rect());

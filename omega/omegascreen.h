@@ -8,6 +8,27 @@
 
 class TOmegaImageList;
 
+// One drawing call made during a frame, with everything that decides the pixels it writes: the
+// viewport it was clipped to, and either the fill colour or the source, its rectangle, the
+// position and the scale. A source is known by QImage::cacheKey(), which changes whenever its
+// pixels are written through QImage; so two equal calls on equal back-buffer contents write the
+// same pixels.
+struct TOmegaDrawCall
+{
+    enum class Kind : quint8 { Clear, Image };
+    Kind What = Kind::Clear;
+    QRect Viewport;
+    quint32 Colour = 0;   // Clear: the colour stored
+    qint64 SourceKey = 0; // Image: the source's cacheKey()
+    QRect SourceRect;
+    int X = 0;
+    int Y = 0;
+    float ScaleX = 1.0f;
+    float ScaleY = 1.0f;
+
+    friend bool operator==(const TOmegaDrawCall &, const TOmegaDrawCall &) = default;
+};
+
 // The drawing device: a 32-bit back buffer that the surfaces present from, the scale applied to
 // everything drawn through it, and the owner of the image lists' textures.
 class TOmegaScreen
@@ -35,6 +56,13 @@ public:
     void DrawImage(const QImage &Source, const QRect &SourceRect, int X, int Y);
 
     const QImage &BackBuffer() const { return Buffer; }
+
+    // The calls of Clear and DrawImage since beginRecording(), in order: what a surface's frame
+    // drew, so that it can tell a frame equal to the one its window already shows. Recording
+    // reuses one list: after the first frames it allocates nothing.
+    void beginRecording();
+    void endRecording() { Recording = false; }
+    const std::vector<TOmegaDrawCall> &drawCalls() const { return Calls; }
     QRect Viewport() const { return CurrentViewport; }
     void SetViewport(const QRect &Rect);
 
@@ -54,6 +82,8 @@ private:
     QImage Buffer;
     QRect CurrentViewport;
     bool Ready = false;
+    bool Recording = false;
+    std::vector<TOmegaDrawCall> Calls;
     // Scratch lists of DrawImage, kept between calls so that drawing a layer allocates nothing.
     std::vector<int> Columns;
     std::vector<quint32> Gathered;

@@ -10,7 +10,19 @@ void TOmegaSurface::BeginDraw()
     if (!Screen || !Screen->IsReady())
         return;
     Screen->SetViewport(QRect(X, Y, Width, Height));
+    Screen->beginRecording();
     Drawing = true;
+}
+
+bool TOmegaSurface::CoversRectangle(const std::vector<TOmegaDrawCall> &Calls, const QSize &Buffer) const
+{
+    // The picture is read from (0, 0)-(Width, Height) of the back buffer. Only when the frame's
+    // first call filled all of that is the picture made by the frame's calls alone, whatever
+    // the back buffer held before.
+    if (Calls.empty() || Calls.front().What != TOmegaDrawCall::Kind::Clear)
+        return false;
+    const QRect Read = QRect(0, 0, Width, Height).intersected(QRect(QPoint(0, 0), Buffer));
+    return Calls.front().Viewport.contains(Read);
 }
 
 void TOmegaSurface::EndDraw()
@@ -18,6 +30,7 @@ void TOmegaSurface::EndDraw()
     if (!Drawing)
         return;
     Drawing = false;
+    Screen->endRecording();
     const QImage &Buffer = Screen->BackBuffer();
     Screen->SetViewport(Buffer.rect());
     if (!Window)
@@ -26,12 +39,24 @@ void TOmegaSurface::EndDraw()
     if (Client.isEmpty() || Width <= 0 || Height <= 0)
         return;
 
+    const std::vector<TOmegaDrawCall> &Calls = Screen->drawCalls();
+    const Geometry Sizes{Client, Buffer.size(), X, Y, Width, Height};
+    const bool Complete = CoversRectangle(Calls, Buffer.size());
+    if (Complete && Shown.Valid && Shown.Sizes == Sizes && Shown.Calls == Calls) {
+        ++Skipped;
+        return;
+    }
+
     QImage &Picture = Pictures[NextPicture];
     if (Picture.size() != Client)
         Picture = QImage(Client, QImage::Format_RGB32);
     Fit(Buffer, Picture);
     Window->Present(Picture);
+    ++Presented;
     NextPicture ^= 1;
+    Shown.Valid = Complete;
+    Shown.Sizes = Sizes;
+    Shown.Calls = Calls; // reuses the list's capacity
 }
 
 void TOmegaSurface::MapFit(const QSize &From, const QSize &To)

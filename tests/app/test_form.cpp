@@ -65,6 +65,7 @@ private Q_SLOTS:
     void stateAfterStart();
     void firstFrameShowsStartingPhase();
     void frameAfterPauseAdvancesByCap();
+    void repeatedPictureIsNotPresentedAgain();
     void closeStopsFrames();
     void panelResizeKeepsSoldier();
     void periodRule_data();
@@ -270,16 +271,43 @@ void TestForm::frameAfterPauseAdvancesByCap()
     QCOMPARE(Soldier->WalkPhase, Before + 5.0 * double(0.1f));
 }
 
+void TestForm::repeatedPictureIsNotPresentedAgain()
+{
+    showForm();
+    Now += 16;
+    Form->OmegaTimer1->Tick(); // draws phase 0, moves to 0.08
+    const quint64 Presented = Form->Panel1->PresentCount();
+    const QImage Shown = Form->Panel1->PresentedPicture().copy();
+    Form->OmegaTimer1->Tick(); // phase 0.08: the same tile, the same picture
+    QCOMPARE(Form->Panel1->PresentCount(), Presented);
+    Now += 100;
+    Form->OmegaTimer1->Tick(); // still draws phase 0.08, then moves to 0.58
+    QCOMPARE(Form->Panel1->PresentCount(), Presented);
+    QCOMPARE(Form->Panel1->PresentedPicture(), Shown);
+    QCOMPARE(Soldier->WalkPhase, 5.0 * double(0.016f) + 5.0 * double(0.1f));
+    Form->OmegaTimer1->Tick(); // phase 0.58: the walk's second tile
+    QCOMPARE(Soldier->GetFrameIndex(), 1);
+    QCOMPARE(Form->Panel1->PresentCount(), Presented + 1);
+    QVERIFY(Form->Panel1->PresentedPicture() != Shown);
+    // The scale control changes the picture: presented at once.
+    Form->RadioGroup2->Button(1)->click();
+    Form->OmegaTimer1->Tick();
+    QCOMPARE(Form->Panel1->PresentCount(), Presented + 2);
+}
+
 void TestForm::closeStopsFrames()
 {
     showForm();
     Now += 16;
     Form->OmegaTimer1->Tick();
     const quint64 Presented = Form->Panel1->PresentCount();
+    const double Phase = Soldier->WalkPhase;
     Form->close();
     QVERIFY(!Form->OmegaTimer1->Enabled());
     QTest::qWait(30);
+    Now += 200; // time passes: a frame that ran would move the soldier
     Form->OmegaTimer1->Tick();
+    QCOMPARE(Soldier->WalkPhase, Phase);
     QCOMPARE(Form->Panel1->PresentCount(), Presented);
     QVERIFY(Soldier); // lives until the sprite engine goes
 }

@@ -112,8 +112,14 @@ class FakeWindow final : public TOmegaWindow
 public:
     QSize Size;
     QImage Last;
+    int Presents = 0;
     QSize ClientSize() const override { return Size; }
-    void Present(const QImage &Picture) override { Last = Picture; }
+    void Present(const QImage &Picture) override
+    {
+        // A deep copy: what the window was given, whatever the surface does with its buffers.
+        Last = Picture.copy();
+        ++Presents;
+    }
 };
 
 class Recorder : public TSprite
@@ -151,6 +157,9 @@ private Q_SLOTS:
     void surfacePresentsFittedPicture();
     void surfaceFitSamplesByCentre_data();
     void surfaceFitSamplesByCentre();
+    void surfaceSkipsOnlyTheSamePicture_data();
+    void surfaceSkipsOnlyTheSamePicture();
+    void surfaceAlwaysPresentsFrameThatDoesNotClearFirst();
     void timerFirstTickAndCap();
     void timerReadingIsTakenBeforeHandler();
     void timerTicksFromEventLoopUntilDisabled();
@@ -429,6 +438,143 @@ void TestOmega::surfaceFitSamplesByCentre()
             if (Window.Last.pixel(Cx, Cy) != Expected)
                 QFAIL(qPrintable(u"client pixel (%1, %2)"_s.arg(Cx).arg(Cy)));
         }
+}
+
+namespace {
+
+// What one frame of the skip test draws.
+struct SkipFrame
+{
+    QRgb Colour = DarkBlue;
+    int X = 5;
+    int Y = 3;
+    int Tile = 13;
+    float Scale = 1;
+    QSize Surface{64, 48};
+    QSize Window{64, 48};
+};
+
+} // namespace
+
+void TestOmega::surfaceSkipsOnlyTheSamePicture_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("presented");
+    QTest::newRow("nothing") << u"nothing"_s << false;
+    QTest::newRow("another surface drew beside it") << u"beside"_s << false;
+    QTest::newRow("tile") << u"tile"_s << true;
+    QTest::newRow("x by one") << u"x"_s << true;
+    QTest::newRow("y by one") << u"y"_s << true;
+    QTest::newRow("scale") << u"scale"_s << true;
+    QTest::newRow("surface size") << u"surface"_s << true;
+    QTest::newRow("window size") << u"window"_s << true;
+    QTest::newRow("clear colour, blue by one") << u"colour"_s << true;
+    QTest::newRow("sheet pixels") << u"sheet"_s << true;
+    QTest::newRow("another surface drew over it") << u"over"_s << false;
+}
+
+void TestOmega::surfaceSkipsOnlyTheSamePicture()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, presented);
+    Rig R;
+    TOmegaSurface Surface;
+    FakeWindow Window;
+    Surface.SetOmegaScreen(&R.Screen);
+    Surface.SetWindowHandle(&Window);
+    auto Run = [&R](TOmegaSurface &On, FakeWindow &Into, const SkipFrame &F) {
+        On.Width = F.Surface.width();
+        On.Height = F.Surface.height();
+        Into.Size = F.Window;
+        R.Screen.ScaleX = R.Screen.ScaleY = F.Scale;
+        On.BeginDraw();
+        R.Screen.Clear(quint8(qRed(F.Colour)), quint8(qGreen(F.Colour)), quint8(qBlue(F.Colour)), 0);
+        R.Sheet->DrawTile(F.X, F.Y, F.Tile, 0);
+        R.Sheet->DrawTile(F.X + 20, F.Y + 4, F.Tile + 1, 0);
+        On.EndDraw();
+    };
+
+    SkipFrame Frame;
+    Run(Surface, Window, Frame);
+    Run(Surface, Window, Frame); // the same frame again: left out
+    QCOMPARE(Window.Presents, 1);
+    QCOMPARE(Surface.skippedFrames(), quint64(1));
+
+    // Another surface of the same screen, elsewhere in the back buffer or over this one's
+    // rectangle, between this surface's frames.
+    TOmegaSurface Other;
+    FakeWindow OtherWindow;
+    Other.SetOmegaScreen(&R.Screen);
+    Other.SetWindowHandle(&OtherWindow);
+    if (change == u"beside"_s || change == u"over"_s) {
+        Other.X = change == u"beside"_s ? 100 : 0;
+        SkipFrame Elsewhere;
+        Elsewhere.Colour = qRgb(200, 10, 10);
+        Elsewhere.X = 40;
+        Run(Other, OtherWindow, Elsewhere);
+    }
+    if (change == u"tile"_s)
+        Frame.Tile = 14;
+    else if (change == u"x"_s)
+        ++Frame.X;
+    else if (change == u"y"_s)
+        ++Frame.Y;
+    else if (change == u"scale"_s)
+        Frame.Scale = 2;
+    else if (change == u"surface"_s)
+        Frame.Surface = QSize(63, 48);
+    else if (change == u"window"_s)
+        Frame.Window = QSize(64, 47);
+    else if (change == u"colour"_s)
+        Frame.Colour = qRgb(0, 0, 129);
+    else if (change == u"sheet"_s) {
+        QImage Another = R.Sheet->Picture.convertToFormat(QImage::Format_RGB32);
+        Another.setPixel(2 * 32 + 5, 32 + 5, qRgb(1, 2, 3)); // inside tile 14
+        R.Sheet->Picture = Another;
+        R.Screen.InitDevice(); // textures are made again, from the new picture
+    }
+    Run(Surface, Window, Frame);
+    QCOMPARE(Window.Presents, presented ? 2 : 1);
+
+    // Presented or not, the window shows byte for byte what a surface that never skips gives.
+    TOmegaSurface Fresh;
+    FakeWindow FreshWindow;
+    Fresh.SetOmegaScreen(&R.Screen);
+    Fresh.SetWindowHandle(&FreshWindow);
+    Run(Fresh, FreshWindow, Frame);
+    QCOMPARE(FreshWindow.Presents, 1);
+    QCOMPARE(Window.Last, FreshWindow.Last);
+    QVERIFY(Window.Last.pixel(Frame.X * int(Frame.Scale) + 3, Frame.Y * int(Frame.Scale) + 3)
+            != Frame.Colour); // the tile is in the picture compared
+}
+
+void TestOmega::surfaceAlwaysPresentsFrameThatDoesNotClearFirst()
+{
+    // Without a clear of the whole rectangle first, the picture also holds whatever the back
+    // buffer held: the same calls need not give the same picture.
+    Rig R;
+    TOmegaSurface Surface;
+    FakeWindow Window;
+    Surface.SetOmegaScreen(&R.Screen);
+    Surface.SetWindowHandle(&Window);
+    Surface.Width = 40;
+    Surface.Height = 40;
+    Window.Size = QSize(40, 40);
+    for (int Frame = 0; Frame < 3; ++Frame) {
+        Surface.BeginDraw();
+        R.Sheet->DrawTile(2, 2, 0, 0);
+        Surface.EndDraw();
+    }
+    QCOMPARE(Window.Presents, 3);
+    // A clear of only part of the rectangle does not count either.
+    for (int Frame = 0; Frame < 2; ++Frame) {
+        Surface.BeginDraw();
+        R.Screen.SetViewport(QRect(0, 0, 20, 40));
+        R.Screen.Clear(0, 0, 128, 0);
+        Surface.EndDraw();
+    }
+    QCOMPARE(Window.Presents, 5);
+    QCOMPARE(Surface.skippedFrames(), quint64(0));
 }
 
 void TestOmega::timerFirstTickAndCap()
