@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
@@ -52,7 +53,10 @@ void TPanel::Present(const QImage &Picture)
 
 void TPanel::paintEvent(QPaintEvent *Event)
 {
-    QFrame::paintEvent(Event);
+    // A presented frame asks for the client area only; the bevel around it is drawn when it is
+    // uncovered, not in every frame.
+    if (!contentsRect().contains(Event->rect()))
+        QFrame::paintEvent(Event);
     QPainter Painter(this);
     if (Presented.isNull()) {
         Painter.drawText(contentsRect(), Qt::AlignCenter, CaptionText);
