@@ -114,12 +114,16 @@ void TImage::SetPicture(const QImage &Picture)
     update();
 }
 
-void TImage::paintEvent(QPaintEvent *)
+void TImage::paintEvent(QPaintEvent *Event)
 {
     if (Shown.isNull())
         return;
     QPainter Painter(this);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // A sheet held as its texture has its key colour, black, made transparent: over black it
+    // shows exactly the stored picture, without a second copy of it.
+    if (Shown.hasAlphaChannel())
+        Painter.fillRect(Event->rect().intersected(Shown.rect()), Qt::black);
     Painter.drawImage(QPoint(0, 0), Shown);
 }
 

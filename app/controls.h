@@ -91,8 +91,9 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
 
-// An image control: shows its picture unscaled from its top-left corner and reports every
-// mouse press (any button, double clicks included) with the position in its own pixels.
+// An image control: shows its picture unscaled from its top-left corner, over black where the
+// picture has an alpha channel, and reports every mouse press (any button, double clicks
+// included) with the position in its own pixels.
 class TImage : public QWidget
 {
     Q_OBJECT

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void firstFrameShowsStartingPhase();
     void frameAfterPauseAdvancesByCap();
     void repeatedPictureIsNotPresentedAgain();
+    void imageShowsSheetExactlyAsItsPng_data();
+    void imageShowsSheetExactlyAsItsPng();
     void closeStopsFrames();
     void panelResizeKeepsSoldier();
     void periodRule_data();
@@ -293,6 +295,33 @@ void TestForm::repeatedPictureIsNotPresentedAgain()
     Form->RadioGroup2->Button(1)->click();
     Form->OmegaTimer1->Tick();
     QCOMPARE(Form->Panel1->PresentCount(), Presented + 2);
+}
+
+void TestForm::imageShowsSheetExactlyAsItsPng_data()
+{
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<QString>("png");
+    QTest::newRow("korpus") << 0 << u"korpus.png"_s;
+    QTest::newRow("twarze") << 1 << u"twarze.png"_s;
+    QTest::newRow("bron") << 2 << u"bron.png"_s;
+    QTest::newRow("tarcze") << 3 << u"tarcze.png"_s;
+}
+
+void TestForm::imageShowsSheetExactlyAsItsPng()
+{
+    // The sheets are held as their textures, black made transparent; Image1 must still show
+    // every pixel of the PNG as it is, black included.
+    QFETCH(int, sheet);
+    QFETCH(QString, png);
+    showForm();
+    Form->ComboBox1->setCurrentIndex(sheet);
+    Q_EMIT Form->ComboBox1->activated(sheet);
+    const QImage Expected = QImage(QStringLiteral(SHEET_PNG_DIR) + u'/' + png).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!Expected.isNull());
+    QCOMPARE(Form->Image1->size(), Expected.size());
+    const QImage Shown = Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(Shown.size(), Expected.size());
+    QCOMPARE(Shown, Expected);
 }
 
 void TestForm::closeStopsFrames()
