@@ -30,6 +30,7 @@ void TOmegaScreen::InitDevice()
                                             .arg(Width)
                                             .arg(Height));
     Buffer.fill(MakeColor(0, 0, 0, 255));
+    Clean = CleanArea();
     CurrentViewport = Buffer.rect();
     for (TOmegaImageList *List : ImageLists)
         List->MakeTextures();
@@ -42,6 +43,7 @@ void TOmegaScreen::ReleaseDevice()
     for (TOmegaImageList *List : ImageLists)
         List->ReleaseTextures();
     Buffer = QImage();
+    Clean = CleanArea();
     CurrentViewport = QRect();
 }
 
@@ -65,20 +67,50 @@ void TOmegaScreen::Clear(quint8 Red, quint8 Green, quint8 Blue, quint8 Alpha)
         Call.What = TOmegaDrawCall::Kind::Clear;
         Call.Viewport = CurrentViewport;
         Call.Colour = Colour;
+        Call.Drawn = CurrentViewport;
     }
     if (Buffer.isNull() || CurrentViewport.isEmpty())
         return;
-    const int Left = CurrentViewport.left();
-    const int Count = CurrentViewport.width();
+    if (Clean.Valid && !Clean.Overflow && Clean.Viewport == CurrentViewport && Clean.Colour == Colour) {
+        for (const QRect &Rect : Clean.Dirty)
+            fill(Rect.intersected(CurrentViewport), Colour);
+    } else {
+        fill(CurrentViewport, Colour);
+    }
+    Clean.Valid = true;
+    Clean.Overflow = false;
+    Clean.Viewport = CurrentViewport;
+    Clean.Colour = Colour;
+    Clean.Dirty.clear(); // keeps the capacity
+}
+
+void TOmegaScreen::fill(const QRect &Rect, quint32 Colour)
+{
+    if (Rect.isEmpty())
+        return;
+    const int Left = Rect.left();
+    const int Count = Rect.width();
     const qsizetype Stride = Buffer.bytesPerLine();
     uchar *Bits = Buffer.bits();
     // The first row is filled pixel by pixel and copied into the others: the library's copy
     // uses the widest stores the processor has, whatever the build's target flags.
-    const int Top = CurrentViewport.top();
+    const int Top = Rect.top();
     quint32 *First = reinterpret_cast<quint32 *>(Bits + Top * Stride) + Left;
     std::fill_n(First, Count, Colour);
-    for (int Row = Top + 1; Row <= CurrentViewport.bottom(); ++Row)
+    for (int Row = Top + 1; Row <= Rect.bottom(); ++Row)
         std::memcpy(reinterpret_cast<quint32 *>(Bits + Row * Stride) + Left, First, size_t(Count) * 4);
+}
+
+void TOmegaScreen::markDrawn(const QRect &Rect)
+{
+    // A frame draws a handful of tiles; past this many the next clear fills everything.
+    constexpr size_t MostListed = 64;
+    if (!Clean.Valid || Clean.Overflow || Rect.isEmpty())
+        return;
+    if (Clean.Dirty.size() >= MostListed)
+        Clean.Overflow = true;
+    else
+        Clean.Dirty.push_back(Rect);
 }
 
 namespace {
@@ -196,6 +228,10 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
     Y1 = std::min(Y1, CurrentViewport.bottom() + 1);
     if (X0 >= X1 || Y0 >= Y1)
         return;
+    const QRect Target(X0, Y0, X1 - X0, Y1 - Y0);
+    markDrawn(Target);
+    if (Recording)
+        Calls.back().Drawn = Target;
 
     // Source column for each target column, by the centre of the target pixel.
     const int Count = X1 - X0;

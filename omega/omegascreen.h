@@ -25,6 +25,9 @@ struct TOmegaDrawCall
     int Y = 0;
     float ScaleX = 1.0f;
     float ScaleY = 1.0f;
+    // The back-buffer pixels the call may have written: the viewport for Clear, the clipped
+    // target rectangle for Image. Follows from the fields above.
+    QRect Drawn;
 
     friend bool operator==(const TOmegaDrawCall &, const TOmegaDrawCall &) = default;
 };
@@ -47,6 +50,8 @@ public:
 
     // Fills the current viewport (the whole back buffer outside a frame, the bound surface's
     // rectangle inside one). The back buffer has no alpha channel, so Alpha does not show.
+    // When the same viewport was last cleared with the same colour, only the rectangles drawn
+    // since are filled again: the rest still holds that colour.
     void Clear(quint8 Red, quint8 Green, quint8 Blue, quint8 Alpha);
 
     // Draws Source's rectangle SourceRect with its top-left corner at (X, Y) in drawing units.
@@ -84,6 +89,19 @@ private:
     bool Ready = false;
     bool Recording = false;
     std::vector<TOmegaDrawCall> Calls;
+    // What the back buffer holds since the last Clear: its viewport, all Colour except within
+    // Dirty, the rectangles drawn since (Overflow: too many to list).
+    struct CleanArea
+    {
+        bool Valid = false;
+        bool Overflow = false;
+        QRect Viewport;
+        quint32 Colour = 0;
+        std::vector<QRect> Dirty;
+    };
+    void fill(const QRect &Rect, quint32 Colour);
+    void markDrawn(const QRect &Rect);
+    CleanArea Clean;
     // Scratch lists of DrawImage, kept between calls so that drawing a layer allocates nothing.
     std::vector<int> Columns;
     std::vector<quint32> Gathered;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 void TOmegaSurface::BeginDraw()
 {
@@ -42,21 +43,36 @@ void TOmegaSurface::EndDraw()
     const std::vector<TOmegaDrawCall> &Calls = Screen->drawCalls();
     const Geometry Sizes{Client, Buffer.size(), X, Y, Width, Height};
     const bool Complete = CoversRectangle(Calls, Buffer.size());
+    const ShownFrame &Shown = Held[NextPicture ^ 1];
     if (Complete && Shown.Valid && Shown.Sizes == Sizes && Shown.Calls == Calls) {
         ++Skipped;
         return;
     }
 
     QImage &Picture = Pictures[NextPicture];
-    if (Picture.size() != Client)
+    ShownFrame &Before = Held[NextPicture];
+    if (Picture.size() != Client) {
         Picture = QImage(Client, QImage::Format_RGB32);
-    Fit(Buffer, Picture);
+        Before.Valid = false;
+    }
+    // Both frames filled the rectangle with the same clear and then drew only within their
+    // calls' rectangles: outside those the two pictures are alike.
+    if (Complete && Before.Valid && Before.Sizes == Sizes && Before.Calls.front() == Calls.front()) {
+        QRect Changed;
+        for (const std::vector<TOmegaDrawCall> *Frame : {&std::as_const(Before.Calls), &Calls})
+            for (size_t Index = 1; Index < Frame->size(); ++Index)
+                Changed |= (*Frame)[Index].Drawn;
+        MapFit(Buffer.size(), Picture.size());
+        FitPart(Buffer, Picture, Changed);
+    } else {
+        Fit(Buffer, Picture);
+    }
     Window->Present(Picture);
     ++Presented;
+    Before.Valid = Complete;
+    Before.Sizes = Sizes;
+    Before.Calls = Calls; // reuses the list's capacity
     NextPicture ^= 1;
-    Shown.Valid = Complete;
-    Shown.Sizes = Sizes;
-    Shown.Calls = Calls; // reuses the list's capacity
 }
 
 void TOmegaSurface::MapFit(const QSize &From, const QSize &To)
@@ -126,5 +142,32 @@ void TOmegaSurface::Fit(const QImage &From, QImage &To)
         std::fill(Out + Map.Inside, Out + ToWidth, Black);
         PreviousIn = In;
         PreviousOut = Out;
+    }
+}
+
+void TOmegaSurface::FitPart(const QImage &From, QImage &To, const QRect &Changed)
+{
+    // Only the target pixels whose source pixel lies in Changed; the black beyond the back
+    // buffer is the same in every frame of the same sizes. Expects the map made for these sizes.
+    if (Changed.isEmpty())
+        return;
+    const int Left = Changed.left();
+    const int Right = Changed.right() + 1;
+    const qsizetype FromStride = From.bytesPerLine();
+    const qsizetype ToStride = To.bytesPerLine();
+    const uchar *FromBits = From.constBits();
+    uchar *ToBits = To.bits();
+    for (int Cy = 0; Cy < To.height(); ++Cy) {
+        const int Sy = Map.RowOf[size_t(Cy)];
+        if (Sy < Changed.top() || Sy > Changed.bottom())
+            continue;
+        auto *Out = reinterpret_cast<quint32 *>(ToBits + Cy * ToStride);
+        const auto *In = reinterpret_cast<const quint32 *>(FromBits + Sy * FromStride);
+        for (const ColumnRun &Run : Map.Runs) {
+            const int Begin = std::max(Run.Source, Left);
+            const int End = std::min(Run.Source + Run.Length, Right);
+            if (Begin < End)
+                std::memcpy(Out + Run.Target + (Begin - Run.Source), In + Begin, size_t(End - Begin) * 4);
+        }
     }
 }

@@ -30,12 +30,12 @@ public:
     void SetOmegaScreen(TOmegaScreen *NewScreen)
     {
         Screen = NewScreen;
-        Shown.Valid = false;
+        Held[0].Valid = Held[1].Valid = false;
     }
     void SetWindowHandle(TOmegaWindow *NewWindow)
     {
         Window = NewWindow;
-        Shown.Valid = false;
+        Held[0].Valid = Held[1].Valid = false;
     }
 
     // Starts a frame: drawing and clearing are confined to this surface's rectangle.
@@ -46,6 +46,8 @@ public:
     // again: one that began by clearing the whole rectangle and then made the same drawing calls
     // as the last presented one, with the same sizes. The window is assumed to show only what
     // this surface presents into it.
+    // A picture is fitted again only where it can differ from the frame it held before: when
+    // both frames cleared the whole rectangle alike, within the rectangles drawn in either.
     void EndDraw();
 
     // Frames presented into the window, and frames left out because the window showed them.
@@ -94,17 +96,21 @@ private:
     };
 
     bool CoversRectangle(const std::vector<TOmegaDrawCall> &Calls, const QSize &Buffer) const;
+    // Fits the back buffer into To whole, or only the pixels that show back-buffer pixels
+    // within Changed.
     void Fit(const QImage &From, QImage &To);
+    void FitPart(const QImage &From, QImage &To, const QRect &Changed);
     void MapFit(const QSize &From, const QSize &To);
 
     TOmegaScreen *Screen = nullptr;
     TOmegaWindow *Window = nullptr;
     // Two pictures in turn, so that the one the window still holds is never written over and
-    // no frame allocates.
+    // no frame allocates; Held[n] is the frame that Pictures[n] shows (Valid: a frame that
+    // cleared the whole rectangle first, and so was made by its calls alone).
     QImage Pictures[2];
+    ShownFrame Held[2];
     int NextPicture = 0;
     bool Drawing = false;
-    ShownFrame Shown;
     FitMap Map;
     quint64 Presented = 0;
     quint64 Skipped = 0;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -160,6 +161,8 @@ private Q_SLOTS:
     void surfaceSkipsOnlyTheSamePicture_data();
     void surfaceSkipsOnlyTheSamePicture();
     void surfaceAlwaysPresentsFrameThatDoesNotClearFirst();
+    void surfaceWalkShowsWhatFreshSurfaceShows();
+    void clearAfterDrawsEqualsPlainFill();
     void timerFirstTickAndCap();
     void timerReadingIsTakenBeforeHandler();
     void timerTicksFromEventLoopUntilDisabled();
@@ -575,6 +578,121 @@ void TestOmega::surfaceAlwaysPresentsFrameThatDoesNotClearFirst()
     }
     QCOMPARE(Window.Presents, 5);
     QCOMPARE(Surface.skippedFrames(), quint64(0));
+}
+
+void TestOmega::surfaceWalkShowsWhatFreshSurfaceShows()
+{
+    // Frame after frame, with the pictures fitted again only in part and some frames left out,
+    // the window shows byte for byte what a new surface, fitting the whole picture, shows.
+    Rig R;
+    TOmegaSurface Surface;
+    FakeWindow Window;
+    Surface.SetOmegaScreen(&R.Screen);
+    Surface.SetWindowHandle(&Window);
+    TOmegaSurface Other; // another surface of the same screen, drawing now and then
+    FakeWindow OtherWindow;
+    Other.SetOmegaScreen(&R.Screen);
+    Other.SetWindowHandle(&OtherWindow);
+    OtherWindow.Size = QSize(30, 30);
+    Other.Width = Other.Height = 30;
+    std::mt19937 Random(7);
+    auto Pick = [&Random](int Count) { return int(Random() % unsigned(Count)); };
+    QSize Client(60, 40);
+    QSize Size(64, 44);
+    float Scale = 1;
+    int X = 10;
+    int Y = 8;
+    int Tile = 0;
+    QRgb Colour = DarkBlue;
+    for (int Frame = 0; Frame < 400; ++Frame) {
+        switch (Pick(12)) {
+        case 0: Scale = float(1 << Pick(3)); break;
+        case 1: Colour = Pick(2) ? DarkBlue : qRgb(0, 0, 129); break;
+        case 2: Client = QSize(50 + Pick(30), 30 + Pick(30)); break;
+        case 3: Size = QSize(50 + Pick(30), 30 + Pick(30)); break;
+        case 4: Tile = Pick(264); break;
+        case 5: { // the other surface draws over the left of this one's rectangle
+            Other.BeginDraw();
+            R.Screen.Clear(10, 200, 10, 0);
+            R.Sheet->DrawTile(Pick(20), Pick(20), Pick(264), 0);
+            Other.EndDraw();
+            break;
+        }
+        default: // walk: mostly the same picture, sometimes a step or a move
+            if (Pick(3) == 0)
+                X += Pick(5) - 2;
+            if (Pick(3) == 0)
+                Y += Pick(5) - 2;
+            break;
+        }
+        const bool SecondClear = Pick(10) == 0;
+        const bool NoClear = Pick(25) == 0;
+        auto Draw = [&](TOmegaSurface &On, FakeWindow &Into) {
+            On.Width = Size.width();
+            On.Height = Size.height();
+            Into.Size = Client;
+            R.Screen.ScaleX = R.Screen.ScaleY = Scale;
+            On.BeginDraw();
+            if (!NoClear)
+                R.Screen.Clear(quint8(qRed(Colour)), quint8(qGreen(Colour)), quint8(qBlue(Colour)), 0);
+            R.Sheet->DrawTile(X, Y, Tile, 0);
+            if (SecondClear) { // a part cleared again, in another colour, between the layers
+                const QRect Whole = R.Screen.Viewport();
+                R.Screen.SetViewport(QRect(5, 5, 12, 9));
+                R.Screen.Clear(90, 90, 0, 0);
+                R.Screen.SetViewport(Whole);
+            }
+            R.Sheet->DrawTile(X + 7, Y - 20, Tile + 12, 0); // partly outside the rectangle at times
+            On.EndDraw();
+        };
+        Draw(Surface, Window);
+        TOmegaSurface Fresh;
+        FakeWindow FreshWindow;
+        Fresh.SetOmegaScreen(&R.Screen);
+        Fresh.SetWindowHandle(&FreshWindow);
+        Draw(Fresh, FreshWindow);
+        if (Window.Last != FreshWindow.Last)
+            QFAIL(qPrintable(u"frame %1 differs"_s.arg(Frame)));
+    }
+    // The walk did exercise both paths.
+    QVERIFY(Surface.skippedFrames() > 50);
+    QVERIFY(Surface.presentedFrames() > 50);
+}
+
+void TestOmega::clearAfterDrawsEqualsPlainFill()
+{
+    // A clear of the viewport cleared last with the same colour fills again only what was drawn
+    // since; the back buffer must still equal a plain fill followed by the plain drawing rule.
+    Rig R;
+    const QImage &Texture = R.Sheet->Texture();
+    QImage Expected = R.Screen.BackBuffer().copy();
+    std::mt19937 Random(11);
+    auto Pick = [&Random](int Count) { return int(Random() % unsigned(Count)); };
+    const QRect Viewports[] = {QRect(0, 0, 479, 211), QRect(0, 0, 479, 211), QRect(30, 20, 100, 60)};
+    QRect Viewport = Viewports[0];
+    for (int Step = 0; Step < 300; ++Step) {
+        const int What = Pick(10);
+        if (What == 0) {
+            Viewport = Viewports[Pick(3)];
+            R.Screen.SetViewport(Viewport);
+        } else if (What <= 3) {
+            const QRgb Colour = Pick(4) == 0 ? qRgb(0, 0, 129) : DarkBlue;
+            R.Screen.Clear(quint8(qRed(Colour)), quint8(qGreen(Colour)), quint8(qBlue(Colour)), 0);
+            for (int Y = Viewport.top(); Y <= Viewport.bottom(); ++Y)
+                for (int X = Viewport.left(); X <= Viewport.right(); ++X)
+                    Expected.setPixel(X, Y, Colour);
+        } else {
+            const float Scale = float(1 << Pick(3));
+            R.Screen.ScaleX = R.Screen.ScaleY = Scale;
+            const int X = Pick(140) - 20;
+            const int Y = Pick(70) - 20;
+            const QRect Tile = R.Sheet->TileRect(Pick(264));
+            R.Screen.DrawImage(Texture, Tile, X, Y);
+            referenceDraw(Expected, Viewport, Texture, Tile, X, Y, Scale, Scale);
+        }
+        if (R.Screen.BackBuffer() != Expected)
+            QFAIL(qPrintable(u"step %1: the back buffer differs from the plain rule"_s.arg(Step)));
+    }
 }
 
 void TestOmega::timerFirstTickAndCap()
