@@ -71,17 +71,14 @@ void TOmegaScreen::Clear(quint8 Red, quint8 Green, quint8 Blue, quint8 Alpha)
     }
     if (Buffer.isNull() || CurrentViewport.isEmpty())
         return;
-    if (Clean.Valid && !Clean.Overflow && Clean.Viewport == CurrentViewport && Clean.Colour == Colour) {
-        for (const QRect &Rect : Clean.Dirty)
-            fill(Rect.intersected(CurrentViewport), Colour);
-    } else {
+    if (Clean.Valid && Clean.Viewport == CurrentViewport && Clean.Colour == Colour)
+        fill(Clean.Dirty.intersected(CurrentViewport), Colour);
+    else
         fill(CurrentViewport, Colour);
-    }
     Clean.Valid = true;
-    Clean.Overflow = false;
     Clean.Viewport = CurrentViewport;
     Clean.Colour = Colour;
-    Clean.Dirty.clear(); // keeps the capacity
+    Clean.Dirty = QRect();
 }
 
 void TOmegaScreen::fill(const QRect &Rect, quint32 Colour)
@@ -103,14 +100,8 @@ void TOmegaScreen::fill(const QRect &Rect, quint32 Colour)
 
 void TOmegaScreen::markDrawn(const QRect &Rect)
 {
-    // A frame draws a handful of tiles; past this many the next clear fills everything.
-    constexpr size_t MostListed = 64;
-    if (!Clean.Valid || Clean.Overflow || Rect.isEmpty())
-        return;
-    if (Clean.Dirty.size() >= MostListed)
-        Clean.Overflow = true;
-    else
-        Clean.Dirty.push_back(Rect);
+    if (Clean.Valid)
+        Clean.Dirty |= Rect;
 }
 
 namespace {
@@ -178,22 +169,45 @@ bool anyPartlyTransparent(const quint32 *Row, int Count)
     return Any != 0;
 }
 
-// Copies the opaque pixels of Row over Target and leaves Target alone under every other one,
-// without a branch per pixel.
-void copyOpaque(quint32 *Target, const quint32 *Row, int Count)
+// Copies the opaque pixels of Row over each of Rows target rows from Target on (Stride bytes
+// apart) and leaves them alone under every other pixel, without a branch per pixel. An enlarged
+// layer's target rows that show one source row share its loads and masks, and a stretch of
+// lanes that is wholly transparent or wholly opaque is skipped or stored without a look at what
+// lies beneath.
+void copyOpaque(quint32 *Target, qsizetype Stride, int Rows, const quint32 *Row, int Count)
 {
+    auto At = [Target, Stride](int Line, int Index) {
+        return reinterpret_cast<quint32 *>(reinterpret_cast<uchar *>(Target) + Line * Stride) + Index;
+    };
     int Index = 0;
 #if defined(__GNUC__)
     for (; Index + LaneCount <= Count; Index += LaneCount) {
         const Lanes Source = loadLanes(Row + Index);
-        const Lanes Under = loadLanes(Target + Index);
         const auto Whole = Lanes((Source >> 24) == 255); // all ones in an opaque lane
-        const Lanes Result = (Source & Whole) | (Under & ~Whole);
-        std::memcpy(Target + Index, &Result, sizeof Result);
+        quint32 AllOpaque = ~0u;
+        quint32 AnyOpaque = 0;
+        for (int Lane = 0; Lane < LaneCount; ++Lane) {
+            AllOpaque &= Whole[Lane];
+            AnyOpaque |= Whole[Lane];
+        }
+        if (!AnyOpaque)
+            continue;
+        for (int Line = 0; Line < Rows; ++Line) {
+            quint32 *Out = At(Line, Index);
+            if (AllOpaque) {
+                std::memcpy(Out, &Source, sizeof Source);
+            } else {
+                const Lanes Result = (Source & Whole) | (loadLanes(Out) & ~Whole);
+                std::memcpy(Out, &Result, sizeof Result);
+            }
+        }
     }
 #endif
     for (; Index < Count; ++Index)
-        Target[Index] = selectOpaque(Row[Index], Target[Index]);
+        for (int Line = 0; Line < Rows; ++Line) {
+            quint32 *Out = At(Line, Index);
+            *Out = selectOpaque(Row[Index], *Out);
+        }
 }
 
 } // namespace
@@ -258,8 +272,13 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
     const quint32 *Row = nullptr;
     int Begin = 0;
     int End = 0;
-    for (int Py = Y0; Py < Y1; ++Py) {
-        const int V = std::clamp(int(std::floor((Py + 0.5) / Sy - Y)), 0, From.height() - 1);
+    auto SourceRow = [&](int Py) { return std::clamp(int(std::floor((Py + 0.5) / Sy - Y)), 0, From.height() - 1); };
+    for (int Py = Y0; Py < Y1;) {
+        const int V = SourceRow(Py);
+        // Target rows [Py, Next) all show source row V.
+        int Next = Py + 1;
+        while (Next < Y1 && SourceRow(Next) == V)
+            ++Next;
         if (V != RowOfSource) {
             RowOfSource = V;
             const auto *Src = reinterpret_cast<const quint32 *>(SourceBits + (From.top() + V) * SourceStride);
@@ -286,12 +305,17 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
                     if (partlyTransparent(Row[Index]))
                         Partial.push_back(Index);
         }
-        if (Begin >= End)
-            continue;
-        auto *Dst = reinterpret_cast<quint32 *>(TargetBits + Py * TargetStride) + X0;
-        copyOpaque(Dst + Begin, Row + Begin, End - Begin);
-        for (const int Index : Partial)
-            Dst[Index] = blendOver(Row[Index], Dst[Index]);
+        if (Begin < End) {
+            auto *Dst = reinterpret_cast<quint32 *>(TargetBits + Py * TargetStride) + X0;
+            copyOpaque(Dst + Begin, TargetStride, Next - Py, Row + Begin, End - Begin);
+            // Partly transparent pixels are not among the opaque ones just copied.
+            for (int Line = Py; Line < Next; ++Line) {
+                auto *Blended = reinterpret_cast<quint32 *>(TargetBits + Line * TargetStride) + X0;
+                for (const int Index : Partial)
+                    Blended[Index] = blendOver(Row[Index], Blended[Index]);
+            }
+        }
+        Py = Next;
     }
 }
 

@@ -50,8 +50,8 @@ public:
 
     // Fills the current viewport (the whole back buffer outside a frame, the bound surface's
     // rectangle inside one). The back buffer has no alpha channel, so Alpha does not show.
-    // When the same viewport was last cleared with the same colour, only the rectangles drawn
-    // since are filled again: the rest still holds that colour.
+    // When the same viewport was last cleared with the same colour, only the rectangle drawn
+    // over since is filled again: the rest still holds that colour.
     void Clear(quint8 Red, quint8 Green, quint8 Blue, quint8 Alpha);
 
     // Draws Source's rectangle SourceRect with its top-left corner at (X, Y) in drawing units.
@@ -90,14 +90,14 @@ private:
     bool Recording = false;
     std::vector<TOmegaDrawCall> Calls;
     // What the back buffer holds since the last Clear: its viewport, all Colour except within
-    // Dirty, the rectangles drawn since (Overflow: too many to list).
+    // Dirty, the bounding rectangle of everything drawn since. The layers of a figure overlap,
+    // so one rectangle fills each pixel once where a list would fill the overlaps again.
     struct CleanArea
     {
         bool Valid = false;
-        bool Overflow = false;
         QRect Viewport;
         quint32 Colour = 0;
-        std::vector<QRect> Dirty;
+        QRect Dirty;
     };
     void fill(const QRect &Rect, quint32 Colour);
     void markDrawn(const QRect &Rect);
