@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,7 +72,10 @@ void TPanel::Present(const QImage &Picture)
 
 void TPanel::paintEvent(QPaintEvent *Event)
 {
-    QFrame::paintEvent(Event);
+    // A presented frame asks for the client area only; the bevel around it is drawn when it is
+    // uncovered, not in every frame.
+    if (!contentsRect().contains(Event->rect()))
+        QFrame::paintEvent(Event);
     QPainter Painter(this);
     if (Presented.isNull()) {
         Painter.drawText(contentsRect(), Qt::AlignCenter, CaptionText);
@@ -129,12 +133,16 @@ void TImage::SetPicture(const QImage &Picture)
     update();
 }
 
-void TImage::paintEvent(QPaintEvent *)
+void TImage::paintEvent(QPaintEvent *Event)
 {
     if (Shown.isNull())
         return;
     QPainter Painter(this);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // A sheet held as its texture has its key colour, black, made transparent: over black it
+    // shows exactly the stored picture, without a second copy of it.
+    if (Shown.hasAlphaChannel())
+        Painter.fillRect(Event->rect().intersected(Shown.rect()), Qt::black);
     Painter.drawImage(QPoint(0, 0), Shown);
 }
 

@@ -93,10 +93,11 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
 
-// An image control: shows its picture unscaled from its top-left corner and reports every
-// mouse press (any button, double clicks included) with the pixel under the pointer: the
-// position truncated toward minus infinity. While a button is held down Qt sends further
-// presses here even with the pointer outside, so the pixel may lie off the picture.
+// An image control: shows its picture unscaled from its top-left corner, over black where the
+// picture has an alpha channel, and reports every mouse press (any button, double clicks
+// included) with the pixel under the pointer: the position truncated toward minus infinity.
+// While a button is held down Qt sends further presses here even with the pointer outside, so
+// the pixel may lie off the picture.
 class TImage : public QWidget
 {
     Q_OBJECT

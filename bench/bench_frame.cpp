@@ -1,6 +1,10 @@
 // The cost of one whole frame of the real main window (clear, the soldier with all four layers,
 // move, presentation into Panel1's picture) at each scale, side by side with one memset and one
 // memcpy of a buffer of the preview surface's size. Ends with a line of the ratios.
+//   frame_Nx      every tick shows a new picture: the soldier steps one pixel aside and back in
+//                 turn, so that every frame is drawn, fitted and presented
+//   idle_frame_Nx the ticks as they come while the soldier walks on the spot: most of them repeat
+//                 the picture shown, and the surface leaves their presentation out
 
 #include <application.h>
 #include <form1.h>
@@ -11,6 +15,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -51,20 +56,45 @@ void dressAllLayers()
     }
 }
 
-void frame(benchmark::State &State, int ScaleItem)
+bool takeScale(benchmark::State &State, int ScaleItem)
 {
     // The scale control, as a click on its item; the soldier is re-centred by its handler.
     Form1->RadioGroup2->Button(ScaleItem)->click();
     QCoreApplication::processEvents();
     if (Form1->RadioGroup2->ItemIndex() != ScaleItem || Form1->OmegaScreen1->ScaleX != float(1 << ScaleItem)) {
         State.SkipWithError("the scale control did not take the scale");
-        return;
+        return false;
     }
+    return true;
+}
+
+void frame(benchmark::State &State, int ScaleItem)
+{
+    if (!takeScale(State, ScaleItem))
+        return;
+    const float X = Soldier->GetX();
     const quint64 Before = Form1->Panel1->PresentCount();
-    for (auto _ : State)
+    float Step = 1;
+    for (auto _ : State) {
+        Soldier->SetX(X + Step);
+        Step = 1 - Step;
         Form1->OmegaTimer1->Tick(); // the idle tick: clock reading, then the frame handler
+    }
+    Soldier->SetX(X);
     if (Form1->Panel1->PresentCount() - Before != quint64(State.iterations()))
         State.SkipWithError("not every tick presented a frame");
+    benchmark::DoNotOptimize(Form1->Panel1->PresentedPicture().constBits());
+}
+
+void idleFrame(benchmark::State &State, int ScaleItem)
+{
+    if (!takeScale(State, ScaleItem))
+        return;
+    const quint64 Before = Form1->Panel1->PresentCount();
+    for (auto _ : State)
+        Form1->OmegaTimer1->Tick();
+    State.counters["presented"] =
+        double(Form1->Panel1->PresentCount() - Before) / double(std::max<qint64>(1, State.iterations()));
     benchmark::DoNotOptimize(Form1->Panel1->PresentedPicture().constBits());
 }
 
@@ -123,6 +153,9 @@ int main(int argc, char *argv[])
     benchmark::RegisterBenchmark("frame_1x", frame, 0)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("frame_2x", frame, 1)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("frame_4x", frame, 2)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("idle_frame_1x", idleFrame, 0)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("idle_frame_2x", idleFrame, 1)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("idle_frame_4x", idleFrame, 2)->Unit(benchmark::kMicrosecond);
     RatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
@@ -136,6 +169,12 @@ int main(int argc, char *argv[])
         if (Frame == Reporter.Times.end())
             return 1;
         std::printf(" frame-ratio-%s=%.2f", Scale, Frame->second / Base->second);
+    }
+    for (const char *Scale : {"1x", "2x", "4x"}) {
+        const auto Frame = Reporter.Times.find(std::string("idle_frame_") + Scale);
+        if (Frame == Reporter.Times.end())
+            return 1;
+        std::printf(" idle-frame-ratio-%s=%.2f", Scale, Frame->second / Base->second);
     }
     std::printf(" baseline-us=%.2f\n", Base->second);
     return 0;

@@ -64,4 +64,22 @@ inline qint64 statusKb(const char *Key)
     return -1;
 }
 
+// Returns the CPU time (user + system) that the X server has used so far, in seconds: from
+// /proc/PID/stat of the process whose id is in TALIWOR_BENCH_XPID. -1 without it.
+inline double xServerCpuSeconds()
+{
+    const QByteArray Pid = qgetenv("TALIWOR_BENCH_XPID");
+    if (Pid.isEmpty())
+        return -1;
+    QFile Stat(QString::fromLatin1("/proc/" + Pid + "/stat"));
+    if (!Stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray Line = Stat.readAll();
+    // Fields 14 and 15 (utime, stime), counted after the parenthesised command name.
+    const QList<QByteArray> Fields = Line.mid(Line.lastIndexOf(')') + 2).split(' ');
+    if (Fields.size() < 13)
+        return -1;
+    return (Fields[11].toDouble() + Fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
 } // namespace probe

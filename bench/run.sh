@@ -3,7 +3,9 @@
 #   bench/run.sh BUILD_DIR [ASAN_BUILD_DIR]
 # BUILD_DIR is a Release build with TALIWOR_BUILD_BENCH=ON (tools/taliwor.sh bench makes
 # build/release); ASAN_BUILD_DIR (default: build/bench-asan beside it) holds the soak built under
-# the sanitizers. Figures are ratios against baselines measured in the same run. Nothing here
+# the sanitizers. Figures are ratios against baselines measured in the same run (for start-up,
+# memory and the X server's work: a bare Qt Widgets window with the same controls and texts,
+# bench/bare_probe.cpp). Nothing here
 # fails on a figure: the exit status says only whether the benchmarks could run.
 set -euo pipefail
 
@@ -11,7 +13,7 @@ build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ASAN_BUILD_DIR]}" && pwd)
 asan_build=${2:-$(dirname "$build")/bench-asan}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=$build/bench
-startup_runs=${TALIWOR_STARTUP_RUNS:-15}
+startup_runs=${TALIWOR_STARTUP_RUNS:-21}
 seconds=5
 soak_frames=${TALIWOR_SOAK_FRAMES:-200000}
 
@@ -30,31 +32,65 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "== machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# 1. Start-up: process start (stamped by bench_spawn just before exec) to the first frame painted
-#    in Panel1, against a bare widget's first paint; alternated, one unrecorded run each first.
-echo "== start-up, offscreen, $startup_runs runs each, alternated"
+# Starts a fresh Xvfb on the first free display from :43 on and exports DISPLAY and
+# TALIWOR_BENCH_XPID (the probes read the server's CPU time from its /proc entry).
+start_xvfb() {
+    local number
+    display=
+    for number in $(seq 43 59); do
+        if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
+            display=:$number
+            break
+        fi
+    done
+    [ -n "$display" ] || { echo "no free display among :43 to :59" >&2; exit 1; }
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+        sleep 0.05
+    done
+    export QT_QPA_PLATFORM=xcb DISPLAY=$display TALIWOR_BENCH_XPID=$xvfb_pid
+}
+stop_xvfb() {
+    kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+    unset DISPLAY TALIWOR_BENCH_XPID
+    export QT_QPA_PLATFORM=offscreen
+}
+
+# Start-up: process start (stamped by bench_spawn just before exec) to the first frame painted in
+# Panel1, against the bare window's first paint of its panel; alternated, one unrecorded run of
+# each first. Prints the two medians and their ratio.
+startup() {
+    local label=$1
+    "$bin/bench_spawn" "$bin/taliwor_probe" --startup >/dev/null 2>&1
+    "$bin/bench_spawn" "$bin/bare_probe" --startup >/dev/null 2>&1
+    : >"$work/startup-taliwor-$label"
+    : >"$work/startup-bare-$label"
+    for _ in $(seq "$startup_runs"); do
+        "$bin/bench_spawn" "$bin/taliwor_probe" --startup 2>/dev/null | field startup-ms >>"$work/startup-taliwor-$label"
+        "$bin/bench_spawn" "$bin/bare_probe" --startup 2>/dev/null | field startup-ms >>"$work/startup-bare-$label"
+    done
+    [ -s "$work/startup-taliwor-$label" ] && [ -s "$work/startup-bare-$label" ] \
+        || { echo "the start-up probes did not run ($label)" >&2; exit 1; }
+    local taliwor bare
+    taliwor=$(median <"$work/startup-taliwor-$label")
+    bare=$(median <"$work/startup-bare-$label")
+    echo "taliwor ms: $(tr '\n' ' ' <"$work/startup-taliwor-$label")" >&2
+    echo "bare ms:    $(tr '\n' ' ' <"$work/startup-bare-$label")" >&2
+    echo "median taliwor=${taliwor} ms bare=${bare} ms ratio=$(ratio "$taliwor" "$bare")" >&2
+    ratio "$taliwor" "$bare"
+}
+
+# 1. Start-up offscreen, then under Xvfb.
 export QT_QPA_PLATFORM=offscreen
-"$bin/bench_spawn" "$bin/taliwor_probe" --startup >/dev/null 2>&1
-"$bin/bench_spawn" "$bin/bare_probe" --startup >/dev/null 2>&1
-: >"$work/startup-taliwor"
-: >"$work/startup-bare"
-for _ in $(seq "$startup_runs"); do
-    "$bin/bench_spawn" "$bin/taliwor_probe" --startup 2>/dev/null | field startup-ms >>"$work/startup-taliwor"
-    "$bin/bench_spawn" "$bin/bare_probe" --startup 2>/dev/null | field startup-ms >>"$work/startup-bare"
-done
-[ -s "$work/startup-taliwor" ] && [ -s "$work/startup-bare" ] || { echo "the start-up probes did not run" >&2; exit 1; }
-startup_taliwor=$(median <"$work/startup-taliwor")
-startup_bare=$(median <"$work/startup-bare")
-startup_ratio=$(ratio "$startup_taliwor" "$startup_bare")
-echo "taliwor ms: $(tr '\n' ' ' <"$work/startup-taliwor")"
-echo "bare ms:    $(tr '\n' ' ' <"$work/startup-bare")"
-echo "median taliwor=${startup_taliwor} ms bare=${startup_bare} ms ratio=${startup_ratio}"
-# For reference only: the bare widget with one line of text, which loads the fonts as well.
-: >"$work/startup-label"
-for _ in $(seq 5); do
-    "$bin/bench_spawn" "$bin/bare_probe" --startup --label 2>/dev/null | field startup-ms >>"$work/startup-label"
-done
-echo "reference: bare widget with one label, median of 5: $(median <"$work/startup-label") ms"
+echo "== start-up, offscreen, $startup_runs runs each, alternated"
+startup_offscreen=$(startup offscreen)
+start_xvfb
+echo "== start-up under Xvfb $display, $startup_runs runs each, alternated"
+startup_xvfb=$(startup xvfb)
+stop_xvfb
 
 # 2. Frame cost, in one run of bench_frame together with the memset + memcpy baseline.
 echo "== frame cost, offscreen"
@@ -62,24 +98,11 @@ echo "== frame cost, offscreen"
     --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/frame"
 frame_line=$(grep '^frame-ratios' "$work/frame" || echo 'frame-ratios frame-ratio-1x=NA frame-ratio-2x=NA frame-ratio-4x=NA')
 
-# 3, 4. The real idle loop in a real X server: frame rate, walk against real time, peak memory;
-#    then the same with busy work per frame that halves the frame rate.
-display=
-for number in 43 44 45; do
-    if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-        display=:$number
-        break
-    fi
-done
-[ -n "$display" ] || { echo "no free display among :43 to :45" >&2; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.05
-done
+# 3, 4. The real idle loop in a real X server of its own: frame rate, walk against real time, peak
+#    memory, the X server's CPU; then the same with busy work per frame that halves the frame
+#    rate. Then the bare window, in another fresh X server.
+start_xvfb
 echo "== idle loop under Xvfb $display, $seconds s each"
-export QT_QPA_PLATFORM=xcb DISPLAY=$display
 natural=$("$bin/taliwor_probe" --run "$seconds" 2>/dev/null)
 echo "natural: $natural"
 fps=$(field fps <<<"$natural")
@@ -87,17 +110,17 @@ fps=$(field fps <<<"$natural")
 frame_us=$(awk -v f="$fps" 'BEGIN { printf "%.1f", 1e6 / f }')
 loaded=$("$bin/taliwor_probe" --run "$seconds" --load-us "$frame_us" 2>/dev/null)
 echo "loaded with ${frame_us} us a frame: $loaded"
-bare=$("$bin/bare_probe" --run 2 2>/dev/null)
-echo "bare widget: $bare"
-echo "reference: bare widget with one label: $("$bin/bare_probe" --run 2 --label 2>/dev/null)"
-kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
-unset DISPLAY
-export QT_QPA_PLATFORM=offscreen
+stop_xvfb
+start_xvfb
+bare=$("$bin/bare_probe" --run "$seconds" 2>/dev/null)
+echo "bare window under Xvfb $display: $bare"
+stop_xvfb
 rss_delta=$(awk -v a="$(field vmhwm-kb <<<"$natural")" -v b="$(field vmhwm-kb <<<"$bare")" \
     'BEGIN { printf "%.1f", (a - b) / 1024 }')
 phase_error=$(awk -v a="$(field phase-error-pct <<<"$natural")" -v b="$(field phase-error-pct <<<"$loaded")" \
     'BEGIN { printf "%.4f", (a + 0 > b + 0) ? a : b }')
+xcpu=$(field xcpu-pct <<<"$natural")
+xcpu_bare=$(field xcpu-pct <<<"$bare")
 
 # 5. Soak: under the sanitizers for their reports, then in Release for resident memory (the
 #    address sanitizer's quarantine of freed blocks grows the resident set by design).
@@ -120,4 +143,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio=$startup_ratio $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") rss-delta-mb=$rss_delta fps-xvfb=$fps phase-error-pct=$phase_error"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps phase-error-pct=$phase_error"

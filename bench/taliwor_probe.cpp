@@ -5,7 +5,8 @@
 //   taliwor_probe --run SECONDS [--load-us MICROSECONDS]
 //       from the first frame after that, lets the idle loop run for SECONDS of real time, then
 //       prints the frame rate, the walk phase's total advance against the real time, and the
-//       peak resident memory. --load-us adds that much busy work to every frame.
+//       peak resident memory, and the CPU that the X server (TALIWOR_BENCH_XPID) used over those
+//       seconds. --load-us adds that much busy work to every frame.
 
 #include "probe.h"
 
@@ -34,6 +35,7 @@ struct Watch
     quint64 Frames = 0;
     quint64 Capped = 0;
     double Advance = 0;
+    double StartXCpu = 0;
 
     void frame(const std::function<void()> &Draw)
     {
@@ -45,6 +47,7 @@ struct Watch
             Started = true;
             Start = Now;
             StartPresents = Form1->Panel1->PresentCount();
+            StartXCpu = probe::xServerCpuSeconds();
             Draw();
             busy();
             return;
@@ -80,13 +83,15 @@ struct Watch
     {
         const double Real = double(Now - Start) / 1e9;
         const double Rate = Advance / Real;
+        const double XCpu = probe::xServerCpuSeconds();
         std::printf("frames=%llu presents=%llu seconds=%.4f fps=%.1f capped=%llu phase-advance=%.5f "
-                    "phase-rate=%.5f phase-error-pct=%.4f vmhwm-kb=%lld\n",
+                    "phase-rate=%.5f phase-error-pct=%.4f vmhwm-kb=%lld xcpu-pct=%.2f\n",
                     static_cast<unsigned long long>(Frames),
                     static_cast<unsigned long long>(Form1->Panel1->PresentCount() - StartPresents),
                     Real, double(Frames) / Real, static_cast<unsigned long long>(Capped), Advance,
                     Rate, std::abs(Rate / ExpectedWalkRate - 1) * 100,
-                    static_cast<long long>(probe::statusKb("VmHWM")));
+                    static_cast<long long>(probe::statusKb("VmHWM")),
+                    StartXCpu < 0 || XCpu < 0 ? -1.0 : (XCpu - StartXCpu) / Real * 100);
         std::fflush(stdout);
     }
 };

@@ -30,22 +30,20 @@ void TImageListItem::DrawTile(int X, int Y, int Frame, int BlendMode) const
         Screen->DrawImage(TextureImage, Tile, X, Y);
 }
 
-bool TImageListItem::MakeTexture()
+QImage makeTexture(const QImage &Picture, QRgb Key, bool Transparent)
 {
-    PictureWidth = std::max(1, Picture.width());
-    PictureHeight = std::max(1, Picture.height());
     if (Picture.isNull())
-        return false;
+        return {};
     // Decoded RGB PNGs arrive as RGB32 already; anything else is brought to it first.
     const QImage Source = Picture.format() == QImage::Format_RGB32
                               ? Picture
                               : Picture.convertToFormat(QImage::Format_RGB32);
     QImage Made(Source.size(), QImage::Format_ARGB32_Premultiplied);
     if (Source.isNull() || Made.isNull())
-        return false;
+        return {};
     // An opaque RGB32 pixel is already a premultiplied one. Colour keying is exact: only the
     // key itself goes, a near-black outline stays.
-    const QRgb Key = TransparentColor & 0x00FFFFFFu;
+    Key &= 0x00FFFFFFu;
     const int Width = Made.width();
     for (int Row = 0; Row < Made.height(); ++Row) {
         const auto *In = reinterpret_cast<const QRgb *>(Source.constScanLine(Row));
@@ -55,8 +53,31 @@ bool TImageListItem::MakeTexture()
             Out[Column] = Transparent && Colour == Key ? 0 : Colour | 0xFF000000u;
         }
     }
-    TextureImage = std::move(Made);
-    return true;
+    return Made;
+}
+
+void TImageListItem::setPreparedPicture(const QImage &Ready)
+{
+    Picture = Ready;
+    PreparedKey = Picture.cacheKey();
+    PreparedColor = TransparentColor & 0x00FFFFFFu;
+    PreparedTransparent = Transparent;
+}
+
+bool TImageListItem::MakeTexture()
+{
+    PictureWidth = std::max(1, Picture.width());
+    PictureHeight = std::max(1, Picture.height());
+    if (Picture.isNull())
+        return false;
+    if (PreparedKey != 0 && Picture.cacheKey() == PreparedKey
+        && Picture.format() == QImage::Format_ARGB32_Premultiplied
+        && PreparedColor == (TransparentColor & 0x00FFFFFFu) && PreparedTransparent == Transparent) {
+        TextureImage = Picture; // one copy of the pixels for both
+        return true;
+    }
+    TextureImage = makeTexture(Picture, TransparentColor, Transparent);
+    return !TextureImage.isNull();
 }
 
 TOmegaImageList::~TOmegaImageList()

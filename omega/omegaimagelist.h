@@ -10,6 +10,11 @@
 class TOmegaImageList;
 class TOmegaScreen;
 
+// Returns Picture as a texture: ARGB32 premultiplied, Key fully transparent (when Transparent;
+// exact keying, the alpha byte of Key ignored) and every other colour opaque. Null when Picture
+// is null or memory runs out.
+QImage makeTexture(const QImage &Picture, QRgb Key, bool Transparent);
+
 // One sheet of tiles: the stored picture, its tile size, and the texture drawn from it.
 class TImageListItem
 {
@@ -31,6 +36,12 @@ public:
     // TransparentColor fully transparent (when Transparent) and every other colour opaque.
     const QImage &Texture() const { return TextureImage; }
 
+    // Takes a picture that is already its own texture, makeTexture(Ready, TransparentColor,
+    // Transparent) pixel for pixel with the keying set now (as a sheet made at build time is):
+    // Picture becomes Ready, and making the texture then shares its pixels instead of converting
+    // a copy. Another Picture assigned afterwards has its texture made the ordinary way.
+    void setPreparedPicture(const QImage &Ready);
+
     QString Name;
     QImage Picture;
     QString Filepath; // empty: the picture is held in the item
@@ -47,6 +58,10 @@ private:
 
     TOmegaImageList &List;
     QImage TextureImage;
+    // The picture given by setPreparedPicture (its cacheKey()) and the keying it was made with.
+    qint64 PreparedKey = 0;
+    QRgb PreparedColor = 0;
+    bool PreparedTransparent = false;
 };
 
 // The items of an image list, by index.

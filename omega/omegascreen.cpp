@@ -30,6 +30,7 @@ void TOmegaScreen::InitDevice()
                                             .arg(Width)
                                             .arg(Height));
     Buffer.fill(MakeColor(0, 0, 0, 255));
+    Clean = CleanArea();
     CurrentViewport = Buffer.rect();
     for (TOmegaImageList *List : ImageLists)
         List->MakeTextures();
@@ -42,7 +43,14 @@ void TOmegaScreen::ReleaseDevice()
     for (TOmegaImageList *List : ImageLists)
         List->ReleaseTextures();
     Buffer = QImage();
+    Clean = CleanArea();
     CurrentViewport = QRect();
+}
+
+void TOmegaScreen::beginRecording()
+{
+    Calls.clear(); // keeps the capacity
+    Recording = true;
 }
 
 void TOmegaScreen::SetViewport(const QRect &Rect)
@@ -52,21 +60,48 @@ void TOmegaScreen::SetViewport(const QRect &Rect)
 
 void TOmegaScreen::Clear(quint8 Red, quint8 Green, quint8 Blue, quint8 Alpha)
 {
-    if (Buffer.isNull() || CurrentViewport.isEmpty())
-        return;
     // The back buffer is X8R8G8B8: the alpha byte is stored as opaque whatever was asked.
     const quint32 Colour = MakeColor(Red, Green, Blue, Alpha) | 0xFF000000u;
-    const int Left = CurrentViewport.left();
-    const int Count = CurrentViewport.width();
+    if (Recording) {
+        TOmegaDrawCall &Call = Calls.emplace_back();
+        Call.What = TOmegaDrawCall::Kind::Clear;
+        Call.Viewport = CurrentViewport;
+        Call.Colour = Colour;
+        Call.Drawn = CurrentViewport;
+    }
+    if (Buffer.isNull() || CurrentViewport.isEmpty())
+        return;
+    if (Clean.Valid && Clean.Viewport == CurrentViewport && Clean.Colour == Colour)
+        fill(Clean.Dirty.intersected(CurrentViewport), Colour);
+    else
+        fill(CurrentViewport, Colour);
+    Clean.Valid = true;
+    Clean.Viewport = CurrentViewport;
+    Clean.Colour = Colour;
+    Clean.Dirty = QRect();
+}
+
+void TOmegaScreen::fill(const QRect &Rect, quint32 Colour)
+{
+    if (Rect.isEmpty())
+        return;
+    const int Left = Rect.left();
+    const int Count = Rect.width();
     const qsizetype Stride = Buffer.bytesPerLine();
     uchar *Bits = Buffer.bits();
     // The first row is filled pixel by pixel and copied into the others: the library's copy
     // uses the widest stores the processor has, whatever the build's target flags.
-    const int Top = CurrentViewport.top();
+    const int Top = Rect.top();
     quint32 *First = reinterpret_cast<quint32 *>(Bits + Top * Stride) + Left;
     std::fill_n(First, Count, Colour);
-    for (int Row = Top + 1; Row <= CurrentViewport.bottom(); ++Row)
+    for (int Row = Top + 1; Row <= Rect.bottom(); ++Row)
         std::memcpy(reinterpret_cast<quint32 *>(Bits + Row * Stride) + Left, First, size_t(Count) * 4);
+}
+
+void TOmegaScreen::markDrawn(const QRect &Rect)
+{
+    if (Clean.Valid)
+        Clean.Dirty |= Rect;
 }
 
 namespace {
@@ -134,28 +169,62 @@ bool anyPartlyTransparent(const quint32 *Row, int Count)
     return Any != 0;
 }
 
-// Copies the opaque pixels of Row over Target and leaves Target alone under every other one,
-// without a branch per pixel.
-void copyOpaque(quint32 *Target, const quint32 *Row, int Count)
+// Copies the opaque pixels of Row over each of Rows target rows from Target on (Stride bytes
+// apart) and leaves them alone under every other pixel, without a branch per pixel. An enlarged
+// layer's target rows that show one source row share its loads and masks, and a stretch of
+// lanes that is wholly transparent or wholly opaque is skipped or stored without a look at what
+// lies beneath.
+void copyOpaque(quint32 *Target, qsizetype Stride, int Rows, const quint32 *Row, int Count)
 {
+    auto At = [Target, Stride](int Line, int Index) {
+        return reinterpret_cast<quint32 *>(reinterpret_cast<uchar *>(Target) + Line * Stride) + Index;
+    };
     int Index = 0;
 #if defined(__GNUC__)
     for (; Index + LaneCount <= Count; Index += LaneCount) {
         const Lanes Source = loadLanes(Row + Index);
-        const Lanes Under = loadLanes(Target + Index);
         const auto Whole = Lanes((Source >> 24) == 255); // all ones in an opaque lane
-        const Lanes Result = (Source & Whole) | (Under & ~Whole);
-        std::memcpy(Target + Index, &Result, sizeof Result);
+        quint32 AllOpaque = ~0u;
+        quint32 AnyOpaque = 0;
+        for (int Lane = 0; Lane < LaneCount; ++Lane) {
+            AllOpaque &= Whole[Lane];
+            AnyOpaque |= Whole[Lane];
+        }
+        if (!AnyOpaque)
+            continue;
+        for (int Line = 0; Line < Rows; ++Line) {
+            quint32 *Out = At(Line, Index);
+            if (AllOpaque) {
+                std::memcpy(Out, &Source, sizeof Source);
+            } else {
+                const Lanes Result = (Source & Whole) | (loadLanes(Out) & ~Whole);
+                std::memcpy(Out, &Result, sizeof Result);
+            }
+        }
     }
 #endif
     for (; Index < Count; ++Index)
-        Target[Index] = selectOpaque(Row[Index], Target[Index]);
+        for (int Line = 0; Line < Rows; ++Line) {
+            quint32 *Out = At(Line, Index);
+            *Out = selectOpaque(Row[Index], *Out);
+        }
 }
 
 } // namespace
 
 void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int X, int Y)
 {
+    if (Recording) {
+        TOmegaDrawCall &Call = Calls.emplace_back();
+        Call.What = TOmegaDrawCall::Kind::Image;
+        Call.Viewport = CurrentViewport;
+        Call.SourceKey = Source.cacheKey();
+        Call.SourceRect = SourceRect;
+        Call.X = X;
+        Call.Y = Y;
+        Call.ScaleX = ScaleX;
+        Call.ScaleY = ScaleY;
+    }
     if (Buffer.isNull() || CurrentViewport.isEmpty() || ScaleX <= 0 || ScaleY <= 0)
         return;
     const QRect From = SourceRect.intersected(Source.rect());
@@ -173,10 +242,14 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
     Y1 = std::min(Y1, CurrentViewport.bottom() + 1);
     if (X0 >= X1 || Y0 >= Y1)
         return;
+    const QRect Target(X0, Y0, X1 - X0, Y1 - Y0);
+    markDrawn(Target);
+    if (Recording)
+        Calls.back().Drawn = Target;
 
     // Source column for each target column, by the centre of the target pixel.
     const int Count = X1 - X0;
-    std::vector<int> Columns(static_cast<size_t>(Count));
+    Columns.resize(static_cast<size_t>(Count));
     bool Contiguous = true; // at 1:1 each target row reads straight from the source row
     for (int Px = X0; Px < X1; ++Px) {
         const int U = int(std::floor((Px + 0.5) / Sx - X));
@@ -189,8 +262,8 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
     // tile is empty, and a row with nothing in it costs nothing. Partly transparent pixels (the
     // sheets have none, but the layer allows them) are listed to be blended one by one after the
     // opaque ones are copied.
-    std::vector<quint32> Gathered(Contiguous ? 0 : static_cast<size_t>(Count));
-    std::vector<int> Partial;
+    if (!Contiguous)
+        Gathered.resize(static_cast<size_t>(Count));
     const qsizetype SourceStride = Source.bytesPerLine();
     const qsizetype TargetStride = Buffer.bytesPerLine();
     const uchar *SourceBits = Source.constBits();
@@ -199,8 +272,13 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
     const quint32 *Row = nullptr;
     int Begin = 0;
     int End = 0;
-    for (int Py = Y0; Py < Y1; ++Py) {
-        const int V = std::clamp(int(std::floor((Py + 0.5) / Sy - Y)), 0, From.height() - 1);
+    auto SourceRow = [&](int Py) { return std::clamp(int(std::floor((Py + 0.5) / Sy - Y)), 0, From.height() - 1); };
+    for (int Py = Y0; Py < Y1;) {
+        const int V = SourceRow(Py);
+        // Target rows [Py, Next) all show source row V.
+        int Next = Py + 1;
+        while (Next < Y1 && SourceRow(Next) == V)
+            ++Next;
         if (V != RowOfSource) {
             RowOfSource = V;
             const auto *Src = reinterpret_cast<const quint32 *>(SourceBits + (From.top() + V) * SourceStride);
@@ -221,18 +299,23 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
                     Gathered[size_t(Index)] = Src[Columns[size_t(Index)]];
                 Row = Gathered.data();
             }
-            Partial.clear();
+            Partial.clear(); // keeps the capacity
             if (Begin < End && anyPartlyTransparent(Row + Begin, End - Begin))
                 for (int Index = Begin; Index < End; ++Index)
                     if (partlyTransparent(Row[Index]))
                         Partial.push_back(Index);
         }
-        if (Begin >= End)
-            continue;
-        auto *Dst = reinterpret_cast<quint32 *>(TargetBits + Py * TargetStride) + X0;
-        copyOpaque(Dst + Begin, Row + Begin, End - Begin);
-        for (const int Index : Partial)
-            Dst[Index] = blendOver(Row[Index], Dst[Index]);
+        if (Begin < End) {
+            auto *Dst = reinterpret_cast<quint32 *>(TargetBits + Py * TargetStride) + X0;
+            copyOpaque(Dst + Begin, TargetStride, Next - Py, Row + Begin, End - Begin);
+            // Partly transparent pixels are not among the opaque ones just copied.
+            for (int Line = Py; Line < Next; ++Line) {
+                auto *Blended = reinterpret_cast<quint32 *>(TargetBits + Line * TargetStride) + X0;
+                for (const int Index : Partial)
+                    Blended[Index] = blendOver(Row[Index], Blended[Index]);
+            }
+        }
+        Py = Next;
     }
 }
 

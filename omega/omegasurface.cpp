@@ -4,14 +4,26 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 void TOmegaSurface::BeginDraw()
 {
     if (!Screen || !Screen->IsReady())
         return;
     Screen->SetViewport(QRect(X, Y, Width, Height));
+    Screen->beginRecording();
     Drawing = true;
+}
+
+bool TOmegaSurface::CoversRectangle(const std::vector<TOmegaDrawCall> &Calls, const QSize &Buffer) const
+{
+    // The picture is read from (0, 0)-(Width, Height) of the back buffer. Only when the frame's
+    // first call filled all of that is the picture made by the frame's calls alone, whatever
+    // the back buffer held before.
+    if (Calls.empty() || Calls.front().What != TOmegaDrawCall::Kind::Clear)
+        return false;
+    const QRect Read = QRect(0, 0, Width, Height).intersected(QRect(QPoint(0, 0), Buffer));
+    return Calls.front().Viewport.contains(Read);
 }
 
 void TOmegaSurface::EndDraw()
@@ -19,6 +31,7 @@ void TOmegaSurface::EndDraw()
     if (!Drawing)
         return;
     Drawing = false;
+    Screen->endRecording();
     const QImage &Buffer = Screen->BackBuffer();
     Screen->SetViewport(Buffer.rect());
     if (!Window)
@@ -26,52 +39,81 @@ void TOmegaSurface::EndDraw()
     const QSize Client = Window->ClientSize();
     if (Client.isEmpty() || Width <= 0 || Height <= 0)
         return;
+
+    const std::vector<TOmegaDrawCall> &Calls = Screen->drawCalls();
+    const Geometry Sizes{Client, Buffer.size(), X, Y, Width, Height};
+    const bool Complete = CoversRectangle(Calls, Buffer.size());
+    const ShownFrame &Shown = Held[NextPicture ^ 1];
+    if (Complete && Shown.Valid && Shown.Sizes == Sizes && Shown.Calls == Calls) {
+        ++Skipped;
+        return;
+    }
+
     QImage &Picture = Pictures[NextPicture];
-    if (Picture.size() != Client)
+    ShownFrame &Before = Held[NextPicture];
+    if (Picture.size() != Client) {
         Picture = QImage(Client, QImage::Format_RGB32);
-    Fit(Buffer, Picture);
+        Before.Valid = false;
+    }
+    // Both frames filled the rectangle with the same clear and then drew only within their
+    // calls' rectangles: outside those the two pictures are alike.
+    if (Complete && Before.Valid && Before.Sizes == Sizes && Before.Calls.front() == Calls.front()) {
+        QRect Changed;
+        for (const std::vector<TOmegaDrawCall> *Frame : {&std::as_const(Before.Calls), &Calls})
+            for (size_t Index = 1; Index < Frame->size(); ++Index)
+                Changed |= (*Frame)[Index].Drawn;
+        MapFit(Buffer.size(), Picture.size());
+        FitPart(Buffer, Picture, Changed);
+    } else {
+        Fit(Buffer, Picture);
+    }
     Window->Present(Picture);
+    ++Presented;
+    Before.Valid = Complete;
+    Before.Sizes = Sizes;
+    Before.Calls = Calls; // reuses the list's capacity
     NextPicture ^= 1;
 }
 
-namespace {
-
-// Target columns [Target, Target + Length) that show source columns [Source, Source + Length).
-struct ColumnRun
+void TOmegaSurface::MapFit(const QSize &From, const QSize &To)
 {
-    int Target;
-    int Source;
-    int Length;
-};
-
-} // namespace
-
-void TOmegaSurface::Fit(const QImage &From, QImage &To) const
-{
-    constexpr quint32 Black = 0xFF000000u;
-    const int ToWidth = To.width();
-    const int ToHeight = To.height();
-    const int FromWidth = From.width();
-    const int FromHeight = From.height();
+    if (Map.From == From && Map.To == To && Map.Width == Width && Map.Height == Height)
+        return;
+    Map.From = From;
+    Map.To = To;
+    Map.Width = Width;
+    Map.Height = Height;
     // Source pixel of each target column and row, chosen by the target pixel's centre. Parts of
     // the rectangle beyond the back buffer show black. The source column never falls as the
     // target column rises, so the columns beyond the back buffer are a tail, and the rest fall
     // into runs of neighbouring source columns that are copied whole: a fit of a few pixels'
     // difference is a handful of copies per row rather than a lookup per pixel.
-    std::vector<ColumnRun> Runs;
-    int Inside = ToWidth;
-    for (int Cx = 0; Cx < ToWidth; ++Cx) {
-        const int Sx = int((qint64(Cx) * 2 + 1) * Width / (qint64(ToWidth) * 2));
-        if (Sx >= FromWidth) {
-            Inside = Cx;
+    Map.Runs.clear();
+    Map.Inside = To.width();
+    for (int Cx = 0; Cx < To.width(); ++Cx) {
+        const int Sx = int((qint64(Cx) * 2 + 1) * Width / (qint64(To.width()) * 2));
+        if (Sx >= From.width()) {
+            Map.Inside = Cx;
             break;
         }
-        if (!Runs.empty() && Runs.back().Source + Runs.back().Length == Sx)
-            ++Runs.back().Length;
+        if (!Map.Runs.empty() && Map.Runs.back().Source + Map.Runs.back().Length == Sx)
+            ++Map.Runs.back().Length;
         else
-            Runs.push_back({Cx, Sx, 1});
+            Map.Runs.push_back({Cx, Sx, 1});
     }
+    Map.RowOf.resize(size_t(To.height()));
+    for (int Cy = 0; Cy < To.height(); ++Cy) {
+        const int Sy = int((qint64(Cy) * 2 + 1) * Height / (qint64(To.height()) * 2));
+        Map.RowOf[size_t(Cy)] = Sy < From.height() ? Sy : -1;
+    }
+}
 
+void TOmegaSurface::Fit(const QImage &From, QImage &To)
+{
+    constexpr quint32 Black = 0xFF000000u;
+    MapFit(From.size(), To.size());
+    const int ToWidth = To.width();
+    const int ToHeight = To.height();
     const qsizetype FromStride = From.bytesPerLine();
     const qsizetype ToStride = To.bytesPerLine();
     const uchar *FromBits = From.constBits();
@@ -80,8 +122,8 @@ void TOmegaSurface::Fit(const QImage &From, QImage &To) const
     const quint32 *PreviousOut = nullptr;
     for (int Cy = 0; Cy < ToHeight; ++Cy) {
         auto *Out = reinterpret_cast<quint32 *>(ToBits + Cy * ToStride);
-        const int Sy = int((qint64(Cy) * 2 + 1) * Height / (qint64(ToHeight) * 2));
-        if (Sy >= FromHeight) {
+        const int Sy = Map.RowOf[size_t(Cy)];
+        if (Sy < 0) {
             std::fill_n(Out, ToWidth, Black);
             continue;
         }
@@ -91,14 +133,41 @@ void TOmegaSurface::Fit(const QImage &From, QImage &To) const
             std::memcpy(Out, PreviousOut, size_t(ToWidth) * 4);
             continue;
         }
-        for (const ColumnRun &Run : Runs) {
+        for (const ColumnRun &Run : Map.Runs) {
             if (Run.Length == 1)
                 Out[Run.Target] = In[Run.Source];
             else
                 std::memcpy(Out + Run.Target, In + Run.Source, size_t(Run.Length) * 4);
         }
-        std::fill(Out + Inside, Out + ToWidth, Black);
+        std::fill(Out + Map.Inside, Out + ToWidth, Black);
         PreviousIn = In;
         PreviousOut = Out;
+    }
+}
+
+void TOmegaSurface::FitPart(const QImage &From, QImage &To, const QRect &Changed)
+{
+    // Only the target pixels whose source pixel lies in Changed; the black beyond the back
+    // buffer is the same in every frame of the same sizes. Expects the map made for these sizes.
+    if (Changed.isEmpty())
+        return;
+    const int Left = Changed.left();
+    const int Right = Changed.right() + 1;
+    const qsizetype FromStride = From.bytesPerLine();
+    const qsizetype ToStride = To.bytesPerLine();
+    const uchar *FromBits = From.constBits();
+    uchar *ToBits = To.bits();
+    for (int Cy = 0; Cy < To.height(); ++Cy) {
+        const int Sy = Map.RowOf[size_t(Cy)];
+        if (Sy < Changed.top() || Sy > Changed.bottom())
+            continue;
+        auto *Out = reinterpret_cast<quint32 *>(ToBits + Cy * ToStride);
+        const auto *In = reinterpret_cast<const quint32 *>(FromBits + Sy * FromStride);
+        for (const ColumnRun &Run : Map.Runs) {
+            const int Begin = std::max(Run.Source, Left);
+            const int End = std::min(Run.Source + Run.Length, Right);
+            if (Begin < End)
+                std::memcpy(Out + Run.Target + (Begin - Run.Source), In + Begin, size_t(End - Begin) * 4);
+        }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -26,6 +27,12 @@ inline constexpr std::array<TSheetInfo, 4> SheetTable{{
 }};
 
 // Adds the four embedded sheets to List in index order, each with 32 x 32 tiles and pure black
-// transparent. Decodes the PNG data; a sheet that does not decode is added without a picture,
-// so that making its texture fails loudly when the device starts.
+// transparent. The sheets are embedded as their textures, made at build time: nothing is
+// decoded, and each item's Picture and texture share the one read-only copy of its pixels. A
+// sheet that the build did not embed is added without a picture, so that making its texture
+// fails loudly when the device starts.
 void LoadSheets(TOmegaImageList &List);
+
+// Returns embedded sheet Index (SheetTable order) as a picture over the read-only pixels:
+// ARGB32 premultiplied, pure black transparent. Null for an index that names no sheet.
+QImage embeddedSheet(int Index);

@@ -70,6 +70,9 @@ private Q_SLOTS:
     void noFrameWhileModalLoopRuns();
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
+    void repeatedPictureIsNotPresentedAgain();
+    void imageShowsSheetExactlyAsItsPng_data();
+    void imageShowsSheetExactlyAsItsPng();
     void closeStopsFrames();
     void panelResizeKeepsSoldier();
     void periodRule_data();
@@ -287,10 +290,14 @@ void TestForm::noFrameWhileModalLoopRuns()
 {
     QFETCH(bool, saveDialog);
     showForm();
+    // Frames run, whether their picture is presented or repeats the one shown and is skipped.
+    const auto FramesRun = [this] {
+        return Form->OmegaSurface1->presentedFrames() + Form->OmegaSurface1->skippedFrames();
+    };
     // The idle loop itself runs the frames; the clock stands still until the dialog opens.
-    QTRY_VERIFY(Form->Panel1->PresentCount() > 0);
+    QTRY_VERIFY(FramesRun() > 0);
     const double Phase = Soldier->WalkPhase;
-    quint64 Frames = Form->Panel1->PresentCount();
+    quint64 Frames = FramesRun();
 
     // Inside the modal loop the clock runs on: 20 turns of the loop, 50 ms apart on the clock.
     int Turns = 0;
@@ -307,13 +314,13 @@ void TestForm::noFrameWhileModalLoopRuns()
             return;
         Inside.stop();
         PhaseInside = Soldier->WalkPhase;
-        FramesInside = Form->Panel1->PresentCount();
+        FramesInside = FramesRun();
         Modal = QString::fromLatin1(Dialog->metaObject()->className());
         Dialog->reject();
     });
     Inside.start(1);
     // The frame counter of the loop before the dialog: frames with the still clock add nothing.
-    Frames = Form->Panel1->PresentCount();
+    Frames = FramesRun();
     if (saveDialog)
         QTest::mouseClick(Form->Button3, Qt::LeftButton);
     else
@@ -324,7 +331,7 @@ void TestForm::noFrameWhileModalLoopRuns()
     QCOMPARE(PhaseInside, Phase);
 
     // Afterwards the frames resume, the first with one capped step, the rest with none.
-    QTRY_VERIFY(Form->Panel1->PresentCount() > Frames + 1);
+    QTRY_VERIFY(FramesRun() > Frames + 1);
     QCOMPARE(Soldier->WalkPhase, Phase + 5.0 * double(0.1f));
 }
 
@@ -384,16 +391,70 @@ void TestForm::enterPressesFocusedButton()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
+void TestForm::repeatedPictureIsNotPresentedAgain()
+{
+    showForm();
+    Now += 16;
+    Form->OmegaTimer1->Tick(); // draws phase 0, moves to 0.08
+    const quint64 Presented = Form->Panel1->PresentCount();
+    const QImage Shown = Form->Panel1->PresentedPicture().copy();
+    Form->OmegaTimer1->Tick(); // phase 0.08: the same tile, the same picture
+    QCOMPARE(Form->Panel1->PresentCount(), Presented);
+    Now += 100;
+    Form->OmegaTimer1->Tick(); // still draws phase 0.08, then moves to 0.58
+    QCOMPARE(Form->Panel1->PresentCount(), Presented);
+    QCOMPARE(Form->Panel1->PresentedPicture(), Shown);
+    QCOMPARE(Soldier->WalkPhase, 5.0 * double(0.016f) + 5.0 * double(0.1f));
+    Form->OmegaTimer1->Tick(); // phase 0.58: the walk's second tile
+    QCOMPARE(Soldier->GetFrameIndex(), 1);
+    QCOMPARE(Form->Panel1->PresentCount(), Presented + 1);
+    QVERIFY(Form->Panel1->PresentedPicture() != Shown);
+    // The scale control changes the picture: presented at once.
+    Form->RadioGroup2->Button(1)->click();
+    Form->OmegaTimer1->Tick();
+    QCOMPARE(Form->Panel1->PresentCount(), Presented + 2);
+}
+
+void TestForm::imageShowsSheetExactlyAsItsPng_data()
+{
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<QString>("png");
+    QTest::newRow("korpus") << 0 << u"korpus.png"_s;
+    QTest::newRow("twarze") << 1 << u"twarze.png"_s;
+    QTest::newRow("bron") << 2 << u"bron.png"_s;
+    QTest::newRow("tarcze") << 3 << u"tarcze.png"_s;
+}
+
+void TestForm::imageShowsSheetExactlyAsItsPng()
+{
+    // The sheets are held as their textures, black made transparent; Image1 must still show
+    // every pixel of the PNG as it is, black included.
+    QFETCH(int, sheet);
+    QFETCH(QString, png);
+    showForm();
+    Form->ComboBox1->setCurrentIndex(sheet);
+    Q_EMIT Form->ComboBox1->activated(sheet);
+    const QImage Expected = QImage(QStringLiteral(SHEET_PNG_DIR) + u'/' + png).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!Expected.isNull());
+    QCOMPARE(Form->Image1->size(), Expected.size());
+    const QImage Shown = Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(Shown.size(), Expected.size());
+    QCOMPARE(Shown, Expected);
+}
+
 void TestForm::closeStopsFrames()
 {
     showForm();
     Now += 16;
     Form->OmegaTimer1->Tick();
     const quint64 Presented = Form->Panel1->PresentCount();
+    const double Phase = Soldier->WalkPhase;
     Form->close();
     QVERIFY(!Form->OmegaTimer1->Enabled());
     QTest::qWait(30);
+    Now += 200; // time passes: a frame that ran would move the soldier
     Form->OmegaTimer1->Tick();
+    QCOMPARE(Soldier->WalkPhase, Phase);
     QCOMPARE(Form->Panel1->PresentCount(), Presented);
     QVERIFY(Soldier); // lives until the sprite engine goes
 }

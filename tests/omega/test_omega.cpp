@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -112,8 +113,14 @@ class FakeWindow final : public TOmegaWindow
 public:
     QSize Size;
     QImage Last;
+    int Presents = 0;
     QSize ClientSize() const override { return Size; }
-    void Present(const QImage &Picture) override { Last = Picture; }
+    void Present(const QImage &Picture) override
+    {
+        // A deep copy: what the window was given, whatever the surface does with its buffers.
+        Last = Picture.copy();
+        ++Presents;
+    }
 };
 
 class Recorder : public TSprite
@@ -151,6 +158,11 @@ private Q_SLOTS:
     void surfacePresentsFittedPicture();
     void surfaceFitSamplesByCentre_data();
     void surfaceFitSamplesByCentre();
+    void surfaceSkipsOnlyTheSamePicture_data();
+    void surfaceSkipsOnlyTheSamePicture();
+    void surfaceAlwaysPresentsFrameThatDoesNotClearFirst();
+    void surfaceWalkShowsWhatFreshSurfaceShows();
+    void clearAfterDrawsEqualsPlainFill();
     void timerFirstTickAndCap();
     void timerReadingIsTakenBeforeHandler();
     void timerTicksFromEventLoopUntilDisabled();
@@ -429,6 +441,258 @@ void TestOmega::surfaceFitSamplesByCentre()
             if (Window.Last.pixel(Cx, Cy) != Expected)
                 QFAIL(qPrintable(u"client pixel (%1, %2)"_s.arg(Cx).arg(Cy)));
         }
+}
+
+namespace {
+
+// What one frame of the skip test draws.
+struct SkipFrame
+{
+    QRgb Colour = DarkBlue;
+    int X = 5;
+    int Y = 3;
+    int Tile = 13;
+    float Scale = 1;
+    QSize Surface{64, 48};
+    QSize Window{64, 48};
+};
+
+} // namespace
+
+void TestOmega::surfaceSkipsOnlyTheSamePicture_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("presented");
+    QTest::newRow("nothing") << u"nothing"_s << false;
+    QTest::newRow("another surface drew beside it") << u"beside"_s << false;
+    QTest::newRow("tile") << u"tile"_s << true;
+    QTest::newRow("x by one") << u"x"_s << true;
+    QTest::newRow("y by one") << u"y"_s << true;
+    QTest::newRow("scale") << u"scale"_s << true;
+    QTest::newRow("surface size") << u"surface"_s << true;
+    QTest::newRow("window size") << u"window"_s << true;
+    QTest::newRow("clear colour, blue by one") << u"colour"_s << true;
+    QTest::newRow("sheet pixels") << u"sheet"_s << true;
+    QTest::newRow("another surface drew over it") << u"over"_s << false;
+}
+
+void TestOmega::surfaceSkipsOnlyTheSamePicture()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, presented);
+    Rig R;
+    TOmegaSurface Surface;
+    FakeWindow Window;
+    Surface.SetOmegaScreen(&R.Screen);
+    Surface.SetWindowHandle(&Window);
+    auto Run = [&R](TOmegaSurface &On, FakeWindow &Into, const SkipFrame &F) {
+        On.Width = F.Surface.width();
+        On.Height = F.Surface.height();
+        Into.Size = F.Window;
+        R.Screen.ScaleX = R.Screen.ScaleY = F.Scale;
+        On.BeginDraw();
+        R.Screen.Clear(quint8(qRed(F.Colour)), quint8(qGreen(F.Colour)), quint8(qBlue(F.Colour)), 0);
+        R.Sheet->DrawTile(F.X, F.Y, F.Tile, 0);
+        R.Sheet->DrawTile(F.X + 20, F.Y + 4, F.Tile + 1, 0);
+        On.EndDraw();
+    };
+
+    SkipFrame Frame;
+    Run(Surface, Window, Frame);
+    Run(Surface, Window, Frame); // the same frame again: left out
+    QCOMPARE(Window.Presents, 1);
+    QCOMPARE(Surface.skippedFrames(), quint64(1));
+
+    // Another surface of the same screen, elsewhere in the back buffer or over this one's
+    // rectangle, between this surface's frames.
+    TOmegaSurface Other;
+    FakeWindow OtherWindow;
+    Other.SetOmegaScreen(&R.Screen);
+    Other.SetWindowHandle(&OtherWindow);
+    if (change == u"beside"_s || change == u"over"_s) {
+        Other.X = change == u"beside"_s ? 100 : 0;
+        SkipFrame Elsewhere;
+        Elsewhere.Colour = qRgb(200, 10, 10);
+        Elsewhere.X = 40;
+        Run(Other, OtherWindow, Elsewhere);
+    }
+    if (change == u"tile"_s)
+        Frame.Tile = 14;
+    else if (change == u"x"_s)
+        ++Frame.X;
+    else if (change == u"y"_s)
+        ++Frame.Y;
+    else if (change == u"scale"_s)
+        Frame.Scale = 2;
+    else if (change == u"surface"_s)
+        Frame.Surface = QSize(63, 48);
+    else if (change == u"window"_s)
+        Frame.Window = QSize(64, 47);
+    else if (change == u"colour"_s)
+        Frame.Colour = qRgb(0, 0, 129);
+    else if (change == u"sheet"_s) {
+        QImage Another = R.Sheet->Picture.convertToFormat(QImage::Format_RGB32);
+        Another.setPixel(2 * 32 + 5, 32 + 5, qRgb(1, 2, 3)); // inside tile 14
+        R.Sheet->Picture = Another;
+        R.Screen.InitDevice(); // textures are made again, from the new picture
+    }
+    Run(Surface, Window, Frame);
+    QCOMPARE(Window.Presents, presented ? 2 : 1);
+
+    // Presented or not, the window shows byte for byte what a surface that never skips gives.
+    TOmegaSurface Fresh;
+    FakeWindow FreshWindow;
+    Fresh.SetOmegaScreen(&R.Screen);
+    Fresh.SetWindowHandle(&FreshWindow);
+    Run(Fresh, FreshWindow, Frame);
+    QCOMPARE(FreshWindow.Presents, 1);
+    QCOMPARE(Window.Last, FreshWindow.Last);
+    QVERIFY(Window.Last.pixel(Frame.X * int(Frame.Scale) + 3, Frame.Y * int(Frame.Scale) + 3)
+            != Frame.Colour); // the tile is in the picture compared
+}
+
+void TestOmega::surfaceAlwaysPresentsFrameThatDoesNotClearFirst()
+{
+    // Without a clear of the whole rectangle first, the picture also holds whatever the back
+    // buffer held: the same calls need not give the same picture.
+    Rig R;
+    TOmegaSurface Surface;
+    FakeWindow Window;
+    Surface.SetOmegaScreen(&R.Screen);
+    Surface.SetWindowHandle(&Window);
+    Surface.Width = 40;
+    Surface.Height = 40;
+    Window.Size = QSize(40, 40);
+    for (int Frame = 0; Frame < 3; ++Frame) {
+        Surface.BeginDraw();
+        R.Sheet->DrawTile(2, 2, 0, 0);
+        Surface.EndDraw();
+    }
+    QCOMPARE(Window.Presents, 3);
+    // A clear of only part of the rectangle does not count either.
+    for (int Frame = 0; Frame < 2; ++Frame) {
+        Surface.BeginDraw();
+        R.Screen.SetViewport(QRect(0, 0, 20, 40));
+        R.Screen.Clear(0, 0, 128, 0);
+        Surface.EndDraw();
+    }
+    QCOMPARE(Window.Presents, 5);
+    QCOMPARE(Surface.skippedFrames(), quint64(0));
+}
+
+void TestOmega::surfaceWalkShowsWhatFreshSurfaceShows()
+{
+    // Frame after frame, with the pictures fitted again only in part and some frames left out,
+    // the window shows byte for byte what a new surface, fitting the whole picture, shows.
+    Rig R;
+    TOmegaSurface Surface;
+    FakeWindow Window;
+    Surface.SetOmegaScreen(&R.Screen);
+    Surface.SetWindowHandle(&Window);
+    TOmegaSurface Other; // another surface of the same screen, drawing now and then
+    FakeWindow OtherWindow;
+    Other.SetOmegaScreen(&R.Screen);
+    Other.SetWindowHandle(&OtherWindow);
+    OtherWindow.Size = QSize(30, 30);
+    Other.Width = Other.Height = 30;
+    std::mt19937 Random(7);
+    auto Pick = [&Random](int Count) { return int(Random() % unsigned(Count)); };
+    QSize Client(60, 40);
+    QSize Size(64, 44);
+    float Scale = 1;
+    int X = 10;
+    int Y = 8;
+    int Tile = 0;
+    QRgb Colour = DarkBlue;
+    for (int Frame = 0; Frame < 400; ++Frame) {
+        switch (Pick(12)) {
+        case 0: Scale = float(1 << Pick(3)); break;
+        case 1: Colour = Pick(2) ? DarkBlue : qRgb(0, 0, 129); break;
+        case 2: Client = QSize(50 + Pick(30), 30 + Pick(30)); break;
+        case 3: Size = QSize(50 + Pick(30), 30 + Pick(30)); break;
+        case 4: Tile = Pick(264); break;
+        case 5: { // the other surface draws over the left of this one's rectangle
+            Other.BeginDraw();
+            R.Screen.Clear(10, 200, 10, 0);
+            R.Sheet->DrawTile(Pick(20), Pick(20), Pick(264), 0);
+            Other.EndDraw();
+            break;
+        }
+        default: // walk: mostly the same picture, sometimes a step or a move
+            if (Pick(3) == 0)
+                X += Pick(5) - 2;
+            if (Pick(3) == 0)
+                Y += Pick(5) - 2;
+            break;
+        }
+        const bool SecondClear = Pick(10) == 0;
+        const bool NoClear = Pick(25) == 0;
+        auto Draw = [&](TOmegaSurface &On, FakeWindow &Into) {
+            On.Width = Size.width();
+            On.Height = Size.height();
+            Into.Size = Client;
+            R.Screen.ScaleX = R.Screen.ScaleY = Scale;
+            On.BeginDraw();
+            if (!NoClear)
+                R.Screen.Clear(quint8(qRed(Colour)), quint8(qGreen(Colour)), quint8(qBlue(Colour)), 0);
+            R.Sheet->DrawTile(X, Y, Tile, 0);
+            if (SecondClear) { // a part cleared again, in another colour, between the layers
+                const QRect Whole = R.Screen.Viewport();
+                R.Screen.SetViewport(QRect(5, 5, 12, 9));
+                R.Screen.Clear(90, 90, 0, 0);
+                R.Screen.SetViewport(Whole);
+            }
+            R.Sheet->DrawTile(X + 7, Y - 20, Tile + 12, 0); // partly outside the rectangle at times
+            On.EndDraw();
+        };
+        Draw(Surface, Window);
+        TOmegaSurface Fresh;
+        FakeWindow FreshWindow;
+        Fresh.SetOmegaScreen(&R.Screen);
+        Fresh.SetWindowHandle(&FreshWindow);
+        Draw(Fresh, FreshWindow);
+        if (Window.Last != FreshWindow.Last)
+            QFAIL(qPrintable(u"frame %1 differs"_s.arg(Frame)));
+    }
+    // The walk did exercise both paths.
+    QVERIFY(Surface.skippedFrames() > 50);
+    QVERIFY(Surface.presentedFrames() > 50);
+}
+
+void TestOmega::clearAfterDrawsEqualsPlainFill()
+{
+    // A clear of the viewport cleared last with the same colour fills again only what was drawn
+    // since; the back buffer must still equal a plain fill followed by the plain drawing rule.
+    Rig R;
+    const QImage &Texture = R.Sheet->Texture();
+    QImage Expected = R.Screen.BackBuffer().copy();
+    std::mt19937 Random(11);
+    auto Pick = [&Random](int Count) { return int(Random() % unsigned(Count)); };
+    const QRect Viewports[] = {QRect(0, 0, 479, 211), QRect(0, 0, 479, 211), QRect(30, 20, 100, 60)};
+    QRect Viewport = Viewports[0];
+    for (int Step = 0; Step < 300; ++Step) {
+        const int What = Pick(10);
+        if (What == 0) {
+            Viewport = Viewports[Pick(3)];
+            R.Screen.SetViewport(Viewport);
+        } else if (What <= 3) {
+            const QRgb Colour = Pick(4) == 0 ? qRgb(0, 0, 129) : DarkBlue;
+            R.Screen.Clear(quint8(qRed(Colour)), quint8(qGreen(Colour)), quint8(qBlue(Colour)), 0);
+            for (int Y = Viewport.top(); Y <= Viewport.bottom(); ++Y)
+                for (int X = Viewport.left(); X <= Viewport.right(); ++X)
+                    Expected.setPixel(X, Y, Colour);
+        } else {
+            const float Scale = float(1 << Pick(3));
+            R.Screen.ScaleX = R.Screen.ScaleY = Scale;
+            const int X = Pick(140) - 20;
+            const int Y = Pick(70) - 20;
+            const QRect Tile = R.Sheet->TileRect(Pick(264));
+            R.Screen.DrawImage(Texture, Tile, X, Y);
+            referenceDraw(Expected, Viewport, Texture, Tile, X, Y, Scale, Scale);
+        }
+        if (R.Screen.BackBuffer() != Expected)
+            QFAIL(qPrintable(u"step %1: the back buffer differs from the plain rule"_s.arg(Step)));
+    }
 }
 
 void TestOmega::timerFirstTickAndCap()

@@ -1,0 +1,20 @@
+#pragma once
+
+// The four sheets as the textures the program draws from, made at build time by
+// tools/sheetbake from the PNGs that tools/sheetgen draws, and embedded as read-only data.
+
+#include "sheets.h"
+
+#include <array>
+
+struct TEmbeddedSheet
+{
+    // Width x Height pixels of ARGB32 premultiplied, rows without padding: pure black of the
+    // PNG as 0 (fully transparent), every other pixel opaque. Null if the build embedded none.
+    const unsigned char *Bits;
+    int Width;  // pixels
+    int Height; // pixels
+};
+
+// In SheetTable order.
+extern const std::array<TEmbeddedSheet, SheetTable.size()> EmbeddedSheets;
