@@ -94,14 +94,19 @@ QSize CharacterRenderer::rowSize() const
     return QSize(FramesPerCharacter * FrameWidth, FrameHeight) * Parts->Scale;
 }
 
-SheetRowCounts CharacterRenderer::sheetRows() const
+SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
 {
     SheetRowCounts Rows{};
     for (size_t Layer = 0; Layer < Rows.size(); ++Layer) {
-        const TImageListItem *Item = Parts->Sheets.ImageList.Item(int(Layer));
+        const TImageListItem *Item = Sheets.ImageList.Item(int(Layer));
         Rows[Layer] = Item && Item->TileHeight > 0 ? Item->Picture.height() / Item->TileHeight : 0;
     }
     return Rows;
+}
+
+SheetRowCounts CharacterRenderer::sheetRows() const
+{
+    return sheetRowCounts(Parts->Sheets);
 }
 
 void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoint TopLeft)

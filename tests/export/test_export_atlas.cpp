@@ -9,6 +9,7 @@
 #include <timing.h>
 
 #include <omegaimagelist.h>
+#include <sheets.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -138,6 +139,7 @@ class TestExportAtlas : public QObject
 
 private Q_SLOTS:
     void walkTimingFromTheSoldier();
+    void rowsOfTheSheetsDrawnFrom();
     void onePageReadsBack_data();
     void onePageReadsBack();
     void framesInPageOrder();
@@ -159,6 +161,16 @@ void TestExportAtlas::walkTimingFromTheSoldier()
     QVERIFY2(qAbs(Seconds[2] - 0.1) <= Slack, qPrintable(QString::number(Seconds[2])));
     QCOMPARE(walkStepMilliseconds(), (std::array<int, 3>{100, 200, 100}));
     QCOMPARE(walkStepHundredths(), (std::array<int, 3>{10, 20, 10}));
+}
+
+void TestExportAtlas::rowsOfTheSheetsDrawnFrom()
+{
+    // The built-in sheets' rows, as the sheet table gives their heights.
+    SheetRowCounts Table{};
+    for (size_t Sheet = 0; Sheet < Table.size(); ++Sheet)
+        Table[Sheet] = SheetTable[Sheet].Height / spritelayout::TileSize;
+    QCOMPARE(CharacterRenderer(1).sheetRows(), Table);
+    QCOMPARE(Table, (SheetRowCounts{22, 29, 33, 26}));
 }
 
 void TestExportAtlas::onePageReadsBack_data()
