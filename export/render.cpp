@@ -111,8 +111,8 @@ SheetRowCounts CharacterRenderer::sheetRows() const
 
 void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoint TopLeft)
 {
-    Q_ASSERT(Target.format() == QImage::Format_RGBA8888);
-    Q_ASSERT(Target.rect().contains(QRect(TopLeft, rowSize())));
+    if (Target.format() != QImage::Format_RGBA8888 || !Target.rect().contains(QRect(TopLeft, rowSize())))
+        throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
     Rig &R = *Parts;
     tZolnierz &S = *R.Soldier;
     S.SetComposition(Value);

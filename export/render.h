@@ -75,7 +75,8 @@ public:
     SheetRowCounts sheetRows() const;
 
     // Draws the 12 frames of Value side by side into Target (Format_RGBA8888) with the first
-    // frame's top-left corner at TopLeft, in Target's pixels. The row must lie inside Target.
+    // frame's top-left corner at TopLeft, in Target's pixels. Throws std::invalid_argument
+    // when Target has another format or the row does not lie inside it.
     void renderRow(const Composition &Value, QImage &Target, QPoint TopLeft);
     // Returns the 12 frames of Value side by side, as one Format_RGBA8888 picture.
     QImage renderRow(const Composition &Value);
