@@ -100,7 +100,6 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
         const auto First = Value.firstFrames();
         QCOMPARE(Character[u"firstFrames"_s].toObject(),
                  (QJsonObject{{u"body"_s, First[0]}, {u"face"_s, First[1]}, {u"weapon"_s, First[2]}, {u"shield"_s, First[3]}}));
-        const QImage Row = Renderer.renderRow(Value);
         for (int F = 0; F < FramesPerCharacter; ++F) {
             const QString Key = QString::number(Index * FramesPerCharacter + F);
             const QJsonObject Frame = Frames[Key].toObject();
@@ -115,7 +114,7 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
             QCOMPARE(At[u"w"_s].toInt(), W);
             QCOMPARE(At[u"h"_s].toInt(), H);
             const QImage Cut = Png.copy(At[u"x"_s].toInt(), At[u"y"_s].toInt(), W, H);
-            QVERIFY2(Cut == Row.copy(F * W, 0, W, H),
+            QVERIFY2(Cut == Renderer.renderFrame(Value, F),
                      qPrintable(u"%1 frame %2 is not character %3's frame %4"_s.arg(Stem, Key).arg(Line).arg(F)));
         }
         for (spritelayout::Direction Which : spritelayout::Directions) {
