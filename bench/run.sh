@@ -122,7 +122,18 @@ phase_error=$(awk -v a="$(field phase-error-pct <<<"$natural")" -v b="$(field ph
 xcpu=$(field xcpu-pct <<<"$natural")
 xcpu_bare=$(field xcpu-pct <<<"$bare")
 
-# 5. Soak: under the sanitizers for their reports, then in Release for resident memory (the
+# 5. Export: a 1,000-line list at 1:1 against the PNG encoding alone of its pages, in one run;
+#    then the peak resident memory of exporting 1,000 and 5,000 lines, one process each.
+echo "== export, 1,000 lines at 1:1"
+"$bin/bench_export" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/export"
+export_ratio=$(field export-ratio <"$work/export")
+export_peak_1000=$("$bin/bench_export" --peak 1000 2>/dev/null | field export-peak-kb)
+export_peak_5000=$("$bin/bench_export" --peak 5000 2>/dev/null | field export-peak-kb)
+export_peak_1000=$(awk -v k="${export_peak_1000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
+export_peak_5000=$(awk -v k="${export_peak_5000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
+echo "peak resident memory: 1,000 lines ${export_peak_1000} MB, 5,000 lines ${export_peak_5000} MB"
+
+# 6. Soak: under the sanitizers for their reports, then in Release for resident memory (the
 #    address sanitizer's quarantine of freed blocks grows the resident set by design).
 echo "== soak, $soak_frames frames"
 if [ -x "$asan_build/bench/soak" ]; then
@@ -143,4 +154,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps phase-error-pct=$phase_error"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000"

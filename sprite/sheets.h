@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <spritelayout.h>
+
 #include <QString>
 
 #include <array>
@@ -16,8 +18,8 @@ struct TSheetInfo
     int Height; // pixels: 32 per variant row
 };
 
-inline constexpr int TileSize = 32;
-inline constexpr int FramesPerRow = 12;
+using spritelayout::FramesPerRow;
+using spritelayout::TileSize;
 
 inline constexpr std::array<TSheetInfo, 4> SheetTable{{
     {u"korpus", 384, 704},

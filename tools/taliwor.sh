@@ -3,8 +3,8 @@
 #   tools/taliwor.sh run     install what is missing, build the program alone, start it
 #   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
 #                            check the Debian package made from that build, fuzz the character
-#                            line for 20 s, then run the whole suite again under the address,
-#                            leak and UB sanitizers
+#                            line and the list reader for 20 s in all, then run the whole suite
+#                            again under the address, leak and UB sanitizers
 #   tools/taliwor.sh package install what is missing, build in Release, make the Debian package
 #                            build/package/taliwor_<version>_<arch>.deb
 #   tools/taliwor.sh bench   install what is missing, build in Release (and the soak under the
@@ -20,7 +20,12 @@ packages=(
     xvfb xauth imagemagick fonts-liberation2
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file
+    pkg-config libgif-dev libimagequant-dev
+    chromium
 )
+# Debian's npm, unless an npm is already there (Node.js from elsewhere brings its own, and
+# Debian's package would conflict with it).
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 install_missing() {
     local missing=() package
@@ -44,21 +49,36 @@ build() {
 }
 
 # A bounded libFuzzer run of each fuzz target (clang, address and UB sanitizers), starting from
-# its seed corpus. New inputs and any crashing one go to build/fuzz/run; a crash, a sanitizer
-# report or a failed check makes the fuzzer exit non-zero, which fails the test command.
+# its seed corpus; the targets share one time budget of 20 s. New inputs and any crashing one go
+# to build/fuzz/run/TARGET; a crash, a sanitizer report or a failed check makes the fuzzer exit
+# non-zero, which fails the test command.
 fuzz() {
     build fuzz
-    local out=build/fuzz/run
-    rm -rf "$out"
-    mkdir -p "$out/corpus"
-    echo "Fuzzing the character line for at most 20 s"
-    if ! build/fuzz/tests/fuzz/fuzz_charline -max_total_time=20 -runs=3000000 -print_final_stats=1 \
-        -artifact_prefix="$out/" "$out/corpus" tests/fuzz/corpus >"$out/log" 2>&1; then
-        cat "$out/log"
-        echo "fuzz_charline failed; the input is in $out/" >&2
-        return 1
-    fi
-    grep -E '^Done|stat::number_of_executed_units' "$out/log" || true
+    local target seeds out
+    for target in charline:tests/fuzz/corpus listreader:tests/fuzz/corpus_listreader; do
+        seeds=${target#*:}
+        target=fuzz_${target%%:*}
+        out=build/fuzz/run/$target
+        rm -rf "$out"
+        mkdir -p "$out/corpus"
+        echo "Fuzzing $target for at most 10 s"
+        if ! "build/fuzz/tests/fuzz/$target" -max_total_time=10 -runs=3000000 -print_final_stats=1 \
+            -artifact_prefix="$out/" "$out/corpus" "$seeds" >"$out/log" 2>&1; then
+            cat "$out/log"
+            echo "$target failed; the input is in $out/" >&2
+            return 1
+        fi
+        grep -E '^Done|stat::number_of_executed_units' "$out/log" || true
+    done
+}
+
+# Phaser 3 for the engine loader test, installed with npm under the build folder (never
+# committed). Without it, or without Chromium, that one test is skipped.
+install_phaser() {
+    [ -f build/npm/node_modules/phaser/dist/phaser.min.js ] && return 0
+    mkdir -p build/npm
+    npm install --prefix build/npm --no-audit --no-fund --no-save phaser@3.90.0 >/dev/null 2>&1 \
+        || echo "npm could not install Phaser 3: the engine loader test will be skipped" >&2
 }
 
 case "${1:-run}" in
@@ -70,6 +90,7 @@ run)
     ;;
 test)
     install_missing
+    install_phaser
     build ci
     ctest --preset ci -j "$jobs"
     # The package of the build just tested, so that no second, optimised build is needed.
