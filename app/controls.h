@@ -18,10 +18,14 @@
 #include <functional>
 
 class QButtonGroup;
+class QMenuBar;
 class QRadioButton;
 
 // A top-level window with the events of a form. FormShow-style work runs on the first show only
 // when the handler asks for it; OnShow runs on every show.
+// The window has a menu bar above its client area, as a form's menu sits outside the client
+// area: the controls are children of ClientArea(), placed in its coordinates, and the window is
+// taller than the client area by the menu bar's height.
 class TForm : public QWidget
 {
     Q_OBJECT
@@ -34,9 +38,24 @@ public:
     // Centre on the screen when shown (poScreenCenter).
     bool CenterOnScreen = true;
 
+    // The parent of the form's controls; its size is the fixed client size.
+    QWidget *ClientArea() const { return Client; }
+    QMenuBar *MenuBar() const { return Menu; }
+    // Fixes the client area at Size: the window is as wide, and as much taller as the menu bar
+    // is high; neither can be resized by the user.
+    void SetClientSize(QSize Size);
+
 protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void FitClientArea();
+
+    QMenuBar *Menu;
+    QWidget *Client;
+    QSize ClientSize;
 };
 
 // A panel: a bevelled frame with a centred caption. As a presentation window it shows the last
@@ -93,6 +112,10 @@ protected:
 
 // An image control: shows its picture unscaled from its top-left corner and reports every
 // mouse press (any button, double clicks included) with the position in its own pixels.
+// With a row height set (SetRowHeight), it can also be used from the keyboard: it then takes
+// the focus by Tab, Up and Down move a highlighted row (Page Up and Page Down by the rows that
+// fit in the scroll area around it, Home and End to either end), and Enter or Space reports the
+// highlighted row as chosen. The highlight shows only while the image has the focus.
 class TImage : public QWidget
 {
     Q_OBJECT
@@ -103,16 +126,37 @@ public:
     void SetPicture(const QImage &Picture);
     const QImage &Picture() const { return Shown; }
 
+    // Turns keyboard picking on for rows of Height pixels (0 turns it off).
+    void SetRowHeight(int Height);
+    // Returns the highlighted row, from 0; kept inside the rows of the current height.
+    int HighlightedRow() const { return Row; }
+    void SetHighlightedRow(int NewRow);
+    // Returns the number of whole rows the image holds.
+    int RowCount() const;
+
 Q_SIGNALS:
     void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    // Enter or Space on the highlighted row.
+    void RowChosen(int Row, Qt::KeyboardModifiers Shift);
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    void focusInEvent(QFocusEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    // Returns the rows that fit in the visible part of the scroll area holding the image.
+    int PageRows() const;
+    // Scrolls the scroll area holding the image so that the highlighted row is in sight.
+    void ShowRow();
+
     QImage Shown;
+    int RowHeight = 0;
+    int Row = 0;
 };
 
 // A captioned group of radio buttons, one per item, laid out in one column.
@@ -142,6 +186,31 @@ private:
 
     QButtonGroup *Group;
     int Current = -1;
+};
+
+// The settings of an open dialog and its showing, in the style of the save dialog.
+class TOpenDialog
+{
+public:
+    // Shows the dialog modally over Parent. Returns true, with FileName the full path of an
+    // existing file, if the user confirmed one; false if cancelled.
+    bool Execute(QWidget *Parent);
+
+    QString InitialDir;
+    QString FileName;
+    QString Filter; // "description|pattern" pairs, as TSaveDialog's
+};
+
+// The choice of a folder, in the style of the save dialog.
+class TFolderDialog
+{
+public:
+    // Shows the dialog modally over Parent. Returns true, with Folder the full path of the
+    // chosen folder, if the user confirmed one; false if cancelled.
+    bool Execute(QWidget *Parent);
+
+    QString Title;
+    QString Folder; // offered first when set
 };
 
 // The settings of a save dialog and its showing. Filter holds "description|pattern" pairs, one
