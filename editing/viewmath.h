@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spritelayout.h>
+
 #include <QtGlobal>
 
 #include <optional>
@@ -9,8 +11,8 @@
 namespace viewmath {
 
 // A variant row of a sheet is this many pixels high and holds this many frames.
-inline constexpr int RowHeight = 32;
-inline constexpr int FramesPerRow = 12;
+inline constexpr int RowHeight = spritelayout::TileSize;
+using spritelayout::FramesPerRow;
 
 // Returns the first frame of the variant row under pixel row Y of a sheet (Y >= 0): the row is
 // Y div 32, truncating toward zero, and its first frame is the row times 12.

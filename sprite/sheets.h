@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spritelayout.h>
+
 #include <QString>
 
 #include <array>
@@ -15,8 +17,8 @@ struct TSheetInfo
     int Height; // pixels: 32 per variant row
 };
 
-inline constexpr int TileSize = 32;
-inline constexpr int FramesPerRow = 12;
+using spritelayout::FramesPerRow;
+using spritelayout::TileSize;
 
 inline constexpr std::array<TSheetInfo, 4> SheetTable{{
     {u"korpus", 384, 704},

@@ -1,17 +1,12 @@
 #include "zolnierz.h"
 
 #include <omegaimagelist.h>
+#include <spritelayout.h>
 
 #include <algorithm>
 #include <cmath>
 
 tZolnierz *Soldier = nullptr;
-
-namespace {
-// The face tile stands this many drawing units above the body tile, so the head sits on the
-// shoulders.
-constexpr int FaceLift = 16;
-} // namespace
 
 tZolnierz::tZolnierz(TOmegaSprite &Engine, TOmegaImageList &SheetList)
     : TSprite(Engine), Sheets(&SheetList)
@@ -51,6 +46,22 @@ void tZolnierz::SetLayer(quint8 Layer, int Sheet, int FirstFrame)
     }
 }
 
+void tZolnierz::SetComposition(const Composition &Value)
+{
+    for (spritelayout::Layer Layer : spritelayout::Layers)
+        SetLayer(quint8(Layer), Value.sheet(Layer), Value.firstFrame(Layer));
+}
+
+Composition tZolnierz::GetComposition() const
+{
+    Composition Value;
+    Value.setLayer(spritelayout::Layer::Body, BodySheet, BodyFrame);
+    Value.setLayer(spritelayout::Layer::Face, FaceSheet, FaceFrame);
+    Value.setLayer(spritelayout::Layer::Weapon, WeaponSheet, WeaponFrame);
+    Value.setLayer(spritelayout::Layer::Shield, ShieldSheet, ShieldFrame);
+    return Value;
+}
+
 void tZolnierz::Move(float Elapsed)
 {
     // The reset is decided before the step: a phase just past 2.0 is drawn once at that value.
@@ -75,54 +86,30 @@ void tZolnierz::Draw()
     if (BodyFrame < 0)
         return;
     SetFrameIndex(FrameNumber(BodyFrame, WalkPhase, Direction));
-    switch (Direction) {
-    case 0:
-        DrawNorth();
+    // A direction between the groups draws nothing, as no group's order applies to it.
+    const auto Group = spritelayout::directionAtOffset(Direction);
+    if (!Group)
+        return;
+    for (spritelayout::Layer Layer : spritelayout::layerOrder(*Group))
+        DrawLayer(Layer);
+}
+
+void tZolnierz::DrawLayer(spritelayout::Layer Layer)
+{
+    switch (Layer) {
+    case spritelayout::Layer::Body:
+        DrawBody();
         break;
-    case 3:
-        DrawSouth();
+    case spritelayout::Layer::Face:
+        DrawFace();
         break;
-    case 6:
-        DrawWest();
+    case spritelayout::Layer::Weapon:
+        DrawWeapon();
         break;
-    case 9:
-        DrawEast();
-        break;
-    default:
+    case spritelayout::Layer::Shield:
+        DrawShield();
         break;
     }
-}
-
-void tZolnierz::DrawNorth()
-{
-    DrawShield();
-    DrawWeapon();
-    DrawBody();
-    DrawFace();
-}
-
-void tZolnierz::DrawSouth()
-{
-    DrawBody();
-    DrawFace();
-    DrawShield();
-    DrawWeapon();
-}
-
-void tZolnierz::DrawWest()
-{
-    DrawWeapon();
-    DrawBody();
-    DrawFace();
-    DrawShield();
-}
-
-void tZolnierz::DrawEast()
-{
-    DrawShield();
-    DrawBody();
-    DrawFace();
-    DrawWeapon();
 }
 
 void tZolnierz::DrawBody()
@@ -132,17 +119,17 @@ void tZolnierz::DrawBody()
 
 void tZolnierz::DrawFace()
 {
-    DrawLayer(FaceSheet, FaceFrame, -FaceLift);
+    DrawLayer(FaceSheet, FaceFrame, spritelayout::layerYOffset(spritelayout::Layer::Face));
 }
 
 void tZolnierz::DrawWeapon()
 {
-    DrawLayer(WeaponSheet, WeaponFrame, 0);
+    DrawLayer(WeaponSheet, WeaponFrame, spritelayout::layerYOffset(spritelayout::Layer::Weapon));
 }
 
 void tZolnierz::DrawShield()
 {
-    DrawLayer(ShieldSheet, ShieldFrame, 0);
+    DrawLayer(ShieldSheet, ShieldFrame, spritelayout::layerYOffset(spritelayout::Layer::Shield));
 }
 
 void tZolnierz::DrawLayer(int Sheet, int FirstFrame, int YOffset)

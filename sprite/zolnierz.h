@@ -1,6 +1,8 @@
 #pragma once
 
+#include <composition.h>
 #include <omegasprite.h>
+#include <spritelayout.h>
 
 #include <QtGlobal>
 
@@ -19,6 +21,11 @@ public:
     // 3 shield); any other layer number changes nothing. ASSUMPTION: Sheet names an item of the
     // image list; the picker passes only such indices.
     void SetLayer(quint8 Layer, int Sheet, int FirstFrame);
+
+    // Puts every layer of Value on the soldier through SetLayer, body first.
+    void SetComposition(const Composition &Value);
+    // Returns the soldier's four layers as a composition.
+    Composition GetComposition() const;
 
     void Move(float Elapsed) override;
     void Draw() override;
@@ -42,11 +49,7 @@ public:
     TOmegaImageList *Sheets = nullptr; // not owned
 
 private:
-    void DrawNorth();
-    void DrawSouth();
-    void DrawWest();
-    void DrawEast();
-
+    void DrawLayer(spritelayout::Layer Layer);
     void DrawBody();
     void DrawFace();
     void DrawWeapon();

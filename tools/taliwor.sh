@@ -2,8 +2,9 @@
 # Sets up a Debian machine for Taliwor, builds it, and starts it or runs its tests.
 #   tools/taliwor.sh run     install what is missing, build, start the program
 #   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
-#                            fuzz the character line for 20 s, then run the whole suite again
-#                            under the address, leak and UB sanitizers
+#                            fuzz the character line and the list reader for 20 s in all,
+#                            then run the whole suite again under the address, leak and UB
+#                            sanitizers
 #   tools/taliwor.sh bench   install what is missing, build in Release (and the soak under the
 #                            sanitizers), run the benchmarks
 set -euo pipefail
@@ -40,21 +41,27 @@ build() {
 }
 
 # A bounded libFuzzer run of each fuzz target (clang, address and UB sanitizers), starting from
-# its seed corpus. New inputs and any crashing one go to build/fuzz/run; a crash, a sanitizer
-# report or a failed check makes the fuzzer exit non-zero, which fails the test command.
+# its seed corpus; the targets share one time budget of 20 s. New inputs and any crashing one go
+# to build/fuzz/run/TARGET; a crash, a sanitizer report or a failed check makes the fuzzer exit
+# non-zero, which fails the test command.
 fuzz() {
     build fuzz
-    local out=build/fuzz/run
-    rm -rf "$out"
-    mkdir -p "$out/corpus"
-    echo "Fuzzing the character line for at most 20 s"
-    if ! build/fuzz/tests/fuzz/fuzz_charline -max_total_time=20 -runs=3000000 -print_final_stats=1 \
-        -artifact_prefix="$out/" "$out/corpus" tests/fuzz/corpus >"$out/log" 2>&1; then
-        cat "$out/log"
-        echo "fuzz_charline failed; the input is in $out/" >&2
-        return 1
-    fi
-    grep -E '^Done|stat::number_of_executed_units' "$out/log" || true
+    local target seeds out
+    for target in charline:tests/fuzz/corpus listreader:tests/fuzz/corpus_listreader; do
+        seeds=${target#*:}
+        target=fuzz_${target%%:*}
+        out=build/fuzz/run/$target
+        rm -rf "$out"
+        mkdir -p "$out/corpus"
+        echo "Fuzzing $target for at most 10 s"
+        if ! "build/fuzz/tests/fuzz/$target" -max_total_time=10 -runs=3000000 -print_final_stats=1 \
+            -artifact_prefix="$out/" "$out/corpus" "$seeds" >"$out/log" 2>&1; then
+            cat "$out/log"
+            echo "$target failed; the input is in $out/" >&2
+            return 1
+        fi
+        grep -E '^Done|stat::number_of_executed_units' "$out/log" || true
+    done
 }
 
 case "${1:-run}" in

@@ -93,7 +93,7 @@ public:
 
     void draw()
     {
-        const bool face = d_ == Dir::South || d_ == Dir::West;
+        const bool face = spritelayout::drawnOver(d_, spritelayout::Layer::Shield, spritelayout::Layer::Body);
         const bool profile = p_.facing != 0;
         const Pt hand = p_.handL;
         std::vector<int> hw = rows(s_.shape);

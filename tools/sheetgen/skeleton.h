@@ -4,19 +4,21 @@
 // x to the right, y down, (0,0) the tile's top-left pixel. The face layer is drawn kFaceLift px
 // higher, so a point at body row y is head-tile row y + kFaceLift.
 
+#include <spritelayout.h>
+
 #include <array>
 #include <cstdint>
 
 namespace sheetgen {
 
-inline constexpr int kTile = 32;       // tile edge in px
-inline constexpr int kColumns = 12;    // tiles per sheet row: 4 direction groups x 3 steps
-inline constexpr int kSteps = 3;
-inline constexpr int kFaceLift = 16;   // px the face layer sits above the others
+inline constexpr int kTile = spritelayout::TileSize;                // tile edge in px
+inline constexpr int kColumns = spritelayout::FramesPerRow;         // tiles per sheet row
+inline constexpr int kSteps = spritelayout::StepsPerDirection;
+inline constexpr int kFaceLift = spritelayout::FaceLift;            // px the face layer sits above the others
 
 // Direction groups in column order.
-enum class Dir : std::uint8_t { North = 0, South = 1, West = 2, East = 3 };
-inline constexpr std::array<Dir, 4> kDirs{Dir::North, Dir::South, Dir::West, Dir::East};
+using Dir = spritelayout::Direction;
+inline constexpr std::array<Dir, 4> kDirs = spritelayout::Directions;
 
 struct Pt {
     int x = 0;

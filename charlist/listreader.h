@@ -1,0 +1,80 @@
+#pragma once
+
+// The strict reader of list files: what the program reads from outside, checked whole before
+// anything is used. Widget-free; the command-line exporter and the window's list opening share
+// it.
+//
+// What a list file must be:
+// - at most MaxListFileBytes bytes (4 MiB) of UTF-8 text: no NUL byte, no invalid UTF-8 and no
+//   control character other than tab, CR and LF; a UTF-8 byte-order mark at the very start is
+//   allowed and skipped;
+// - lines that end in LF or CR LF, the last one with or without its end; an empty file is an
+//   empty list;
+// - each line at most MaxListLineBytes bytes, not empty, holding exactly four fields
+//   "body face weapon shield" separated by single blanks (U+0020), none at the start or the end
+//   of the line; a tab, like any other character, is no separator and makes its field no
+//   integer;
+// - each field an integer as the window reads one ('+' or '-', then ASCII digits, leading zeros
+//   allowed, within 32 bits), and either -1 (no variant) or the first frame of a row that exists
+//   in its layer's sheet: a whole multiple of 12 below 12 x the sheet's row count;
+// - the body never -1.
+// The first fault found, reading from the top, is reported; nothing is returned then.
+
+#include "listerrors.h"
+
+#include <composition.h>
+#include <spritelayout.h>
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <stdexcept>
+
+class QIODevice;
+
+// The largest list file read, in bytes.
+inline constexpr qint64 MaxListFileBytes = 4 * 1024 * 1024;
+// The longest line read, in bytes, without its line end. A valid line in plain form takes at
+// most 4 x 11 + 3 bytes; the rest is room for the signs and leading zeros the window accepts.
+inline constexpr qint64 MaxListLineBytes = 256;
+
+// The number of variant rows in the sheet of each layer (body, face, weapon, shield): the
+// first frames a line may name.
+using SheetRowCounts = std::array<int, spritelayout::LayerCount>;
+
+// A list file refused by the reader. what() is "<file>:<line>: <problem>", or "<file>: <problem>"
+// for a fault of the file as a whole, in UTF-8, English; <file> is the name as given.
+class EListFileError : public std::runtime_error
+{
+public:
+    EListFileError(const QString &FileName, int Line, const QString &Problem);
+
+    const QString &fileName() const { return File; }
+    // The 1-based number of the offending line; 0 for a fault of the whole file (missing,
+    // unreadable, too large).
+    int line() const { return LineNumber; }
+    // The problem alone, without file name and line, e.g. "'x12' is not a valid integer value".
+    const QString &problem() const { return What; }
+
+private:
+    QString File;
+    int LineNumber;
+    QString What;
+};
+
+// Returns the compositions of the list file FileName in file order, each layer on the sheet of
+// its own number (0 body ... 3 shield). The file is read in pieces, never whole, and refused
+// by size before it is read when it says it is too large. Rows gives each layer's sheet's row
+// count. Throws EListFileError when the file is missing, unreadable, not a regular file or
+// breaks any rule above.
+QList<Composition> readListFile(const QString &FileName, const SheetRowCounts &Rows);
+
+// Returns the compositions read from Device (open for reading) by the same rules, naming
+// FileName in errors: the same reader over any device, e.g. a buffer in memory.
+QList<Composition> readList(QIODevice &Device, const QString &FileName, const SheetRowCounts &Rows);
+
+// Returns the problem with Text as field Field (0 body ... 3 shield) of a line, under the rules
+// above with a sheet of Rows rows, or an empty string when it is a valid field; sets *Value to
+// the number when it is one.
+QString listFieldProblem(const QString &Text, int Field, int Rows, int *Value = nullptr);

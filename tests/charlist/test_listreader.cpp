@@ -1,0 +1,227 @@
+// The strict list reader: a table of list texts with what each one reads as or the exact
+// message it is refused with, then the file-level rules on a real temporary folder (missing,
+// folder, unreadable, the size limit on both sides).
+
+#include "support.h"
+
+#include <listreader.h>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Small sheets, so that the last row of each is easy to name: body rows 0-2 (first frames 0, 12,
+// 24), face and weapon rows 0-1, shield row 0 only.
+constexpr SheetRowCounts SmallRows{3, 2, 2, 1};
+
+QStringList linesOf(const QList<Composition> &List)
+{
+    QStringList Lines;
+    for (const Composition &Value : List)
+        Lines << Value.toCharacterLine();
+    return Lines;
+}
+
+// Returns the lines read from Bytes, or the message it is refused with after "!".
+QStringList readBytes(const QByteArray &Bytes, const QString &Name, const SheetRowCounts &Rows)
+{
+    QByteArray Copy = Bytes;
+    QBuffer Buffer(&Copy);
+    Buffer.open(QIODevice::ReadOnly);
+    try {
+        return linesOf(readList(Buffer, Name, Rows));
+    } catch (const EListFileError &Error) {
+        return {u"!"_s + QString::fromUtf8(Error.what())};
+    }
+}
+
+QString refusal(const QString &FileName, const SheetRowCounts &Rows = SmallRows)
+{
+    try {
+        readListFile(FileName, Rows);
+    } catch (const EListFileError &Error) {
+        return QString::fromUtf8(Error.what());
+    }
+    return u"<read>"_s;
+}
+
+} // namespace
+
+class TestListReader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsOrRefuses_data();
+    void readsOrRefuses();
+    void errorParts();
+    void fileLevel();
+    void sizeLimit();
+    void sheetRowsAreAParameter();
+};
+
+void TestListReader::readsOrRefuses_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("result");
+    const auto ok = [](const char *Name, const QByteArray &Bytes, const QStringList &Lines) {
+        QTest::newRow(Name) << Bytes << Lines;
+    };
+    const auto bad = [](const char *Name, const QByteArray &Bytes, const QString &Message) {
+        QTest::newRow(Name) << Bytes << QStringList{u"!lista.txt:"_s + Message};
+    };
+    ok("LF", "0 -1 -1 -1\n24 12 12 0\n", {u"0 -1 -1 -1"_s, u"24 12 12 0"_s});
+    ok("CR LF, last line without its end", "0 12 -1 0\r\n12 -1 -1 -1",
+       {u"0 12 -1 0"_s, u"12 -1 -1 -1"_s});
+    ok("mixed line ends", "0 -1 -1 -1\r\n12 -1 -1 -1\n24 -1 -1 -1\r\n",
+       {u"0 -1 -1 -1"_s, u"12 -1 -1 -1"_s, u"24 -1 -1 -1"_s});
+    ok("byte-order mark", "\xEF\xBB\xBF" "0 -1 -1 -1\r\n", {u"0 -1 -1 -1"_s});
+    ok("empty file", "", {});
+    ok("byte-order mark alone", "\xEF\xBB\xBF", {});
+    ok("signs and leading zeros, as the window reads them", "+024 -1 -0001 000\n",
+       {u"24 -1 -1 0"_s});
+    ok("last row of each sheet", "24 12 12 0\n", {u"24 12 12 0"_s});
+
+    bad("not an integer, on line 3", "0 -1 -1 -1\n12 -1 -1 -1\n0 x12 -1 -1\n",
+        u"3: 'x12' is not a valid integer value"_s);
+    bad("first fault from the top", "0 -1 -1 -1\n-1 -1 -1 -1\n0 x -1 -1\n",
+        u"2: the body must not be -1: every character has a body"_s);
+    bad("outside 32 bits", "2147483648 -1 -1 -1", u"1: '2147483648' is not a valid integer value"_s);
+    bad("a letter outside ASCII", "0 \xC5\xBC\xC3\xB3\xC5\x82w -1 -1",
+        u"1: '\u017C\u00F3\u0142w' is not a valid integer value"_s);
+    bad("tab is no separator", "0\t-1 -1 -1", u"1: 3 fields; a line holds exactly 4 (body face "
+                                               "weapon shield), separated by single blanks"_s);
+    bad("tab inside the fields", "0\t -1 -1 -1", u"1: '0\t' is not a valid integer value"_s);
+    bad("not a row's first frame", "13 -1 -1 -1",
+        u"1: body frame 13 is not the first frame of a row (a multiple of 12)"_s);
+    bad("past the body sheet", "36 -1 -1 -1",
+        u"1: body frame 36 is past the last row of its sheet (3 rows: first frames 0 to 24)"_s);
+    bad("past the shield sheet", "0 -1 -1 12",
+        u"1: shield frame 12 is past the last row of its sheet (1 rows: first frames 0 to 0)"_s);
+    bad("negative, not -1", "0 -12 -1 -1", u"1: face frame -12 is neither -1 nor the first frame of a row"_s);
+    bad("weapon not a row's start", "0 -1 5 -1",
+        u"1: weapon frame 5 is not the first frame of a row (a multiple of 12)"_s);
+    bad("three fields", "0 -1 -1\n", u"1: 3 fields; a line holds exactly 4 (body face weapon "
+                                     "shield), separated by single blanks"_s);
+    bad("five fields", "0 -1 -1 -1 -1\n", u"1: 5 fields; a line holds exactly 4 (body face "
+                                          "weapon shield), separated by single blanks"_s);
+    const QString EmptyField = u": fields are separated by single blanks, with none at the start "
+                               "or the end of the line"_s;
+    bad("two blanks", "0  -1 -1 -1", u"1: empty field 2"_s + EmptyField);
+    bad("blank at the start", " 0 -1 -1 -1", u"1: empty field 1"_s + EmptyField);
+    bad("blank at the end", "0 -1 -1 -1 \r\n", u"1: empty field 5"_s + EmptyField);
+    const QString EmptyLine = u": empty line; a line holds the four first frames \"body face "
+                              "weapon shield\""_s;
+    bad("empty line between", "0 -1 -1 -1\n\n0 -1 -1 -1\n", u"2"_s + EmptyLine);
+    bad("empty line at the end", "0 -1 -1 -1\r\n\r\n", u"2"_s + EmptyLine);
+    bad("NUL byte", "0 -1 -1 -1\n0 -1\0 -1 -1\n"_ba, u"2: holds a NUL byte: not a text file"_s);
+    bad("invalid UTF-8", "0 -1 -1 \xC3\x28", u"1: is not valid UTF-8 text"_s);
+    bad("overlong UTF-8", "0 -1 -1 \xC0\xAF", u"1: is not valid UTF-8 text"_s);
+    bad("UTF-8 of a surrogate", "0 -1 -1 \xED\xA0\x80", u"1: is not valid UTF-8 text"_s);
+    bad("cut UTF-8 at the end", "0 -1 -1 -1\n\xE2\x82", u"2: is not valid UTF-8 text"_s);
+    bad("bell", "0 -1 -1 -1\x07", u"1: holds the control character U+0007: not a text file"_s);
+    bad("delete", "0 -1 -1 -1\x7F", u"1: holds the control character U+007F: not a text file"_s);
+    bad("lone CR inside a line", "0 -1\r-1 -1\r\n",
+        u"1: holds the control character U+000D: not a text file"_s);
+    bad("CR CR LF", "0 -1 -1 -1\r\r\n", u"1: holds the control character U+000D: not a text file"_s);
+    bad("byte-order mark not at the start", "0 -1 -1 -1\n\xEF\xBB\xBF" "0 -1 -1 -1\n",
+        u"2: '\uFEFF0' is not a valid integer value"_s);
+    bad("line too long", "0 -1 -1 " + QByteArray(300, '0') + "\n", u"1: longer than 256 bytes"_s);
+    bad("line too long without its end", "0 -1 -1 -1\n" + QByteArray(100'000, '0'),
+        u"2: longer than 256 bytes"_s);
+    bad("a binary file", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+        u"1: is not valid UTF-8 text"_s);
+}
+
+void TestListReader::readsOrRefuses()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, result);
+    QCOMPARE(readBytes(bytes, u"lista.txt"_s, SmallRows), result);
+}
+
+void TestListReader::errorParts()
+{
+    QByteArray Bytes("0 -1 -1 -1\n0 -1 13 -1\n");
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    try {
+        readList(Buffer, u"dir/lista.txt"_s, SmallRows);
+        QFAIL("a bad line was read");
+    } catch (const EListFileError &Error) {
+        QCOMPARE(Error.fileName(), u"dir/lista.txt"_s);
+        QCOMPARE(Error.line(), 2);
+        QCOMPARE(Error.problem(), u"weapon frame 13 is not the first frame of a row (a multiple of 12)"_s);
+    }
+}
+
+void TestListReader::fileLevel()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QString Missing = Folder.filePath(u"brak.txt"_s);
+    QCOMPARE(refusal(Missing), Missing + u": no such file"_s);
+    QCOMPARE(refusal(Folder.path()), Folder.path() + u": is a folder, not a list file"_s);
+
+    const QString Locked = Folder.filePath(u"zamknięta.txt"_s);
+    {
+        QFile File(Locked);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write("0 -1 -1 -1\r\n");
+    }
+    QCOMPARE(refusal(Locked), u"<read>"_s);
+    QVERIFY(QFile::setPermissions(Locked, QFileDevice::WriteOwner));
+    QCOMPARE(refusal(Locked), Locked + u": cannot be opened: Permission denied"_s);
+}
+
+void TestListReader::sizeLimit()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    // Exactly the limit, in valid lines that cross every chunk boundary the reader meets:
+    // 381,296 lines ending in LF and 4 ending in CR LF make 4 MiB.
+    QByteArray Bytes;
+    for (int Index = 0; Index < 381'296; ++Index)
+        Bytes += "0 -1 -1 -1\n";
+    for (int Index = 0; Index < 4; ++Index)
+        Bytes += "0 -1 -1 -1\r\n";
+    QCOMPARE(Bytes.size(), MaxListFileBytes);
+    const QString AtLimit = Folder.filePath(u"at.txt"_s);
+    const QString Over = Folder.filePath(u"over.txt"_s);
+    {
+        QFile File(AtLimit);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        QCOMPARE(File.write(Bytes), Bytes.size());
+        QFile Bigger(Over);
+        QVERIFY(Bigger.open(QIODevice::WriteOnly));
+        QCOMPARE(Bigger.write(Bytes + "0"), Bytes.size() + 1);
+    }
+    QCOMPARE(readListFile(AtLimit, SmallRows).size(), 381'300);
+    QCOMPARE(refusal(Over), Over + u": larger than 4 MiB; a list file is text of at most 4194304 bytes"_s);
+    // The same limit holds for a device that does not tell its size in advance.
+    QCOMPARE(readBytes(Bytes + "0", u"pipe"_s, SmallRows),
+             QStringList{u"!pipe: larger than 4 MiB; a list file is text of at most 4194304 bytes"_s});
+}
+
+void TestListReader::sheetRowsAreAParameter()
+{
+    const QByteArray Line = "252 336 384 300\n";
+    QCOMPARE(readBytes(Line, u"l"_s, {22, 29, 33, 26}), QStringList{u"252 336 384 300"_s});
+    QCOMPARE(readBytes(Line, u"l"_s, {22, 28, 33, 26}),
+             QStringList{u"!l:1: face frame 336 is past the last row of its sheet (28 rows: first "
+                         "frames 0 to 324)"_s});
+}
+
+int main(int argc, char *argv[])
+{
+    honourFilePermissions();
+    QCoreApplication App(argc, argv);
+    TestListReader Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "test_listreader.moc"

@@ -1,0 +1,89 @@
+// libFuzzer target: the strict list reader on any bytes, as a list file from outside would give
+// them. The only failure allowed is EListFileError, naming the file and a line that exists; an
+// accepted list must be text, follow the field rules checked here independently of the reader,
+// have one composition per line, and read back the same when written out again. Any other
+// exception, a wrong answer or a sanitizer report is a crash.
+
+#include <listreader.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The built-in sheets' rows, and a small set so that the fuzzer meets the last rows often.
+constexpr SheetRowCounts BuiltInRows{22, 29, 33, 26};
+constexpr SheetRowCounts SmallRows{3, 2, 2, 1};
+
+[[noreturn]] void fail(const char *What, const QByteArray &Input)
+{
+    std::fprintf(stderr, "fuzz_listreader: %s for \"%s\"\n", What, Input.toPercentEncoding().constData());
+    std::abort();
+}
+
+QList<Composition> read(const QByteArray &Bytes, const SheetRowCounts &Rows)
+{
+    QByteArray Copy = Bytes;
+    QBuffer Buffer(&Copy);
+    Buffer.open(QIODevice::ReadOnly);
+    return readList(Buffer, u"fuzz.txt"_s, Rows);
+}
+
+// The number of lines of Bytes: LF-ended pieces, and a last piece without its end.
+qsizetype lineCount(const QByteArray &Bytes)
+{
+    return Bytes.count('\n') + (Bytes.isEmpty() || Bytes.endsWith('\n') ? 0 : 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    if (Size == 0)
+        return 0;
+    const SheetRowCounts &Rows = (Data[0] & 1) ? SmallRows : BuiltInRows;
+    const QByteArray Input(reinterpret_cast<const char *>(Data + 1), qsizetype(Size - 1));
+    QByteArray Text = Input;
+    if (Text.startsWith("\xEF\xBB\xBF"))
+        Text.remove(0, 3);
+    QList<Composition> List;
+    try {
+        List = read(Input, Rows);
+    } catch (const EListFileError &Error) {
+        const QString Expected = Error.line() > 0
+            ? u"fuzz.txt:%1: %2"_s.arg(Error.line()).arg(Error.problem())
+            : u"fuzz.txt: %1"_s.arg(Error.problem());
+        if (QString::fromUtf8(Error.what()) != Expected || Error.problem().isEmpty())
+            fail("the message is not file:line: problem", Input);
+        if (Error.line() < 0 || Error.line() > lineCount(Text))
+            fail("the error names a line that does not exist", Input);
+        return 0;
+    }
+
+    if (Text.contains('\0') || QString::fromUtf8(Text).toUtf8() != Text)
+        fail("a list that is not UTF-8 text was accepted", Input);
+    if (List.size() != lineCount(Text))
+        fail("not one composition per line", Input);
+    QByteArray Written;
+    for (const Composition &Value : List) {
+        const auto Frames = Value.firstFrames();
+        for (size_t Layer = 0; Layer < Frames.size(); ++Layer) {
+            const int Frame = Frames[Layer];
+            if (Frame == -1 ? Layer == 0 : (Frame < 0 || Frame % 12 != 0 || Frame / 12 >= Rows[Layer]))
+                fail("a field outside the rules was accepted", Input);
+            if (Value.sheet(spritelayout::Layer(Layer)) != int(Layer))
+                fail("a layer is not on its own sheet", Input);
+        }
+        Written += Value.toCharacterLine().toLatin1() + "\r\n";
+    }
+    if (read(Written, Rows) != List)
+        fail("an accepted list does not read back the same when written", Input);
+    return 0;
+}
