@@ -116,6 +116,8 @@ public:
     // textures and shows the selected sheet again. The soldier keeps its layers' first frames.
     // ASSUMPTION: every picture given has passed the sheet check.
     void UseSheets(const SheetPictures &Pictures);
+    // Returns the number of variant rows of each sheet in use, by sheet index.
+    std::array<int, 4> SheetRows() const;
 
 private:
     void CreateControls();

@@ -4,4 +4,3 @@
 void TForm1::MenuExportCharacterClick(QObject *) { throw std::runtime_error("pending"); }
 void TForm1::MenuExportListClick(QObject *) { throw std::runtime_error("pending"); }
 void TForm1::MenuExportGifClick(QObject *) { throw std::runtime_error("pending"); }
-void TForm1::MenuOpenListClick(QObject *) { throw std::runtime_error("pending"); }

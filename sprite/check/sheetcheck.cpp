@@ -1,6 +1,6 @@
 #include "sheetcheck.h"
 
-#include "sheets.h"
+#include <sheets.h>
 
 #include <QDir>
 #include <QFile>
