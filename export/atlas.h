@@ -1,0 +1,61 @@
+#pragma once
+
+// Atlas pages: the frames of a list of characters on PNG pages of at most 4096 x 4096 pixels,
+// one character per row of 12 frames, in list order, and each page's JSON description in the
+// common sprite-sheet "hash" form that game engines and their importers read.
+//
+// The JSON of a page:
+//   frames      { "0": {...}, "1": {...}, ... } keyed by the frame's index on the page, row by
+//               row; each with frame {x, y, w, h}, rotated false, trimmed false,
+//               spriteSourceSize {x, y, w, h}, sourceSize {w, h}, duration (ms), and ours:
+//               line (the character's list line, from 0), direction ("north"...), step (0-2),
+//               bodyTile {x, y, w, h}: where the body tile lies in the frame, in pixels
+//   animations  { "<line>/<direction>": ["<key>", "<key>", "<key>"], ... } (PixiJS's form)
+//   characters  [ {line, characterLine, firstFrames {body, face, weapon, shield}, from, to} ]
+//   meta        app, version, image (the PNG's file name), format "RGBA8888", size {w, h},
+//               scale ("1", "2" or "4"), page and pages (1-based), and frameTags
+//               [{name "<line>/<direction>", from, to, direction "forward"}], one per
+//               character and direction
+
+#include "render.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace taliworexport {
+
+// The largest page edge, in pixels: a texture size that every GPU takes.
+inline constexpr int MaxPageSize = 4096;
+
+// Returns how many characters fit on one page at Scale.
+constexpr int charactersPerPage(int Scale)
+{
+    return MaxPageSize / (FrameHeight * Scale);
+}
+
+// Returns how many pages Count characters take at Scale (at least 1).
+constexpr int pageCount(qsizetype Count, int Scale)
+{
+    const qsizetype PerPage = charactersPerPage(Scale);
+    return Count <= PerPage ? 1 : int((Count + PerPage - 1) / PerPage);
+}
+
+// The file stem of page Page (0-based) of PageCount pages written under Prefix: Prefix itself
+// when there is one page, else Prefix-1, Prefix-2, ... (1-based). The PNG and the JSON add
+// ".png" and ".json" to it.
+QString pageStem(const QString &Prefix, int Page, int PageCount);
+
+// One page: its picture and the JSON that describes it.
+struct AtlasPage
+{
+    QImage Picture;   // Format_RGBA8888
+    QByteArray Json;  // UTF-8, indented
+};
+
+// Renders page Page (0-based) of List at the renderer's scale: the characters of lines
+// Page x charactersPerPage() onwards. ImageName is the file name written in meta.image.
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List, int Page,
+                     const QString &ImageName);
+
+} // namespace taliworexport

@@ -1,0 +1,91 @@
+// taliwor-export LIST.txt --out PREFIX [--scale 1|2|4] [--gif]
+// Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
+// missing or unreadable list. On any error no output file is created or changed.
+
+#include <exporter.h>
+#include <listreader.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int BadInput = 2;
+constexpr int OutputFailed = 1;
+
+int complain(const QString &Message, int Status)
+{
+    std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
+    return Status;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Rendering and PNG writing need Qt Gui's classes but no platform, so no display either.
+    QCoreApplication App(argc, argv);
+    QCoreApplication::setApplicationName(u"taliwor-export"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALIWOR_VERSION));
+
+    QCommandLineParser Parser;
+    Parser.setApplicationDescription(
+        u"Exports the characters of a Taliwor list file for games: atlas pages (PNG, with a JSON "
+        "description in the common sprite-sheet hash format with frame tags), and with --gif an "
+        "animated GIF of each character's walk.\n\n"
+        "Writes PREFIX.png and PREFIX.json, or PREFIX-1.png, PREFIX-1.json, ... when the list "
+        "needs more than one 4096 x 4096 page, and with --gif PREFIX-<line>.gif for each line "
+        "(from 0). Nothing is written unless the whole list is valid and every file is ready.\n\n"
+        "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list."_s);
+    const QCommandLineOption Help = Parser.addHelpOption();
+    const QCommandLineOption Version = Parser.addVersionOption();
+    const QCommandLineOption Out(u"out"_s, u"Write the files under PREFIX (a path without extension)."_s, u"PREFIX"_s);
+    const QCommandLineOption Scale(u"scale"_s, u"Draw at 1, 2 or 4 times the sheets' size (default 1)."_s,
+                                   u"1|2|4"_s, u"1"_s);
+    const QCommandLineOption Gif(u"gif"_s, u"Also write an animated GIF of each character's walk."_s);
+    Parser.addOptions({Out, Scale, Gif});
+    Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
+
+    const auto usageError = [&](const QString &Message) {
+        return complain(u"taliwor-export: %1\nTry 'taliwor-export --help'."_s.arg(Message), BadInput);
+    };
+    if (!Parser.parse(App.arguments()))
+        return usageError(Parser.errorText());
+    if (Parser.isSet(Help)) {
+        std::fputs(Parser.helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (Parser.isSet(Version)) {
+        std::printf("taliwor-export %s\n", TALIWOR_VERSION);
+        return 0;
+    }
+    const QStringList Lists = Parser.positionalArguments();
+    if (Lists.size() != 1)
+        return usageError(Lists.isEmpty() ? u"no list file given"_s : u"one list file at a time"_s);
+    if (!Parser.isSet(Out) || Parser.value(Out).isEmpty())
+        return usageError(u"--out PREFIX is required"_s);
+
+    taliworexport::ExportOptions Options;
+    Options.Prefix = Parser.value(Out);
+    Options.Gif = Parser.isSet(Gif);
+    const QString ScaleText = Parser.value(Scale);
+    if (ScaleText != u"1"_s && ScaleText != u"2"_s && ScaleText != u"4"_s)
+        return usageError(u"--scale is 1, 2 or 4, not '%1'"_s.arg(ScaleText));
+    Options.Scale = ScaleText.toInt();
+
+    try {
+        const QStringList Written = taliworexport::exportListFile(Lists.front(), Options);
+        for (const QString &Name : Written)
+            std::printf("%s\n", Name.toLocal8Bit().constData());
+        return 0;
+    } catch (const EListFileError &Error) {
+        return complain(QString::fromUtf8(Error.what()), BadInput);
+    } catch (const std::exception &Error) {
+        return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), OutputFailed);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The whole export of a list: atlas pages (PNG + JSON) and, when asked, one GIF per character,
+// all written as one set that appears only when every file is ready.
+//
+// Files written under Prefix (a path without extension, e.g. "out/hero"):
+//   Prefix.png, Prefix.json          when the list fits on one page;
+//   Prefix-1.png, Prefix-1.json, ... one pair per page (1-based) when it does not;
+//   Prefix-<line>.gif                with Gif, for each line (from 0).
+
+#include "atlas.h"
+#include "gif.h"
+#include "outputs.h"
+#include "render.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TOmegaImageList;
+
+namespace taliworexport {
+
+struct ExportOptions
+{
+    QString Prefix;
+    int Scale = 1;    // 1, 2 or 4
+    bool Gif = false; // also one GIF per character
+};
+
+// Returns the names of the files that exporting Count characters with Options writes, in the
+// order they are written: the pages' PNG and JSON, then the GIFs.
+QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
+
+// Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
+// names of the files written. One page is in memory at a time. Throws EOutputError, EGifError
+// or std::invalid_argument (an empty list); then no file is created or changed.
+QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
+                               const ExportOptions &Options);
+
+// Reads ListFile with the strict list reader against the sheets drawn from (Sheets, or the
+// built-in ones when null) and exports it. Throws EListFileError for the list (an empty one
+// included), and what exportCompositions throws.
+QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,
+                           const TOmegaImageList *Sheets = nullptr);
+
+} // namespace taliworexport

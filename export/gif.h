@@ -1,0 +1,54 @@
+#pragma once
+
+// The animated GIF of one character's walk, through giflib: each direction in turn (north,
+// south, west, east), two cycles of its three steps each, at the renderer's scale, looping
+// forever (the NETSCAPE2.0 extension). The delays are the walk's own, in hundredths of a
+// second. Uncovered pixels take the transparent index. The colours are exact when the figure
+// has at most 255; past that, libimagequant picks 256 entries (one transparent), without
+// dithering.
+
+#include "render.h"
+
+#include <QList>
+
+#include <stdexcept>
+
+class QIODevice;
+
+namespace taliworexport {
+
+// Each direction's cycle is shown this many times before the next direction.
+inline constexpr int GifCyclesPerDirection = 2;
+
+// A GIF that could not be made or written; what() says why, in English.
+class EGifError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One frame of the GIF: palette indices, row by row, and its delay.
+struct GifFrame
+{
+    QByteArray Indices; // width x height bytes
+    int DelayHundredths = 0;
+};
+
+// The frames of one character's walk as palette images, and their palette.
+struct GifAnimation
+{
+    QSize Size;
+    QList<QRgb> Palette;      // opaque colours (alpha 255) but for the transparent entry
+    int TransparentIndex = -1; // -1: no pixel is transparent
+    bool Quantised = false;    // true: more than 255 colours were reduced
+    QList<GifFrame> Frames;
+};
+
+// Returns the walk of Value in the frame order above, at Renderer's scale.
+GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value);
+
+// Writes Animation to Device as a GIF89a that loops forever. Throws EGifError when giflib or
+// the device fails.
+void writeGif(const GifAnimation &Animation, QIODevice &Device);
+
+} // namespace taliworexport

@@ -1,0 +1,89 @@
+#include "outputs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace taliworexport {
+
+namespace {
+
+[[noreturn]] void fail(const QString &FileName, const QString &Why)
+{
+    throw EOutputError(u"cannot write %1: %2"_s.arg(QDir::toNativeSeparators(FileName), Why).toStdString());
+}
+
+mode_t processUmask()
+{
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return Mask;
+}
+
+} // namespace
+
+struct OutputSet::Staged
+{
+    QString FileName;
+    std::unique_ptr<QTemporaryFile> Temporary;
+};
+
+OutputSet::OutputSet() = default;
+OutputSet::~OutputSet() = default;
+
+void OutputSet::write(const QString &FileName, const std::function<void(QIODevice &)> &Write)
+{
+    const QFileInfo Target(FileName);
+    if (Target.isDir())
+        fail(FileName, u"it is a folder"_s);
+    if (!Target.absoluteDir().exists())
+        fail(FileName, u"the folder %1 does not exist"_s.arg(QDir::toNativeSeparators(Target.absolutePath())));
+    auto Temporary = std::make_unique<QTemporaryFile>(Target.absolutePath() + u"/."_s +
+                                                      Target.fileName() + u".XXXXXX"_s);
+    if (!Temporary->open())
+        fail(FileName, Temporary->errorString());
+    Write(*Temporary);
+    if (!Temporary->flush() || Temporary->error() != QFileDevice::NoError)
+        fail(FileName, Temporary->errorString());
+    // On disk before it can take the name, so that a crash cannot leave a named empty file.
+    if (::fsync(Temporary->handle()) != 0)
+        fail(FileName, QString::fromLocal8Bit(std::strerror(errno)));
+    Temporary->close();
+    Files.push_back(std::make_unique<Staged>(Staged{FileName, std::move(Temporary)}));
+}
+
+void OutputSet::commit()
+{
+    const mode_t Mask = processUmask();
+    for (const auto &File : Files) {
+        const QByteArray From = QFile::encodeName(File->Temporary->fileName());
+        const QByteArray To = QFile::encodeName(File->FileName);
+        // The temporary was made private; the output gets the old file's mode, or a new one's.
+        struct stat Old{};
+        const mode_t Mode = ::stat(To.constData(), &Old) == 0 ? (Old.st_mode & 07777) : (0666 & ~Mask);
+        if (::chmod(From.constData(), Mode) != 0 || std::rename(From.constData(), To.constData()) != 0)
+            fail(File->FileName, QString::fromLocal8Bit(std::strerror(errno)));
+        // The temporary's name is gone: nothing is left to remove.
+        File->Temporary->setAutoRemove(false);
+    }
+    Files.clear();
+}
+
+QStringList OutputSet::fileNames() const
+{
+    QStringList Names;
+    for (const auto &File : Files)
+        Names << File->FileName;
+    return Names;
+}
+
+} // namespace taliworexport

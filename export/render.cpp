@@ -1,0 +1,155 @@
+#include "render.h"
+
+#include <sheets.h>
+#include <zolnierz.h>
+
+#include <omegaimagelist.h>
+#include <omegascreen.h>
+#include <omegasprite.h>
+#include <omegasurface.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace taliworexport {
+
+namespace {
+
+// The window that the renderer's surface presents into: it keeps the last picture.
+class PictureTaker : public TOmegaWindow
+{
+public:
+    QSize ClientSize() const override { return Size; }
+    void Present(const QImage &Picture) override { Last = Picture; }
+
+    QSize Size;
+    QImage Last;
+};
+
+} // namespace
+
+// Destroyed in reverse order: the surface and the sprite engine (with the soldier) before the
+// image list, the screen last, as the main window keeps them.
+struct CharacterRenderer::Rig
+{
+    TOmegaScreen Screen;
+    TOmegaImageList Sheets;
+    TOmegaSprite Engine;
+    TOmegaSurface Surface;
+    PictureTaker Window;
+    tZolnierz *Soldier = nullptr; // owned by Engine
+    int Scale = 1;
+};
+
+CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets)
+    : Parts(std::make_unique<Rig>())
+{
+    if (!isExportScale(Scale))
+        throw std::invalid_argument("the export scale is 1, 2 or 4");
+    Rig &R = *Parts;
+    R.Scale = Scale;
+    if (Sheets) {
+        for (int Index = 0; Index < Sheets->ImageList.Count(); ++Index) {
+            const TImageListItem &From = Sheets->ImageList[Index];
+            TImageListItem &Item = R.Sheets.Add();
+            Item.Name = From.Name;
+            Item.Picture = From.Picture;
+            Item.TileWidth = From.TileWidth;
+            Item.TileHeight = From.TileHeight;
+            Item.TransparentColor = From.TransparentColor;
+            Item.Transparent = From.Transparent;
+        }
+    } else {
+        LoadSheets(R.Sheets);
+    }
+    // One character's row of frames is one picture of the screen, drawn at the export scale.
+    R.Screen.Width = FramesPerCharacter * FrameWidth * Scale;
+    R.Screen.Height = FrameHeight * Scale;
+    R.Screen.ScaleX = float(Scale);
+    R.Screen.ScaleY = float(Scale);
+    R.Sheets.SetOmegaScreen(&R.Screen);
+    R.Screen.InitDevice();
+    R.Surface.SetOmegaScreen(&R.Screen);
+    R.Surface.SetWindowHandle(&R.Window);
+    R.Surface.Width = R.Screen.Width;
+    R.Surface.Height = R.Screen.Height;
+    R.Window.Size = QSize(R.Screen.Width, R.Screen.Height);
+    R.Soldier = R.Engine.Create<tZolnierz>(R.Sheets);
+}
+
+CharacterRenderer::~CharacterRenderer() = default;
+
+int CharacterRenderer::scale() const
+{
+    return Parts->Scale;
+}
+
+QSize CharacterRenderer::frameSize() const
+{
+    return QSize(FrameWidth, FrameHeight) * Parts->Scale;
+}
+
+QSize CharacterRenderer::rowSize() const
+{
+    return QSize(FramesPerCharacter * FrameWidth, FrameHeight) * Parts->Scale;
+}
+
+SheetRowCounts CharacterRenderer::sheetRows() const
+{
+    SheetRowCounts Rows{};
+    for (size_t Layer = 0; Layer < Rows.size(); ++Layer) {
+        const TImageListItem *Item = Parts->Sheets.ImageList.Item(int(Layer));
+        Rows[Layer] = Item && Item->TileHeight > 0 ? Item->Picture.height() / Item->TileHeight : 0;
+    }
+    return Rows;
+}
+
+void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoint TopLeft)
+{
+    Q_ASSERT(Target.format() == QImage::Format_RGBA8888);
+    Q_ASSERT(Target.rect().contains(QRect(TopLeft, rowSize())));
+    Rig &R = *Parts;
+    tZolnierz &S = *R.Soldier;
+    S.SetComposition(Value);
+    R.Surface.BeginDraw();
+    // Black, the sheets' own key: no drawn pixel can have it, so what stays black is uncovered.
+    R.Screen.Clear(0, 0, 0, 255);
+    for (int Frame = 0; Frame < FramesPerCharacter; ++Frame) {
+        S.Direction = quint8(spritelayout::directionOffset(directionOfFrame(Frame)));
+        // The phase that rounds to the step, as the walk shows it.
+        S.WalkPhase = stepOfFrame(Frame);
+        S.SetX(float(Frame * FrameWidth + BodyOrigin.x()));
+        S.SetY(float(BodyOrigin.y()));
+        R.Engine.DrawAll();
+    }
+    R.Surface.EndDraw();
+
+    const QImage &Picture = R.Window.Last;
+    Q_ASSERT(Picture.size() == rowSize() && Picture.format() == QImage::Format_RGB32);
+    for (int Y = 0; Y < Picture.height(); ++Y) {
+        const auto *In = reinterpret_cast<const quint32 *>(Picture.constScanLine(Y));
+        uchar *Out = Target.scanLine(TopLeft.y() + Y) + qsizetype(TopLeft.x()) * 4;
+        for (int X = 0; X < Picture.width(); ++X, Out += 4) {
+            const quint32 Pixel = In[X] & 0x00FFFFFFu;
+            const uchar Rgba[4] = {uchar(Pixel >> 16), uchar(Pixel >> 8), uchar(Pixel),
+                                   uchar(Pixel == 0 ? 0 : 255)};
+            std::memcpy(Out, Rgba, 4);
+        }
+    }
+}
+
+QImage CharacterRenderer::renderRow(const Composition &Value)
+{
+    QImage Row(rowSize(), QImage::Format_RGBA8888);
+    renderRow(Value, Row, QPoint(0, 0));
+    return Row;
+}
+
+QImage CharacterRenderer::renderFrame(const Composition &Value, int Frame)
+{
+    if (Frame < 0 || Frame >= FramesPerCharacter)
+        throw std::invalid_argument("a character has frames 0 to 11");
+    return renderRow(Value).copy(QRect(QPoint(Frame * frameSize().width(), 0), frameSize()));
+}
+
+} // namespace taliworexport

@@ -1,0 +1,50 @@
+#include "timing.h"
+
+#include <zolnierz.h>
+
+#include <omegaimagelist.h>
+#include <omegasprite.h>
+
+#include <cmath>
+
+namespace taliworexport {
+
+std::array<double, spritelayout::StepsPerDirection> walkStepSeconds()
+{
+    TOmegaImageList NoSheets;
+    TOmegaSprite Engine;
+    tZolnierz &S = *Engine.Create<tZolnierz>(NoSheets);
+    std::array<double, spritelayout::StepsPerDirection> Seconds{};
+    // The frame loop draws, then moves: each look shows the phase the last move left, for the
+    // time until the next move. One cycle ends when a move has reset the phase.
+    S.WalkPhase = 0;
+    for (;;) {
+        const int Step = tZolnierz::FrameNumber(0, S.WalkPhase, 0);
+        Seconds[size_t(Step)] += WalkTimingStep;
+        const double Before = S.WalkPhase;
+        S.Move(float(WalkTimingStep));
+        if (S.WalkPhase < Before)
+            break;
+    }
+    return Seconds;
+}
+
+std::array<int, spritelayout::StepsPerDirection> walkStepMilliseconds()
+{
+    std::array<int, spritelayout::StepsPerDirection> Result{};
+    const auto Seconds = walkStepSeconds();
+    for (size_t Step = 0; Step < Result.size(); ++Step)
+        Result[Step] = int(std::lround(Seconds[Step] * 1000));
+    return Result;
+}
+
+std::array<int, spritelayout::StepsPerDirection> walkStepHundredths()
+{
+    std::array<int, spritelayout::StepsPerDirection> Result{};
+    const auto Seconds = walkStepSeconds();
+    for (size_t Step = 0; Step < Result.size(); ++Step)
+        Result[Step] = int(std::lround(Seconds[Step] * 100));
+    return Result;
+}
+
+} // namespace taliworexport
