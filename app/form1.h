@@ -118,12 +118,17 @@ public:
     void UseSheets(const SheetPictures &Pictures);
     // Returns the number of variant rows of each sheet in use, by sheet index.
     std::array<int, 4> SheetRows() const;
+    // Returns the preview's scale as the exports take it: 1, 2 or 4.
+    int ExportScale() const;
 
 private:
     void CreateControls();
     void CreateComponents();
     void ConnectHandlers();
     void CreateMenu();
+    // Shows ExportDialog1 for a file of type Extension ("png", "gif"). Returns true when the
+    // user confirmed a name.
+    bool AskExportFile(const QString &Extension);
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;
