@@ -18,7 +18,12 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     xvfb xauth xdotool imagemagick fonts-liberation2
     libbenchmark-dev
+    pkg-config libgif-dev libimagequant-dev
+    chromium
 )
+# Debian's npm, unless an npm is already there (Node.js from elsewhere brings its own, and
+# Debian's package would conflict with it).
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 install_missing() {
     local missing=() package
@@ -66,6 +71,15 @@ fuzz() {
     done
 }
 
+# Phaser 3 for the engine loader test, installed with npm under the build folder (never
+# committed). Without it, or without Chromium, that one test is skipped.
+install_phaser() {
+    [ -f build/npm/node_modules/phaser/dist/phaser.min.js ] && return 0
+    mkdir -p build/npm
+    npm install --prefix build/npm --no-audit --no-fund --no-save phaser@3.90.0 >/dev/null 2>&1 \
+        || echo "npm could not install Phaser 3: the engine loader test will be skipped" >&2
+}
+
 case "${1:-run}" in
 run)
     install_missing
@@ -74,6 +88,7 @@ run)
     ;;
 test)
     install_missing
+    install_phaser
     build ci
     ctest --preset ci -j "$jobs"
     fuzz

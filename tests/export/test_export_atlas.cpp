@@ -1,0 +1,330 @@
+// The exporter's files read back as an engine reads them: the JSON with QJsonDocument and each
+// frame cut out of the PNG by its rectangle, against the frame rendered alone; paging past one
+// page; the walk's timing derived from the soldier; GIFs read back with Qt's reader.
+
+#include <atlas.h>
+#include <exporter.h>
+#include <gif.h>
+#include <render.h>
+#include <timing.h>
+
+#include <omegaimagelist.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace taliworexport;
+
+namespace {
+
+QList<Composition> compositionsOf(const QStringList &Lines)
+{
+    QList<Composition> List;
+    for (const QString &Line : Lines)
+        List << *Composition::fromCharacterLine(Line);
+    return List;
+}
+
+// A list of Count characters that differ from line to line.
+QList<Composition> longList(int Count)
+{
+    QList<Composition> List;
+    for (int Line = 0; Line < Count; ++Line)
+        List << Composition::fromFirstFrames(Line % 22 * 12, Line % 3 == 0 ? -1 : Line % 29 * 12,
+                                             Line % 33 * 12, Line % 5 == 0 ? -1 : Line % 26 * 12);
+    return List;
+}
+
+QJsonObject readJson(const QString &FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    QJsonParseError Error{};
+    const QJsonDocument Document = QJsonDocument::fromJson(File.readAll(), &Error);
+    return Error.error == QJsonParseError::NoError ? Document.object() : QJsonObject();
+}
+
+QJsonObject rect(int X, int Y, int W, int H)
+{
+    return {{u"x"_s, X}, {u"y"_s, Y}, {u"w"_s, W}, {u"h"_s, H}};
+}
+
+// Checks one page's JSON and PNG as an engine uses them: every frame cut out by its rectangle
+// equals the frame rendered alone, and the tags, animations and characters name those frames.
+void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype FirstLine,
+               qsizetype Count, int Page, int Pages, CharacterRenderer &Renderer)
+{
+    const int Scale = Renderer.scale();
+    const QJsonObject Json = readJson(Stem + u".json"_s);
+    QVERIFY(!Json.isEmpty());
+    const QImage Png = QImage(Stem + u".png"_s).convertToFormat(QImage::Format_RGBA8888);
+    QVERIFY(!Png.isNull());
+    QVERIFY(Png.width() <= MaxPageSize && Png.height() <= MaxPageSize);
+
+    const QJsonObject Meta = Json[u"meta"_s].toObject();
+    QCOMPARE(Meta[u"app"_s].toString(), u"Taliwor"_s);
+    QVERIFY(!Meta[u"version"_s].toString().isEmpty());
+    QCOMPARE(Meta[u"image"_s].toString(), QFileInfo(Stem).fileName() + u".png"_s);
+    QCOMPARE(Meta[u"format"_s].toString(), u"RGBA8888"_s);
+    QCOMPARE(Meta[u"size"_s].toObject(), (QJsonObject{{u"w"_s, Png.width()}, {u"h"_s, Png.height()}}));
+    QCOMPARE(Meta[u"scale"_s].toString(), QString::number(Scale));
+    QCOMPARE(Meta[u"page"_s].toInt(), Page);
+    QCOMPARE(Meta[u"pages"_s].toInt(), Pages);
+
+    const QJsonObject Frames = Json[u"frames"_s].toObject();
+    QCOMPARE(Frames.size(), Count * FramesPerCharacter);
+    const QJsonArray Tags = Meta[u"frameTags"_s].toArray();
+    QCOMPARE(Tags.size(), Count * 4);
+    const QJsonObject Animations = Json[u"animations"_s].toObject();
+    QCOMPARE(Animations.size(), Count * 4);
+    const QJsonArray Characters = Json[u"characters"_s].toArray();
+    QCOMPARE(Characters.size(), Count);
+    const auto Durations = walkStepMilliseconds();
+    const int W = FrameWidth * Scale;
+    const int H = FrameHeight * Scale;
+    for (qsizetype Index = 0; Index < Count; ++Index) {
+        const qsizetype Line = FirstLine + Index;
+        const Composition &Value = List[Line];
+        const QJsonObject Character = Characters[Index].toObject();
+        QCOMPARE(Character[u"line"_s].toInteger(), Line);
+        QCOMPARE(Character[u"characterLine"_s].toString(), Value.toCharacterLine());
+        const auto First = Value.firstFrames();
+        QCOMPARE(Character[u"firstFrames"_s].toObject(),
+                 (QJsonObject{{u"body"_s, First[0]}, {u"face"_s, First[1]}, {u"weapon"_s, First[2]}, {u"shield"_s, First[3]}}));
+        const QImage Row = Renderer.renderRow(Value);
+        for (int F = 0; F < FramesPerCharacter; ++F) {
+            const QString Key = QString::number(Index * FramesPerCharacter + F);
+            const QJsonObject Frame = Frames[Key].toObject();
+            QCOMPARE(Frame[u"rotated"_s], QJsonValue(false));
+            QCOMPARE(Frame[u"trimmed"_s], QJsonValue(false));
+            QCOMPARE(Frame[u"spriteSourceSize"_s].toObject(), rect(0, 0, W, H));
+            QCOMPARE(Frame[u"sourceSize"_s].toObject(), (QJsonObject{{u"w"_s, W}, {u"h"_s, H}}));
+            QCOMPARE(Frame[u"duration"_s].toInt(), Durations[size_t(stepOfFrame(F))]);
+            QCOMPARE(Frame[u"line"_s].toInteger(), Line);
+            QCOMPARE(Frame[u"bodyTile"_s].toObject(), rect(0, spritelayout::FaceLift * Scale, 32 * Scale, 32 * Scale));
+            const QJsonObject At = Frame[u"frame"_s].toObject();
+            QCOMPARE(At[u"w"_s].toInt(), W);
+            QCOMPARE(At[u"h"_s].toInt(), H);
+            const QImage Cut = Png.copy(At[u"x"_s].toInt(), At[u"y"_s].toInt(), W, H);
+            QVERIFY2(Cut == Row.copy(F * W, 0, W, H),
+                     qPrintable(u"%1 frame %2 is not character %3's frame %4"_s.arg(Stem, Key).arg(Line).arg(F)));
+        }
+        for (spritelayout::Direction Which : spritelayout::Directions) {
+            const QJsonObject Tag = Tags[Index * 4 + int(Which)].toObject();
+            const QString Name = u"%1/%2"_s.arg(Line).arg(QString::fromLatin1(spritelayout::directionName(Which)));
+            const int From = int(Index) * FramesPerCharacter + spritelayout::directionOffset(Which);
+            QCOMPARE(Tag, (QJsonObject{{u"name"_s, Name}, {u"from"_s, From}, {u"to"_s, From + 2}, {u"direction"_s, u"forward"_s}}));
+            QCOMPARE(Animations[Name].toArray(), (QJsonArray{QString::number(From), QString::number(From + 1), QString::number(From + 2)}));
+            for (int Step = 0; Step < 3; ++Step)
+                QCOMPARE(Frames[QString::number(From + Step)].toObject()[u"direction"_s].toString(),
+                         QString::fromLatin1(spritelayout::directionName(Which)));
+        }
+    }
+}
+
+} // namespace
+
+class TestExportAtlas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void walkTimingFromTheSoldier();
+    void onePageReadsBack_data();
+    void onePageReadsBack();
+    void framesInPageOrder();
+    void twoPages_data();
+    void twoPages();
+    void gifReadsBack_data();
+    void gifReadsBack();
+    void gifOfManyColoursIsQuantised();
+};
+
+void TestExportAtlas::walkTimingFromTheSoldier()
+{
+    // The soldier walked at fine steps: the middle step stands about 0.2 s, the others about
+    // 0.1 s, to within two of the simulation's steps.
+    const auto Seconds = walkStepSeconds();
+    const double Slack = 2 * WalkTimingStep;
+    QVERIFY2(qAbs(Seconds[0] - 0.1) <= Slack, qPrintable(QString::number(Seconds[0])));
+    QVERIFY2(qAbs(Seconds[1] - 0.2) <= Slack, qPrintable(QString::number(Seconds[1])));
+    QVERIFY2(qAbs(Seconds[2] - 0.1) <= Slack, qPrintable(QString::number(Seconds[2])));
+    QCOMPARE(walkStepMilliseconds(), (std::array<int, 3>{100, 200, 100}));
+    QCOMPARE(walkStepHundredths(), (std::array<int, 3>{10, 20, 10}));
+}
+
+void TestExportAtlas::onePageReadsBack_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("1:1") << 1;
+    QTest::newRow("2:1") << 2;
+    QTest::newRow("4:1") << 4;
+}
+
+void TestExportAtlas::onePageReadsBack()
+{
+    QFETCH(int, scale);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QList<Composition> List = compositionsOf({u"24 12 36 48"_s, u"252 336 384 300"_s, u"0 -1 -1 -1"_s});
+    CharacterRenderer Renderer(scale);
+    const QString Prefix = Folder.filePath(u"hero"_s);
+    const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false});
+    QCOMPARE(Written, (QStringList{Prefix + u".png"_s, Prefix + u".json"_s}));
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"hero.json"_s, u"hero.png"_s}));
+    checkPage(Prefix, List, 0, List.size(), 1, 1, Renderer);
+}
+
+void TestExportAtlas::framesInPageOrder()
+{
+    // A JSON object of Qt's would sort the keys as text ("0", "1", "10", ...); the file lists
+    // the frames in their order on the page.
+    CharacterRenderer Renderer(1);
+    const AtlasPage Page = renderPage(Renderer, longList(2), 0, u"a.png"_s);
+    qsizetype At = 0;
+    for (int Key = 0; Key < 2 * FramesPerCharacter; ++Key) {
+        const qsizetype Next = Page.Json.indexOf("\"" + QByteArray::number(Key) + "\": {", At);
+        QVERIFY2(Next > At, qPrintable(QString::number(Key)));
+        At = Next;
+    }
+}
+
+void TestExportAtlas::twoPages_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("perPage");
+    QTest::newRow("1:1, 85 a page") << 1 << 85;
+    QTest::newRow("4:1, 21 a page") << 4 << 21;
+}
+
+void TestExportAtlas::twoPages()
+{
+    QFETCH(int, scale);
+    QFETCH(int, perPage);
+    QCOMPARE(charactersPerPage(scale), perPage);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QList<Composition> List = longList(perPage + 2);
+    CharacterRenderer Renderer(scale);
+    const QString Prefix = Folder.filePath(u"army"_s);
+    const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false});
+    QCOMPARE(Written, (QStringList{Prefix + u"-1.png"_s, Prefix + u"-1.json"_s, Prefix + u"-2.png"_s, Prefix + u"-2.json"_s}));
+    QCOMPARE(QImage(Prefix + u"-1.png"_s).size(), QSize(FramesPerCharacter * FrameWidth * scale, perPage * FrameHeight * scale));
+    QCOMPARE(QImage(Prefix + u"-2.png"_s).size(), QSize(FramesPerCharacter * FrameWidth * scale, 2 * FrameHeight * scale));
+    checkPage(Prefix + u"-1"_s, List, 0, perPage, 1, 2, Renderer);
+    checkPage(Prefix + u"-2"_s, List, perPage, 2, 2, 2, Renderer);
+}
+
+void TestExportAtlas::gifReadsBack_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("all layers, 1:1") << u"24 12 36 48"_s << 1;
+    QTest::newRow("last rows, 2:1") << u"252 336 384 300"_s << 2;
+    QTest::newRow("body alone, 4:1") << u"0 -1 -1 -1"_s << 4;
+}
+
+void TestExportAtlas::gifReadsBack()
+{
+    QFETCH(QString, line);
+    QFETCH(int, scale);
+    const Composition Value = *Composition::fromCharacterLine(line);
+    CharacterRenderer Renderer(scale);
+    const GifAnimation Walk = walkAnimation(Renderer, Value);
+    QVERIFY(!Walk.Quantised);
+    QByteArray Bytes;
+    QBuffer Device(&Bytes);
+    QVERIFY(Device.open(QIODevice::WriteOnly));
+    writeGif(Walk, Device);
+    Device.close();
+    // The loop extension, with a repeat count of 0: for ever.
+    QVERIFY(Bytes.contains(QByteArray("NETSCAPE2.0\x03\x01\x00\x00", 16)));
+
+    QVERIFY(Device.open(QIODevice::ReadOnly));
+    QImageReader Reader(&Device, "gif");
+    QVERIFY(Reader.supportsAnimation());
+    const QImage Row = Renderer.renderRow(Value);
+    const QSize Size = Renderer.frameSize();
+    const auto Delays = walkStepMilliseconds();
+    int Count = 0;
+    for (spritelayout::Direction Which : spritelayout::Directions)
+        for (int Cycle = 0; Cycle < GifCyclesPerDirection; ++Cycle)
+            for (int Step = 0; Step < 3; ++Step) {
+                const QImage Read = Reader.read();
+                QVERIFY2(!Read.isNull(), qPrintable(Reader.errorString()));
+                QCOMPARE(Read.size(), Size);
+                // Delays are read in ms: 10, 20 and 10 hundredths.
+                QCOMPARE(Reader.nextImageDelay(), Delays[size_t(Step)]);
+                const int Frame = spritelayout::directionOffset(Which) + Step;
+                const QImage Expected = Row.copy(QRect(QPoint(Frame * Size.width(), 0), Size));
+                const QImage Got = Read.convertToFormat(QImage::Format_RGBA8888);
+                for (int Y = 0; Y < Got.height(); ++Y)
+                    for (int X = 0; X < Got.width(); ++X)
+                        // A transparent pixel is one whatever colour it carries: the reader
+                        // clears a disposed frame to transparent white.
+                        if (Got.pixelColor(X, Y) != Expected.pixelColor(X, Y) &&
+                            (Got.pixelColor(X, Y).alpha() | Expected.pixelColor(X, Y).alpha()) != 0)
+                            QFAIL(qPrintable(u"frame %1 (%2, %3): %4 against %5"_s.arg(Count).arg(X).arg(Y)
+                                  .arg(Got.pixelColor(X, Y).name(QColor::HexArgb), Expected.pixelColor(X, Y).name(QColor::HexArgb))));
+                ++Count;
+            }
+    QCOMPARE(Count, 4 * GifCyclesPerDirection * 3);
+    QVERIFY(Reader.read().isNull());
+    QCOMPARE(Reader.loopCount(), -1);
+}
+
+void TestExportAtlas::gifOfManyColoursIsQuantised()
+{
+    // A body sheet of one row whose every tile holds 400 different colours, in flat 2 x 2
+    // blocks, around a transparent frame.
+    QImage Sheet(384, 32, QImage::Format_RGB32);
+    Sheet.fill(Qt::black);
+    for (int Tile = 0; Tile < 12; ++Tile)
+        for (int Y = 4; Y < 28; ++Y)
+            for (int X = 4; X < 28; ++X) {
+                const int Block = (Y - 4) / 2 * 12 + (X - 4) / 2 + Tile * 144;
+                Sheet.setPixel(Tile * 32 + X, Y, qRgb(40 + Block % 13 * 16, 30 + Block / 13 % 13 * 17, 20 + Block / 169 * 20));
+            }
+    TOmegaImageList Sheets;
+    TImageListItem &Item = Sheets.Add();
+    Item.Name = u"many"_s;
+    Item.Picture = Sheet;
+    CharacterRenderer Renderer(1, &Sheets);
+    QCOMPARE(Renderer.sheetRows(), (SheetRowCounts{1, 0, 0, 0}));
+    const Composition Value = Composition::fromFirstFrames(0, -1, -1, -1);
+    const GifAnimation Walk = walkAnimation(Renderer, Value);
+    QVERIFY(Walk.Quantised);
+    QVERIFY(Walk.Palette.size() <= 256);
+    QVERIFY(Walk.TransparentIndex >= 0);
+
+    QByteArray Bytes;
+    QBuffer Device(&Bytes);
+    QVERIFY(Device.open(QIODevice::ReadWrite));
+    writeGif(Walk, Device);
+    Device.seek(0);
+    QImageReader Reader(&Device, "gif");
+    const QImage Row = Renderer.renderRow(Value);
+    const QImage First = Reader.read().convertToFormat(QImage::Format_RGBA8888);
+    QVERIFY(!First.isNull());
+    // Not dithered: every flat 2 x 2 block of the figure stays one colour; uncovered pixels
+    // stay transparent and the figure opaque.
+    for (int Y = 0; Y < First.height(); ++Y)
+        for (int X = 0; X < First.width(); ++X) {
+            const QColor Source = Row.pixelColor(X, Y);
+            const QColor Read = First.pixelColor(X, Y);
+            QCOMPARE(Read.alpha(), Source.alpha());
+            if (Source.alpha() != 0 && X >= 4 && X < 28 && Y >= 20 && Y < 44)
+                QCOMPARE(Read, First.pixelColor(X - X % 2, Y - Y % 2));
+        }
+}
+
+QTEST_GUILESS_MAIN(TestExportAtlas)
+#include "test_export_atlas.moc"

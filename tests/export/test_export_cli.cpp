@@ -1,0 +1,178 @@
+// taliwor-export as a user runs it, in a real temporary folder that already holds files of the
+// names it writes: a table of bad command lines and lists with their exact messages and exit
+// status, after which the folder must be exactly as before; then runs that succeed.
+
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int Status = -1;
+    QString Out;
+    QString Err;
+};
+
+Run runExport(const QString &Folder, const QStringList &Arguments)
+{
+    QProcess Process;
+    Process.setWorkingDirectory(Folder);
+    // No display: the tool must not need one.
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.remove(u"DISPLAY"_s);
+    Environment.remove(u"WAYLAND_DISPLAY"_s);
+    Environment.remove(u"QT_QPA_PLATFORM"_s);
+    Process.setProcessEnvironment(Environment);
+    Process.start(QStringLiteral(TALIWOR_EXPORT_BIN), Arguments);
+    if (!Process.waitForFinished(60'000) || Process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {Process.exitCode(), QString::fromUtf8(Process.readAllStandardOutput()),
+            QString::fromUtf8(Process.readAllStandardError())};
+}
+
+// Every entry of Folder (hidden ones too) with its bytes; folders as "<dir>".
+QMap<QString, QByteArray> contentsOf(const QString &Folder)
+{
+    QMap<QString, QByteArray> Contents;
+    const QDir Dir(Folder);
+    for (const QFileInfo &Entry : Dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile File(Entry.filePath());
+        Contents.insert(Entry.fileName(), Entry.isDir() ? QByteArray("<dir>")
+                                          : File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<unreadable>"));
+    }
+    return Contents;
+}
+
+void writeFile(const QString &Name, const QByteArray &Bytes)
+{
+    QFile File(Name);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    QCOMPARE(File.write(Bytes), Bytes.size());
+}
+
+const QString TryHelp = u"\nTry 'taliwor-export --help'.\n"_s;
+
+} // namespace
+
+class TestExportCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusedAndNothingChanged_data();
+    void refusedAndNothingChanged();
+    void writesAndReplaces();
+    void help();
+};
+
+void TestExportCli::refusedAndNothingChanged_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QStringList Plain{u"lista.txt"_s, u"--out"_s, u"hero"_s};
+    const QStringList WithGif = Plain + QStringList{u"--gif"_s};
+    const QByteArray Good = "0 -1 -1 -1\r\n24 12 36 48\r\n";
+    QTest::newRow("not an integer, line 3") << QByteArray("0 -1 -1 -1\n12 -1 -1 -1\n0 x12 -1 -1\n") << WithGif << 2
+                                            << u"lista.txt:3: 'x12' is not a valid integer value\n"_s;
+    QTest::newRow("body -1") << QByteArray("-1 12 -1 -1\r\n") << Plain << 2
+                             << u"lista.txt:1: the body must not be -1: every character has a body\n"_s;
+    QTest::newRow("past the built-in body sheet") << QByteArray("0 -1 -1 -1\n264 -1 -1 -1") << Plain << 2
+        << u"lista.txt:2: body frame 264 is past the last row of its sheet (22 rows: first frames 0 to 252)\n"_s;
+    QTest::newRow("past the built-in shield sheet") << QByteArray("0 -1 -1 312\n") << Plain << 2
+        << u"lista.txt:1: shield frame 312 is past the last row of its sheet (26 rows: first frames 0 to 300)\n"_s;
+    QTest::newRow("not a row's first frame") << QByteArray("0 13 -1 -1\n") << Plain << 2
+        << u"lista.txt:1: face frame 13 is not the first frame of a row (a multiple of 12)\n"_s;
+    QTest::newRow("three fields") << QByteArray("0 -1 -1\n") << Plain << 2
+        << u"lista.txt:1: 3 fields; a line holds exactly 4 (body face weapon shield), separated by single blanks\n"_s;
+    QTest::newRow("binary") << QByteArray("0 -1 -1 -1\n\x89PNG\0", 16) << Plain << 2
+                            << u"lista.txt:2: holds a NUL byte: not a text file\n"_s;
+    QTest::newRow("empty list") << QByteArray() << Plain << 2 << u"lista.txt: the list holds no character\n"_s;
+    QTest::newRow("missing list") << Good << QStringList{u"brak.txt"_s, u"--out"_s, u"hero"_s} << 2
+                                  << u"brak.txt: no such file\n"_s;
+    QTest::newRow("a folder as the list") << Good << QStringList{u"sub"_s, u"--out"_s, u"hero"_s} << 2
+                                          << u"sub: is a folder, not a list file\n"_s;
+    QTest::newRow("scale 3") << Good << (Plain + QStringList{u"--scale"_s, u"3"_s}) << 2
+                             << u"taliwor-export: --scale is 1, 2 or 4, not '3'"_s + TryHelp;
+    QTest::newRow("no --out") << Good << QStringList{u"lista.txt"_s} << 2
+                              << u"taliwor-export: --out PREFIX is required"_s + TryHelp;
+    QTest::newRow("no list") << Good << QStringList{u"--out"_s, u"hero"_s} << 2
+                             << u"taliwor-export: no list file given"_s + TryHelp;
+    QTest::newRow("two lists") << Good << (Plain + QStringList{u"lista.txt"_s}) << 2
+                               << u"taliwor-export: one list file at a time"_s + TryHelp;
+    QTest::newRow("unknown option") << Good << (Plain + QStringList{u"--zoom"_s}) << 2
+                                    << u"taliwor-export: Unknown option 'zoom'."_s + TryHelp;
+    QTest::newRow("output folder missing") << Good << QStringList{u"lista.txt"_s, u"--out"_s, u"nope/hero"_s} << 1
+                                           << u"taliwor-export: cannot write nope/hero.png: the folder %1/nope does not exist\n"_s;
+    // The pages and the first GIF are ready when the second GIF fails: none of them appears.
+    QTest::newRow("last output fails") << Good << WithGif << 1
+                                       << u"taliwor-export: cannot write hero-1.gif: it is a folder\n"_s;
+}
+
+void TestExportCli::refusedAndNothingChanged()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"lista.txt"_s), list);
+    writeFile(Folder.filePath(u"hero.png"_s), "an older export");
+    writeFile(Folder.filePath(u"hero.json"_s), "{}");
+    writeFile(Folder.filePath(u"hero-0.gif"_s), "GIF89a...");
+    QVERIFY(QDir(Folder.path()).mkdir(u"sub"_s));
+    QVERIFY(QDir(Folder.path()).mkdir(u"hero-1.gif"_s));
+    const auto Before = contentsOf(Folder.path());
+
+    const Run R = runExport(Folder.path(), arguments);
+    QCOMPARE(R.Err, message.contains(u"%1"_s) ? message.arg(QDir(Folder.path()).canonicalPath()) : message);
+    QCOMPARE(R.Status, status);
+    QCOMPARE(R.Out, QString());
+    QCOMPARE(contentsOf(Folder.path()), Before);
+}
+
+void TestExportCli::writesAndReplaces()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"lista.txt"_s), "\xEF\xBB\xBF" "0 -1 -1 -1\r\n252 336 384 300");
+    writeFile(Folder.filePath(u"hero.png"_s), "an older export");
+    QVERIFY(QFile::setPermissions(Folder.filePath(u"hero.png"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    const Run R = runExport(Folder.path(), {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--scale"_s, u"2"_s, u"--gif"_s});
+    QCOMPARE(R.Err, QString());
+    QCOMPARE(R.Status, 0);
+    QCOMPARE(R.Out, u"hero.png\nhero.json\nhero-0.gif\nhero-1.gif\n"_s);
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"hero-0.gif"_s, u"hero-1.gif"_s, u"hero.json"_s, u"hero.png"_s, u"lista.txt"_s}));
+    QCOMPARE(QImage(Folder.filePath(u"hero.png"_s)).size(), QSize(12 * 32 * 2, 2 * 48 * 2));
+    // A replaced file keeps its permissions.
+    // Owner, group and others (0x7077), not the bits for this process (0x0700).
+    QCOMPARE(QFile::permissions(Folder.filePath(u"hero.png"_s)) & 0x7077,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QImageReader Gif(Folder.filePath(u"hero-1.gif"_s));
+    QCOMPARE(Gif.imageCount(), 24);
+}
+
+void TestExportCli::help()
+{
+    QTemporaryDir Folder;
+    const Run R = runExport(Folder.path(), {u"--help"_s});
+    QCOMPARE(R.Status, 0);
+    QCOMPARE(R.Err, QString());
+    QVERIFY(R.Out.startsWith(u"Usage: "_s));
+    for (const QString &Part : {u"LIST.txt"_s, u"--out <PREFIX>"_s, u"--scale <1|2|4>"_s, u"--gif"_s, u"PREFIX-1.png"_s})
+        QVERIFY2(R.Out.contains(Part), qPrintable(Part));
+}
+
+QTEST_GUILESS_MAIN(TestExportCli)
+#include "test_export_cli.moc"

@@ -1,0 +1,127 @@
+// A real engine's loader on exported atlas pages: Phaser 3 in headless Chromium loads a list of
+// two pages with its own sprite-sheet loader, builds the animations from the frame tags, and the
+// frames, rectangles and durations it built are read back and held against each page's JSON.
+// Skipped (exit status 77) when Chromium or the Phaser package is not installed.
+
+#include <exporter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace taliworexport;
+
+namespace {
+
+constexpr int Skipped = 77;
+const QString Chromium = u"/usr/bin/chromium"_s;
+
+QJsonObject readJson(const QString &FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(File.readAll()).object() : QJsonObject();
+}
+
+} // namespace
+
+class TestExportPhaser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void phaserBuildsTheAnimations();
+};
+
+void TestExportPhaser::phaserBuildsTheAnimations()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PHASER_JS), Folder.filePath(u"phaser.min.js"_s)));
+    QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PHASER_PAGE), Folder.filePath(u"index.html"_s)));
+    // One line past a page at 1:1: the second page holds lines 85 and 86 as its frames 0 to 23.
+    QList<Composition> List;
+    for (int Line = 0; Line < charactersPerPage(1) + 2; ++Line)
+        List << Composition::fromFirstFrames(Line % 22 * 12, Line % 29 * 12, Line % 2 ? -1 : 24, Line % 26 * 12);
+    CharacterRenderer Renderer(1);
+    exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false});
+
+    QProcess Browser;
+    Browser.start(Chromium, {u"--headless"_s, u"--disable-gpu"_s, u"--no-sandbox"_s,
+                             u"--allow-file-access-from-files"_s,
+                             u"--user-data-dir="_s + Folder.filePath(u"profile"_s),
+                             u"--virtual-time-budget=20000"_s, u"--dump-dom"_s,
+                             QUrl::fromLocalFile(Folder.filePath(u"index.html"_s)).toString() + u"?army-1&army-2"_s});
+    QVERIFY(Browser.waitForFinished(60'000));
+    const QString Dom = QString::fromUtf8(Browser.readAllStandardOutput());
+    const QRegularExpressionMatch Found = QRegularExpression(u"<pre id=\"result\">(.*)</pre>"_s).match(Dom);
+    QVERIFY2(Found.hasMatch(), qPrintable(Dom.left(2000) + QString::fromUtf8(Browser.readAllStandardError()).right(2000)));
+    const QString Text = Found.captured(1).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+    const QJsonDocument Result = QJsonDocument::fromJson(Text.toUtf8());
+    QVERIFY2(Result.isArray(), qPrintable(Text.left(2000)));
+    const QJsonArray Pages = Result.array();
+    QCOMPARE(Pages.size(), 2);
+
+    int Animations = 0;
+    for (int Page = 0; Page < 2; ++Page) {
+        const QString Name = u"army-%1"_s.arg(Page + 1);
+        const QJsonObject Built = Pages[Page].toObject();
+        const QJsonObject Json = readJson(Folder.filePath(Name + u".json"_s));
+        const QJsonObject Frames = Json[u"frames"_s].toObject();
+        const QJsonArray Tags = Json[u"meta"_s].toObject()[u"frameTags"_s].toArray();
+        QCOMPARE(Built[u"page"_s].toString(), Name);
+        QCOMPARE(Built[u"textureFrames"_s].toInt(), Frames.size());
+        const QJsonObject Size = Json[u"meta"_s].toObject()[u"size"_s].toObject();
+        QCOMPARE(Built[u"source"_s].toArray(), (QJsonArray{Size[u"w"_s], Size[u"h"_s]}));
+        const QJsonArray Made = Built[u"animations"_s].toArray();
+        QCOMPARE(Made.size(), Tags.size());
+        for (qsizetype Index = 0; Index < Made.size(); ++Index) {
+            const QJsonObject Animation = Made[Index].toObject();
+            const QJsonObject Tag = Tags[Index].toObject();
+            QCOMPARE(Animation[u"key"_s].toString(), Tag[u"name"_s].toString());
+            const QJsonArray Steps = Animation[u"frames"_s].toArray();
+            QCOMPARE(Steps.size(), 3);
+            int Total = 0;
+            for (int Step = 0; Step < 3; ++Step) {
+                const QJsonObject Shown = Steps[Step].toObject();
+                const QString Key = QString::number(Tag[u"from"_s].toInt() + Step);
+                const QJsonObject Frame = Frames[Key].toObject();
+                QCOMPARE(Shown[u"frame"_s].toString(), Key);
+                QCOMPARE(Shown[u"duration"_s].toInt(), Frame[u"duration"_s].toInt());
+                const QJsonObject Rect = Frame[u"frame"_s].toObject();
+                QCOMPARE((QJsonArray{Shown[u"x"_s], Shown[u"y"_s], Shown[u"w"_s], Shown[u"h"_s]}),
+                         (QJsonArray{Rect[u"x"_s], Rect[u"y"_s], Rect[u"w"_s], Rect[u"h"_s]}));
+                Total += Shown[u"duration"_s].toInt();
+            }
+            QCOMPARE(Animation[u"duration"_s].toInt(), Total);
+            ++Animations;
+        }
+    }
+    QCOMPARE(Animations, int(List.size()) * 4);
+    // The tags of the second page name the lines after the first page's.
+    QCOMPARE(Pages[1].toObject()[u"animations"_s].toArray()[0].toObject()[u"key"_s].toString(),
+             u"%1/north"_s.arg(charactersPerPage(1)));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication App(argc, argv);
+    if (!QFile::exists(Chromium) || !QFile::exists(QStringLiteral(TALIWOR_PHASER_JS))) {
+        std::printf("SKIP: needs %s and Phaser 3 at %s (tools/taliwor.sh test installs it)\n",
+                    qPrintable(Chromium), TALIWOR_PHASER_JS);
+        return Skipped;
+    }
+    TestExportPhaser Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "test_export_phaser.moc"
