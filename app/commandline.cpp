@@ -41,10 +41,14 @@ std::optional<int> answerInformationRequest(int Argc, char **Argv)
     // Only the two questions are looked for here; everything else is read once the
     // application, and with it Qt's own options, are in place.
     (void)Command.Line.parse(Arguments);
-    if (!Command.Line.isSet(Command.Help) && !Command.Line.isSet(Command.Version))
+    const bool HelpAll = Command.Line.isSet(u"help-all"_s);
+    if (!Command.Line.isSet(Command.Help) && !Command.Line.isSet(Command.Version) && !HelpAll)
         return std::nullopt;
     // The help text names the program from the running application's arguments.
     QCoreApplication Core(Argc, Argv);
+    // Qt's own options are listed only by the parser's own help, which ends the process.
+    if (HelpAll)
+        Command.Line.process(QStringList{Arguments.constFirst(), u"--help-all"_s});
     if (Command.Line.isSet(Command.Help))
         std::fputs(qPrintable(Command.Line.helpText()), stdout);
     else
