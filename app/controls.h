@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
@@ -18,14 +19,10 @@
 #include <functional>
 
 class QButtonGroup;
-class QMenuBar;
 class QRadioButton;
 
 // A top-level window with the events of a form. FormShow-style work runs on the first show only
 // when the handler asks for it; OnShow runs on every show.
-// The window has a menu bar above its client area, as a form's menu sits outside the client
-// area: the controls are children of ClientArea(), placed in its coordinates, and the window is
-// taller than the client area by the menu bar's height.
 class TForm : public QWidget
 {
     Q_OBJECT
@@ -38,24 +35,27 @@ public:
     // Centre on the screen when shown (poScreenCenter).
     bool CenterOnScreen = true;
 
-    // The parent of the form's controls; its size is the fixed client size.
+    // The window has a menu bar above its client area, as a form's menu sits outside the client
+    // area: the controls are children of ClientArea(), placed in its coordinates, and the window
+    // is taller than the client area by the menu bar's height.
     QWidget *ClientArea() const { return Client; }
     QMenuBar *MenuBar() const { return Menu; }
     // Fixes the client area at Size: the window is as wide, and as much taller as the menu bar
     // is high; neither can be resized by the user.
     void SetClientSize(QSize Size);
 
-protected:
-    void showEvent(QShowEvent *Event) override;
-    void closeEvent(QCloseEvent *Event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
+    // Fits the window again when the menu bar's height may have changed.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void FitClientArea();
 
     QMenuBar *Menu;
     QWidget *Client;
     QSize ClientSize;
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
 };
 
 // A panel: a bevelled frame with a centred caption. As a presentation window it shows the last
@@ -112,10 +112,6 @@ protected:
 
 // An image control: shows its picture unscaled from its top-left corner and reports every
 // mouse press (any button, double clicks included) with the position in its own pixels.
-// With a row height set (SetRowHeight), it can also be used from the keyboard: it then takes
-// the focus by Tab, Up and Down move a highlighted row (Page Up and Page Down by the rows that
-// fit in the scroll area around it, Home and End to either end), and Enter or Space reports the
-// highlighted row as chosen. The highlight shows only while the image has the focus.
 class TImage : public QWidget
 {
     Q_OBJECT
@@ -126,6 +122,10 @@ public:
     void SetPicture(const QImage &Picture);
     const QImage &Picture() const { return Shown; }
 
+    // Keyboard picking: with a row height set, the image takes the focus by Tab; Up and Down
+    // move a highlighted row (Page Up and Page Down by the rows that fit in the scroll area
+    // around it, Home and End to either end), and Enter or Space reports the highlighted row as
+    // chosen. The highlight shows only while the image has the focus.
     // Turns keyboard picking on for rows of Height pixels (0 turns it off).
     void SetRowHeight(int Height);
     // Returns the highlighted row, from 0; kept inside the rows of the current height.

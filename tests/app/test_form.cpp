@@ -6,7 +6,6 @@
 #include <form1.h>
 #include <zolnierz.h>
 
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
