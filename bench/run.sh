@@ -99,7 +99,18 @@ rss_delta=$(awk -v a="$(field vmhwm-kb <<<"$natural")" -v b="$(field vmhwm-kb <<
 phase_error=$(awk -v a="$(field phase-error-pct <<<"$natural")" -v b="$(field phase-error-pct <<<"$loaded")" \
     'BEGIN { printf "%.4f", (a + 0 > b + 0) ? a : b }')
 
-# 5. Soak: under the sanitizers for their reports, then in Release for resident memory (the
+# 5. Export: a 1,000-line list at 1:1 against the PNG encoding alone of its pages, in one run;
+#    then the peak resident memory of exporting 1,000 and 5,000 lines, one process each.
+echo "== export, 1,000 lines at 1:1"
+"$bin/bench_export" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/export"
+export_ratio=$(field export-ratio <"$work/export")
+export_peak_1000=$("$bin/bench_export" --peak 1000 2>/dev/null | field export-peak-kb)
+export_peak_5000=$("$bin/bench_export" --peak 5000 2>/dev/null | field export-peak-kb)
+export_peak_1000=$(awk -v k="${export_peak_1000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
+export_peak_5000=$(awk -v k="${export_peak_5000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
+echo "peak resident memory: 1,000 lines ${export_peak_1000} MB, 5,000 lines ${export_peak_5000} MB"
+
+# 6. Soak: under the sanitizers for their reports, then in Release for resident memory (the
 #    address sanitizer's quarantine of freed blocks grows the resident set by design).
 echo "== soak, $soak_frames frames"
 if [ -x "$asan_build/bench/soak" ]; then
@@ -120,4 +131,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio=$startup_ratio $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") rss-delta-mb=$rss_delta fps-xvfb=$fps phase-error-pct=$phase_error"
+echo "startup-ratio=$startup_ratio $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") rss-delta-mb=$rss_delta fps-xvfb=$fps phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000"

@@ -16,8 +16,7 @@ void TForm1::Button1Click(QObject *)
     if (ComboBox2->count() >= ComboBox2->maxCount())
         throw EInsertLineError();
     const int Selected = ComboBox2->currentIndex();
-    ComboBox2->addItem(CharacterLine(Soldier->BodyFrame, Soldier->FaceFrame, Soldier->WeaponFrame,
-                                     Soldier->ShieldFrame));
+    ComboBox2->addItem(Soldier->GetComposition().toCharacterLine());
     // The combo box selects the first item put into an empty list; adding selects nothing.
     ComboBox2->setCurrentIndex(Selected);
 }

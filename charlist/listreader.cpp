@@ -28,7 +28,7 @@ QString tooLargeProblem()
 QString messageOf(const QString &FileName, int Line, const QString &Problem)
 {
     if (Line > 0)
-        return u"%1:%2: %3"_s.arg(FileName).arg(Line).arg(Problem);
+        return u"%1:%2: %3"_s.arg(FileName, QString::number(Line), Problem);
     return u"%1: %2"_s.arg(FileName, Problem);
 }
 
@@ -53,7 +53,7 @@ std::optional<QString> lineProblem(QByteArrayView Bytes, const SheetRowCounts &R
     }
     for (const QChar Character : Line) {
         const char16_t Code = Character.unicode();
-        if ((Code < 0x20 && Code != u'\t') || Code == 0x7F)
+        if ((Code < 0x20 && Code != u'\t') || (Code >= 0x7F && Code <= 0x9F))
             return u"holds the control character U+%1: not a text file"_s.arg(
                 QString::number(Code, 16).toUpper().rightJustified(4, u'0'));
     }

@@ -6,8 +6,8 @@
 //
 // What a list file must be:
 // - at most MaxListFileBytes bytes (4 MiB) of UTF-8 text: no NUL byte, no invalid UTF-8 and no
-//   control character other than tab, CR and LF; a UTF-8 byte-order mark at the very start is
-//   allowed and skipped;
+//   control character (C0, DEL, C1) other than tab, and CR and LF as line ends; a UTF-8
+//   byte-order mark at the very start is allowed and skipped;
 // - lines that end in LF or CR LF, the last one with or without its end; an empty file is an
 //   empty list;
 // - each line at most MaxListLineBytes bytes, not empty, holding exactly four fields
@@ -76,5 +76,5 @@ QList<Composition> readList(QIODevice &Device, const QString &FileName, const Sh
 
 // Returns the problem with Text as field Field (0 body ... 3 shield) of a line, under the rules
 // above with a sheet of Rows rows, or an empty string when it is a valid field; sets *Value to
-// the number when it is one.
+// the number when it is one. ASSUMPTION: Field is 0 to 3.
 QString listFieldProblem(const QString &Text, int Field, int Rows, int *Value = nullptr);

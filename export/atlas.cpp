@@ -4,10 +4,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -15,38 +13,45 @@ namespace taliworexport {
 
 namespace {
 
-QJsonObject rect(int X, int Y, int W, int H)
+// The page's JSON is written as text: a Qt JSON object sorts its keys ("0", "1", "10", ...)
+// where the frames belong in page order, and building thousands of them costs more than
+// the rest of the export beside the PNG encoding.
+class JsonText
 {
-    return {{u"x"_s, X}, {u"y"_s, Y}, {u"w"_s, W}, {u"h"_s, H}};
-}
+public:
+    QByteArray Bytes;
 
-QByteArray compact(const QJsonValue &Value)
-{
-    if (Value.isObject())
-        return QJsonDocument(Value.toObject()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(Value.toArray()).toJson(QJsonDocument::Compact);
-}
-
-// Appends "Name": {...} with the members in the given order, one a line.
-void appendMember(QByteArray &Json, const char *Name,
-                  const QList<std::pair<QString, QJsonValue>> &Members)
-{
-    Json += "    \"";
-    Json += Name;
-    Json += "\": {";
-    for (qsizetype Index = 0; Index < Members.size(); ++Index) {
-        Json += Index == 0 ? "\n        " : ",\n        ";
-        // The keys are frame numbers and tag names, which need no escaping beyond this.
-        Json += QJsonDocument(QJsonArray{Members[Index].first}).toJson(QJsonDocument::Compact).chopped(1).sliced(1);
-        Json += ": ";
-        Json += compact(Members[Index].second);
+    JsonText &raw(QByteArrayView Text)
+    {
+        Bytes += Text;
+        return *this;
     }
-    Json += "\n    }";
-}
+    JsonText &number(qint64 Value)
+    {
+        Bytes += QByteArray::number(Value);
+        return *this;
+    }
+    // A JSON string, escaped as Qt's writer escapes it.
+    JsonText &string(const QString &Text)
+    {
+        const QByteArray Array = QJsonDocument(QJsonArray{Text}).toJson(QJsonDocument::Compact);
+        Bytes += QByteArrayView(Array).sliced(1, Array.size() - 2);
+        return *this;
+    }
+    JsonText &rect(int X, int Y, int W, int H)
+    {
+        return raw("{\"x\":").number(X).raw(",\"y\":").number(Y).raw(",\"w\":").number(W)
+            .raw(",\"h\":").number(H).raw("}");
+    }
+    JsonText &size(int W, int H)
+    {
+        return raw("{\"w\":").number(W).raw(",\"h\":").number(H).raw("}");
+    }
+};
 
-QString tagName(qsizetype Line, spritelayout::Direction Which)
+QByteArray tagName(qsizetype Line, spritelayout::Direction Which)
 {
-    return u"%1/%2"_s.arg(Line).arg(QString::fromLatin1(spritelayout::directionName(Which)));
+    return QByteArray::number(Line) + '/' + spritelayout::directionName(Which);
 }
 
 } // namespace
@@ -63,89 +68,72 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
     const qsizetype PerPage = charactersPerPage(Scale);
     const qsizetype First = qsizetype(Page) * PerPage;
     const qsizetype Count = std::clamp<qsizetype>(List.size() - First, 0, PerPage);
-    const QSize Frame = Renderer.frameSize();
-    const QSize Row = Renderer.rowSize();
+    const int W = Renderer.frameSize().width();
+    const int H = Renderer.frameSize().height();
+    const int RowHeight = Renderer.rowSize().height();
+    const int Tile = spritelayout::TileSize * Scale;
+    const auto Durations = walkStepMilliseconds();
 
     AtlasPage Result;
-    Result.Picture = QImage(Row.width(), int(Row.height() * Count), QImage::Format_RGBA8888);
-    const auto Durations = walkStepMilliseconds();
-    // Written in the order of the page, which a JSON object of Qt's would sort as text.
-    QList<std::pair<QString, QJsonValue>> Frames;
-    QList<std::pair<QString, QJsonValue>> Animations;
-    QJsonArray Tags;
-    QJsonArray Characters;
+    Result.Picture = QImage(Renderer.rowSize().width(), int(RowHeight * Count), QImage::Format_RGBA8888);
+    JsonText Frames;
+    JsonText Animations;
+    JsonText Characters;
+    JsonText Tags;
     for (qsizetype Index = 0; Index < Count; ++Index) {
         const qsizetype Line = First + Index;
         const Composition &Value = List[Line];
-        const int Top = int(Index) * Row.height();
+        const int Top = int(Index) * RowHeight;
         Renderer.renderRow(Value, Result.Picture, QPoint(0, Top));
         const int FirstKey = int(Index) * FramesPerCharacter;
         for (int F = 0; F < FramesPerCharacter; ++F) {
             const int Step = stepOfFrame(F);
-            const spritelayout::Direction Which = directionOfFrame(F);
-            Frames.append({QString::number(FirstKey + F), QJsonObject{
-                {u"frame"_s, rect(F * Frame.width(), Top, Frame.width(), Frame.height())},
-                {u"rotated"_s, false},
-                {u"trimmed"_s, false},
-                {u"spriteSourceSize"_s, rect(0, 0, Frame.width(), Frame.height())},
-                {u"sourceSize"_s, QJsonObject{{u"w"_s, Frame.width()}, {u"h"_s, Frame.height()}}},
-                {u"duration"_s, Durations[size_t(Step)]},
-                {u"line"_s, qint64(Line)},
-                {u"direction"_s, QString::fromLatin1(spritelayout::directionName(Which))},
-                {u"step"_s, Step},
-                {u"bodyTile"_s, rect(BodyOrigin.x() * Scale, BodyOrigin.y() * Scale,
-                                     spritelayout::TileSize * Scale, spritelayout::TileSize * Scale)},
-            }});
+            Frames.raw(FirstKey + F == 0 ? "\n        \"" : ",\n        \"").number(FirstKey + F)
+                .raw("\": {\"frame\":").rect(F * W, Top, W, H)
+                .raw(",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":").rect(0, 0, W, H)
+                .raw(",\"sourceSize\":").size(W, H)
+                .raw(",\"duration\":").number(Durations[size_t(Step)])
+                .raw(",\"line\":").number(Line)
+                .raw(",\"direction\":\"").raw(spritelayout::directionName(directionOfFrame(F)))
+                .raw("\",\"step\":").number(Step)
+                .raw(",\"bodyTile\":").rect(BodyOrigin.x() * Scale, BodyOrigin.y() * Scale, Tile, Tile)
+                .raw("}");
         }
         for (spritelayout::Direction Which : spritelayout::Directions) {
             const int From = FirstKey + spritelayout::directionOffset(Which);
             const int To = From + spritelayout::StepsPerDirection - 1;
-            const QString Name = tagName(Line, Which);
-            QJsonArray Keys;
+            const QByteArray Name = tagName(Line, Which);
+            const bool FirstTag = Index == 0 && Which == spritelayout::Direction::North;
+            Animations.raw(FirstTag ? "\n        \"" : ",\n        \"").raw(Name).raw("\": [");
             for (int Key = From; Key <= To; ++Key)
-                Keys.append(QString::number(Key));
-            Animations.append({Name, Keys});
-            Tags.append(QJsonObject{{u"name"_s, Name},
-                                    {u"from"_s, From},
-                                    {u"to"_s, To},
-                                    {u"direction"_s, u"forward"_s}});
+                Animations.raw(Key == From ? "\"" : ",\"").number(Key).raw("\"");
+            Animations.raw("]");
+            Tags.raw(FirstTag ? "\n            {\"name\":\"" : ",\n            {\"name\":\"").raw(Name)
+                .raw("\",\"from\":").number(From).raw(",\"to\":").number(To)
+                .raw(",\"direction\":\"forward\"}");
         }
-        const auto FirstFrames = Value.firstFrames();
-        Characters.append(QJsonObject{
-            {u"line"_s, qint64(Line)},
-            {u"characterLine"_s, Value.toCharacterLine()},
-            {u"firstFrames"_s, QJsonObject{{u"body"_s, FirstFrames[0]},
-                                           {u"face"_s, FirstFrames[1]},
-                                           {u"weapon"_s, FirstFrames[2]},
-                                           {u"shield"_s, FirstFrames[3]}}},
-            {u"from"_s, FirstKey},
-            {u"to"_s, FirstKey + FramesPerCharacter - 1},
-        });
+        const auto Frames4 = Value.firstFrames();
+        Characters.raw(Index == 0 ? "\n        {\"line\":" : ",\n        {\"line\":").number(Line)
+            .raw(",\"characterLine\":").string(Value.toCharacterLine())
+            .raw(",\"firstFrames\":{\"body\":").number(Frames4[0])
+            .raw(",\"face\":").number(Frames4[1])
+            .raw(",\"weapon\":").number(Frames4[2])
+            .raw(",\"shield\":").number(Frames4[3])
+            .raw("},\"from\":").number(FirstKey)
+            .raw(",\"to\":").number(FirstKey + FramesPerCharacter - 1).raw("}");
     }
-    const QJsonObject Meta{
-        {u"app"_s, u"Taliwor"_s},
-        {u"version"_s, QStringLiteral(TALIWOR_VERSION)},
-        {u"image"_s, ImageName},
-        {u"format"_s, u"RGBA8888"_s},
-        {u"size"_s, QJsonObject{{u"w"_s, Result.Picture.width()}, {u"h"_s, Result.Picture.height()}}},
-        {u"scale"_s, QString::number(Scale)},
-        {u"page"_s, Page + 1},
-        {u"pages"_s, pageCount(List.size(), Scale)},
-        {u"frameTags"_s, Tags},
-    };
-    QByteArray &Json = Result.Json;
-    Json = "{\n";
-    appendMember(Json, "frames", Frames);
-    Json += ",\n";
-    appendMember(Json, "animations", Animations);
-    Json += ",\n    \"characters\": [";
-    for (qsizetype Index = 0; Index < Characters.size(); ++Index) {
-        Json += Index == 0 ? "\n        " : ",\n        ";
-        Json += compact(Characters[Index]);
-    }
-    Json += "\n    ],\n    \"meta\": ";
-    Json += QJsonDocument(Meta).toJson(QJsonDocument::Compact);
-    Json += "\n}\n";
+    JsonText Json;
+    Json.raw("{\n    \"frames\": {").raw(Frames.Bytes).raw("\n    },\n")
+        .raw("    \"animations\": {").raw(Animations.Bytes).raw("\n    },\n")
+        .raw("    \"characters\": [").raw(Characters.Bytes).raw("\n    ],\n")
+        .raw("    \"meta\": {\n        \"app\": \"Taliwor\",\n        \"version\": ").string(QStringLiteral(TALIWOR_VERSION))
+        .raw(",\n        \"image\": ").string(ImageName)
+        .raw(",\n        \"format\": \"RGBA8888\",\n        \"size\": ").size(Result.Picture.width(), Result.Picture.height())
+        .raw(",\n        \"scale\": \"").number(Scale)
+        .raw("\",\n        \"page\": ").number(Page + 1)
+        .raw(",\n        \"pages\": ").number(pageCount(List.size(), Scale))
+        .raw(",\n        \"frameTags\": [").raw(Tags.Bytes).raw("\n        ]\n    }\n}\n");
+    Result.Json = std::move(Json.Bytes);
     return Result;
 }
 

@@ -94,20 +94,25 @@ QSize CharacterRenderer::rowSize() const
     return QSize(FramesPerCharacter * FrameWidth, FrameHeight) * Parts->Scale;
 }
 
-SheetRowCounts CharacterRenderer::sheetRows() const
+SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
 {
     SheetRowCounts Rows{};
     for (size_t Layer = 0; Layer < Rows.size(); ++Layer) {
-        const TImageListItem *Item = Parts->Sheets.ImageList.Item(int(Layer));
+        const TImageListItem *Item = Sheets.ImageList.Item(int(Layer));
         Rows[Layer] = Item && Item->TileHeight > 0 ? Item->Picture.height() / Item->TileHeight : 0;
     }
     return Rows;
 }
 
+SheetRowCounts CharacterRenderer::sheetRows() const
+{
+    return sheetRowCounts(Parts->Sheets);
+}
+
 void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoint TopLeft)
 {
-    Q_ASSERT(Target.format() == QImage::Format_RGBA8888);
-    Q_ASSERT(Target.rect().contains(QRect(TopLeft, rowSize())));
+    if (Target.format() != QImage::Format_RGBA8888 || !Target.rect().contains(QRect(TopLeft, rowSize())))
+        throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
     Rig &R = *Parts;
     tZolnierz &S = *R.Soldier;
     S.SetComposition(Value);

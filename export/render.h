@@ -45,6 +45,11 @@ constexpr int stepOfFrame(int Frame)
     return Frame % spritelayout::StepsPerDirection;
 }
 
+// Returns the number of whole variant rows in the picture of each layer's sheet of Sheets
+// (items 0 body to 3 shield; 0 for a missing item): the row counts the strict list reader checks
+// a list against.
+SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
+
 // Draws characters' frames as the preview shows them, at a scale of 1, 2 or 4 (nearest
 // neighbour). A pixel that no layer covers, and pure black, the sheets' key, come out fully
 // transparent; every other pixel has exactly the preview's colour, opaque.
@@ -70,7 +75,8 @@ public:
     SheetRowCounts sheetRows() const;
 
     // Draws the 12 frames of Value side by side into Target (Format_RGBA8888) with the first
-    // frame's top-left corner at TopLeft, in Target's pixels. The row must lie inside Target.
+    // frame's top-left corner at TopLeft, in Target's pixels. Throws std::invalid_argument
+    // when Target has another format or the row does not lie inside it.
     void renderRow(const Composition &Value, QImage &Target, QPoint TopLeft);
     // Returns the 12 frames of Value side by side, as one Format_RGBA8888 picture.
     QImage renderRow(const Composition &Value);

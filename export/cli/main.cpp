@@ -10,6 +10,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <exception>
@@ -80,6 +82,9 @@ int main(int argc, char *argv[])
 
     taliworexport::ExportOptions Options;
     Options.Prefix = Parser.value(Out);
+    if (Options.Prefix.endsWith(u'/') || QFileInfo(Options.Prefix).isDir())
+        return usageError(u"--out %1 is a folder; give a path without extension, e.g. %2"_s.arg(
+            Options.Prefix, QDir(Options.Prefix).filePath(u"army"_s)));
     Options.Gif = Parser.isSet(Gif);
     const QString ScaleText = Parser.value(Scale);
     if (ScaleText != u"1"_s && ScaleText != u"2"_s && ScaleText != u"4"_s)

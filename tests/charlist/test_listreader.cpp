@@ -125,6 +125,7 @@ void TestListReader::readsOrRefuses_data()
     bad("cut UTF-8 at the end", "0 -1 -1 -1\n\xE2\x82", u"2: is not valid UTF-8 text"_s);
     bad("bell", "0 -1 -1 -1\x07", u"1: holds the control character U+0007: not a text file"_s);
     bad("delete", "0 -1 -1 -1\x7F", u"1: holds the control character U+007F: not a text file"_s);
+    bad("a C1 control", "0 -1 -1 -1\xC2\x85", u"1: holds the control character U+0085: not a text file"_s);
     bad("lone CR inside a line", "0 -1\r-1 -1\r\n",
         u"1: holds the control character U+000D: not a text file"_s);
     bad("CR CR LF", "0 -1 -1 -1\r\r\n", u"1: holds the control character U+000D: not a text file"_s);
@@ -166,6 +167,14 @@ void TestListReader::fileLevel()
     const QString Missing = Folder.filePath(u"brak.txt"_s);
     QCOMPARE(refusal(Missing), Missing + u": no such file"_s);
     QCOMPARE(refusal(Folder.path()), Folder.path() + u": is a folder, not a list file"_s);
+    // A file name is never taken for a pattern of the message.
+    const QString Odd = Folder.filePath(u"lista %1 %2.txt"_s);
+    {
+        QFile File(Odd);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write("0 -1 -1 -1\n0 -1 -1 y\n");
+    }
+    QCOMPARE(refusal(Odd), Odd + u":2: 'y' is not a valid integer value"_s);
 
     const QString Locked = Folder.filePath(u"zamknięta.txt"_s);
     {

@@ -9,6 +9,7 @@
 #include <timing.h>
 
 #include <omegaimagelist.h>
+#include <sheets.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -99,7 +100,6 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
         const auto First = Value.firstFrames();
         QCOMPARE(Character[u"firstFrames"_s].toObject(),
                  (QJsonObject{{u"body"_s, First[0]}, {u"face"_s, First[1]}, {u"weapon"_s, First[2]}, {u"shield"_s, First[3]}}));
-        const QImage Row = Renderer.renderRow(Value);
         for (int F = 0; F < FramesPerCharacter; ++F) {
             const QString Key = QString::number(Index * FramesPerCharacter + F);
             const QJsonObject Frame = Frames[Key].toObject();
@@ -114,7 +114,7 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
             QCOMPARE(At[u"w"_s].toInt(), W);
             QCOMPARE(At[u"h"_s].toInt(), H);
             const QImage Cut = Png.copy(At[u"x"_s].toInt(), At[u"y"_s].toInt(), W, H);
-            QVERIFY2(Cut == Row.copy(F * W, 0, W, H),
+            QVERIFY2(Cut == Renderer.renderFrame(Value, F),
                      qPrintable(u"%1 frame %2 is not character %3's frame %4"_s.arg(Stem, Key).arg(Line).arg(F)));
         }
         for (spritelayout::Direction Which : spritelayout::Directions) {
@@ -138,6 +138,7 @@ class TestExportAtlas : public QObject
 
 private Q_SLOTS:
     void walkTimingFromTheSoldier();
+    void rowsOfTheSheetsDrawnFrom();
     void onePageReadsBack_data();
     void onePageReadsBack();
     void framesInPageOrder();
@@ -159,6 +160,16 @@ void TestExportAtlas::walkTimingFromTheSoldier()
     QVERIFY2(qAbs(Seconds[2] - 0.1) <= Slack, qPrintable(QString::number(Seconds[2])));
     QCOMPARE(walkStepMilliseconds(), (std::array<int, 3>{100, 200, 100}));
     QCOMPARE(walkStepHundredths(), (std::array<int, 3>{10, 20, 10}));
+}
+
+void TestExportAtlas::rowsOfTheSheetsDrawnFrom()
+{
+    // The built-in sheets' rows, as the sheet table gives their heights.
+    SheetRowCounts Table{};
+    for (size_t Sheet = 0; Sheet < Table.size(); ++Sheet)
+        Table[Sheet] = SheetTable[Sheet].Height / spritelayout::TileSize;
+    QCOMPARE(CharacterRenderer(1).sheetRows(), Table);
+    QCOMPARE(Table, (SheetRowCounts{22, 29, 33, 26}));
 }
 
 void TestExportAtlas::onePageReadsBack_data()

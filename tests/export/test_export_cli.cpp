@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -68,6 +72,7 @@ class TestExportCli : public QObject
 private Q_SLOTS:
     void refusedAndNothingChanged_data();
     void refusedAndNothingChanged();
+    void diskFullPartWay();
     void writesAndReplaces();
     void help();
 };
@@ -110,6 +115,8 @@ void TestExportCli::refusedAndNothingChanged_data()
                                << u"taliwor-export: one list file at a time"_s + TryHelp;
     QTest::newRow("unknown option") << Good << (Plain + QStringList{u"--zoom"_s}) << 2
                                     << u"taliwor-export: Unknown option 'zoom'."_s + TryHelp;
+    QTest::newRow("a folder as the prefix") << Good << QStringList{u"lista.txt"_s, u"--out"_s, u"sub"_s} << 2
+                                            << u"taliwor-export: --out sub is a folder; give a path without extension, e.g. sub/army"_s + TryHelp;
     QTest::newRow("output folder missing") << Good << QStringList{u"lista.txt"_s, u"--out"_s, u"nope/hero"_s} << 1
                                            << u"taliwor-export: cannot write nope/hero.png: the folder %1/nope does not exist\n"_s;
     // The pages and the first GIF are ready when the second GIF fails: none of them appears.
@@ -137,6 +144,29 @@ void TestExportCli::refusedAndNothingChanged()
     QCOMPARE(R.Err, message.contains(u"%1"_s) ? message.arg(QDir(Folder.path()).canonicalPath()) : message);
     QCOMPARE(R.Status, status);
     QCOMPARE(R.Out, QString());
+    QCOMPARE(contentsOf(Folder.path()), Before);
+}
+
+void TestExportCli::diskFullPartWay()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"lista.txt"_s), "0 -1 -1 -1\n24 12 36 48\n252 336 384 300\n");
+    writeFile(Folder.filePath(u"hero.png"_s), "an older export");
+    const auto Before = contentsOf(Folder.path());
+    // Files of the child may grow to 4 kB: the first page's PNG cannot be written whole.
+    QProcess Process;
+    Process.setWorkingDirectory(Folder.path());
+    Process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Size{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &Size);
+    });
+    Process.start(QStringLiteral(TALIWOR_EXPORT_BIN), {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--gif"_s});
+    QVERIFY(Process.waitForFinished(60'000));
+    const QString Err = QString::fromUtf8(Process.readAllStandardError());
+    QVERIFY2(Err.startsWith(u"taliwor-export: cannot write hero.png: "_s), qPrintable(Err));
+    QCOMPARE(Process.exitCode(), 1);
     QCOMPARE(contentsOf(Folder.path()), Before);
 }
 
