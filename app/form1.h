@@ -116,8 +116,6 @@ public:
     // textures and shows the selected sheet again. The soldier keeps its layers' first frames.
     // ASSUMPTION: every picture given has passed the sheet check.
     void UseSheets(const SheetPictures &Pictures);
-    // Returns the number of variant rows of each sheet in use, by sheet index.
-    std::array<int, 4> SheetRows() const;
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
     int ExportScale() const;
 

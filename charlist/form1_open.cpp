@@ -5,6 +5,7 @@
 
 #include <listerrors.h>
 #include <listreader.h>
+#include <render.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,17 +51,6 @@ bool mayReplaceList(QWidget *Parent)
 
 } // namespace
 
-std::array<int, 4> TForm1::SheetRows() const
-{
-    static_assert(std::tuple_size_v<SheetRowCounts> == 4);
-    SheetRowCounts Rows{};
-    for (int Index = 0; Index < int(Rows.size()); ++Index) {
-        const TImageListItem &Sheet = OmegaImageList1->ImageList[Index];
-        Rows[size_t(Index)] = Sheet.PictureHeight / Sheet.TileHeight;
-    }
-    return Rows;
-}
-
 void TForm1::MenuOpenListClick(QObject *)
 {
     OpenDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
@@ -70,7 +60,7 @@ void TForm1::MenuOpenListClick(QObject *)
     // row of the sheet in use now, built-in or the user's own.
     QList<Composition> Read;
     try {
-        Read = readListFile(OpenDialog1->FileName, SheetRows());
+        Read = readListFile(OpenDialog1->FileName, taliworexport::sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
         throw EListOpenError(openProblemText(Error));
     }

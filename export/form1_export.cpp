@@ -82,7 +82,7 @@ void TForm1::MenuExportListClick(QObject *)
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
     try {
-        List = readList(Device, u"lista"_s, SheetRows());
+        List = readList(Device, u"lista"_s, sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
         throw EListExportError(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
                                    .arg(Error.problem()));
