@@ -54,6 +54,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void previewShowsWalkingSoldier();
     void opensAListAndSavesItAgain();
+    void ownSheetsFromTheStart();
 
 private:
     QProcess Server;
@@ -199,6 +200,40 @@ void TestEndToEnd::opensAListAndSavesItAgain()
     QFile File(Saved);
     QVERIFY(File.open(QIODevice::ReadOnly));
     QCOMPARE(File.readAll(), List);
+    QCOMPARE(Program.state(), QProcess::Running);
+}
+
+void TestEndToEnd::ownSheetsFromTheStart()
+{
+    // A body sheet painted all magenta: the standing soldier is one magenta tile.
+    constexpr QRgb Magenta = 0xFFFF00FFu;
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QImage Body(384, 64, QImage::Format_RGB32);
+    Body.fill(Magenta);
+    QVERIFY(Body.save(Folder.filePath(u"korpus.png"_s)));
+    Program.terminate();
+    QVERIFY(Program.waitForFinished(5000));
+    Program.start(QString::fromUtf8(TALIWOR_BINARY), {u"--sheets"_s, Folder.path()});
+    QVERIFY(Program.waitForStarted());
+
+    QImage Shot;
+    QRect Preview;
+    QRect Soldier;
+    for (QDeadlineTimer Deadline(20'000); Soldier.isEmpty() && !Deadline.hasExpired();) {
+        QTest::qWait(100);
+        Shot = screenshot(Display);
+        Preview = boundsOf(Shot, DarkBlue);
+        if (Preview.width() < 400)
+            continue;
+        Soldier = boundsOf(Shot.copy(Preview), Magenta).translated(Preview.topLeft());
+    }
+    QCOMPARE(Preview.size(), QSize(475, 207));
+    // The tile at (207, 81) of the surface, fitted into the panel as every frame is.
+    const QRect Tile(Preview.left() + int(207 * 475.0 / 479.0), Preview.top() + int(81 * 207.0 / 211.0),
+                     32, 32);
+    QVERIFY2(Tile.adjusted(-1, -1, 1, 1).contains(Soldier), "the own body is not where the soldier stands");
+    QVERIFY(Soldier.width() >= 30 && Soldier.height() >= 30);
     QCOMPARE(Program.state(), QProcess::Running);
 }
 
