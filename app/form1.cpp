@@ -192,6 +192,11 @@ void TForm1::ConnectHandlers()
             [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
                 Guard([&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
             });
+    // The keyboard's highlight follows the row last clicked.
+    connect(Image1, &TImage::MouseDown, Image1,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int Y) {
+                Image1->SetHighlightedRow(Y / TileSize);
+            });
     // A row chosen from the keyboard is a click on that row.
     connect(Image1, &TImage::RowChosen, this, [this](int Row, Qt::KeyboardModifiers Shift) {
         Guard([&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, Row * TileSize); });

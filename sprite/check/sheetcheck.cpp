@@ -99,6 +99,7 @@ QString sheetProblemText(const SheetProblem &P)
 
 QString sheetProblemTextPolish(const SheetProblem &P)
 {
+    // Sizes in "px", which needs no plural form after a number.
     const QString Detail = P.Detail.isEmpty() ? QString() : u" ("_s + P.Detail + u')';
     switch (P.Rule) {
     case SheetRule::NotReadable:
@@ -108,13 +109,13 @@ QString sheetProblemTextPolish(const SheetProblem &P)
     case SheetRule::NotImage:
         return u"Plik %1 nie jest czytelnym obrazem%2"_s.arg(P.File, Detail);
     case SheetRule::Width:
-        return u"Arkusz %1 ma %2 pikseli szerokości; arkusz musi mieć dokładnie %3 pikseli szerokości (12 kafelków po 32)"_s
+        return u"Arkusz %1 ma szerokość %2 px; arkusz musi mieć dokładnie %3 px szerokości (12 kafelków po 32 px)"_s
             .arg(P.File).arg(P.Width).arg(SheetWidth);
     case SheetRule::Height:
-        return u"Arkusz %1 ma %2 pikseli wysokości; wysokość musi być dodatnią wielokrotnością %3"_s
+        return u"Arkusz %1 ma wysokość %2 px; wysokość musi być dodatnią wielokrotnością %3 px"_s
             .arg(P.File).arg(P.Height).arg(SheetRowHeight);
     case SheetRule::TooTall:
-        return u"Arkusz %1 ma %2 pikseli wysokości; wysokość może wynosić najwyżej %3"_s.arg(P.File)
+        return u"Arkusz %1 ma wysokość %2 px; wysokość może wynosić najwyżej %3 px"_s.arg(P.File)
             .arg(P.Height).arg(MaxSheetHeight);
     case SheetRule::NoFolder:
         return u"Folder %1 nie istnieje"_s.arg(P.File);

@@ -515,19 +515,19 @@ void TestMenu::badSheets_data()
     QTest::addColumn<QString>("message"); // %1: the folder
     const QByteArray Good = encoded(filled(384, 64, qRgb(200, 10, 10)));
     QTest::newRow("wrong width") << Files{{u"korpus.png"_s, encoded(filled(383, 64, qRgb(9, 9, 9)))}}
-                                 << u"Arkusz %1/korpus.png ma 383 pikseli szerokości; arkusz musi mieć dokładnie 384 pikseli szerokości (12 kafelków po 32)"_s;
+                                 << u"Arkusz %1/korpus.png ma szerokość 383 px; arkusz musi mieć dokładnie 384 px szerokości (12 kafelków po 32 px)"_s;
     QTest::newRow("height not a multiple of 32")
         << Files{{u"twarze.png"_s, encoded(filled(384, 40, qRgb(9, 9, 9)))}}
-        << u"Arkusz %1/twarze.png ma 40 pikseli wysokości; wysokość musi być dodatnią wielokrotnością 32."_s;
+        << u"Arkusz %1/twarze.png ma wysokość 40 px; wysokość musi być dodatnią wielokrotnością 32 px."_s;
     QTest::newRow("not an image") << Files{{u"bron.png"_s, "0 -1 -1 -1\r\n"}}
                                   << u"Plik %1/bron.png nie jest czytelnym obrazem."_s;
     QTest::newRow("empty file") << Files{{u"tarcze.png"_s, QByteArray()}}
                                 << u"Plik %1/tarcze.png jest pusty."_s;
     QTest::newRow("huge declared size") << Files{{u"korpus.png"_s, declaredPng(384, 32800)}}
-                                        << u"Arkusz %1/korpus.png ma 32800 pikseli wysokości; wysokość może wynosić najwyżej 32768."_s;
+                                        << u"Arkusz %1/korpus.png ma wysokość 32800 px; wysokość może wynosić najwyżej 32768 px."_s;
     QTest::newRow("one good, one bad")
         << Files{{u"korpus.png"_s, Good}, {u"bron.png"_s, encoded(filled(384, 50, qRgb(9, 9, 9)))}}
-        << u"Arkusz %1/bron.png ma 50 pikseli wysokości; wysokość musi być dodatnią wielokrotnością 32."_s;
+        << u"Arkusz %1/bron.png ma wysokość 50 px; wysokość musi być dodatnią wielokrotnością 32 px."_s;
     QTest::newRow("no sheet files") << Files{{u"Korpus.PNG"_s, Good}}
                                     << u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png."_s;
 }
@@ -707,6 +707,15 @@ void TestMenu::highlightOnlyWhileFocused()
     QTest::keyClick(Form->Image1, Qt::Key_Tab);
     QTRY_VERIFY(!Form->Image1->hasFocus());
     QCOMPARE(Look(), Sheet);
+    // A click moves the highlight to its row, for the keyboard to go on from there; a click does
+    // not take the focus, so nothing shows.
+    clickRow(5 * 32 + 3);
+    QCOMPARE(Form->Image1->HighlightedRow(), 5);
+    QCOMPARE(Look(), Sheet);
+    focusPicker();
+    QTest::keyClick(Form->Image1, Qt::Key_Down);
+    QTest::keyClick(Form->Image1, Qt::Key_Return);
+    QCOMPARE(Soldier->BodyFrame, 6 * 12);
 }
 
 void TestMenu::exportCharacterAtPreviewScale()

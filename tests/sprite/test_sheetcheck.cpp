@@ -56,20 +56,20 @@ void TestSheetCheck::refused_data()
     const QString F = u"arkusze/korpus.png"_s;
     QTest::newRow("383 wide") << encoded(filled(383, 64, qRgb(9, 9, 9))) << int(SheetRule::Width)
                               << F + u": the sheet is 383 pixels wide; a sheet must be exactly 384 pixels wide (12 tiles of 32)"_s
-                              << u"Arkusz %1 ma 383 pikseli szerokości; arkusz musi mieć dokładnie 384 pikseli szerokości (12 kafelków po 32)"_s.arg(F);
+                              << u"Arkusz %1 ma szerokość 383 px; arkusz musi mieć dokładnie 384 px szerokości (12 kafelków po 32 px)"_s.arg(F);
     QTest::newRow("416 wide") << encoded(filled(416, 64, qRgb(9, 9, 9))) << int(SheetRule::Width)
                               << F + u": the sheet is 416 pixels wide; a sheet must be exactly 384 pixels wide (12 tiles of 32)"_s
-                              << u"Arkusz %1 ma 416 pikseli szerokości; arkusz musi mieć dokładnie 384 pikseli szerokości (12 kafelków po 32)"_s.arg(F);
+                              << u"Arkusz %1 ma szerokość 416 px; arkusz musi mieć dokładnie 384 px szerokości (12 kafelków po 32 px)"_s.arg(F);
     QTest::newRow("40 high") << encoded(filled(384, 40, qRgb(9, 9, 9))) << int(SheetRule::Height)
                              << F + u": the sheet is 40 pixels high; the height must be a positive multiple of 32"_s
-                             << u"Arkusz %1 ma 40 pikseli wysokości; wysokość musi być dodatnią wielokrotnością 32"_s.arg(F);
+                             << u"Arkusz %1 ma wysokość 40 px; wysokość musi być dodatnią wielokrotnością 32 px"_s.arg(F);
     QTest::newRow("16 high") << encoded(filled(384, 16, qRgb(9, 9, 9))) << int(SheetRule::Height)
                              << F + u": the sheet is 16 pixels high; the height must be a positive multiple of 32"_s
-                             << u"Arkusz %1 ma 16 pikseli wysokości; wysokość musi być dodatnią wielokrotnością 32"_s.arg(F);
+                             << u"Arkusz %1 ma wysokość 16 px; wysokość musi być dodatnią wielokrotnością 32 px"_s.arg(F);
     // Declared sizes that decoding would have to allocate; the pixel data is a few bytes.
     QTest::newRow("declared 384 x 32800") << declaredPng(384, 32800) << int(SheetRule::TooTall)
                                           << F + u": the sheet is 32800 pixels high; the height must be at most 32768"_s
-                                          << u"Arkusz %1 ma 32800 pikseli wysokości; wysokość może wynosić najwyżej 32768"_s.arg(F);
+                                          << u"Arkusz %1 ma wysokość 32800 px; wysokość może wynosić najwyżej 32768 px"_s.arg(F);
     // Past a million rows the PNG library itself refuses the header.
     QTest::newRow("declared 384 x 2,000,000,000") << declaredPng(384, 2'000'000'000u)
                                                    << int(SheetRule::NotImage)
@@ -78,7 +78,7 @@ void TestSheetCheck::refused_data()
     QTest::newRow("declared 1,000,000 square") << declaredPng(1'000'000, 1'000'000)
                                                << int(SheetRule::Width)
                                                << F + u": the sheet is 1000000 pixels wide; a sheet must be exactly 384 pixels wide (12 tiles of 32)"_s
-                                               << u"Arkusz %1 ma 1000000 pikseli szerokości; arkusz musi mieć dokładnie 384 pikseli szerokości (12 kafelków po 32)"_s.arg(F);
+                                               << u"Arkusz %1 ma szerokość 1000000 px; arkusz musi mieć dokładnie 384 px szerokości (12 kafelków po 32 px)"_s.arg(F);
     QTest::newRow("not an image") << QByteArray("0 -1 -1 -1\r\n") << int(SheetRule::NotImage)
                                   << F + u": not a readable image"_s
                                   << u"Plik %1 nie jest czytelnym obrazem"_s.arg(F);
