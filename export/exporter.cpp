@@ -4,6 +4,9 @@
 #include <QImageWriter>
 #include <QIODevice>
 
+#include <functional>
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -39,29 +42,42 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
     OutputSet Outputs;
+    // Drawing stays on this thread; encoding and writing each piece runs on a second one while
+    // the next piece is drawn. Only the writer touches Outputs until it has finished, and at
+    // most two pages are in memory: the one being written and the one being drawn. Declared
+    // after Outputs, so that a piece still being written on an error finishes before the set
+    // removes its temporaries.
+    std::future<void> Writing;
+    const auto handOff = [&Writing](std::function<void()> Write) {
+        if (Writing.valid())
+            Writing.get(); // passes on what the last piece's writing threw
+        Writing = std::async(std::launch::async, std::move(Write));
+    };
     const int Pages = pageCount(List.size(), Renderer.scale());
     for (int Page = 0; Page < Pages; ++Page) {
         const QString Stem = pageStem(Options.Prefix, Page, Pages);
         const QString Png = Stem + u".png"_s;
-        // The page's picture lives only until its PNG is written.
-        {
-            AtlasPage Made = renderPage(Renderer, List, Page, QFileInfo(Png).fileName());
+        auto Made = std::make_shared<AtlasPage>(renderPage(Renderer, List, Page, QFileInfo(Png).fileName()));
+        handOff([&Outputs, Made, Stem, Png] {
             Outputs.write(Png, [&](QIODevice &Device) {
                 QImageWriter Writer(&Device, "png");
-                if (!Writer.write(Made.Picture))
+                if (!Writer.write(Made->Picture))
                     throw EOutputError(u"cannot write %1: %2"_s.arg(Png, Writer.errorString()).toStdString());
             });
             Outputs.write(Stem + u".json"_s, [&](QIODevice &Device) {
-                if (Device.write(Made.Json) != Made.Json.size())
+                if (Device.write(Made->Json) != Made->Json.size())
                     throw EOutputError(u"cannot write %1.json: %2"_s.arg(Stem, Device.errorString()).toStdString());
             });
-        }
+        });
     }
     if (Options.Gif)
         for (qsizetype Line = 0; Line < List.size(); ++Line) {
-            const GifAnimation Walk = walkAnimation(Renderer, List[Line]);
-            Outputs.write(gifName(Options.Prefix, Line), [&](QIODevice &Device) { writeGif(Walk, Device); });
+            auto Walk = std::make_shared<GifAnimation>(walkAnimation(Renderer, List[Line]));
+            handOff([&Outputs, Walk, Name = gifName(Options.Prefix, Line)] {
+                Outputs.write(Name, [&](QIODevice &Device) { writeGif(*Walk, Device); });
+            });
         }
+    Writing.get();
     const QStringList Names = Outputs.fileNames();
     Outputs.commit();
     return Names;

@@ -34,11 +34,17 @@ mode_t processUmask()
 struct OutputSet::Staged
 {
     QString FileName;
-    std::unique_ptr<QTemporaryFile> Temporary;
+    QString Temporary; // the written file, beside FileName
 };
 
 OutputSet::OutputSet() = default;
-OutputSet::~OutputSet() = default;
+
+OutputSet::~OutputSet()
+{
+    for (const auto &File : Files)
+        if (!File->Temporary.isEmpty())
+            QFile::remove(File->Temporary);
+}
 
 void OutputSet::write(const QString &FileName, const std::function<void(QIODevice &)> &Write)
 {
@@ -57,15 +63,22 @@ void OutputSet::write(const QString &FileName, const std::function<void(QIODevic
     // On disk before it can take the name, so that a crash cannot leave a named empty file.
     if (::fsync(Temporary->handle()) != 0)
         fail(FileName, QString::fromLocal8Bit(std::strerror(errno)));
-    Temporary->close();
-    Files.push_back(std::make_unique<Staged>(Staged{FileName, std::move(Temporary)}));
+    // Named now and let go: a temporary file object holds its descriptor until it is
+    // destroyed, and a list with many GIFs would run out of descriptors. From here on the set
+    // removes the file itself.
+    const QString Name = Temporary->fileName();
+    if (Name.isEmpty() || !QFile::exists(Name))
+        fail(FileName, Temporary->errorString());
+    Temporary->setAutoRemove(false);
+    Temporary.reset();
+    Files.push_back(std::make_unique<Staged>(Staged{FileName, Name}));
 }
 
 void OutputSet::commit()
 {
     const mode_t Mask = processUmask();
     for (const auto &File : Files) {
-        const QByteArray From = QFile::encodeName(File->Temporary->fileName());
+        const QByteArray From = QFile::encodeName(File->Temporary);
         const QByteArray To = QFile::encodeName(File->FileName);
         // The temporary was made private; the output gets the old file's mode, or a new one's.
         struct stat Old{};
@@ -73,7 +86,7 @@ void OutputSet::commit()
         if (::chmod(From.constData(), Mode) != 0 || std::rename(From.constData(), To.constData()) != 0)
             fail(File->FileName, QString::fromLocal8Bit(std::strerror(errno)));
         // The temporary's name is gone: nothing is left to remove.
-        File->Temporary->setAutoRemove(false);
+        File->Temporary.clear();
     }
     Files.clear();
 }

@@ -40,12 +40,18 @@ int main(int argc, char *argv[])
 
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
-        u"Exports the characters of a Taliwor list file for games: atlas pages (PNG, with a JSON "
-        "description in the common sprite-sheet hash format with frame tags), and with --gif an "
-        "animated GIF of each character's walk.\n\n"
-        "Writes PREFIX.png and PREFIX.json, or PREFIX-1.png, PREFIX-1.json, ... when the list "
-        "needs more than one 4096 x 4096 page, and with --gif PREFIX-<line>.gif for each line "
-        "(from 0). Nothing is written unless the whole list is valid and every file is ready.\n\n"
+        u"Exports the characters of a Taliwor list file for games: atlas pages (PNG with a\n"
+        "JSON description in the common sprite-sheet hash format, with frame tags) and, with\n"
+        "--gif, an animated GIF of each character's walk. Needs no display.\n"
+        "\n"
+        "Writes PREFIX.png and PREFIX.json, or PREFIX-1.png, PREFIX-1.json, ... when the list\n"
+        "needs more than one 4096 x 4096 page, and with --gif PREFIX-<line>.gif for each line\n"
+        "(from 0), then prints the names of the files written. Each line of the list is\n"
+        "\"body face weapon shield\": four numbers separated by single blanks, each -1 or the\n"
+        "first frame of a row of its sheet, the body never -1. Nothing is written unless the\n"
+        "whole list is valid and every file is ready; a bad line is reported as\n"
+        "FILE:LINE: PROBLEM.\n"
+        "\n"
         "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list."_s);
     const QCommandLineOption Help = Parser.addHelpOption();
     const QCommandLineOption Version = Parser.addVersionOption();

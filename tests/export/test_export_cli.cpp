@@ -73,6 +73,7 @@ private Q_SLOTS:
     void refusedAndNothingChanged_data();
     void refusedAndNothingChanged();
     void diskFullPartWay();
+    void moreFilesThanDescriptors();
     void writesAndReplaces();
     void help();
 };
@@ -168,6 +169,29 @@ void TestExportCli::diskFullPartWay()
     QVERIFY2(Err.startsWith(u"taliwor-export: cannot write hero.png: "_s), qPrintable(Err));
     QCOMPARE(Process.exitCode(), 1);
     QCOMPARE(contentsOf(Folder.path()), Before);
+}
+
+void TestExportCli::moreFilesThanDescriptors()
+{
+    // 120 GIFs and two pages, all ready before any takes its name, by a process that may hold
+    // only 32 files open at once.
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QByteArray List;
+    for (int Line = 0; Line < 120; ++Line)
+        List += QByteArray::number(Line % 22 * 12) + " -1 -1 " + QByteArray::number(Line % 26 * 12) + "\n";
+    writeFile(Folder.filePath(u"lista.txt"_s), List);
+    QProcess Process;
+    Process.setWorkingDirectory(Folder.path());
+    Process.setChildProcessModifier([] {
+        const rlimit Open{32, 32};
+        setrlimit(RLIMIT_NOFILE, &Open);
+    });
+    Process.start(QStringLiteral(TALIWOR_EXPORT_BIN), {u"lista.txt"_s, u"--out"_s, u"army"_s, u"--gif"_s});
+    QVERIFY(Process.waitForFinished(60'000));
+    QCOMPARE(QString::fromUtf8(Process.readAllStandardError()), QString());
+    QCOMPARE(Process.exitCode(), 0);
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1 + 4 + 120);
 }
 
 void TestExportCli::writesAndReplaces()
