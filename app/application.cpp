@@ -66,6 +66,9 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     QApplication::setApplicationName(u"Taliwor"_s);
+    QApplication::setApplicationVersion(QString::fromLatin1(TALIWOR_VERSION));
+    // The installed desktop entry's name, so that a Wayland shell matches the window to it.
+    QGuiApplication::setDesktopFileName(u"org.example.Taliwor"_s);
     // The window speaks Polish whatever the system's language, so Qt's own texts (the save
     // dialog's buttons and labels) do too, where the translation is installed.
     auto *Translator = new QTranslator(&Qt);

@@ -19,7 +19,49 @@
 
 using namespace Qt::StringLiterals;
 
-TForm::TForm(QWidget *Parent) : QWidget(Parent) {}
+TForm::TForm(QWidget *Parent)
+    : QWidget(Parent), Menu(new QMenuBar(this)), Client(new QWidget(this))
+{
+    Menu->setObjectName(u"MenuBar"_s);
+    // Inside the window on every platform, so that the window's height is known and the same.
+    Menu->setNativeMenuBar(false);
+    Client->setObjectName(u"ClientArea"_s);
+    // The menu bar's height follows its font and items.
+    Menu->installEventFilter(this);
+}
+
+void TForm::SetClientSize(QSize Size)
+{
+    ClientSize = Size;
+    FitClientArea();
+}
+
+void TForm::FitClientArea()
+{
+    const int MenuHeight = Menu->heightForWidth(ClientSize.width()) > 0
+                               ? Menu->heightForWidth(ClientSize.width())
+                               : Menu->sizeHint().height();
+    Menu->setGeometry(0, 0, ClientSize.width(), MenuHeight);
+    Client->setGeometry(0, MenuHeight, ClientSize.width(), ClientSize.height());
+    setFixedSize(ClientSize.width(), MenuHeight + ClientSize.height());
+}
+
+bool TForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == Menu && ClientSize.isValid()) {
+        switch (Event->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionRemoved:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            FitClientArea();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
 
 void TForm::showEvent(QShowEvent *Event)
 {
@@ -144,6 +186,116 @@ void TImage::paintEvent(QPaintEvent *Event)
     if (Shown.hasAlphaChannel())
         Painter.fillRect(Event->rect().intersected(Shown.rect()), Qt::black);
     Painter.drawImage(QPoint(0, 0), Shown);
+    if (RowHeight > 0 && hasFocus() && RowCount() > 0) {
+        // A two-colour frame stays visible over dark and light art alike.
+        const QRect Frame(0, Row * RowHeight, width(), RowHeight);
+        Painter.setPen(QPen(Qt::white, 1));
+        Painter.drawRect(Frame.adjusted(0, 0, -1, -1));
+        Painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+        Painter.drawRect(Frame.adjusted(1, 1, -2, -2));
+    }
+}
+
+void TImage::SetRowHeight(int Height)
+{
+    RowHeight = std::max(0, Height);
+    setFocusPolicy(RowHeight > 0 ? Qt::TabFocus : Qt::NoFocus);
+    SetHighlightedRow(Row);
+}
+
+int TImage::RowCount() const
+{
+    return RowHeight > 0 ? height() / RowHeight : 0;
+}
+
+void TImage::SetHighlightedRow(int NewRow)
+{
+    NewRow = std::clamp(NewRow, 0, std::max(0, RowCount() - 1));
+    if (NewRow != Row) {
+        Row = NewRow;
+        update();
+    }
+    if (hasFocus())
+        ShowRow();
+}
+
+int TImage::PageRows() const
+{
+    const QScrollArea *Area = nullptr;
+    for (QWidget *Up = parentWidget(); Up && !Area; Up = Up->parentWidget())
+        Area = qobject_cast<QScrollArea *>(Up);
+    const int Visible = Area ? Area->viewport()->height() : height();
+    return RowHeight > 0 ? std::max(1, Visible / RowHeight) : 1;
+}
+
+void TImage::ShowRow()
+{
+    for (QWidget *Up = parentWidget(); Up; Up = Up->parentWidget()) {
+        auto *Area = qobject_cast<QScrollArea *>(Up);
+        if (!Area)
+            continue;
+        // The whole row: its middle, with half a row of room above and below.
+        const QPoint Middle = mapTo(Area->widget(), QPoint(0, Row * RowHeight + RowHeight / 2));
+        Area->ensureVisible(Middle.x(), Middle.y(), 0, RowHeight / 2);
+        return;
+    }
+}
+
+void TImage::keyPressEvent(QKeyEvent *Event)
+{
+    if (RowHeight <= 0 || RowCount() == 0) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    switch (Event->key()) {
+    case Qt::Key_Up:
+        SetHighlightedRow(Row - 1);
+        break;
+    case Qt::Key_Down:
+        SetHighlightedRow(Row + 1);
+        break;
+    case Qt::Key_PageUp:
+        SetHighlightedRow(Row - PageRows());
+        break;
+    case Qt::Key_PageDown:
+        SetHighlightedRow(Row + PageRows());
+        break;
+    case Qt::Key_Home:
+        SetHighlightedRow(0);
+        break;
+    case Qt::Key_End:
+        SetHighlightedRow(RowCount() - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Q_EMIT RowChosen(Row, Event->modifiers());
+        break;
+    default:
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    Event->accept();
+}
+
+void TImage::focusInEvent(QFocusEvent *Event)
+{
+    QWidget::focusInEvent(Event);
+    ShowRow();
+    update();
+}
+
+void TImage::focusOutEvent(QFocusEvent *Event)
+{
+    QWidget::focusOutEvent(Event);
+    update();
+}
+
+void TImage::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    // A shorter sheet: the highlight stays on one of its rows.
+    SetHighlightedRow(Row);
 }
 
 namespace {
@@ -249,6 +401,56 @@ void TRadioGroup::Arrange()
         Item->setGeometry(Inside.left() + 6, Inside.top() + Index * Step + (Step - Height) / 2,
                           Inside.width() - 8, Height);
     }
+}
+
+namespace {
+
+// Returns Filter ("description|pattern" pairs) in Qt's "description (patterns)" form.
+QStringList nameFiltersOf(const QString &Filter)
+{
+    QStringList Result;
+    const QStringList Parts = Filter.split(u'|');
+    for (qsizetype Index = 0; Index + 1 < Parts.size(); Index += 2) {
+        QString Patterns = Parts[Index + 1];
+        Patterns.replace(u';', u' ');
+        Result << u"%1 (%2)"_s.arg(Parts[Index], Patterns);
+    }
+    return Result;
+}
+
+} // namespace
+
+bool TOpenDialog::Execute(QWidget *Parent)
+{
+    QFileDialog Dialog(Parent);
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::ExistingFile);
+    // The save dialog's look and behaviour: Qt's own dialog, a filter shown by its description.
+    Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    Dialog.setNameFilters(nameFiltersOf(Filter));
+    if (!InitialDir.isEmpty())
+        Dialog.setDirectory(InitialDir);
+    if (!FileName.isEmpty())
+        Dialog.selectFile(FileName);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = Dialog.selectedFiles().constFirst();
+    return true;
+}
+
+bool TFolderDialog::Execute(QWidget *Parent)
+{
+    QFileDialog Dialog(Parent, Title);
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::Directory);
+    Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!Folder.isEmpty())
+        Dialog.setDirectory(Folder);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return false;
+    Folder = Dialog.selectedFiles().constFirst();
+    return true;
 }
 
 QStringList TSaveDialog::NameFilters() const

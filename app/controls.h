@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,24 @@ public:
     std::function<void()> OnClose;
     // Centre on the screen when shown (poScreenCenter).
     bool CenterOnScreen = true;
+
+    // The window has a menu bar above its client area, as a form's menu sits outside the client
+    // area: the controls are children of ClientArea(), placed in its coordinates, and the window
+    // is taller than the client area by the menu bar's height.
+    QWidget *ClientArea() const { return Client; }
+    QMenuBar *MenuBar() const { return Menu; }
+    // Fixes the client area at Size: the window is as wide, and as much taller as the menu bar
+    // is high; neither can be resized by the user.
+    void SetClientSize(QSize Size);
+
+private:
+    // Fits the window again when the menu bar's height may have changed.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void FitClientArea();
+
+    QMenuBar *Menu;
+    QWidget *Client;
+    QSize ClientSize;
 
 protected:
     void showEvent(QShowEvent *Event) override;
@@ -108,16 +127,41 @@ public:
     void SetPicture(const QImage &Picture);
     const QImage &Picture() const { return Shown; }
 
+    // Keyboard picking: with a row height set, the image takes the focus by Tab; Up and Down
+    // move a highlighted row (Page Up and Page Down by the rows that fit in the scroll area
+    // around it, Home and End to either end), and Enter or Space reports the highlighted row as
+    // chosen. The highlight shows only while the image has the focus.
+    // Turns keyboard picking on for rows of Height pixels (0 turns it off).
+    void SetRowHeight(int Height);
+    // Returns the highlighted row, from 0; kept inside the rows of the current height.
+    int HighlightedRow() const { return Row; }
+    void SetHighlightedRow(int NewRow);
+    // Returns the number of whole rows the image holds.
+    int RowCount() const;
+
 Q_SIGNALS:
     void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    // Enter or Space on the highlighted row.
+    void RowChosen(int Row, Qt::KeyboardModifiers Shift);
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    void focusInEvent(QFocusEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    // Returns the rows that fit in the visible part of the scroll area holding the image.
+    int PageRows() const;
+    // Scrolls the scroll area holding the image so that the highlighted row is in sight.
+    void ShowRow();
+
     QImage Shown;
+    int RowHeight = 0;
+    int Row = 0;
 };
 
 // A captioned group of radio buttons, one per item, laid out in one column.
@@ -147,6 +191,31 @@ private:
 
     QButtonGroup *Group;
     int Current = -1;
+};
+
+// The settings of an open dialog and its showing, in the style of the save dialog.
+class TOpenDialog
+{
+public:
+    // Shows the dialog modally over Parent. Returns true, with FileName the full path of an
+    // existing file, if the user confirmed one; false if cancelled.
+    bool Execute(QWidget *Parent);
+
+    QString InitialDir;
+    QString FileName;
+    QString Filter; // "description|pattern" pairs, as TSaveDialog's
+};
+
+// The choice of a folder, in the style of the save dialog.
+class TFolderDialog
+{
+public:
+    // Shows the dialog modally over Parent. Returns true, with Folder the full path of the
+    // chosen folder, if the user confirmed one; false if cancelled.
+    bool Execute(QWidget *Parent);
+
+    QString Title;
+    QString Folder; // offered first when set
 };
 
 // The settings of a save dialog and its showing. Filter holds "description|pattern" pairs, one

@@ -53,13 +53,14 @@ TForm1::TForm1(QWidget *Parent) : TForm(Parent)
     setWindowTitle(WindowCaption);
     setFont(windowFont());
     // A dialog frame: the client area is fixed, and the title bar offers only closing.
-    setFixedSize(681, 479);
+    SetClientSize(QSize(681, 479));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     CreateControls();
     CreateComponents();
     ConnectHandlers();
+    CreateMenu();
     FormCreate(this);
 }
 
@@ -72,7 +73,7 @@ TForm1::~TForm1()
 
 void TForm1::CreateControls()
 {
-    GroupBox1 = place(new QGroupBox(u"Parametry:"_s, this), "GroupBox1", 485, 0, 196, 479);
+    GroupBox1 = place(new QGroupBox(u"Parametry:"_s, ClientArea()), "GroupBox1", 485, 0, 196, 479);
     Label1 = autoLabel(u"Wybierz grafikę:"_s, GroupBox1, "Label1", 12, 24);
     ComboBox1 = place(new QComboBox(GroupBox1), "ComboBox1", 32, 52, 125, 21);
     RadioGroup1 = place(new TRadioGroup(u"Kierunek ruchu:"_s,
@@ -92,7 +93,7 @@ void TForm1::CreateControls()
     Button3 = place(new QPushButton(u"Zapisz listę do pliku"_s, GroupBox1), "Button3", 36, 424,
                     121, 25);
 
-    Panel2 = place(new TPanel(this), "Panel2", 0, 0, 485, 479);
+    Panel2 = place(new TPanel(ClientArea()), "Panel2", 0, 0, 485, 479);
     Panel2->SetCaption(u"Panel2"_s);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken); // outer bevel lowered
     Panel2->setLineWidth(1);
@@ -129,6 +130,9 @@ void TForm1::CreateControls()
                         ComboBox2, Button3};
     for (size_t Index = 1; Index < std::size(Chain); ++Index)
         setTabOrder(Chain[Index - 1], Chain[Index]);
+    // The sheet picker can be used from the keyboard too, reached after every other control.
+    Image1->SetRowHeight(TileSize);
+    setTabOrder(Button3, Image1);
 }
 
 void TForm1::CreateComponents()
@@ -142,6 +146,8 @@ void TForm1::CreateComponents()
     OmegaImageList1 = std::make_unique<TOmegaImageList>();
     LoadSheets(*OmegaImageList1);
     OmegaImageList1->SetOmegaScreen(OmegaScreen1.get());
+    for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index)
+        BuiltInSheets.append(OmegaImageList1->ImageList[Index].Picture);
 
     OmegaTimer1 = std::make_unique<TOmegaTimer>();
     OmegaTimer1->TargetFPS = 0;
@@ -162,6 +168,13 @@ void TForm1::CreateComponents()
     SaveDialog1 = std::make_unique<TSaveDialog>();
     SaveDialog1->DefaultExt = u"txt"_s;
     SaveDialog1->Filter = u"*.txt|*.txt"_s;
+
+    // The menu's dialogs, made after the Parts' components so that those keep their order.
+    OpenDialog1 = std::make_unique<TOpenDialog>();
+    OpenDialog1->Filter = u"*.txt|*.txt"_s;
+    FolderDialog1 = std::make_unique<TFolderDialog>();
+    FolderDialog1->Title = u"Wczytaj własne arkusze"_s;
+    ExportDialog1 = std::make_unique<TSaveDialog>();
 }
 
 void TForm1::ConnectHandlers()
@@ -179,6 +192,15 @@ void TForm1::ConnectHandlers()
             [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
                 Guard([&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
             });
+    // The keyboard's highlight follows the row last clicked.
+    connect(Image1, &TImage::MouseDown, Image1,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int Y) {
+                Image1->SetHighlightedRow(Y / TileSize);
+            });
+    // A row chosen from the keyboard is a click on that row.
+    connect(Image1, &TImage::RowChosen, this, [this](int Row, Qt::KeyboardModifiers Shift) {
+        Guard([&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, Row * TileSize); });
+    });
     connect(RadioGroup1, &TRadioGroup::OnClick, this,
             [this] { Guard([this] { RadioGroup1Click(RadioGroup1); }); });
     connect(RadioGroup2, &TRadioGroup::OnClick, this,

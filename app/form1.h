@@ -7,10 +7,14 @@
 #include <omegasprite.h>
 #include <omegasurface.h>
 #include <omegatimer.h>
+#include <sheetcheck.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QList>
+#include <QMenu>
 #include <QPushButton>
 
 #include <memory>
@@ -77,11 +81,59 @@ public:
     // Shows sheet Index of the image list in Image1, at the picture's own size.
     void ShowSheet(int Index);
 
+    // The menu bar's items (app/form1_menu.cpp), each connected to its handler below.
+    QMenu *MenuFile;
+    QAction *MenuOpenList;
+    QAction *MenuSaveList; // runs Button3Click
+    QAction *MenuExportCharacter;
+    QAction *MenuExportList;
+    QAction *MenuExportGif;
+    QAction *MenuLoadSheets;
+    QAction *MenuRestoreSheets;
+    QAction *MenuQuit;
+    QMenu *MenuHelp;
+    QAction *MenuAbout;
+
+    // The dialogs of the menu's commands, in the style of SaveDialog1.
+    std::unique_ptr<TOpenDialog> OpenDialog1;
+    std::unique_ptr<TFolderDialog> FolderDialog1;
+    std::unique_ptr<TSaveDialog> ExportDialog1;
+
+    // Opening a list file (charlist/form1_open.cpp).
+    void MenuOpenListClick(QObject *Sender);
+    // Own sheets (editing/form1_sheets.cpp).
+    void MenuLoadSheetsClick(QObject *Sender);
+    void MenuRestoreSheetsClick(QObject *Sender);
+    // Exports (app/form1_export.cpp).
+    void MenuExportCharacterClick(QObject *Sender);
+    void MenuExportListClick(QObject *Sender);
+    void MenuExportGifClick(QObject *Sender);
+    // Leaving and the program's description (app/form1_menu.cpp).
+    void MenuQuitClick(QObject *Sender);
+    void MenuAboutClick(QObject *Sender);
+
+    // Puts the pictures given (null: the built-in one) in place of the sheets, makes their
+    // textures and shows the selected sheet again. The soldier keeps its layers' first frames.
+    // ASSUMPTION: every picture given has passed the sheet check.
+    void UseSheets(const SheetPictures &Pictures);
+    // Returns the preview's scale as the exports take it: 1, 2 or 4.
+    int ExportScale() const;
+
 private:
     void CreateControls();
     void CreateComponents();
     void ConnectHandlers();
+    void CreateMenu();
+    // Shows ExportDialog1 for a file of type Extension ("png", "gif"). Returns true when the
+    // user confirmed a name.
+    bool AskExportFile(const QString &Extension);
+
+    // The pictures of the embedded sheets, kept to go back to them.
+    QList<QImage> BuiltInSheets;
 };
+
+// Returns the text of "O programie": name, version, licence and address.
+QString AboutText();
 
 // The main window, created by the application at start.
 extern TForm1 *Form1;

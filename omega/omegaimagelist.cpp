@@ -4,6 +4,7 @@
 #include "omegascreen.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +104,22 @@ void TOmegaImageList::MakeTextures()
         if (!Item.MakeTexture())
             throw EOmegaFatal(u"Error"_s, u"Error creating texture "_s + Item.Name);
     }
+}
+
+void TOmegaImageList::ReplacePicture(int Index, const QImage &Picture)
+{
+    TImageListItem &Item = ImageList[Index];
+    if (!Screen || !Screen->IsReady()) {
+        Item.Picture = Picture;
+        return;
+    }
+    const QImage Old = Item.Picture;
+    Item.Picture = Picture;
+    if (Item.MakeTexture())
+        return;
+    Item.Picture = Old;
+    (void)Item.MakeTexture();
+    throw std::runtime_error((u"Error creating texture "_s + Item.Name).toStdString());
 }
 
 void TOmegaImageList::ReleaseTextures()

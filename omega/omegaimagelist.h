@@ -98,6 +98,13 @@ public:
 
     TImageListItem &Add() { return ImageList.Add(*this); }
 
+    // Gives item Index a new picture and, once the screen's device has started, remakes its
+    // texture (and with it PictureWidth and PictureHeight) at once, so that the next tile drawn
+    // comes from the new picture. Tiles, key colour and name stay. Throws std::runtime_error
+    // ("Error creating texture <Name>") and keeps the old picture and texture when no texture
+    // can be made of Picture. ASSUMPTION: Index names an item.
+    void ReplacePicture(int Index, const QImage &Picture);
+
     TImageListItems ImageList;
 
 private:

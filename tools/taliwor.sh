@@ -3,8 +3,8 @@
 #   tools/taliwor.sh run     install what is missing, build the program alone, start it
 #   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
 #                            check the Debian package made from that build, fuzz the character
-#                            line and the list reader for 20 s in all, then run the whole suite
-#                            again under the address, leak and UB sanitizers
+#                            line, the list reader and the sheet check for 24 s in all, then run
+#                            the whole suite again under the address, leak and UB sanitizers
 #   tools/taliwor.sh package install what is missing, build in Release, make the Debian package
 #                            build/package/taliwor_<version>_<arch>.deb
 #   tools/taliwor.sh bench   install what is missing, build in Release (and the soak under the
@@ -17,7 +17,7 @@ cd "$root"
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-    xvfb xauth imagemagick fonts-liberation2
+    xvfb xauth xdotool imagemagick fonts-liberation2
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file
     pkg-config libgif-dev libimagequant-dev
@@ -49,20 +49,21 @@ build() {
 }
 
 # A bounded libFuzzer run of each fuzz target (clang, address and UB sanitizers), starting from
-# its seed corpus; the targets share one time budget of 20 s. New inputs and any crashing one go
+# its seed corpus; the targets share one time budget of 24 s. New inputs and any crashing one go
 # to build/fuzz/run/TARGET; a crash, a sanitizer report or a failed check makes the fuzzer exit
 # non-zero, which fails the test command.
 fuzz() {
     build fuzz
     local target seeds out
-    for target in charline:tests/fuzz/corpus listreader:tests/fuzz/corpus_listreader; do
+    for target in charline:tests/fuzz/corpus listreader:tests/fuzz/corpus_listreader \
+        sheetcheck:tests/fuzz/corpus_sheetcheck; do
         seeds=${target#*:}
         target=fuzz_${target%%:*}
         out=build/fuzz/run/$target
         rm -rf "$out"
         mkdir -p "$out/corpus"
-        echo "Fuzzing $target for at most 10 s"
-        if ! "build/fuzz/tests/fuzz/$target" -max_total_time=10 -runs=3000000 -print_final_stats=1 \
+        echo "Fuzzing $target for at most 8 s"
+        if ! "build/fuzz/tests/fuzz/$target" -max_total_time=8 -runs=3000000 -print_final_stats=1 \
             -artifact_prefix="$out/" "$out/corpus" "$seeds" >"$out/log" 2>&1; then
             cat "$out/log"
             echo "$target failed; the input is in $out/" >&2

@@ -1,9 +1,12 @@
-// taliwor-export LIST.txt --out PREFIX [--scale 1|2|4] [--gif]
+// taliwor-export LIST.txt --out PREFIX [--scale 1|2|4] [--gif] [--sheets FOLDER]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
 // missing or unreadable list. On any error no output file is created or changed.
 
 #include <exporter.h>
 #include <listreader.h>
+#include <omegaimagelist.h>
+#include <sheetcheck.h>
+#include <sheets.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,7 +59,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption Scale(u"scale"_s, u"Draw at 1, 2 or 4 times the sheets' size (default 1)."_s,
                                    u"1|2|4"_s, u"1"_s);
     const QCommandLineOption Gif(u"gif"_s, u"Also write an animated GIF of each character's walk."_s);
-    Parser.addOptions({Out, Scale, Gif});
+    const QCommandLineOption Sheets(u"sheets"_s,
+                                    u"Draw from the tile sheets found in FOLDER: each of korpus.png, "
+                                    "twarze.png, bron.png and tarcze.png there replaces the built-in "
+                                    "sheet of that name, and the list is checked against them."_s,
+                                    u"FOLDER"_s);
+    Parser.addOptions({Out, Scale, Gif, Sheets});
     Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
 
     const auto usageError = [&](const QString &Message) {
@@ -89,8 +97,22 @@ int main(int argc, char *argv[])
         return usageError(u"--scale is 1, 2 or 4, not '%1'"_s.arg(ScaleText));
     Options.Scale = ScaleText.toInt();
 
+    // Own sheets: every file found is checked before anything is read or written.
+    TOmegaImageList OwnSheets;
+    const TOmegaImageList *DrawnFrom = nullptr;
+    if (Parser.isSet(Sheets)) {
+        const SheetFolderRead Read = readSheetFolder(Parser.value(Sheets));
+        if (Read.Problem)
+            return complain(sheetProblemText(*Read.Problem), BadInput);
+        LoadSheets(OwnSheets);
+        for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
+            if (!Read.Pictures.at(size_t(Index)).isNull())
+                OwnSheets.ReplacePicture(Index, Read.Pictures.at(size_t(Index)));
+        DrawnFrom = &OwnSheets;
+    }
+
     try {
-        const QStringList Written = taliworexport::exportListFile(Lists.front(), Options);
+        const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom);
         for (const QString &Name : Written)
             std::printf("%s\n", Name.toLocal8Bit().constData());
         return 0;

@@ -108,7 +108,12 @@ void TestForm::showForm()
 void TestForm::window()
 {
     QCOMPARE(Form->windowTitle(), u"Taliwor  (część 1)  www.example.org   15.06.2006 "_s);
-    QCOMPARE(Form->size(), QSize(681, 479));
+    // The client area is 681 x 479 below the menu bar; the window is taller by the bar alone.
+    QCOMPARE(Form->ClientArea()->geometry(),
+             QRect(0, Form->MenuBar()->height(), 681, 479));
+    QVERIFY(Form->MenuBar()->height() > 0);
+    QCOMPARE(Form->MenuBar()->geometry(), QRect(0, 0, 681, Form->MenuBar()->height()));
+    QCOMPARE(Form->size(), QSize(681, 479 + Form->MenuBar()->height()));
     QCOMPARE(Form->minimumSize(), Form->maximumSize()); // fixed, as a dialog frame
     QVERIFY(!(Form->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
     QVERIFY(Form->windowFlags() & Qt::WindowCloseButtonHint);
@@ -132,7 +137,8 @@ void TestForm::controls_data()
         QTest::newRow(Name) << QString::fromLatin1(Name) << QString::fromLatin1(Parent) << Place << Text
                             << QString::fromLatin1(Kind);
     };
-    Row("GroupBox1", "Form1", {485, 0, 196, 479}, u"Parametry:"_s, "QGroupBox");
+    // "ClientArea": the window's client area below its menu bar.
+    Row("GroupBox1", "ClientArea", {485, 0, 196, 479}, u"Parametry:"_s, "QGroupBox");
     Row("ComboBox1", "GroupBox1", {32, 52, 125, 21}, {}, "QComboBox");
     Row("RadioGroup1", "GroupBox1", {32, 88, 121, 105}, u"Kierunek ruchu:"_s, "TRadioGroup");
     Row("RadioGroup2", "GroupBox1", {32, 204, 121, 77}, u"Skala:"_s, "TRadioGroup");
@@ -140,7 +146,7 @@ void TestForm::controls_data()
     Row("ComboBox2", "GroupBox1", {32, 348, 145, 21}, {}, "QComboBox");
     Row("Button2", "GroupBox1", {36, 388, 121, 25}, u"Usuń z listy"_s, "QPushButton");
     Row("Button3", "GroupBox1", {36, 424, 121, 25}, u"Zapisz listę do pliku"_s, "QPushButton");
-    Row("Panel2", "Form1", {0, 0, 485, 479}, u"Panel2"_s, "TPanel");
+    Row("Panel2", "ClientArea", {0, 0, 485, 479}, u"Panel2"_s, "TPanel");
     Row("GroupBox2", "Panel2", {1, 1, 483, 228}, u"Ekran podglądu tworzonej postaci:"_s, "QGroupBox");
     Row("Panel1", "GroupBox2", {2, 15, 479, 211}, u"Panel1"_s, "TPanel");
     Row("GroupBox3", "Panel2", {1, 229, 483, 249},
@@ -190,9 +196,10 @@ void TestForm::tabOrder()
     Form->ComboBox1->setFocus();
     QTRY_VERIFY(Form->ComboBox1->hasFocus());
     // The radio groups are entered at their checked item; the preview side takes no focus.
+    // The sheet takes the focus for keyboard picking after every control of the parameters.
     const QList<QWidget *> Expected{Form->RadioGroup2->Button(0), Form->RadioGroup1->Button(0),
                                     Form->Button1, Form->Button2, Form->ComboBox2, Form->Button3,
-                                    Form->ComboBox1};
+                                    Form->Image1, Form->ComboBox1};
     for (QWidget *Next : Expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), Next);

@@ -2,12 +2,15 @@
 // preview is where the window puts it, the soldier stands where it starts, and it walks.
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void previewShowsWalkingSoldier();
+    void opensAListAndSavesItAgain();
+    void ownSheetsFromTheStart();
 
 private:
     QProcess Server;
@@ -126,6 +131,113 @@ void TestEndToEnd::previewShowsWalkingSoldier()
         Looks << QByteArray(reinterpret_cast<const char *>(Soldier.constBits()), Soldier.sizeInBytes());
     }
     QVERIFY2(Looks.size() >= 2, "the soldier does not walk");
+    QCOMPARE(Program.state(), QProcess::Running);
+}
+
+// Runs xdotool on the test's display; returns its standard output, or nothing when it failed.
+static std::optional<QString> xdotool(const QString &Server, const QStringList &Arguments)
+{
+    QProcess Tool;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(u"DISPLAY"_s, Server);
+    Tool.setProcessEnvironment(Environment);
+    Tool.start(u"xdotool"_s, Arguments);
+    if (!Tool.waitForFinished(10'000) || Tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(Tool.readAllStandardOutput()).trimmed();
+}
+
+// Returns the name of the window that has the keyboard focus.
+static QString focusedWindowName(const QString &Server)
+{
+    return xdotool(Server, {u"getwindowfocus"_s, u"getwindowname"_s}).value_or(QString());
+}
+
+void TestEndToEnd::opensAListAndSavesItAgain()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(u"xdotool"_s).isEmpty(),
+             "xdotool is missing (tools/taliwor.sh installs it)");
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QString Opened = Folder.filePath(u"wczoraj.txt"_s);
+    const QByteArray List("0 -1 -1 -1\r\n24 12 -1 -1\r\n252 336 384 300\r\n");
+    {
+        QFile File(Opened);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(List);
+    }
+    // The window as a user reaches it: given the keyboard, then its menu's shortcuts.
+    const std::optional<QString> Window =
+        xdotool(Display, {u"search"_s, u"--sync"_s, u"--name"_s, u"^Taliwor  "_s});
+    QVERIFY2(Window && !Window->isEmpty(), "the main window is not on the screen");
+    const QString Main = Window->split(u'\n').constFirst();
+    QVERIFY(xdotool(Display, {u"windowfocus"_s, u"--sync"_s, Main}));
+    QTRY_VERIFY_WITH_TIMEOUT(focusedWindowName(Display).startsWith(u"Taliwor  "_s), 10'000);
+
+    // Ctrl+O, the file's name typed into the open dialog, Enter.
+    // With no window manager, the focus goes back to the main window by hand after a dialog.
+    const auto Dialogue = [&](const QString &Keys, const QString &Typed) {
+        if (!xdotool(Display, {u"key"_s, Keys}))
+            return false;
+        QString Dialog;
+        for (QDeadlineTimer Wait(10'000); !Wait.hasExpired(); QTest::qWait(50)) {
+            Dialog = focusedWindowName(Display);
+            if (!Dialog.isEmpty() && !Dialog.startsWith(u"Taliwor  "_s))
+                break;
+        }
+        if (Dialog.isEmpty() || Dialog.startsWith(u"Taliwor  "_s)
+            || !xdotool(Display, {u"type"_s, u"--delay"_s, u"20"_s, Typed}))
+            return false;
+        QTest::qWait(200);
+        if (!xdotool(Display, {u"key"_s, u"Return"_s}))
+            return false;
+        for (QDeadlineTimer Wait(10'000); !Wait.hasExpired(); QTest::qWait(50))
+            if (focusedWindowName(Display) != Dialog)
+                return bool(xdotool(Display, {u"windowfocus"_s, u"--sync"_s, Main}));
+        return false;
+    };
+    QVERIFY2(Dialogue(u"ctrl+o"_s, Opened), "the open dialog did not take the file");
+    // Ctrl+S, a new name: the list read is written back byte for byte.
+    const QString Saved = Folder.filePath(u"dzisiaj.txt"_s);
+    QVERIFY2(Dialogue(u"ctrl+s"_s, Saved), "the save dialog did not take the name");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Saved), 10'000);
+    QFile File(Saved);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QCOMPARE(File.readAll(), List);
+    QCOMPARE(Program.state(), QProcess::Running);
+}
+
+void TestEndToEnd::ownSheetsFromTheStart()
+{
+    // A body sheet painted all magenta: the standing soldier is one magenta tile.
+    constexpr QRgb Magenta = 0xFFFF00FFu;
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QImage Body(384, 64, QImage::Format_RGB32);
+    Body.fill(Magenta);
+    QVERIFY(Body.save(Folder.filePath(u"korpus.png"_s)));
+    Program.terminate();
+    QVERIFY(Program.waitForFinished(5000));
+    Program.start(QString::fromUtf8(TALIWOR_BINARY), {u"--sheets"_s, Folder.path()});
+    QVERIFY(Program.waitForStarted());
+
+    QImage Shot;
+    QRect Preview;
+    QRect Soldier;
+    for (QDeadlineTimer Deadline(20'000); Soldier.isEmpty() && !Deadline.hasExpired();) {
+        QTest::qWait(100);
+        Shot = screenshot(Display);
+        Preview = boundsOf(Shot, DarkBlue);
+        if (Preview.width() < 400)
+            continue;
+        Soldier = boundsOf(Shot.copy(Preview), Magenta).translated(Preview.topLeft());
+    }
+    QCOMPARE(Preview.size(), QSize(475, 207));
+    // The tile at (207, 81) of the surface, fitted into the panel as every frame is.
+    const QRect Tile(Preview.left() + int(207 * 475.0 / 479.0), Preview.top() + int(81 * 207.0 / 211.0),
+                     32, 32);
+    QVERIFY2(Tile.adjusted(-1, -1, 1, 1).contains(Soldier), "the own body is not where the soldier stands");
+    QVERIFY(Soldier.width() >= 30 && Soldier.height() >= 30);
     QCOMPARE(Program.state(), QProcess::Running);
 }
 

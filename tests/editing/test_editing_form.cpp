@@ -341,10 +341,13 @@ void TestEditingForm::comboPickedFromItsList()
 
 void TestEditingForm::comboPickedWithKeyboard()
 {
-    // Tab from the last control of the parameters group wraps round to the sheet picker.
+    // Tab from the last control of the parameters group passes the sheet's keyboard picking and
+    // wraps round to the sheet picker.
     Form->Button3->setFocus();
     QTRY_VERIFY(Form->Button3->hasFocus());
     QTest::keyClick(Form->Button3, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), Form->Image1);
+    QTest::keyClick(Form->Image1, Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), Form->ComboBox1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

@@ -1,0 +1,81 @@
+// The main window's menu bar: its items and shortcuts, leaving, and the program's description.
+
+#include "form1.h"
+
+#include "application.h"
+
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Adds an item to Menu that runs Handler through the default error display.
+template<class Handler>
+QAction *addItem(QMenu *Menu, const QString &Text, const QKeySequence &Shortcut, const char *Name,
+                 Handler &&Run)
+{
+    QAction *Item = Menu->addAction(Text);
+    Item->setObjectName(QString::fromLatin1(Name));
+    Item->setShortcut(Shortcut);
+    QObject::connect(Item, &QAction::triggered, Menu, [Run] { Guard(Run); });
+    return Item;
+}
+
+} // namespace
+
+void TForm1::CreateMenu()
+{
+    MenuFile = MenuBar()->addMenu(u"&Plik"_s);
+    MenuFile->setObjectName(u"MenuFile"_s);
+    MenuOpenList = addItem(MenuFile, u"Otwórz listę…"_s, QKeySequence(Qt::CTRL | Qt::Key_O),
+                           "MenuOpenList", [this] { MenuOpenListClick(MenuOpenList); });
+    // The button's own handler: the menu item and Button3 save alike.
+    MenuSaveList = addItem(MenuFile, u"Zapisz listę do pliku…"_s, QKeySequence(Qt::CTRL | Qt::Key_S),
+                           "MenuSaveList", [this] { Button3Click(MenuSaveList); });
+    MenuFile->addSeparator();
+    MenuExportCharacter = addItem(MenuFile, u"Eksportuj postać…"_s,
+                                  QKeySequence(Qt::CTRL | Qt::Key_E), "MenuExportCharacter",
+                                  [this] { MenuExportCharacterClick(MenuExportCharacter); });
+    MenuExportList = addItem(MenuFile, u"Eksportuj listę…"_s,
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "MenuExportList",
+                             [this] { MenuExportListClick(MenuExportList); });
+    MenuExportGif = addItem(MenuFile, u"Eksportuj animację GIF…"_s, {}, "MenuExportGif",
+                            [this] { MenuExportGifClick(MenuExportGif); });
+    MenuFile->addSeparator();
+    MenuLoadSheets = addItem(MenuFile, u"Wczytaj własne arkusze…"_s, {}, "MenuLoadSheets",
+                             [this] { MenuLoadSheetsClick(MenuLoadSheets); });
+    MenuRestoreSheets = addItem(MenuFile, u"Przywróć wbudowane arkusze"_s, {}, "MenuRestoreSheets",
+                                [this] { MenuRestoreSheetsClick(MenuRestoreSheets); });
+    MenuFile->addSeparator();
+    MenuQuit = addItem(MenuFile, u"Zakończ"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), "MenuQuit",
+                       [this] { MenuQuitClick(MenuQuit); });
+
+    MenuHelp = MenuBar()->addMenu(u"Pomo&c"_s);
+    MenuHelp->setObjectName(u"MenuHelp"_s);
+    MenuAbout = addItem(MenuHelp, u"O programie"_s, {}, "MenuAbout",
+                        [this] { MenuAboutClick(MenuAbout); });
+}
+
+void TForm1::MenuQuitClick(QObject *)
+{
+    // As closing by the title bar: FormClose stops the frames, and the program ends.
+    close();
+}
+
+QString AboutText()
+{
+    return u"Taliwor %1\n\n"
+           "Składa chodzącą postać z czterech warstw arkuszy kafelków.\n\n"
+           "Licencja: MIT (kod), CC0 (grafika)\n"
+           "https://www.example.org/"_s.arg(QCoreApplication::applicationVersion());
+}
+
+void TForm1::MenuAboutClick(QObject *)
+{
+    QMessageBox Box(QMessageBox::Information, u"O programie"_s, AboutText(), QMessageBox::Ok, this);
+    Box.setTextFormat(Qt::PlainText);
+    Box.exec();
+}

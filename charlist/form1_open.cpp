@@ -1,0 +1,79 @@
+// Opening a list file: the strict reader's compositions in place of the list's entries.
+
+#include <application.h>
+#include <form1.h>
+
+#include <listerrors.h>
+#include <listreader.h>
+#include <render.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A list file refused whole, in the window's words around the reader's own.
+class EListOpenError : public std::runtime_error
+{
+public:
+    explicit EListOpenError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
+};
+
+QString openProblemText(const EListFileError &Error)
+{
+    const QString File = QDir::toNativeSeparators(Error.fileName());
+    if (Error.line() > 0)
+        return u"Plik %1 nie jest poprawną listą postaci.\nWiersz %2: %3"_s.arg(File)
+            .arg(Error.line())
+            .arg(Error.problem());
+    return u"Nie można otworzyć listy %1: %2"_s.arg(File, Error.problem());
+}
+
+// Asks whether the entries of the list may go. Returns true for "Tak".
+bool mayReplaceList(QWidget *Parent)
+{
+    QMessageBox Box(QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
+                    u"Zastąpić bieżącą listę?"_s, QMessageBox::NoButton, Parent);
+    Box.setTextFormat(Qt::PlainText);
+    QPushButton *Yes = Box.addButton(u"Tak"_s, QMessageBox::YesRole);
+    QPushButton *No = Box.addButton(u"Nie"_s, QMessageBox::NoRole);
+    Box.setDefaultButton(Yes);
+    Box.setEscapeButton(No);
+    Box.exec();
+    return Box.clickedButton() == Yes;
+}
+
+} // namespace
+
+void TForm1::MenuOpenListClick(QObject *)
+{
+    OpenDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
+    if (!OpenDialog1->Execute(this))
+        return;
+    // The whole file is read and checked before the list is touched; a first frame must name a
+    // row of the sheet in use now, built-in or the user's own.
+    QList<Composition> Read;
+    try {
+        Read = readListFile(OpenDialog1->FileName, taliworexport::sheetRowCounts(*OmegaImageList1));
+    } catch (const EListFileError &Error) {
+        throw EListOpenError(openProblemText(Error));
+    }
+    if (Read.size() > ComboBox2->maxCount())
+        throw EInsertLineError();
+    if (ComboBox2->count() > 0 && !mayReplaceList(this))
+        return;
+    QStringList Lines;
+    Lines.reserve(Read.size());
+    for (const Composition &Character : Read)
+        Lines.append(Character.toCharacterLine());
+    ComboBox2->clear();
+    ComboBox2->addItems(Lines);
+    // The combo box selects the first item put into an empty list; opening selects none.
+    ComboBox2->setCurrentIndex(-1);
+}

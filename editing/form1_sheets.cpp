@@ -1,0 +1,45 @@
+// The user's own sheets: loading a folder of sheet files in place of the built-in sheets, and
+// going back to the built-in ones.
+
+#include <form1.h>
+
+#include <sheetcheck.h>
+
+#include <QCoreApplication>
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+void TForm1::UseSheets(const SheetPictures &Pictures)
+{
+    for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index) {
+        const QImage &Own = Pictures.at(size_t(Index));
+        OmegaImageList1->ReplacePicture(Index, Own.isNull() ? BuiltInSheets.at(Index) : Own);
+    }
+    // The names stay; the picker shows the new picture of the sheet it shows. The soldier's
+    // layers keep their sheets and first frames: a frame past a shorter sheet's end draws its
+    // last tile.
+    if (ComboBox1->currentIndex() >= 0)
+        ShowSheet(ComboBox1->currentIndex());
+}
+
+void TForm1::MenuLoadSheetsClick(QObject *)
+{
+    if (FolderDialog1->Folder.isEmpty())
+        FolderDialog1->Folder = QCoreApplication::applicationDirPath();
+    if (!FolderDialog1->Execute(this))
+        return;
+    // Every file is checked before any sheet changes: one bad file leaves all four as they are.
+    const SheetFolderRead Read = readSheetFolder(FolderDialog1->Folder);
+    if (Read.Problem) {
+        SheetProblem Shown = *Read.Problem;
+        Shown.File = QDir::toNativeSeparators(Shown.File);
+        throw ESheetError(sheetProblemTextPolish(Shown));
+    }
+    UseSheets(Read.Pictures);
+}
+
+void TForm1::MenuRestoreSheetsClick(QObject *)
+{
+    UseSheets({});
+}

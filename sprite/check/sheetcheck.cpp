@@ -1,0 +1,198 @@
+#include "sheetcheck.h"
+
+#include <sheets.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+using namespace Qt::StringLiterals;
+
+static_assert(SheetWidth == FramesPerRow * TileSize && SheetRowHeight == TileSize);
+
+namespace {
+
+// The largest sheet allowed decodes to 384 x 32768 pixels; a 16-bit file arrives as 8 bytes a
+// pixel, 96 MiB. Decoding is refused above that, for the readers that cannot tell the size
+// before decoding.
+constexpr int AllocationLimitMiB = 100;
+
+// Sets the image readers' allocation limit for as long as it lives, then puts the old one back.
+class AllocationLimit
+{
+public:
+    explicit AllocationLimit(int MiB) : Old(QImageReader::allocationLimit())
+    {
+        QImageReader::setAllocationLimit(MiB);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(Old); }
+    AllocationLimit(const AllocationLimit &) = delete;
+    AllocationLimit &operator=(const AllocationLimit &) = delete;
+
+private:
+    int Old;
+};
+
+SheetRead refused(const QString &File, SheetRule Rule, QSize Size = {}, const QString &Detail = {})
+{
+    return {QImage(), SheetProblem{File, Rule, Size.width(), Size.height(), Detail}};
+}
+
+// Returns the rule that a sheet of Size breaks, if any.
+std::optional<SheetRule> brokenSizeRule(QSize Size)
+{
+    if (Size.width() != SheetWidth)
+        return SheetRule::Width;
+    if (Size.height() <= 0 || Size.height() % SheetRowHeight != 0)
+        return SheetRule::Height;
+    if (Size.height() > MaxSheetHeight)
+        return SheetRule::TooTall;
+    return std::nullopt;
+}
+
+// Returns Decoded as an opaque RGB32 picture in which pure black stands for every fully
+// transparent pixel; partial transparency is not kept, a pixel is either drawn or not.
+QImage keyedPicture(const QImage &Decoded)
+{
+    const QImage Straight = Decoded.convertToFormat(QImage::Format_ARGB32);
+    QImage Keyed(Straight.size(), QImage::Format_RGB32);
+    if (Straight.isNull() || Keyed.isNull())
+        return {};
+    for (int Row = 0; Row < Keyed.height(); ++Row) {
+        const auto *In = reinterpret_cast<const QRgb *>(Straight.constScanLine(Row));
+        auto *Out = reinterpret_cast<QRgb *>(Keyed.scanLine(Row));
+        for (int Column = 0; Column < Keyed.width(); ++Column)
+            Out[Column] = qAlpha(In[Column]) == 0 ? 0xFF000000u : In[Column] | 0xFF000000u;
+    }
+    return Keyed;
+}
+
+} // namespace
+
+QString sheetProblemText(const SheetProblem &P)
+{
+    const QString Detail = P.Detail.isEmpty() ? QString() : u" ("_s + P.Detail + u')';
+    switch (P.Rule) {
+    case SheetRule::NotReadable:
+        return u"%1: cannot be opened%2"_s.arg(P.File, Detail);
+    case SheetRule::Empty:
+        return u"%1: the file is empty"_s.arg(P.File);
+    case SheetRule::NotImage:
+        return u"%1: not a readable image%2"_s.arg(P.File, Detail);
+    case SheetRule::Width:
+        return u"%1: the sheet is %2 pixels wide; a sheet must be exactly %3 pixels wide (12 tiles of 32)"_s
+            .arg(P.File).arg(P.Width).arg(SheetWidth);
+    case SheetRule::Height:
+        return u"%1: the sheet is %2 pixels high; the height must be a positive multiple of %3"_s
+            .arg(P.File).arg(P.Height).arg(SheetRowHeight);
+    case SheetRule::TooTall:
+        return u"%1: the sheet is %2 pixels high; the height must be at most %3"_s.arg(P.File)
+            .arg(P.Height).arg(MaxSheetHeight);
+    case SheetRule::NoFolder:
+        return u"%1: no such folder"_s.arg(P.File);
+    case SheetRule::NoSheets:
+        return u"%1: the folder holds none of korpus.png, twarze.png, bron.png, tarcze.png"_s.arg(P.File);
+    }
+    return P.File;
+}
+
+QString sheetProblemTextPolish(const SheetProblem &P)
+{
+    // Sizes in "px", which needs no plural form after a number.
+    const QString Detail = P.Detail.isEmpty() ? QString() : u" ("_s + P.Detail + u')';
+    switch (P.Rule) {
+    case SheetRule::NotReadable:
+        return u"Nie można otworzyć pliku %1%2"_s.arg(P.File, Detail);
+    case SheetRule::Empty:
+        return u"Plik %1 jest pusty"_s.arg(P.File);
+    case SheetRule::NotImage:
+        return u"Plik %1 nie jest czytelnym obrazem%2"_s.arg(P.File, Detail);
+    case SheetRule::Width:
+        return u"Arkusz %1 ma szerokość %2 px; arkusz musi mieć dokładnie %3 px szerokości (12 kafelków po 32 px)"_s
+            .arg(P.File).arg(P.Width).arg(SheetWidth);
+    case SheetRule::Height:
+        return u"Arkusz %1 ma wysokość %2 px; wysokość musi być dodatnią wielokrotnością %3 px"_s
+            .arg(P.File).arg(P.Height).arg(SheetRowHeight);
+    case SheetRule::TooTall:
+        return u"Arkusz %1 ma wysokość %2 px; wysokość może wynosić najwyżej %3 px"_s.arg(P.File)
+            .arg(P.Height).arg(MaxSheetHeight);
+    case SheetRule::NoFolder:
+        return u"Folder %1 nie istnieje"_s.arg(P.File);
+    case SheetRule::NoSheets:
+        return u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png"_s
+            .arg(P.File);
+    }
+    return P.File;
+}
+
+SheetRead readSheet(QIODevice &Device, const QString &FileName)
+{
+    if (!Device.isOpen() && !Device.open(QIODevice::ReadOnly))
+        return refused(FileName, SheetRule::NotReadable, {}, Device.errorString());
+    if (Device.isSequential() ? Device.peek(1).isEmpty() : Device.size() == 0)
+        return refused(FileName, SheetRule::Empty);
+
+    const AllocationLimit Limit(AllocationLimitMiB);
+    QImageReader Reader(&Device);
+    // Only the bytes decide what the file is: its name says .png, but any format Qt reads will do.
+    Reader.setDecideFormatFromContent(true);
+    Reader.setAutoTransform(false);
+    if (!Reader.canRead())
+        return refused(FileName, SheetRule::NotImage);
+    // The header's size, before a single pixel is decoded: a declared giant is refused here.
+    const QSize Declared = Reader.size();
+    if (Declared.isValid())
+        if (const auto Rule = brokenSizeRule(Declared))
+            return refused(FileName, *Rule, Declared);
+
+    const QImage Decoded = Reader.read();
+    if (Decoded.isNull())
+        return refused(FileName, SheetRule::NotImage, {}, Reader.errorString());
+    // The decoded size rules, for readers that declare none or declare another.
+    if (const auto Rule = brokenSizeRule(Decoded.size()))
+        return refused(FileName, *Rule, Decoded.size());
+    QImage Picture = keyedPicture(Decoded);
+    if (Picture.isNull())
+        return refused(FileName, SheetRule::NotImage);
+    return {std::move(Picture), std::nullopt};
+}
+
+SheetRead readSheetFile(const QString &FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return refused(FileName, SheetRule::NotReadable, {}, File.errorString());
+    return readSheet(File, FileName);
+}
+
+QString sheetFileName(int Sheet)
+{
+    return QString::fromUtf16(SheetTable.at(size_t(Sheet)).Name) + u".png"_s;
+}
+
+SheetFolderRead readSheetFolder(const QString &Folder)
+{
+    SheetFolderRead Result;
+    const QDir Dir(Folder);
+    if (!QFileInfo(Folder).isDir()) {
+        Result.Problem = SheetProblem{Folder, SheetRule::NoFolder, 0, 0, {}};
+        return Result;
+    }
+    for (int Sheet = 0; Sheet < int(Result.Pictures.size()); ++Sheet) {
+        const QString Path = Dir.filePath(sheetFileName(Sheet));
+        if (!QFileInfo::exists(Path))
+            continue;
+        ++Result.Found;
+        SheetRead Read = readSheetFile(Path);
+        if (Read.Problem) {
+            Result.Pictures = {};
+            Result.Problem = Read.Problem;
+            return Result;
+        }
+        Result.Pictures[size_t(Sheet)] = std::move(Read.Picture);
+    }
+    if (Result.Found == 0)
+        Result.Problem = SheetProblem{Folder, SheetRule::NoSheets, 0, 0, {}};
+    return Result;
+}

@@ -1,0 +1,182 @@
+// The command lines of taliwor and of taliwor-export's --sheets, run as a user runs them: help
+// and version without a display, bad options and bad sheet folders with their exact messages
+// and exit status 2, and own sheets that the export draws from.
+
+#include <sheetfiles.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int Status = -1;
+    QString Out;
+    QString Err;
+};
+
+// Runs Program with Arguments in Folder. Display says which window system it gets: none at all,
+// or the offscreen platform.
+Run run(const QString &Program, const QStringList &Arguments, const QString &Folder, bool Display)
+{
+    // A runtime folder of its own, so that Qt has nothing to say about a missing one.
+    static QTemporaryDir Runtime;
+    QFile::setPermissions(Runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess Process;
+    Process.setWorkingDirectory(Folder);
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
+    Environment.remove(u"DISPLAY"_s);
+    Environment.remove(u"WAYLAND_DISPLAY"_s);
+    if (Display)
+        Environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    else
+        Environment.remove(u"QT_QPA_PLATFORM"_s);
+    Process.setProcessEnvironment(Environment);
+    Process.start(Program, Arguments);
+    if (!Process.waitForFinished(60'000) || Process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {Process.exitCode(), QString::fromUtf8(Process.readAllStandardOutput()),
+            QString::fromUtf8(Process.readAllStandardError())};
+}
+
+void writeFile(const QString &Name, const QByteArray &Bytes)
+{
+    QFile File(Name);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    QCOMPARE(File.write(Bytes), Bytes.size());
+}
+
+const QString Taliwor = QStringLiteral(TALIWOR_BINARY);
+const QString Exporter = QStringLiteral(TALIWOR_EXPORT_BINARY);
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void helpAndVersionNeedNoDisplay();
+    void refused_data();
+    void refused();
+    void exportDrawsFromOwnSheets();
+
+private:
+    std::unique_ptr<QTemporaryDir> Folder;
+};
+
+void TestCommandLine::init()
+{
+    Folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(Folder->isValid());
+}
+
+void TestCommandLine::helpAndVersionNeedNoDisplay()
+{
+    const Run Version = run(Taliwor, {u"--version"_s}, Folder->path(), false);
+    QCOMPARE(Version.Status, 0);
+    QCOMPARE(Version.Out, u"taliwor 1.0\n"_s);
+    QCOMPARE(Version.Err, QString());
+
+    const Run Help = run(Taliwor, {u"--help"_s}, Folder->path(), false);
+    QCOMPARE(Help.Status, 0);
+    QVERIFY2(Help.Out.startsWith(u"Usage: "_s), qPrintable(Help.Out));
+    QVERIFY2(Help.Out.contains(u"  --sheets <folder>  "_s), qPrintable(Help.Out));
+    QVERIFY(Help.Out.contains(u"korpus.png"_s));
+    QVERIFY(Help.Out.contains(u"--version"_s));
+
+    const Run ExportHelp = run(Exporter, {u"--help"_s}, Folder->path(), false);
+    QCOMPARE(ExportHelp.Status, 0);
+    QVERIFY2(ExportHelp.Out.contains(u"  --sheets <FOLDER>  "_s), qPrintable(ExportHelp.Out));
+}
+
+void TestCommandLine::refused_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments"); // %1 in an argument: the sheets folder
+    QTest::addColumn<QString>("message");       // on standard error; %1: the sheets folder
+    const QString Sheets = u"%1"_s;
+    const QString Hint = u"\nTry 'taliwor --help' for more information.\n"_s;
+    QTest::newRow("unknown option") << Taliwor << QStringList{u"--bogus"_s}
+                                    << u"taliwor: Unknown option 'bogus'."_s + Hint;
+    QTest::newRow("an argument") << Taliwor << QStringList{u"lista.txt"_s}
+                                 << u"taliwor: unexpected argument 'lista.txt'"_s + Hint;
+    QTest::newRow("--sheets without folder") << Taliwor << QStringList{u"--sheets"_s}
+                                             << u"taliwor: Missing value after '--sheets'."_s + Hint;
+    QTest::newRow("no such folder") << Taliwor << QStringList{u"--sheets"_s, Sheets + u"/brak"_s}
+                                    << u"taliwor: %1/brak: no such folder\n"_s;
+    QTest::newRow("wrong height") << Taliwor << QStringList{u"--sheets"_s, Sheets}
+                                  << u"taliwor: %1/bron.png: the sheet is 50 pixels high; the height must be a positive multiple of 32\n"_s;
+    QTest::newRow("export: wrong height")
+        << Exporter << QStringList{u"lista.txt"_s, u"--out"_s, u"wynik"_s, u"--sheets"_s, Sheets}
+        << u"%1/bron.png: the sheet is 50 pixels high; the height must be a positive multiple of 32\n"_s;
+    QTest::newRow("export: no such folder")
+        << Exporter << QStringList{u"lista.txt"_s, u"--out"_s, u"wynik"_s, u"--sheets"_s, Sheets + u"/brak"_s}
+        << u"%1/brak: no such folder\n"_s;
+}
+
+void TestCommandLine::refused()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString Sheets = Folder->filePath(u"arkusze"_s);
+    QVERIFY(QDir().mkdir(Sheets));
+    writeFile(Sheets + u"/korpus.png"_s, encoded(filled(384, 64, qRgb(10, 20, 30))));
+    writeFile(Sheets + u"/bron.png"_s, encoded(filled(384, 50, qRgb(10, 20, 30))));
+    writeFile(Folder->filePath(u"lista.txt"_s), "0 -1 -1 -1\r\n");
+    for (QString &Argument : arguments)
+        Argument = Argument.arg(Sheets);
+    const QStringList Before = QDir(Folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    const Run Refused = run(program, arguments, Folder->path(), true);
+    QCOMPARE(Refused.Status, 2);
+    QCOMPARE(Refused.Err, message.contains(u"%1"_s) ? message.arg(Sheets) : message);
+    QCOMPARE(Refused.Out, QString());
+    QCOMPARE(QDir(Folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), Before);
+}
+
+void TestCommandLine::exportDrawsFromOwnSheets()
+{
+    // An own body sheet of two rows, one colour each, on a black key; the other sheets built in.
+    QImage Body = filled(384, 64, qRgb(0, 0, 0));
+    for (int Y = 4; Y < 28; ++Y)
+        for (int X = 0; X < 384; ++X) {
+            Body.setPixel(X, Y, qRgb(200, 40, 40));
+            Body.setPixel(X, 32 + Y, qRgb(40, 200, 40));
+        }
+    const QString Sheets = Folder->filePath(u"arkusze"_s);
+    QVERIFY(QDir().mkdir(Sheets));
+    writeFile(Sheets + u"/korpus.png"_s, encoded(Body));
+    // Row 1 exists in the own sheet; the list is checked against it.
+    writeFile(Folder->filePath(u"lista.txt"_s), "12 -1 -1 -1\r\n");
+    const Run Done = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"wynik"_s, u"--sheets"_s, Sheets},
+                         Folder->path(), false);
+    QCOMPARE(Done.Err, QString());
+    QCOMPARE(Done.Status, 0);
+    const QImage Atlas = QImage(Folder->filePath(u"wynik.png"_s)).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(Atlas.size(), QSize(12 * 32, 48));
+    for (int Frame = 0; Frame < 12; ++Frame) {
+        QCOMPARE(Atlas.pixel(Frame * 32 + 5, 16 + 10), qRgb(40, 200, 40)); // row 1's colour
+        QCOMPARE(qAlpha(Atlas.pixel(Frame * 32 + 5, 16 + 1)), 0);         // the key
+    }
+
+    writeFile(Folder->filePath(u"lista.txt"_s), "24 -1 -1 -1\r\n");
+    const Run Refused = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"inny"_s, u"--sheets"_s, Sheets},
+                            Folder->path(), false);
+    QCOMPARE(Refused.Status, 2);
+    QCOMPARE(Refused.Err, u"lista.txt:1: body frame 24 is past the last row of its sheet (2 rows: "
+                          "first frames 0 to 12)\n"_s);
+    QVERIFY(!QFile::exists(Folder->filePath(u"inny.png"_s)));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_commandline.moc"

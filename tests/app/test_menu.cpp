@@ -1,0 +1,839 @@
+// The menu bar on the real main window, driven through its shortcuts and its menus, with the
+// real dialogs in a real temporary folder: opening a list, the user's own sheets, the exports,
+// and keyboard picking in the sheet picker.
+
+#include "../charlist/support.h"
+
+#include <application.h>
+#include <form1.h>
+#include <manualclock.h>
+#include <modalscript.h>
+#include <sheetfiles.h>
+#include <zolnierz.h>
+
+#include <render.h>
+
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb DarkBlue = 0xFF000080u;
+enum Sheet { Korpus, Twarze, Bron, Tarcze };
+
+struct Layers
+{
+    int BodySheet, FaceSheet, WeaponSheet, ShieldSheet;
+    int BodyFrame, FaceFrame, WeaponFrame, ShieldFrame;
+    friend bool operator==(const Layers &, const Layers &) = default;
+};
+
+Layers layersOf(const tZolnierz &S)
+{
+    return {S.BodySheet, S.FaceSheet, S.WeaponSheet, S.ShieldSheet,
+            S.BodyFrame, S.FaceFrame, S.WeaponFrame, S.ShieldFrame};
+}
+
+char *toString(const Layers &L)
+{
+    return QTest::toString(u"sheets %1 %2 %3 %4, frames %5 %6 %7 %8"_s.arg(L.BodySheet)
+                               .arg(L.FaceSheet).arg(L.WeaponSheet).arg(L.ShieldSheet)
+                               .arg(L.BodyFrame).arg(L.FaceFrame).arg(L.WeaponFrame)
+                               .arg(L.ShieldFrame));
+}
+
+using Files = QMap<QString, QByteArray>; // file name in the folder -> its bytes
+
+// Returns Picture as a sheet seen through the preview: every pure black pixel left out.
+bool isKey(QRgb Pixel)
+{
+    return (Pixel & 0x00FFFFFFu) == 0;
+}
+
+// Returns Sheet with every colour but the key turned into its opposite, never black: art that
+// shares no pixel with the built-in sheets.
+QImage inverted(const QImage &Sheet)
+{
+    QImage Result = Sheet.convertToFormat(QImage::Format_RGB32);
+    for (int Y = 0; Y < Result.height(); ++Y)
+        for (int X = 0; X < Result.width(); ++X) {
+            const QRgb Pixel = Result.pixel(X, Y);
+            if (!isKey(Pixel))
+                Result.setPixel(X, Y, qRgb(255 - qRed(Pixel), 255 - qGreen(Pixel),
+                                           std::max(1, 255 - qBlue(Pixel))));
+        }
+    return Result;
+}
+
+} // namespace
+
+class TestMenu : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void menuItems();
+    void shortcuts_data();
+    void shortcuts();
+    void quitShortcutClosesWindow();
+    void about();
+
+    void openThenSave_data();
+    void openThenSave();
+    void openRefusesBadFile_data();
+    void openRefusesBadFile();
+    void openAsksBeforeReplacing_data();
+    void openAsksBeforeReplacing();
+    void openedLineLoadsAsAdded();
+
+    void badSheets_data();
+    void badSheets();
+    void ownSheetsChangePreviewAndExports();
+
+    void keyboardPickingEqualsClicks_data();
+    void keyboardPickingEqualsClicks();
+    void highlightOnlyWhileFocused();
+
+    void exportCharacterAtPreviewScale();
+    void exportListWritesEveryLine();
+    void exportListRefusesBadLine();
+    void exportGif();
+    void exportFailureLosesNothing();
+
+private:
+    void chooseSheet(int Index);
+    void clickRow(int Y);
+    void pickLine(int Index);
+    void addLine(int Body, int Face, int Weapon, int Shield);
+    void frame(qint64 Milliseconds = 0);
+    void chooseFromMenu(QMenu *Menu, QAction *Item);
+    void shortcut(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::ControlModifier);
+    QString writeFolder(const QString &Name, const Files &Contents);
+    QString writeList(const QString &Name, const QByteArray &Bytes);
+    QStringList lines() const;
+    QImage drawnSurface() const;
+    QList<QImage> sheetPictures() const;
+    void focusPicker();
+
+    QPointer<TForm1> Form;
+    std::unique_ptr<QTemporaryDir> Folder;
+    qint64 Now = 0;
+};
+
+void TestMenu::init()
+{
+    Form = new TForm1;
+    Now = 1000;
+    Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    QVERIFY(Soldier);
+    Folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(Folder->isValid());
+}
+
+void TestMenu::cleanup()
+{
+    delete Form;
+    setMode(Folder->path(), 0700);
+    Folder.reset();
+}
+
+void TestMenu::chooseSheet(int Index)
+{
+    while (Form->ComboBox1->currentIndex() < Index)
+        QTest::keyClick(Form->ComboBox1, Qt::Key_Down);
+    while (Form->ComboBox1->currentIndex() > Index)
+        QTest::keyClick(Form->ComboBox1, Qt::Key_Up);
+    QCOMPARE(Form->ComboBox1->currentIndex(), Index);
+}
+
+void TestMenu::clickRow(int Y)
+{
+    QTest::mouseClick(Form->Image1, Qt::LeftButton, {}, QPoint(10, Y));
+}
+
+void TestMenu::pickLine(int Index)
+{
+    Form->ComboBox2->showPopup();
+    QAbstractItemView *List = Form->ComboBox2->view();
+    QVERIFY(QTest::qWaitForWindowExposed(List->window()));
+    const QRect Item = List->visualRect(List->model()->index(Index, 0));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Item.center());
+    QTRY_VERIFY(!List->window()->isVisible());
+}
+
+void TestMenu::addLine(int Body, int Face, int Weapon, int Shield)
+{
+    Soldier->BodyFrame = Body;
+    Soldier->FaceFrame = Face;
+    Soldier->WeaponFrame = Weapon;
+    Soldier->ShieldFrame = Shield;
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+}
+
+void TestMenu::frame(qint64 Milliseconds)
+{
+    Now += Milliseconds;
+    Form->OmegaTimer1->Tick();
+}
+
+// Opens Menu from the menu bar with the mouse and clicks Item in it.
+void TestMenu::chooseFromMenu(QMenu *Menu, QAction *Item)
+{
+    QMenuBar *Bar = Form->MenuBar();
+    QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
+    QTRY_VERIFY(Menu->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(Menu));
+    QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
+    QTRY_VERIFY(!Menu->isVisible());
+}
+
+// Presses a key combination in the window, wherever its focus is.
+void TestMenu::shortcut(Qt::Key Key, Qt::KeyboardModifiers Modifiers)
+{
+    // Shortcuts belong to the active window; a dialog just closed gives it back a little later.
+    Form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    QWidget *Target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.data();
+    QTest::keyClick(Target, Key, Modifiers);
+}
+
+QString TestMenu::writeFolder(const QString &Name, const Files &Contents)
+{
+    const QString Path = Folder->filePath(Name);
+    QDir().mkpath(Path);
+    for (auto File = Contents.cbegin(); File != Contents.cend(); ++File)
+        writeBytes(Path + u'/' + File.key(), File.value());
+    return Path;
+}
+
+QString TestMenu::writeList(const QString &Name, const QByteArray &Bytes)
+{
+    const QString Path = Folder->filePath(Name);
+    writeBytes(Path, Bytes);
+    return Path;
+}
+
+QStringList TestMenu::lines() const
+{
+    QStringList Result;
+    for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
+        Result << Form->ComboBox2->itemText(Index);
+    return Result;
+}
+
+QImage TestMenu::drawnSurface() const
+{
+    return Form->OmegaScreen1->BackBuffer().copy(0, 0, Form->OmegaSurface1->Width,
+                                                 Form->OmegaSurface1->Height);
+}
+
+QList<QImage> TestMenu::sheetPictures() const
+{
+    QList<QImage> Result;
+    for (int Index = 0; Index < Form->OmegaImageList1->ImageList.Count(); ++Index)
+        Result << Form->OmegaImageList1->ImageList[Index].Picture;
+    return Result;
+}
+
+// Reaches the sheet picker as a keyboard user does: Tab from the last button.
+void TestMenu::focusPicker()
+{
+    Form->Button3->setFocus();
+    QTRY_VERIFY(Form->Button3->hasFocus());
+    QTest::keyClick(Form->Button3, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), Form->Image1);
+}
+
+void TestMenu::menuItems()
+{
+    QMenuBar *Bar = Form->MenuBar();
+    QCOMPARE(Bar->actions().size(), 2);
+    QCOMPARE(Bar->actions()[0]->text(), u"&Plik"_s);
+    QCOMPARE(Bar->actions()[1]->text(), u"Pomo&c"_s);
+    QStringList File;
+    for (QAction *Item : Form->MenuFile->actions())
+        if (!Item->isSeparator())
+            File << Item->text() + u" | "_s + Item->shortcut().toString(QKeySequence::PortableText);
+    QCOMPARE(File, (QStringList{u"Otwórz listę… | Ctrl+O"_s,
+                                u"Zapisz listę do pliku… | Ctrl+S"_s,
+                                u"Eksportuj postać… | Ctrl+E"_s,
+                                u"Eksportuj listę… | Ctrl+Shift+E"_s,
+                                u"Eksportuj animację GIF… | "_s,
+                                u"Wczytaj własne arkusze… | "_s,
+                                u"Przywróć wbudowane arkusze | "_s,
+                                u"Zakończ | Ctrl+Q"_s}));
+    QCOMPARE(Form->MenuHelp->actions().size(), 1);
+    QCOMPARE(Form->MenuHelp->actions()[0]->text(), u"O programie"_s);
+    // The bar takes no place of the client area's controls: it lies above it.
+    QCOMPARE(Bar->geometry().bottom() + 1, Form->ClientArea()->geometry().top());
+    QCOMPARE(Form->GroupBox1->mapTo(Form, QPoint(0, 0)), QPoint(485, Bar->height()));
+    QCOMPARE(Form->Panel2->mapTo(Form, QPoint(0, 0)), QPoint(0, Bar->height()));
+}
+
+void TestMenu::shortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("mode"); // QFileDialog::AcceptMode
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");        // in the folder
+    QTest::addColumn<QStringList>("written");  // the folder afterwards
+    const int Ctrl = int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+O opens") << int(Qt::Key_O) << Ctrl << int(QFileDialog::AcceptOpen)
+                                  << u"*.txt (*.txt)"_s << u"stara.txt"_s
+                                  << QStringList{u"stara.txt"_s};
+    QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << Ctrl << int(QFileDialog::AcceptSave)
+                                  << u"*.txt (*.txt)"_s << u"lista"_s
+                                  << QStringList{u"lista.txt"_s, u"stara.txt"_s};
+    QTest::newRow("Ctrl+E exports the soldier")
+        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << u"*.png (*.png)"_s
+        << u"postac"_s << QStringList{u"postac.json"_s, u"postac.png"_s, u"stara.txt"_s};
+    QTest::newRow("Ctrl+Shift+E exports the list")
+        << int(Qt::Key_E) << (Ctrl | int(Qt::ShiftModifier)) << int(QFileDialog::AcceptSave)
+        << u"*.png (*.png)"_s << u"lista.png"_s
+        << QStringList{u"lista.json"_s, u"lista.png"_s, u"stara.txt"_s};
+}
+
+void TestMenu::shortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, mode);
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, written);
+    writeList(u"stara.txt"_s, "36 0 -1 -1\r\n");
+    addLine(0, -1, -1, -1);
+    addLine(24, 12, -1, -1);
+    Form->ComboBox1->setFocus();
+    OfferedFile Seen;
+    ShownBox Question;
+    ModalScript Script;
+    Script.fileDialog(Folder->filePath(typed), &Seen);
+    if (key == Qt::Key_O)
+        Script.messageBox(&Question, u"Tak"_s);
+    shortcut(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(int(Seen.Mode), mode);
+    QVERIFY(!Seen.Native); // the save dialog's own style
+    QCOMPARE(Seen.NameFilters, QStringList{filter});
+    QCOMPARE(entriesOf(Folder->path()), written);
+    if (key == Qt::Key_O) {
+        QCOMPARE(Question.Text, u"Zastąpić bieżącą listę?"_s);
+        QCOMPARE(lines(), QStringList{u"36 0 -1 -1"_s});
+    } else {
+        QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s}));
+    }
+    if (key == Qt::Key_S)
+        QCOMPARE(bytesOf(Folder->filePath(u"lista.txt"_s)),
+                 bytesOf(QFINDTESTDATA("../charlist/golden/two_lines.txt")));
+}
+
+void TestMenu::quitShortcutClosesWindow()
+{
+    QSignalSpy Closed(Form->MenuQuit, &QAction::triggered);
+    shortcut(Qt::Key_Q);
+    QCOMPARE(Closed.count(), 1);
+    QVERIFY(!Form->isVisible());
+    QVERIFY(!Form->OmegaTimer1->Enabled());
+}
+
+void TestMenu::about()
+{
+    ShownBox Box;
+    ModalScript Script;
+    Script.messageBox(&Box);
+    chooseFromMenu(Form->MenuHelp, Form->MenuAbout);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Title, u"O programie"_s);
+    QCOMPARE(Box.Text, u"Taliwor 1.0\n\n"
+                       "Składa chodzącą postać z czterech warstw arkuszy kafelków.\n\n"
+                       "Licencja: MIT (kod), CC0 (grafika)\n"
+                       "https://www.example.org/"_s);
+    QCOMPARE(Box.Format, Qt::PlainText);
+    QCOMPARE(Box.Icon, QMessageBox::Information);
+}
+
+void TestMenu::openThenSave_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray Two = bytesOf(QFINDTESTDATA("../charlist/golden/two_lines.txt"));
+    QTest::newRow("two lines") << Two << QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s} << Two;
+    QTest::newRow("empty") << QByteArray() << QStringList() << QByteArray();
+    const QByteArray Last("252 336 384 300\r\n0 0 0 0\r\n12 -1 24 -1\r\n252 336 384 300\r\n");
+    QTest::newRow("last rows, repeats") << Last
+                                        << QStringList{u"252 336 384 300"_s, u"0 0 0 0"_s,
+                                                       u"12 -1 24 -1"_s, u"252 336 384 300"_s}
+                                        << Last;
+    // Other forms the reader takes come back in the program's own.
+    QTest::newRow("LF, mark, no last end, signs")
+        << QByteArray("\xEF\xBB\xBF" "0 -1 -1 -1\n+024 012 -1 -01")
+        << QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s} << Two;
+}
+
+void TestMenu::openThenSave()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, list);
+    QFETCH(QByteArray, saved);
+    const QString Opened = writeList(u"wczoraj.txt"_s, file);
+    ModalScript Script;
+    Script.fileDialog(Opened);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(lines(), list);
+    QCOMPARE(Form->ComboBox2->currentIndex(), -1);
+    QCOMPARE(Form->OpenDialog1->FileName, Opened);
+
+    Script.fileDialog(Folder->filePath(u"dzisiaj"_s));
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(bytesOf(Folder->filePath(u"dzisiaj.txt"_s)), saved);
+}
+
+void TestMenu::openRefusesBadFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message"); // %1: the file
+    const QString OnLine = u"Plik %1 nie jest poprawną listą postaci.\nWiersz "_s;
+    QTest::newRow("letter in a field") << QByteArray("0 -1 -1 -1\r\n24 x12 -1 -1\r\n")
+                                       << OnLine + u"2: 'x12' is not a valid integer value."_s;
+    QTest::newRow("no body") << QByteArray("-1 12 -1 -1\r\n")
+                             << OnLine + u"1: the body must not be -1: every character has a body."_s;
+    QTest::newRow("not a first frame") << QByteArray("0 -1 -1 -1\r\n0 -1 -1 -1\r\n0 13 -1 -1\r\n")
+                                       << OnLine + u"3: face frame 13 is not the first frame of a row (a multiple of 12)"_s;
+    QTest::newRow("past the last row") << QByteArray("264 -1 -1 -1\r\n")
+                                       << OnLine + u"1: body frame 264 is past the last row of its sheet (22 rows: first frames 0 to 252)"_s;
+    QTest::newRow("three fields") << QByteArray("0 -1 -1\r\n")
+                                  << OnLine + u"1: 3 fields; a line holds exactly 4 (body face weapon shield), separated by single blanks."_s;
+    QTest::newRow("empty line") << QByteArray("0 -1 -1 -1\r\n\r\n0 -1 -1 -1\r\n")
+                                << OnLine + u"2: empty line; a line holds the four first frames \"body face weapon shield\""_s;
+    QTest::newRow("not text: a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                                         << OnLine + u"1: is not valid UTF-8 text."_s;
+    QTest::newRow("not text: a NUL byte") << QByteArray("0 -1 -1 -1\r\n0 -1\0 -1 -1\r\n", 24)
+                                          << OnLine + u"2: holds a NUL byte: not a text file."_s;
+    QTest::newRow("too large") << QByteArray("0 -1 -1 -1\r\n").repeated(400'000)
+                               << u"Nie można otworzyć listy %1: larger than 4 MiB; a list file is text of at most 4194304 bytes."_s;
+}
+
+void TestMenu::openRefusesBadFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    const QString Opened = writeList(u"zla.txt"_s, file);
+    addLine(0, -1, -1, -1);
+    addLine(24, 12, -1, -1);
+    pickLine(1);
+    const Layers Before = layersOf(*Soldier);
+    ShownBox Box;
+    ModalScript Script;
+    Script.fileDialog(Opened);
+    Script.messageBox(&Box);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Title, u"Taliwor"_s);
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(Box.Text, message.arg(Opened));
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s}));
+    QCOMPARE(Form->ComboBox2->currentIndex(), 1);
+    QCOMPARE(layersOf(*Soldier), Before);
+}
+
+void TestMenu::openAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("Tak") << u"Tak"_s << QStringList{u"36 0 -1 -1"_s, u"48 -1 0 -1"_s} << -1;
+    QTest::newRow("Nie") << u"Nie"_s << QStringList{u"0 -1 -1 -1"_s} << 0;
+}
+
+void TestMenu::openAsksBeforeReplacing()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, after);
+    QFETCH(int, selected);
+    const QString Opened = writeList(u"lista.txt"_s, "36 0 -1 -1\r\n48 -1 0 -1\r\n");
+    addLine(0, -1, -1, -1);
+    pickLine(0);
+    ShownBox Box;
+    ModalScript Script;
+    Script.fileDialog(Opened);
+    Script.messageBox(&Box, answer);
+    chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Text, u"Zastąpić bieżącą listę?"_s);
+    QCOMPARE(Box.Buttons, (QStringList{u"Tak"_s, u"Nie"_s}));
+    QCOMPARE(Box.Icon, QMessageBox::Question);
+    QCOMPARE(lines(), after);
+    QCOMPARE(Form->ComboBox2->currentIndex(), selected);
+}
+
+void TestMenu::openedLineLoadsAsAdded()
+{
+    const QString Opened = writeList(u"lista.txt"_s, "0 -1 -1 -1\r\n60 36 36 48\r\n");
+    ModalScript Script;
+    Script.fileDialog(Opened);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    // Loading the line sets the four first frames, as for a line added in this run.
+    pickLine(1);
+    QCOMPARE(QList<int>({Soldier->BodyFrame, Soldier->FaceFrame, Soldier->WeaponFrame,
+                         Soldier->ShieldFrame}),
+             QList<int>({60, 36, 36, 48}));
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+}
+
+void TestMenu::badSheets_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("message"); // %1: the folder
+    const QByteArray Good = encoded(filled(384, 64, qRgb(200, 10, 10)));
+    QTest::newRow("wrong width") << Files{{u"korpus.png"_s, encoded(filled(383, 64, qRgb(9, 9, 9)))}}
+                                 << u"Arkusz %1/korpus.png ma szerokość 383 px; arkusz musi mieć dokładnie 384 px szerokości (12 kafelków po 32 px)"_s;
+    QTest::newRow("height not a multiple of 32")
+        << Files{{u"twarze.png"_s, encoded(filled(384, 40, qRgb(9, 9, 9)))}}
+        << u"Arkusz %1/twarze.png ma wysokość 40 px; wysokość musi być dodatnią wielokrotnością 32 px."_s;
+    QTest::newRow("not an image") << Files{{u"bron.png"_s, "0 -1 -1 -1\r\n"}}
+                                  << u"Plik %1/bron.png nie jest czytelnym obrazem."_s;
+    QTest::newRow("empty file") << Files{{u"tarcze.png"_s, QByteArray()}}
+                                << u"Plik %1/tarcze.png jest pusty."_s;
+    QTest::newRow("huge declared size") << Files{{u"korpus.png"_s, declaredPng(384, 32800)}}
+                                        << u"Arkusz %1/korpus.png ma wysokość 32800 px; wysokość może wynosić najwyżej 32768 px."_s;
+    QTest::newRow("one good, one bad")
+        << Files{{u"korpus.png"_s, Good}, {u"bron.png"_s, encoded(filled(384, 50, qRgb(9, 9, 9)))}}
+        << u"Arkusz %1/bron.png ma wysokość 50 px; wysokość musi być dodatnią wielokrotnością 32 px."_s;
+    QTest::newRow("no sheet files") << Files{{u"Korpus.PNG"_s, Good}}
+                                    << u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png."_s;
+}
+
+void TestMenu::badSheets()
+{
+    QFETCH(Files, files);
+    QFETCH(QString, message);
+    const QString Own = writeFolder(u"arkusze"_s, files);
+    chooseSheet(Twarze);
+    clickRow(3 * 32 + 5);
+    frame(16);
+    const QImage Before = drawnSurface();
+    const QList<QImage> Pictures = sheetPictures();
+    const QImage Shown = Form->Image1->Picture();
+    const Layers Dressed = layersOf(*Soldier);
+
+    ShownBox Box;
+    ModalScript Script;
+    Script.fileDialog(Own);
+    Script.messageBox(&Box);
+    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(Box.Text, message.arg(Own));
+
+    QCOMPARE(sheetPictures(), Pictures);
+    QCOMPARE(Form->Image1->Picture(), Shown);
+    QCOMPARE(layersOf(*Soldier), Dressed);
+    frame(0);
+    QCOMPARE(drawnSurface(), Before);
+}
+
+void TestMenu::ownSheetsChangePreviewAndExports()
+{
+    // Body row 5 and face row 1 on the built-in sheets, walking north at phase 0.
+    chooseSheet(Korpus);
+    clickRow(5 * 32 + 5);
+    chooseSheet(Twarze);
+    clickRow(32 + 5);
+    frame(0);
+    const QImage BuiltIn = drawnSurface();
+    const QList<QImage> BuiltInPictures = sheetPictures();
+
+    // Own art: a body sheet of two rows in opposite colours, and a face sheet whose background
+    // is fully transparent instead of black.
+    const QImage OwnBody = inverted(BuiltInPictures[Korpus].copy(0, 0, 384, 64));
+    QImage OwnFace = inverted(BuiltInPictures[Twarze]).convertToFormat(QImage::Format_ARGB32);
+    for (int Y = 0; Y < OwnFace.height(); ++Y)
+        for (int X = 0; X < OwnFace.width(); ++X)
+            if (isKey(OwnFace.pixel(X, Y)))
+                OwnFace.setPixel(X, Y, qRgba(255, 255, 255, 0));
+    const QString Own = writeFolder(u"moje"_s, {{u"korpus.png"_s, encoded(OwnBody)},
+                                                {u"twarze.png"_s, encoded(OwnFace)}});
+    ModalScript Script;
+    OfferedFile Seen;
+    Script.fileDialog(Own, &Seen);
+    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.Files, QFileDialog::Directory);
+    QVERIFY(!Seen.Native);
+
+    // The soldier keeps its first frames; the names stay; the picker shows the own face sheet.
+    QCOMPARE(Soldier->BodyFrame, 60);
+    QCOMPARE(Soldier->FaceFrame, 12);
+    QCOMPARE(Form->ComboBox1->count(), 4);
+    QCOMPARE(Form->ComboBox1->itemText(0), u"korpus"_s);
+    QCOMPARE(Form->ComboBox1->itemText(1), u"twarze"_s);
+    QCOMPARE(Form->Image1->size(), QSize(384, 928));
+    QCOMPARE(Form->Image1->Picture(), inverted(BuiltInPictures[Twarze]));
+    QCOMPARE(sheetPictures()[Bron], BuiltInPictures[Bron]);
+
+    // Pixel for pixel: body frame 60 lies past the two-row sheet, so its last tile shows; the
+    // face is frame 12 of the own face sheet, 16 units higher; the rest is dark blue.
+    frame(0);
+    QImage Expected(Form->OmegaSurface1->Width, Form->OmegaSurface1->Height, QImage::Format_RGB32);
+    Expected.fill(DarkBlue);
+    const QImage BodyTile = OwnBody.copy(11 * 32, 32, 32, 32);
+    const QImage FaceTile = inverted(BuiltInPictures[Twarze]).copy(0, 32, 32, 32);
+    for (int Y = 0; Y < 32; ++Y)
+        for (int X = 0; X < 32; ++X) {
+            if (!isKey(BodyTile.pixel(X, Y)))
+                Expected.setPixel(207 + X, 81 + Y, BodyTile.pixel(X, Y));
+        }
+    for (int Y = 0; Y < 32; ++Y)
+        for (int X = 0; X < 32; ++X)
+            if (!isKey(FaceTile.pixel(X, Y)))
+                Expected.setPixel(207 + X, 81 - 16 + Y, FaceTile.pixel(X, Y));
+    QCOMPARE(drawnSurface(), Expected);
+
+    // The export draws from the own sheets too: frame 0's body tile, below the face's lift.
+    Script.fileDialog(Folder->filePath(u"postac"_s));
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    const QImage Atlas(Folder->filePath(u"postac.png"_s));
+    QCOMPARE(Atlas.size(), QSize(12 * 32, 48));
+    const QImage Exported = Atlas.convertToFormat(QImage::Format_ARGB32);
+    for (int Y = 16; Y < 32; ++Y) // the body's rows below the face tile
+        for (int X = 0; X < 32; ++X) {
+            const QRgb Sheet = BodyTile.pixel(X, Y);
+            const QRgb Face = FaceTile.pixel(X, Y + 16);
+            if (isKey(Face))
+                QCOMPARE(Exported.pixel(X, 16 + Y), isKey(Sheet) ? 0u : Sheet);
+        }
+
+    // And back to the built-in sheets.
+    chooseFromMenu(Form->MenuFile, Form->MenuRestoreSheets);
+    QCOMPARE(sheetPictures(), BuiltInPictures);
+    QCOMPARE(Form->Image1->Picture(), BuiltInPictures[Twarze]);
+    frame(0);
+    QCOMPARE(drawnSurface(), BuiltIn);
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+}
+
+void TestMenu::keyboardPickingEqualsClicks_data()
+{
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("row");
+    QTest::newRow("korpus: Down, Down, Enter")
+        << int(Korpus) << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 2;
+    QTest::newRow("korpus: Up at the top stays") << int(Korpus) << QList<int>{Qt::Key_Up, Qt::Key_Space} << 0;
+    QTest::newRow("korpus: Down past the end stays")
+        << int(Korpus) << QList<int>{Qt::Key_End, Qt::Key_Down, Qt::Key_Return} << 21;
+    QTest::newRow("twarze: End, Space") << int(Twarze) << QList<int>{Qt::Key_End, Qt::Key_Space} << 28;
+    // The scroll box shows seven whole rows: a page.
+    QTest::newRow("bron: Page Down twice, Up, keypad Enter")
+        << int(Bron) << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Enter} << 13;
+    QTest::newRow("bron: End, Page Up") << int(Bron) << QList<int>{Qt::Key_End, Qt::Key_PageUp, Qt::Key_Return} << 25;
+    QTest::newRow("tarcze: End, Home, Down")
+        << int(Tarcze) << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Return} << 1;
+}
+
+void TestMenu::keyboardPickingEqualsClicks()
+{
+    QFETCH(int, sheet);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+    chooseSheet(sheet);
+    const Layers Before = layersOf(*Soldier);
+    focusPicker();
+    for (int Key : keys)
+        QTest::keyClick(Form->Image1, Qt::Key(Key));
+    const Layers ByKeys = layersOf(*Soldier);
+    QVERIFY(ByKeys != Before || row == 0);
+
+    // The row stands inside the scroll box's view.
+    QWidget *View = Form->ScrollBox1->viewport();
+    const QRect Row(Form->Image1->mapTo(View, QPoint(0, row * 32)), QSize(384, 32));
+    QVERIFY2(View->rect().contains(Row), qPrintable(u"row at %1 in a view of height %2"_s
+                                                        .arg(Row.top()).arg(View->height())));
+
+    // A click on that row, from the same soldier, dresses it the same.
+    Soldier->SetLayer(quint8(sheet), sheet == Korpus ? 0 : -1, sheet == Korpus ? 0 : -1);
+    QCOMPARE(layersOf(*Soldier), Before);
+    QTest::mouseClick(Form->Image1, Qt::LeftButton, {}, QPoint(200, row * 32 + 17));
+    QCOMPARE(layersOf(*Soldier), ByKeys);
+    const int Frames[] = {Soldier->BodyFrame, Soldier->FaceFrame, Soldier->WeaponFrame,
+                          Soldier->ShieldFrame};
+    QCOMPARE(Frames[sheet], row * 12);
+}
+
+void TestMenu::highlightOnlyWhileFocused()
+{
+    const auto Look = [this] { return Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage Sheet = Form->Image1->Picture().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(Look(), Sheet);
+    focusPicker();
+    QTest::keyClick(Form->Image1, Qt::Key_Down);
+    const QImage Focused = Look();
+    QVERIFY(Focused != Sheet);
+    // Only row 1 changed.
+    QCOMPARE(Focused.copy(0, 0, 384, 32), Sheet.copy(0, 0, 384, 32));
+    QCOMPARE(Focused.copy(0, 64, 384, 704 - 64), Sheet.copy(0, 64, 384, 704 - 64));
+    QTest::keyClick(Form->Image1, Qt::Key_Tab);
+    QTRY_VERIFY(!Form->Image1->hasFocus());
+    QCOMPARE(Look(), Sheet);
+    // A click moves the highlight to its row, for the keyboard to go on from there; a click does
+    // not take the focus, so nothing shows.
+    clickRow(5 * 32 + 3);
+    QCOMPARE(Form->Image1->HighlightedRow(), 5);
+    QCOMPARE(Look(), Sheet);
+    focusPicker();
+    QTest::keyClick(Form->Image1, Qt::Key_Down);
+    QTest::keyClick(Form->Image1, Qt::Key_Return);
+    QCOMPARE(Soldier->BodyFrame, 6 * 12);
+}
+
+void TestMenu::exportCharacterAtPreviewScale()
+{
+    chooseSheet(Bron);
+    clickRow(3 * 32 + 5);
+    QTest::mouseClick(Form->RadioGroup2->Button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
+    QCOMPARE(Form->OmegaScreen1->ScaleX, 2.0f);
+    ModalScript Script;
+    OfferedFile Seen;
+    Script.fileDialog(Folder->filePath(u"wojownik"_s), &Seen);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportCharacter);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.DefaultSuffix, u"png"_s);
+    QCOMPARE(entriesOf(Folder->path()), (QStringList{u"wojownik.json"_s, u"wojownik.png"_s}));
+    const QImage Atlas(Folder->filePath(u"wojownik.png"_s));
+    taliworexport::CharacterRenderer Renderer(2);
+    QCOMPARE(Atlas.convertToFormat(QImage::Format_RGBA8888),
+             Renderer.renderRow(Soldier->GetComposition()));
+    const QJsonObject Json = QJsonDocument::fromJson(bytesOf(Folder->filePath(u"wojownik.json"_s))).object();
+    QCOMPARE(Json[u"meta"_s][u"scale"_s].toString(), u"2"_s);
+    QCOMPARE(Json[u"characters"_s][0][u"characterLine"_s].toString(), u"0 -1 36 -1"_s);
+}
+
+void TestMenu::exportListWritesEveryLine()
+{
+    addLine(0, -1, -1, -1);
+    addLine(24, 12, -1, -1);
+    addLine(252, 336, 384, 300);
+    ModalScript Script;
+    Script.fileDialog(Folder->filePath(u"druzyna.png"_s));
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    const QImage Atlas(Folder->filePath(u"druzyna.png"_s));
+    QCOMPARE(Atlas.size(), QSize(12 * 32, 3 * 48));
+    const QJsonArray Characters = QJsonDocument::fromJson(bytesOf(Folder->filePath(u"druzyna.json"_s)))
+                                      .object()[u"characters"_s].toArray();
+    QStringList Lines;
+    for (const QJsonValue &Character : Characters)
+        Lines << Character[u"characterLine"_s].toString();
+    QCOMPARE(Lines, lines());
+}
+
+void TestMenu::exportListRefusesBadLine()
+{
+    ShownBox Box;
+    ModalScript Script;
+    Script.messageBox(&Box);
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Box.Text, u"Lista jest pusta: nie ma czego eksportować."_s);
+
+    // A line that the sheets in use do not have: an own body sheet of one row.
+    addLine(0, -1, -1, -1);
+    addLine(60, -1, -1, -1);
+    Script.fileDialog(writeFolder(u"moje"_s, {{u"korpus.png"_s, encoded(filled(384, 32, qRgb(1, 2, 3)))}}));
+    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
+    Script.messageBox(&Box);
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Text, u"Listy nie można wyeksportować.\nWiersz 2: body frame 60 is past the last "
+                       "row of its sheet (1 rows: first frames 0 to 0)"_s);
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"moje"_s});
+}
+
+void TestMenu::exportGif()
+{
+    chooseSheet(Tarcze);
+    clickRow(2 * 32 + 1);
+    QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8)); // 4:1
+    ModalScript Script;
+    OfferedFile Seen;
+    Script.fileDialog(Folder->filePath(u"marsz"_s), &Seen);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.NameFilters, QStringList{u"*.gif (*.gif)"_s});
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"marsz.gif"_s});
+    QImageReader Gif(Folder->filePath(u"marsz.gif"_s));
+    QCOMPARE(Gif.format(), QByteArray("gif"));
+    QCOMPARE(Gif.imageCount(), 4 * 2 * 3); // four directions, two cycles of three steps
+    QCOMPARE(Gif.size(), QSize(32 * 4, 48 * 4));
+}
+
+void TestMenu::exportFailureLosesNothing()
+{
+    addLine(24, 12, -1, -1);
+    const QString Locked = Folder->filePath(u"zamkniety"_s);
+    QVERIFY(QDir().mkdir(Locked));
+    QVERIFY(setMode(Locked, 0555));
+    QVERIFY2(refusesNewFiles(Locked), "permission bits do not bind here");
+    ShownBox Box;
+    ModalScript Script;
+    Script.fileDialog(Locked + u"/postac"_s);
+    Script.messageBox(&Box);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(Box.Title, u"Taliwor"_s);
+    QVERIFY2(Box.Text.contains(Locked), qPrintable(Box.Text));
+    QCOMPARE(entriesOf(Locked), QStringList());
+    QCOMPARE(lines(), QStringList{u"24 12 -1 -1"_s});
+    setMode(Locked, 0700);
+}
+
+int main(int argc, char *argv[])
+{
+    honourFilePermissions();
+    TApplication App(argc, argv);
+    App.Initialize();
+    App.Title = u"Taliwor"_s;
+    QStandardPaths::setTestModeEnabled(true);
+    TestMenu Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "test_menu.moc"

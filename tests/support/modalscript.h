@@ -1,0 +1,158 @@
+#pragma once
+
+// Drives the real modal dialogs of the window as a user does: the file dialogs (open, save,
+// folder) and the message boxes, one step per dialog, in the order they open. A modal window that
+// no step waits for is recorded and closed, so an unexpected question fails the test instead of
+// hanging it.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScopedValueRollback>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+// What a file dialog offered when it opened.
+struct OfferedFile
+{
+    QFileDialog::AcceptMode Mode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode Files = QFileDialog::AnyFile;
+    QString Title, Directory, FileName, ShownFilter, DefaultSuffix;
+    QStringList NameFilters;
+    bool Native = true;
+};
+
+// What a message box showed.
+struct ShownBox
+{
+    QString Title, Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QStringList Buttons;
+    Qt::TextFormat Format = Qt::AutoText;
+};
+
+class ModalScript : public QObject
+{
+public:
+    ModalScript()
+    {
+        connect(&Poll, &QTimer::timeout, this, &ModalScript::poll);
+        Poll.start(10);
+    }
+
+    // Waits for a file dialog: records what it offers, then types Typed into its name field
+    // (when not empty) and presses its accepting button, or "Cancel" when Cancel is true.
+    void fileDialog(const QString &Typed, OfferedFile *Seen = nullptr, bool Cancel = false)
+    {
+        Steps.append([=, this](QWidget *Modal) {
+            auto *Dialog = qobject_cast<QFileDialog *>(Modal);
+            if (!Dialog)
+                return false;
+            auto *Edit = Dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *Types = Dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            if (Seen) {
+                Seen->Mode = Dialog->acceptMode();
+                Seen->Files = Dialog->fileMode();
+                Seen->Title = Dialog->windowTitle();
+                Seen->Directory = Dialog->directory().absolutePath();
+                Seen->FileName = Edit ? Edit->text() : QStringLiteral("<no name field>");
+                Seen->ShownFilter = Types ? Types->currentText() : QString();
+                Seen->NameFilters = Dialog->nameFilters();
+                Seen->DefaultSuffix = Dialog->defaultSuffix();
+                Seen->Native = !Dialog->testOption(QFileDialog::DontUseNativeDialog);
+            }
+            Dialog->activateWindow();
+            if (!QTest::qWaitFor([Dialog] { return QApplication::activeWindow() == Dialog; }))
+                Unexpected << QStringLiteral("the file dialog never became active");
+            if (Edit && !Typed.isEmpty()) {
+                Edit->setFocus();
+                QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+                for (const QChar Char : Typed)
+                    QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key(Char.toUpper().unicode()),
+                                        QString(Char), Qt::NoModifier);
+                if (QCompleter *Completer = Edit->completer())
+                    Completer->popup()->hide();
+            }
+            QAbstractButton *Button = buttonOf(Dialog, Cancel ? QDialogButtonBox::RejectRole
+                                                              : QDialogButtonBox::AcceptRole);
+            if (Button && Button->isEnabled()) {
+                QTest::mouseClick(Button, Qt::LeftButton);
+            } else {
+                Unexpected << QStringLiteral("the file dialog's button is disabled");
+                Dialog->reject();
+            }
+            return true;
+        });
+    }
+
+    // Waits for a message box: records it and presses the button whose text is Press (the first
+    // button when Press is empty).
+    void messageBox(ShownBox *Seen, const QString &Press = {})
+    {
+        Steps.append([=, this](QWidget *Modal) {
+            auto *Box = qobject_cast<QMessageBox *>(Modal);
+            if (!Box)
+                return false;
+            ShownBox Shown{Box->windowTitle(), Box->text(), Box->icon(), {}, Box->textFormat()};
+            QAbstractButton *Chosen = Box->buttons().isEmpty() ? nullptr : Box->buttons().constFirst();
+            for (QAbstractButton *Button : Box->buttons()) {
+                Shown.Buttons << Button->text();
+                if (!Press.isEmpty() && Button->text() == Press)
+                    Chosen = Button;
+            }
+            if (Seen)
+                *Seen = Shown;
+            if (Chosen)
+                QTest::mouseClick(Chosen, Qt::LeftButton);
+            else
+                Box->reject();
+            return true;
+        });
+    }
+
+    bool done() const { return Steps.isEmpty(); }
+    QStringList Unexpected;
+
+private:
+    static QAbstractButton *buttonOf(QFileDialog *Dialog, QDialogButtonBox::ButtonRole Role)
+    {
+        auto *Box = Dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        for (QAbstractButton *Button : Box ? Box->buttons() : QList<QAbstractButton *>{})
+            if (Box->buttonRole(Button) == Role)
+                return Button;
+        return nullptr;
+    }
+
+    void poll()
+    {
+        if (Busy)
+            return;
+        const QScopedValueRollback Guard(Busy, true);
+        QWidget *Modal = QApplication::activeModalWidget();
+        if (!Modal || !Modal->isVisible())
+            return;
+        if (!Steps.isEmpty() && Steps.constFirst()(Modal)) {
+            Steps.removeFirst();
+            return;
+        }
+        const auto *Box = qobject_cast<QMessageBox *>(Modal);
+        Unexpected << QString::fromLatin1(Modal->metaObject()->className()) + QStringLiteral(": ")
+                          + (Box ? Box->text() : Modal->windowTitle());
+        if (auto *Dialog = qobject_cast<QDialog *>(Modal))
+            Dialog->reject();
+        else
+            Modal->close();
+    }
+
+    QTimer Poll;
+    QList<std::function<bool(QWidget *)>> Steps;
+    bool Busy = false;
+};
