@@ -6,24 +6,19 @@
 
 #include <application.h>
 #include <manualclock.h>
+#include <modalscript.h>
 #include <form1.h>
 #include <listfile.h>
 #include <zolnierz.h>
 
 #include <QAbstractItemView>
-#include <QCompleter>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -58,140 +53,6 @@ char *toString(const SoldierState &S)
                                .arg(S.Direction).arg(S.WalkPhase).arg(S.X).arg(S.Y)
                                .arg(S.ScaleX).arg(S.ScaleY));
 }
-
-// What an error box showed.
-struct Shown
-{
-    QString Title, Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    qsizetype Buttons = 0;
-};
-
-// What the save dialog offered when it opened.
-struct Offered
-{
-    QString Directory, FileName, ShownFilter, DefaultSuffix;
-    QStringList NameFilters;
-    bool Resizable = false;
-};
-
-// Types Text into the name field key by key, each key carrying its character, Polish letters
-// included.
-void typeText(QLineEdit *Edit, const QString &Text)
-{
-    for (const QChar Char : Text) {
-        QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key(Char.toUpper().unicode()), QString(Char),
-                            Qt::NoModifier);
-    }
-}
-
-QAbstractButton *buttonOf(QFileDialog *Dialog, QDialogButtonBox::ButtonRole Role)
-{
-    auto *Box = Dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);
-    for (QAbstractButton *Button : Box ? Box->buttons() : QList<QAbstractButton *>{})
-        if (Box->buttonRole(Button) == Role)
-            return Button;
-    return nullptr;
-}
-
-// Acts on modal windows as they open, one step each, in order. A modal window that no step is
-// waiting for is recorded and closed, so an unexpected question fails the test instead of
-// hanging it.
-class ModalScript : public QObject
-{
-public:
-    ModalScript()
-    {
-        connect(&Poll, &QTimer::timeout, this, &ModalScript::poll);
-        Poll.start(10);
-    }
-
-    // Waits for the save dialog: records what it offers, then types Typed into its name field
-    // (when not empty) and presses "Save", or presses "Cancel" when Cancel is true.
-    void saveDialog(const QString &Typed, Offered *Seen = nullptr, bool Cancel = false)
-    {
-        Steps.append([=, this](QWidget *Modal) {
-            auto *Dialog = qobject_cast<QFileDialog *>(Modal);
-            if (!Dialog)
-                return false;
-            auto *Edit = Dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
-            auto *Types = Dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
-            if (Seen) {
-                Seen->Directory = Dialog->directory().absolutePath();
-                Seen->FileName = Edit ? Edit->text() : u"<no name field>"_s;
-                Seen->ShownFilter = Types ? Types->currentText() : QString();
-                Seen->NameFilters = Dialog->nameFilters();
-                Seen->DefaultSuffix = Dialog->defaultSuffix();
-                Seen->Resizable = Dialog->minimumSize() != Dialog->maximumSize();
-            }
-            // The dialog lets go of the folders typed on the way to a name only while its name
-            // field has the focus, as it has for the user.
-            Dialog->activateWindow();
-            if (!QTest::qWaitFor([Dialog] { return QApplication::activeWindow() == Dialog; }))
-                Unexpected << u"the save dialog never became active"_s;
-            if (Edit && !Typed.isEmpty()) {
-                Edit->setFocus();
-                QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
-                typeText(Edit, Typed);
-                // The user's click on "Save" closes the completion list first.
-                if (QCompleter *Completer = Edit->completer())
-                    Completer->popup()->hide();
-            }
-            QAbstractButton *Button = buttonOf(Dialog, Cancel ? QDialogButtonBox::RejectRole
-                                                              : QDialogButtonBox::AcceptRole);
-            if (Button && Button->isEnabled()) {
-                QTest::mouseClick(Button, Qt::LeftButton);
-            } else {
-                Unexpected << u"the save dialog's button is disabled"_s;
-                Dialog->reject();
-            }
-            return true;
-        });
-    }
-
-    // Waits for an error box: records it and presses its button.
-    void errorBox(Shown *Seen)
-    {
-        Steps.append([=, this](QWidget *Modal) {
-            auto *Box = qobject_cast<QMessageBox *>(Modal);
-            if (!Box)
-                return false;
-            *Seen = {Box->windowTitle(), Box->text(), Box->icon(), Box->buttons().size()};
-            QTest::mouseClick(Box->buttons().constFirst(), Qt::LeftButton);
-            return true;
-        });
-    }
-
-    bool Done() const { return Steps.isEmpty(); }
-    QStringList Unexpected;
-
-private:
-    void poll()
-    {
-        // A step that waits runs the event loop, and with it this timer again.
-        if (Busy)
-            return;
-        const QScopedValueRollback Guard(Busy, true);
-        QWidget *Modal = QApplication::activeModalWidget();
-        if (!Modal || !Modal->isVisible())
-            return;
-        if (!Steps.isEmpty() && Steps.constFirst()(Modal)) {
-            Steps.removeFirst();
-            return;
-        }
-        const auto *Box = qobject_cast<QMessageBox *>(Modal);
-        Unexpected << QString::fromLatin1(Modal->metaObject()->className()) + u": "_s
-                          + (Box ? Box->text() : Modal->windowTitle());
-        if (auto *Dialog = qobject_cast<QDialog *>(Modal))
-            Dialog->reject();
-        else
-            Modal->close();
-    }
-
-    QTimer Poll;
-    QList<std::function<bool(QWidget *)>> Steps;
-    bool Busy = false;
-};
 
 } // namespace
 
@@ -360,15 +221,15 @@ void TestCharlistForm::fullListTakesNoLine()
     Form->ComboBox2->setMaxCount(2);
     addLine(0, -1, -1, -1);
     addLine(12, -1, -1, -1);
-    Shown Box;
+    ShownBox Box;
     ModalScript Script;
-    Script.errorBox(&Box);
+    Script.messageBox(&Box);
     addLine(24, -1, -1, -1);
-    QVERIFY(Script.Done());
+    QVERIFY(Script.done());
     QCOMPARE(Box.Title, u"Taliwor"_s);
     QCOMPARE(Box.Text, u"Unable to insert a line."_s);
     QCOMPARE(Box.Icon, QMessageBox::Critical);
-    QCOMPARE(Box.Buttons, 1);
+    QCOMPARE(Box.Buttons.size(), 1);
     QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"12 -1 -1 -1"_s}));
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
 }
@@ -541,12 +402,12 @@ void TestCharlistForm::loadFields()
     Expected.WeaponFrame = frames[2];
     Expected.ShieldFrame = frames[3];
 
-    Shown Box;
+    ShownBox Box;
     ModalScript Script;
     if (!message.isEmpty())
-        Script.errorBox(&Box);
+        Script.messageBox(&Box);
     pickLine(1);
-    QVERIFY(Script.Done());
+    QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Box.Text, message);
     if (!message.isEmpty()) {
@@ -560,11 +421,11 @@ void TestCharlistForm::loadFields()
 
 void TestCharlistForm::saveDialogOffersItsSettings()
 {
-    Offered Seen;
+    OfferedFile Seen;
     ModalScript Script;
-    Script.saveDialog(Folder->filePath(u"lista"_s), &Seen);
+    Script.fileDialog(Folder->filePath(u"lista"_s), &Seen);
     QTest::mouseClick(Form->Button3, Qt::LeftButton);
-    QVERIFY(Script.Done());
+    QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Form->SaveDialog1->InitialDir, QCoreApplication::applicationDirPath() + u'/');
     QCOMPARE(Seen.Directory, QCoreApplication::applicationDirPath());
@@ -603,9 +464,9 @@ void TestCharlistForm::savedName()
     addLine(0, -1, -1, -1);
     addLine(24, 12, -1, -1);
     ModalScript Script;
-    Script.saveDialog(Target + u'/' + typed);
+    Script.fileDialog(Target + u'/' + typed);
     QTest::mouseClick(Form->Button3, Qt::LeftButton);
-    QVERIFY(Script.Done());
+    QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(entriesOf(Target), QStringList{saved});
     QCOMPARE(bytesOf(Target + u'/' + saved), bytesOf(QFINDTESTDATA("golden/two_lines.txt")));
@@ -618,19 +479,19 @@ void TestCharlistForm::lastFileOfferedAndReplacedWithoutQuestion()
     addLine(0, -1, -1, -1);
     addLine(24, 12, -1, -1);
     ModalScript Script;
-    Script.saveDialog(Folder->filePath(u"lista"_s));
+    Script.fileDialog(Folder->filePath(u"lista"_s));
     QTest::mouseClick(Form->Button3, Qt::LeftButton);
-    QVERIFY(Script.Done());
+    QVERIFY(Script.done());
     const QString Saved = Folder->filePath(u"lista.txt"_s);
     QCOMPARE(bytesOf(Saved), bytesOf(QFINDTESTDATA("golden/two_lines.txt")));
 
     // Shown again, the dialog offers that file; saving it as offered replaces it unasked.
     pickLine(0);
     QTest::mouseClick(Form->Button2, Qt::LeftButton);
-    Offered Seen;
-    Script.saveDialog(QString(), &Seen);
+    OfferedFile Seen;
+    Script.fileDialog(QString(), &Seen);
     QTest::mouseClick(Form->Button3, Qt::LeftButton);
-    QVERIFY(Script.Done());
+    QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Seen.Directory, Folder->path());
     QCOMPARE(Seen.FileName, u"lista.txt"_s);
@@ -644,9 +505,9 @@ void TestCharlistForm::cancelWritesNothing()
     const QString Existing = Folder->filePath(u"lista.txt"_s);
     writeBytes(Existing, "stara lista\r\n");
     ModalScript Script;
-    Script.saveDialog(Existing, nullptr, true);
+    Script.fileDialog(Existing, nullptr, true);
     QTest::mouseClick(Form->Button3, Qt::LeftButton);
-    QVERIFY(Script.Done());
+    QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
     QCOMPARE(bytesOf(Existing), QByteArray("stara lista\r\n"));
@@ -683,12 +544,12 @@ void TestCharlistForm::saveFails()
     if (folderMode == 0555)
         QVERIFY2(refusesNewFiles(Folder->path()), "permission bits do not bind here");
 
-    Shown Box;
+    ShownBox Box;
     ModalScript Script;
-    Script.saveDialog(Folder->filePath(typed));
-    Script.errorBox(&Box);
+    Script.fileDialog(Folder->filePath(typed));
+    Script.messageBox(&Box);
     QTest::mouseClick(Form->Button3, Qt::LeftButton);
-    QVERIFY(Script.Done());
+    QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Box.Title, u"Taliwor"_s);
     QCOMPARE(Box.Text, u"Cannot create file %1."_s.arg(Folder->filePath(target)));
@@ -717,16 +578,16 @@ static int saveWithSizeLimit(qint64 Limit, const QString &Target, int Count)
     const rlimit Size{rlim_t(Limit), rlim_t(Limit)};
     if (setrlimit(RLIMIT_FSIZE, &Size) != 0)
         return 2;
-    Shown Box;
+    ShownBox Box;
     ModalScript Script;
-    Script.saveDialog(Target);
-    Script.errorBox(&Box);
+    Script.fileDialog(Target);
+    Script.messageBox(&Box);
     QTest::mouseClick(Window.Button3, Qt::LeftButton);
     QStringList Lines;
     for (int Index = 0; Index < Window.ComboBox2->count(); ++Index)
         Lines << Window.ComboBox2->itemText(Index);
     std::printf("%s\n%s\n", Box.Text.toUtf8().constData(), Lines.join(u'|').toUtf8().constData());
-    return Script.Done() && Script.Unexpected.isEmpty() ? 0 : 3;
+    return Script.done() && Script.Unexpected.isEmpty() ? 0 : 3;
 }
 
 void TestCharlistForm::writeStopsShortKeepsOldFile()
@@ -762,11 +623,11 @@ static int saveAndQuit(const QString &Folder)
             return 2;
         QTest::mouseClick(Window.Button1, Qt::LeftButton);
         ModalScript Script;
-        Script.saveDialog(Folder + u"/lista"_s);
+        Script.fileDialog(Folder + u"/lista"_s);
         QTest::mouseClick(Window.Button3, Qt::LeftButton);
-        Script.saveDialog(QString(), nullptr, true);
+        Script.fileDialog(QString(), nullptr, true);
         QTest::mouseClick(Window.Button3, Qt::LeftButton);
-        if (Script.Done() && Script.Unexpected.isEmpty())
+        if (Script.done() && Script.Unexpected.isEmpty())
             Code = 0;
         Window.close();
     }

@@ -28,6 +28,7 @@ struct OfferedFile
     QString Title, Directory, FileName, ShownFilter, DefaultSuffix;
     QStringList NameFilters;
     bool Native = true;
+    bool Resizable = false;
 };
 
 // What a message box showed.
@@ -48,8 +49,8 @@ public:
         Poll.start(10);
     }
 
-    // Waits for a file dialog: records what it offers, then types Typed into its name field
-    // (when not empty) and presses its accepting button, or "Cancel" when Cancel is true.
+    // Waits for a file dialog: records what it offers, then types Typed into its name field key
+    // by key, each key carrying its character, Polish letters included (when not empty) and presses its accepting button, or "Cancel" when Cancel is true.
     void fileDialog(const QString &Typed, OfferedFile *Seen = nullptr, bool Cancel = false)
     {
         Steps.append([=, this](QWidget *Modal) {
@@ -68,7 +69,10 @@ public:
                 Seen->NameFilters = Dialog->nameFilters();
                 Seen->DefaultSuffix = Dialog->defaultSuffix();
                 Seen->Native = !Dialog->testOption(QFileDialog::DontUseNativeDialog);
+                Seen->Resizable = Dialog->minimumSize() != Dialog->maximumSize();
             }
+            // The dialog lets go of the folders typed on the way to a name only while its name
+            // field has the focus, as it has for the user.
             Dialog->activateWindow();
             if (!QTest::qWaitFor([Dialog] { return QApplication::activeWindow() == Dialog; }))
                 Unexpected << QStringLiteral("the file dialog never became active");
@@ -78,6 +82,7 @@ public:
                 for (const QChar Char : Typed)
                     QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key(Char.toUpper().unicode()),
                                         QString(Char), Qt::NoModifier);
+                // The user's click on the accepting button closes the completion list first.
                 if (QCompleter *Completer = Edit->completer())
                     Completer->popup()->hide();
             }
@@ -133,6 +138,7 @@ private:
 
     void poll()
     {
+        // A step that waits runs the event loop, and with it this timer again.
         if (Busy)
             return;
         const QScopedValueRollback Guard(Busy, true);
