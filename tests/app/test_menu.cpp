@@ -5,8 +5,7 @@
 #include "../charlist/support.h"
 
 #include <application.h>
-#include <form1.h>
-#include <manualclock.h>
+#include <formdriver.h>
 #include <modalscript.h>
 #include <sheetfiles.h>
 #include <zolnierz.h>
@@ -78,7 +77,7 @@ QImage inverted(const QImage &Sheet)
 
 } // namespace
 
-class TestMenu : public QObject
+class TestMenu : public QObject, public FormDriver
 {
     Q_OBJECT
 
@@ -115,34 +114,19 @@ private Q_SLOTS:
     void exportFailureLosesNothing();
 
 private:
-    void chooseSheet(int Index);
-    void clickRow(int Y);
-    void pickLine(int Index);
-    void addLine(int Body, int Face, int Weapon, int Shield);
-    void frame(qint64 Milliseconds = 0);
     void chooseFromMenu(QMenu *Menu, QAction *Item);
     void shortcut(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::ControlModifier);
     QString writeFolder(const QString &Name, const Files &Contents);
     QString writeList(const QString &Name, const QByteArray &Bytes);
-    QStringList lines() const;
-    QImage drawnSurface() const;
     QList<QImage> sheetPictures() const;
     void focusPicker();
 
-    QPointer<TForm1> Form;
     std::unique_ptr<QTemporaryDir> Folder;
-    qint64 Now = 0;
 };
 
 void TestMenu::init()
 {
-    Form = new TForm1;
-    Now = 1000;
-    Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form));
-    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
-    QVERIFY(Soldier);
+    openForm();
     Folder = std::make_unique<QTemporaryDir>();
     QVERIFY(Folder->isValid());
 }
@@ -152,45 +136,6 @@ void TestMenu::cleanup()
     delete Form;
     setMode(Folder->path(), 0700);
     Folder.reset();
-}
-
-void TestMenu::chooseSheet(int Index)
-{
-    while (Form->ComboBox1->currentIndex() < Index)
-        QTest::keyClick(Form->ComboBox1, Qt::Key_Down);
-    while (Form->ComboBox1->currentIndex() > Index)
-        QTest::keyClick(Form->ComboBox1, Qt::Key_Up);
-    QCOMPARE(Form->ComboBox1->currentIndex(), Index);
-}
-
-void TestMenu::clickRow(int Y)
-{
-    QTest::mouseClick(Form->Image1, Qt::LeftButton, {}, QPoint(10, Y));
-}
-
-void TestMenu::pickLine(int Index)
-{
-    Form->ComboBox2->showPopup();
-    QAbstractItemView *List = Form->ComboBox2->view();
-    QVERIFY(QTest::qWaitForWindowExposed(List->window()));
-    const QRect Item = List->visualRect(List->model()->index(Index, 0));
-    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Item.center());
-    QTRY_VERIFY(!List->window()->isVisible());
-}
-
-void TestMenu::addLine(int Body, int Face, int Weapon, int Shield)
-{
-    Soldier->BodyFrame = Body;
-    Soldier->FaceFrame = Face;
-    Soldier->WeaponFrame = Weapon;
-    Soldier->ShieldFrame = Shield;
-    QTest::mouseClick(Form->Button1, Qt::LeftButton);
-}
-
-void TestMenu::frame(qint64 Milliseconds)
-{
-    Now += Milliseconds;
-    Form->OmegaTimer1->Tick();
 }
 
 // Opens Menu from the menu bar with the mouse and clicks Item in it.
@@ -228,20 +173,6 @@ QString TestMenu::writeList(const QString &Name, const QByteArray &Bytes)
     const QString Path = Folder->filePath(Name);
     writeBytes(Path, Bytes);
     return Path;
-}
-
-QStringList TestMenu::lines() const
-{
-    QStringList Result;
-    for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
-        Result << Form->ComboBox2->itemText(Index);
-    return Result;
-}
-
-QImage TestMenu::drawnSurface() const
-{
-    return Form->OmegaScreen1->BackBuffer().copy(0, 0, Form->OmegaSurface1->Width,
-                                                 Form->OmegaSurface1->Height);
 }
 
 QList<QImage> TestMenu::sheetPictures() const

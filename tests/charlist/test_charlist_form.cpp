@@ -5,9 +5,8 @@
 #include "support.h"
 
 #include <application.h>
-#include <manualclock.h>
+#include <formdriver.h>
 #include <modalscript.h>
-#include <form1.h>
 #include <listfile.h>
 #include <zolnierz.h>
 
@@ -56,7 +55,7 @@ char *toString(const SoldierState &S)
 
 } // namespace
 
-class TestCharlistForm : public QObject
+class TestCharlistForm : public QObject, public FormDriver
 {
     Q_OBJECT
 
@@ -85,30 +84,14 @@ private Q_SLOTS:
     void saveDialogLeavesNoSettings();
 
 private:
-    void chooseSheet(int Index);
-    void clickRow(int Y);
-    void pickLine(int Index);
-    void addLine(int Body, int Face, int Weapon, int Shield);
-    void frame(qint64 Milliseconds);
-    QStringList lines() const;
     SoldierState state() const;
-    QImage drawnSurface() const;
 
-    QPointer<TForm1> Form;
     std::unique_ptr<QTemporaryDir> Folder;
-    qint64 Now = 0;
 };
 
 void TestCharlistForm::init()
 {
-    Form = new TForm1;
-    Now = 1000;
-    Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form));
-    // Activated now, so that a late activation cannot take the focus from a dialog.
-    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
-    QVERIFY(Soldier);
+    openForm();
     Folder = std::make_unique<QTemporaryDir>();
     QVERIFY(Folder->isValid());
 }
@@ -123,69 +106,12 @@ void TestCharlistForm::cleanup()
     Folder.reset();
 }
 
-// Picks entry Index of the sheet picker with the arrow keys on the closed list.
-void TestCharlistForm::chooseSheet(int Index)
-{
-    while (Form->ComboBox1->currentIndex() < Index)
-        QTest::keyClick(Form->ComboBox1, Qt::Key_Down);
-    while (Form->ComboBox1->currentIndex() > Index)
-        QTest::keyClick(Form->ComboBox1, Qt::Key_Up);
-    QCOMPARE(Form->ComboBox1->currentIndex(), Index);
-}
-
-// Clicks pixel row Y of the sheet shown: the row's variant goes on the sheet's layer.
-void TestCharlistForm::clickRow(int Y)
-{
-    QTest::mouseClick(Form->Image1, Qt::LeftButton, {}, QPoint(10, Y));
-}
-
-// Picks line Index of the character list as the user does: opens the list and clicks the line.
-void TestCharlistForm::pickLine(int Index)
-{
-    Form->ComboBox2->showPopup();
-    QAbstractItemView *List = Form->ComboBox2->view();
-    QVERIFY(QTest::qWaitForWindowExposed(List->window()));
-    const QRect Item = List->visualRect(List->model()->index(Index, 0));
-    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Item.center());
-    QTRY_VERIFY(!List->window()->isVisible());
-}
-
-// Adds the line of a soldier with these first frames by pressing "Dodaj do listy".
-void TestCharlistForm::addLine(int Body, int Face, int Weapon, int Shield)
-{
-    Soldier->BodyFrame = Body;
-    Soldier->FaceFrame = Face;
-    Soldier->WeaponFrame = Weapon;
-    Soldier->ShieldFrame = Shield;
-    QTest::mouseClick(Form->Button1, Qt::LeftButton);
-}
-
-void TestCharlistForm::frame(qint64 Milliseconds)
-{
-    Now += Milliseconds;
-    Form->OmegaTimer1->Tick();
-}
-
-QStringList TestCharlistForm::lines() const
-{
-    QStringList Result;
-    for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
-        Result << Form->ComboBox2->itemText(Index);
-    return Result;
-}
-
 SoldierState TestCharlistForm::state() const
 {
     const tZolnierz &S = *Soldier;
     return {S.BodySheet, S.FaceSheet, S.WeaponSheet, S.ShieldSheet, S.BodyFrame, S.FaceFrame,
             S.WeaponFrame, S.ShieldFrame, S.Direction, S.WalkPhase, S.GetX(), S.GetY(),
             Form->OmegaScreen1->ScaleX, Form->OmegaScreen1->ScaleY, S.Image()};
-}
-
-QImage TestCharlistForm::drawnSurface() const
-{
-    return Form->OmegaScreen1->BackBuffer().copy(0, 0, Form->OmegaSurface1->Width,
-                                                 Form->OmegaSurface1->Height);
 }
 
 void TestCharlistForm::addAfterStart()

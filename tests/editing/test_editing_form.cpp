@@ -2,8 +2,7 @@
 // and keyboard events, with the preview's pixels checked against the sheets themselves.
 
 #include <application.h>
-#include <manualclock.h>
-#include <form1.h>
+#include <formdriver.h>
 #include <zolnierz.h>
 
 #include <QAbstractItemView>
@@ -54,7 +53,7 @@ char *toString(const Layers &L)
 
 } // namespace
 
-class TestEditingForm : public QObject
+class TestEditingForm : public QObject, public FormDriver
 {
     Q_OBJECT
 
@@ -79,25 +78,14 @@ private Q_SLOTS:
     void radioGroupsByKeyboard();
 
 private:
-    void showForm();
-    void chooseSheet(int Index);
     static void clickItem(TRadioGroup *Group, int Index);
-    void clickRow(int Y, Qt::MouseButton Button = Qt::LeftButton, int X = 10,
-                  Qt::KeyboardModifiers Shift = {});
-    void frame(qint64 Milliseconds = 16);
     QImage expectedSurface(const QList<Tile> &Bottom, float Scale) const;
-    QImage drawnSurface() const;
 
-    QPointer<TForm1> Form;
-    qint64 Now = 0;
 };
 
 void TestEditingForm::init()
 {
-    Form = new TForm1;
-    Now = 1000;
-    Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
-    showForm();
+    openForm();
 }
 
 void TestEditingForm::cleanup()
@@ -105,43 +93,11 @@ void TestEditingForm::cleanup()
     delete Form;
 }
 
-void TestEditingForm::showForm()
-{
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form));
-    QVERIFY(Soldier);
-}
-
-// Picks entry Index of the sheet picker as a keyboard user does: arrow keys on the closed list.
-void TestEditingForm::chooseSheet(int Index)
-{
-    while (Form->ComboBox1->currentIndex() < Index)
-        QTest::keyClick(Form->ComboBox1, Qt::Key_Down);
-    while (Form->ComboBox1->currentIndex() > Index)
-        QTest::keyClick(Form->ComboBox1, Qt::Key_Up);
-    QCOMPARE(Form->ComboBox1->currentIndex(), Index);
-}
-
 // Clicks item Index of a radio group on its round button, where a user aims.
 void TestEditingForm::clickItem(TRadioGroup *Group, int Index)
 {
     QRadioButton *Item = Group->Button(Index);
     QTest::mouseClick(Item, Qt::LeftButton, {}, QPoint(6, Item->height() / 2));
-}
-
-void TestEditingForm::clickRow(int Y, Qt::MouseButton Button, int X, Qt::KeyboardModifiers Shift)
-{
-    QVERIFY(Form->Image1->rect().contains(X, Y));
-    // QTest takes the point (0, 0) for "no point" and clicks the middle instead.
-    QVERIFY(QPoint(X, Y) != QPoint(0, 0));
-    QTest::mouseClick(Form->Image1, Button, Shift, QPoint(X, Y));
-}
-
-// Runs one frame of the preview, Milliseconds after the previous one.
-void TestEditingForm::frame(qint64 Milliseconds)
-{
-    Now += Milliseconds;
-    Form->OmegaTimer1->Tick();
 }
 
 // Returns the surface as it should look: dark blue, with the tiles drawn over it in order (the
@@ -169,13 +125,6 @@ QImage TestEditingForm::expectedSurface(const QList<Tile> &Bottom, float Scale) 
             }
     }
     return Surface;
-}
-
-// Returns the surface's rectangle of the back buffer after the last frame.
-QImage TestEditingForm::drawnSurface() const
-{
-    return Form->OmegaScreen1->BackBuffer().copy(0, 0, Form->OmegaSurface1->Width,
-                                                 Form->OmegaSurface1->Height);
 }
 
 void TestEditingForm::clickOnRow_data()

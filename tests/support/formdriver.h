@@ -1,0 +1,101 @@
+#pragma once
+
+// The real main window driven as a user drives it, its preview on a clock that stands still
+// until the test moves it. A test class takes it as its second base, after QObject.
+
+#include <form1.h>
+#include <manualclock.h>
+#include <zolnierz.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+class FormDriver
+{
+protected:
+    // Makes and shows the window with its clock at 1000 ms, and waits until it is active: a
+    // late activation could take the focus from a dialog.
+    void openForm()
+    {
+        Form = new TForm1;
+        Now = 1000;
+        Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form));
+        QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+        QVERIFY(Soldier);
+    }
+
+    // Picks entry Index of the sheet picker as a keyboard user does: arrow keys on the closed
+    // list.
+    void chooseSheet(int Index)
+    {
+        while (Form->ComboBox1->currentIndex() < Index)
+            QTest::keyClick(Form->ComboBox1, Qt::Key_Down);
+        while (Form->ComboBox1->currentIndex() > Index)
+            QTest::keyClick(Form->ComboBox1, Qt::Key_Up);
+        QCOMPARE(Form->ComboBox1->currentIndex(), Index);
+    }
+
+    // Clicks pixel (X, Y) of the sheet shown: a left click puts the row's variant on the sheet's
+    // layer.
+    void clickRow(int Y, Qt::MouseButton Button = Qt::LeftButton, int X = 10,
+                  Qt::KeyboardModifiers Shift = {})
+    {
+        QVERIFY(Form->Image1->rect().contains(X, Y));
+        // QTest takes the point (0, 0) for "no point" and clicks the middle instead.
+        QVERIFY(QPoint(X, Y) != QPoint(0, 0));
+        QTest::mouseClick(Form->Image1, Button, Shift, QPoint(X, Y));
+    }
+
+    // Picks line Index of the character list as the user does: opens the list and clicks the
+    // line.
+    void pickLine(int Index)
+    {
+        Form->ComboBox2->showPopup();
+        QAbstractItemView *List = Form->ComboBox2->view();
+        QVERIFY(QTest::qWaitForWindowExposed(List->window()));
+        const QRect Item = List->visualRect(List->model()->index(Index, 0));
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Item.center());
+        QTRY_VERIFY(!List->window()->isVisible());
+    }
+
+    // Adds the line of a soldier with these first frames by pressing "Dodaj do listy".
+    void addLine(int Body, int Face, int Weapon, int Shield)
+    {
+        Soldier->BodyFrame = Body;
+        Soldier->FaceFrame = Face;
+        Soldier->WeaponFrame = Weapon;
+        Soldier->ShieldFrame = Shield;
+        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    }
+
+    // Runs one frame of the preview, Milliseconds after the previous one (16: about 60 a
+    // second).
+    void frame(qint64 Milliseconds = 16)
+    {
+        Now += Milliseconds;
+        Form->OmegaTimer1->Tick();
+    }
+
+    // Returns the lines of the character list, in order.
+    QStringList lines() const
+    {
+        QStringList Result;
+        for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
+            Result << Form->ComboBox2->itemText(Index);
+        return Result;
+    }
+
+    // Returns the surface's rectangle of the back buffer after the last frame.
+    QImage drawnSurface() const
+    {
+        return Form->OmegaScreen1->BackBuffer().copy(0, 0, Form->OmegaSurface1->Width,
+                                                     Form->OmegaSurface1->Height);
+    }
+
+    QPointer<TForm1> Form;
+    qint64 Now = 0;
+};
