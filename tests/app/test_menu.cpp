@@ -28,30 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
-enum Sheet { Korpus, Twarze, Bron, Tarcze };
-
-struct Layers
-{
-    int BodySheet, FaceSheet, WeaponSheet, ShieldSheet;
-    int BodyFrame, FaceFrame, WeaponFrame, ShieldFrame;
-    friend bool operator==(const Layers &, const Layers &) = default;
-};
-
-Layers layersOf(const tZolnierz &S)
-{
-    return {S.BodySheet, S.FaceSheet, S.WeaponSheet, S.ShieldSheet,
-            S.BodyFrame, S.FaceFrame, S.WeaponFrame, S.ShieldFrame};
-}
-
-char *toString(const Layers &L)
-{
-    return QTest::toString(u"sheets %1 %2 %3 %4, frames %5 %6 %7 %8"_s.arg(L.BodySheet)
-                               .arg(L.FaceSheet).arg(L.WeaponSheet).arg(L.ShieldSheet)
-                               .arg(L.BodyFrame).arg(L.FaceFrame).arg(L.WeaponFrame)
-                               .arg(L.ShieldFrame));
-}
-
 using Files = QMap<QString, QByteArray>; // file name in the folder -> its bytes
 
 // Returns Picture as a sheet seen through the preview: every pure black pixel left out.

@@ -28,9 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
-enum Sheet { Korpus, Twarze, Bron, Tarcze };
-
 // Everything of the soldier and the preview that a load must leave alone or set.
 struct SoldierState
 {

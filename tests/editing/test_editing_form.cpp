@@ -16,9 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
-enum Sheet { Korpus, Twarze, Bron, Tarcze };
-
 // One layer's tile as it should land on the surface: frame Frame of sheet Sheet with its
 // top-left corner at (X, Y) in drawing units.
 struct Tile
@@ -28,28 +25,6 @@ struct Tile
     int X;
     int Y;
 };
-
-// The soldier's variant choices, to tell what a click changed from what it left alone.
-struct Layers
-{
-    int BodySheet, FaceSheet, WeaponSheet, ShieldSheet;
-    int BodyFrame, FaceFrame, WeaponFrame, ShieldFrame;
-    friend bool operator==(const Layers &, const Layers &) = default;
-};
-
-Layers layersOf(const tZolnierz &S)
-{
-    return {S.BodySheet,   S.FaceSheet,  S.WeaponSheet, S.ShieldSheet,
-            S.BodyFrame, S.FaceFrame, S.WeaponFrame, S.ShieldFrame};
-}
-
-char *toString(const Layers &L)
-{
-    return QTest::toString(u"sheets %1 %2 %3 %4, frames %5 %6 %7 %8"_s.arg(L.BodySheet)
-                               .arg(L.FaceSheet).arg(L.WeaponSheet).arg(L.ShieldSheet)
-                               .arg(L.BodyFrame).arg(L.FaceFrame).arg(L.WeaponFrame)
-                               .arg(L.ShieldFrame));
-}
 
 } // namespace
 

@@ -12,6 +12,33 @@
 #include <QPointer>
 #include <QTest>
 
+// The preview's background.
+constexpr QRgb DarkBlue = 0xFF000080u;
+// The sheet picker's entries, in order.
+enum Sheet { Korpus, Twarze, Bron, Tarcze };
+
+// The soldier's variant choices, to tell what a click changed from what it left alone.
+struct Layers
+{
+    int BodySheet, FaceSheet, WeaponSheet, ShieldSheet;
+    int BodyFrame, FaceFrame, WeaponFrame, ShieldFrame;
+    friend bool operator==(const Layers &, const Layers &) = default;
+};
+
+inline Layers layersOf(const tZolnierz &S)
+{
+    return {S.BodySheet, S.FaceSheet, S.WeaponSheet, S.ShieldSheet,
+            S.BodyFrame, S.FaceFrame, S.WeaponFrame, S.ShieldFrame};
+}
+
+inline char *toString(const Layers &L)
+{
+    return QTest::toString(QStringLiteral("sheets %1 %2 %3 %4, frames %5 %6 %7 %8")
+                               .arg(L.BodySheet).arg(L.FaceSheet).arg(L.WeaponSheet)
+                               .arg(L.ShieldSheet).arg(L.BodyFrame).arg(L.FaceFrame)
+                               .arg(L.WeaponFrame).arg(L.ShieldFrame));
+}
+
 class FormDriver
 {
 protected:
