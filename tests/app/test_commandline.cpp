@@ -2,6 +2,7 @@
 // and version without a display, bad options and bad sheet folders with their exact messages
 // and exit status 2, and own sheets that the export draws from.
 
+#include <programrun.h>
 #include <sheetfiles.h>
 
 #include <QDir>
@@ -14,45 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int Status = -1;
-    QString Out;
-    QString Err;
-};
-
-// Runs Program with Arguments in Folder. Display says which window system it gets: none at all,
-// or the offscreen platform.
-Run run(const QString &Program, const QStringList &Arguments, const QString &Folder, bool Display)
-{
-    // A runtime folder of its own, so that Qt has nothing to say about a missing one.
-    static QTemporaryDir Runtime;
-    QFile::setPermissions(Runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcess Process;
-    Process.setWorkingDirectory(Folder);
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
-    Environment.remove(u"DISPLAY"_s);
-    Environment.remove(u"WAYLAND_DISPLAY"_s);
-    if (Display)
-        Environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    else
-        Environment.remove(u"QT_QPA_PLATFORM"_s);
-    Process.setProcessEnvironment(Environment);
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(60'000) || Process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {Process.exitCode(), QString::fromUtf8(Process.readAllStandardOutput()),
-            QString::fromUtf8(Process.readAllStandardError())};
-}
-
-void writeFile(const QString &Name, const QByteArray &Bytes)
-{
-    QFile File(Name);
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    QCOMPARE(File.write(Bytes), Bytes.size());
-}
 
 const QString Taliwor = QStringLiteral(TALIWOR_BINARY);
 const QString Exporter = QStringLiteral(TALIWOR_EXPORT_BINARY);

@@ -2,6 +2,8 @@
 // names it writes: a table of bad command lines and lists with their exact messages and exit
 // status, after which the folder must be exactly as before; then runs that succeed.
 
+#include <programrun.h>
+
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -17,29 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int Status = -1;
-    QString Out;
-    QString Err;
-};
-
-Run runExport(const QString &Folder, const QStringList &Arguments)
-{
-    QProcess Process;
-    Process.setWorkingDirectory(Folder);
-    // No display: the tool must not need one.
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.remove(u"DISPLAY"_s);
-    Environment.remove(u"WAYLAND_DISPLAY"_s);
-    Environment.remove(u"QT_QPA_PLATFORM"_s);
-    Process.setProcessEnvironment(Environment);
-    Process.start(QStringLiteral(TALIWOR_EXPORT_BIN), Arguments);
-    if (!Process.waitForFinished(60'000) || Process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {Process.exitCode(), QString::fromUtf8(Process.readAllStandardOutput()),
-            QString::fromUtf8(Process.readAllStandardError())};
-}
+// Run with no display (run()'s default): the tool must not need one.
+const QString Exporter = QStringLiteral(TALIWOR_EXPORT_BIN);
 
 // Every entry of Folder (hidden ones too) with its bytes; folders as "<dir>".
 QMap<QString, QByteArray> contentsOf(const QString &Folder)
@@ -52,13 +33,6 @@ QMap<QString, QByteArray> contentsOf(const QString &Folder)
                                           : File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<unreadable>"));
     }
     return Contents;
-}
-
-void writeFile(const QString &Name, const QByteArray &Bytes)
-{
-    QFile File(Name);
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    QCOMPARE(File.write(Bytes), Bytes.size());
 }
 
 const QString TryHelp = u"\nTry 'taliwor-export --help'.\n"_s;
@@ -141,7 +115,7 @@ void TestExportCli::refusedAndNothingChanged()
     QVERIFY(QDir(Folder.path()).mkdir(u"hero-1.gif"_s));
     const auto Before = contentsOf(Folder.path());
 
-    const Run R = runExport(Folder.path(), arguments);
+    const Run R = run(Exporter, arguments, Folder.path());
     QCOMPARE(R.Err, message.contains(u"%1"_s) ? message.arg(QDir(Folder.path()).canonicalPath()) : message);
     QCOMPARE(R.Status, status);
     QCOMPARE(R.Out, QString());
@@ -163,7 +137,7 @@ void TestExportCli::diskFullPartWay()
         const rlimit Size{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &Size);
     });
-    Process.start(QStringLiteral(TALIWOR_EXPORT_BIN), {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--gif"_s});
+    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--gif"_s});
     QVERIFY(Process.waitForFinished(60'000));
     const QString Err = QString::fromUtf8(Process.readAllStandardError());
     QVERIFY2(Err.startsWith(u"taliwor-export: cannot write hero.png: "_s), qPrintable(Err));
@@ -187,7 +161,7 @@ void TestExportCli::moreFilesThanDescriptors()
         const rlimit Open{32, 32};
         setrlimit(RLIMIT_NOFILE, &Open);
     });
-    Process.start(QStringLiteral(TALIWOR_EXPORT_BIN), {u"lista.txt"_s, u"--out"_s, u"army"_s, u"--gif"_s});
+    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, u"army"_s, u"--gif"_s});
     QVERIFY(Process.waitForFinished(60'000));
     QCOMPARE(QString::fromUtf8(Process.readAllStandardError()), QString());
     QCOMPARE(Process.exitCode(), 0);
@@ -202,7 +176,7 @@ void TestExportCli::writesAndReplaces()
     writeFile(Folder.filePath(u"hero.png"_s), "an older export");
     QVERIFY(QFile::setPermissions(Folder.filePath(u"hero.png"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
-    const Run R = runExport(Folder.path(), {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--scale"_s, u"2"_s, u"--gif"_s});
+    const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--scale"_s, u"2"_s, u"--gif"_s}, Folder.path());
     QCOMPARE(R.Err, QString());
     QCOMPARE(R.Status, 0);
     QCOMPARE(R.Out, u"hero.png\nhero.json\nhero-0.gif\nhero-1.gif\n"_s);
@@ -220,7 +194,7 @@ void TestExportCli::writesAndReplaces()
 void TestExportCli::help()
 {
     QTemporaryDir Folder;
-    const Run R = runExport(Folder.path(), {u"--help"_s});
+    const Run R = run(Exporter, {u"--help"_s}, Folder.path());
     QCOMPARE(R.Status, 0);
     QCOMPARE(R.Err, QString());
     QVERIFY(R.Out.startsWith(u"Usage: "_s));
