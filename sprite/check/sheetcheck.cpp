@@ -70,60 +70,73 @@ QImage keyedPicture(const QImage &Decoded)
 
 } // namespace
 
-QString sheetProblemText(const SheetProblem &P)
+namespace {
+
+// The words of one language for each rule: %1 is the file or folder, %2 the reader's detail in
+// parentheses or the size found, %3 the size required.
+struct ProblemWords
+{
+    const char16_t *NotReadable, *Empty, *NotImage, *Width, *Height, *TooTall, *NoFolder, *NoSheets;
+};
+
+constexpr ProblemWords English{
+    .NotReadable = u"%1: cannot be opened%2",
+    .Empty = u"%1: the file is empty",
+    .NotImage = u"%1: not a readable image%2",
+    .Width = u"%1: the sheet is %2 pixels wide; a sheet must be exactly %3 pixels wide (12 tiles of 32)",
+    .Height = u"%1: the sheet is %2 pixels high; the height must be a positive multiple of %3",
+    .TooTall = u"%1: the sheet is %2 pixels high; the height must be at most %3",
+    .NoFolder = u"%1: no such folder",
+    .NoSheets = u"%1: the folder holds none of korpus.png, twarze.png, bron.png, tarcze.png",
+};
+
+// Sizes in "px", which needs no plural form after a number.
+constexpr ProblemWords Polish{
+    .NotReadable = u"Nie można otworzyć pliku %1%2",
+    .Empty = u"Plik %1 jest pusty",
+    .NotImage = u"Plik %1 nie jest czytelnym obrazem%2",
+    .Width = u"Arkusz %1 ma szerokość %2 px; arkusz musi mieć dokładnie %3 px szerokości (12 kafelków po 32 px)",
+    .Height = u"Arkusz %1 ma wysokość %2 px; wysokość musi być dodatnią wielokrotnością %3 px",
+    .TooTall = u"Arkusz %1 ma wysokość %2 px; wysokość może wynosić najwyżej %3 px",
+    .NoFolder = u"Folder %1 nie istnieje",
+    .NoSheets = u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png",
+};
+
+QString problemText(const SheetProblem &P, const ProblemWords &Words)
 {
     const QString Detail = P.Detail.isEmpty() ? QString() : u" ("_s + P.Detail + u')';
+    const auto text = [](const char16_t *Template) { return QString::fromUtf16(Template); };
     switch (P.Rule) {
     case SheetRule::NotReadable:
-        return u"%1: cannot be opened%2"_s.arg(P.File, Detail);
+        return text(Words.NotReadable).arg(P.File, Detail);
     case SheetRule::Empty:
-        return u"%1: the file is empty"_s.arg(P.File);
+        return text(Words.Empty).arg(P.File);
     case SheetRule::NotImage:
-        return u"%1: not a readable image%2"_s.arg(P.File, Detail);
+        return text(Words.NotImage).arg(P.File, Detail);
     case SheetRule::Width:
-        return u"%1: the sheet is %2 pixels wide; a sheet must be exactly %3 pixels wide (12 tiles of 32)"_s
-            .arg(P.File).arg(P.Width).arg(SheetWidth);
+        return text(Words.Width).arg(P.File).arg(P.Width).arg(SheetWidth);
     case SheetRule::Height:
-        return u"%1: the sheet is %2 pixels high; the height must be a positive multiple of %3"_s
-            .arg(P.File).arg(P.Height).arg(SheetRowHeight);
+        return text(Words.Height).arg(P.File).arg(P.Height).arg(SheetRowHeight);
     case SheetRule::TooTall:
-        return u"%1: the sheet is %2 pixels high; the height must be at most %3"_s.arg(P.File)
-            .arg(P.Height).arg(MaxSheetHeight);
+        return text(Words.TooTall).arg(P.File).arg(P.Height).arg(MaxSheetHeight);
     case SheetRule::NoFolder:
-        return u"%1: no such folder"_s.arg(P.File);
+        return text(Words.NoFolder).arg(P.File);
     case SheetRule::NoSheets:
-        return u"%1: the folder holds none of korpus.png, twarze.png, bron.png, tarcze.png"_s.arg(P.File);
+        return text(Words.NoSheets).arg(P.File);
     }
     return P.File;
 }
 
+} // namespace
+
+QString sheetProblemText(const SheetProblem &P)
+{
+    return problemText(P, English);
+}
+
 QString sheetProblemTextPolish(const SheetProblem &P)
 {
-    // Sizes in "px", which needs no plural form after a number.
-    const QString Detail = P.Detail.isEmpty() ? QString() : u" ("_s + P.Detail + u')';
-    switch (P.Rule) {
-    case SheetRule::NotReadable:
-        return u"Nie można otworzyć pliku %1%2"_s.arg(P.File, Detail);
-    case SheetRule::Empty:
-        return u"Plik %1 jest pusty"_s.arg(P.File);
-    case SheetRule::NotImage:
-        return u"Plik %1 nie jest czytelnym obrazem%2"_s.arg(P.File, Detail);
-    case SheetRule::Width:
-        return u"Arkusz %1 ma szerokość %2 px; arkusz musi mieć dokładnie %3 px szerokości (12 kafelków po 32 px)"_s
-            .arg(P.File).arg(P.Width).arg(SheetWidth);
-    case SheetRule::Height:
-        return u"Arkusz %1 ma wysokość %2 px; wysokość musi być dodatnią wielokrotnością %3 px"_s
-            .arg(P.File).arg(P.Height).arg(SheetRowHeight);
-    case SheetRule::TooTall:
-        return u"Arkusz %1 ma wysokość %2 px; wysokość może wynosić najwyżej %3 px"_s.arg(P.File)
-            .arg(P.Height).arg(MaxSheetHeight);
-    case SheetRule::NoFolder:
-        return u"Folder %1 nie istnieje"_s.arg(P.File);
-    case SheetRule::NoSheets:
-        return u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png"_s
-            .arg(P.File);
-    }
-    return P.File;
+    return problemText(P, Polish);
 }
 
 SheetRead readSheet(QIODevice &Device, const QString &FileName)
