@@ -418,6 +418,25 @@ QStringList nameFiltersOf(const QString &Filter)
     return Result;
 }
 
+// Opens Dialog in Folder, with Name chosen in it; either may be empty, leaving Qt's choice.
+void offer(QFileDialog &Dialog, const QString &Folder, const QString &Name)
+{
+    if (!Folder.isEmpty())
+        Dialog.setDirectory(Folder);
+    if (!Name.isEmpty())
+        Dialog.selectFile(Name);
+}
+
+// Shows Dialog modally. Returns true, with Chosen the full path of the first file or folder
+// chosen, if the user confirmed one; false, Chosen untouched, if cancelled.
+bool choose(QFileDialog &Dialog, QString &Chosen)
+{
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return false;
+    Chosen = Dialog.selectedFiles().constFirst();
+    return true;
+}
+
 } // namespace
 
 bool TOpenDialog::Execute(QWidget *Parent)
@@ -429,14 +448,8 @@ bool TOpenDialog::Execute(QWidget *Parent)
     Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     Dialog.setNameFilters(nameFiltersOf(Filter));
-    if (!InitialDir.isEmpty())
-        Dialog.setDirectory(InitialDir);
-    if (!FileName.isEmpty())
-        Dialog.selectFile(FileName);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-        return false;
-    FileName = Dialog.selectedFiles().constFirst();
-    return true;
+    offer(Dialog, InitialDir, FileName);
+    return choose(Dialog, FileName);
 }
 
 bool TFolderDialog::Execute(QWidget *Parent)
@@ -445,24 +458,13 @@ bool TFolderDialog::Execute(QWidget *Parent)
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::Directory);
     Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (!Folder.isEmpty())
-        Dialog.setDirectory(Folder);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-        return false;
-    Folder = Dialog.selectedFiles().constFirst();
-    return true;
+    offer(Dialog, Folder, QString());
+    return choose(Dialog, Folder);
 }
 
 QStringList TSaveDialog::NameFilters() const
 {
-    QStringList Result;
-    const QStringList Parts = Filter.split(u'|');
-    for (qsizetype Index = 0; Index + 1 < Parts.size(); Index += 2) {
-        QString Patterns = Parts[Index + 1];
-        Patterns.replace(u';', u' ');
-        Result << u"%1 (%2)"_s.arg(Parts[Index], Patterns);
-    }
-    return Result;
+    return nameFiltersOf(Filter);
 }
 
 bool TSaveDialog::Execute(QWidget *Parent)
@@ -477,12 +479,6 @@ bool TSaveDialog::Execute(QWidget *Parent)
     Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     Dialog.setNameFilters(NameFilters());
     Dialog.setDefaultSuffix(DefaultExt);
-    if (!InitialDir.isEmpty())
-        Dialog.setDirectory(InitialDir);
-    if (!FileName.isEmpty())
-        Dialog.selectFile(FileName);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-        return false;
-    FileName = Dialog.selectedFiles().constFirst();
-    return true;
+    offer(Dialog, InitialDir, FileName);
+    return choose(Dialog, FileName);
 }
