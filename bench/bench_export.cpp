@@ -7,6 +7,7 @@
 //                               memory: "export-peak-kb=<VmHWM>"
 
 #include "probe.h"
+#include "ratioreporter.h"
 
 #include <exporter.h>
 
@@ -73,31 +74,6 @@ void encodeOnly(benchmark::State &State)
         benchmark::DoNotOptimize(Bytes);
     }
 }
-
-// Keeps the per-iteration real time of each run (the median when repetitions are asked for).
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run> &Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run &Each : Runs) {
-            if (Each.error_occurred)
-                continue;
-            if (Each.run_type == Run::RT_Aggregate && Each.aggregate_name != "median")
-                continue;
-            const std::string Name = Each.run_name.function_name;
-            if (Each.run_type == Run::RT_Aggregate || !Medians.count(Name))
-                Times[Name] = Each.GetAdjustedRealTime();
-            if (Each.run_type == Run::RT_Aggregate)
-                Medians[Name] = true;
-        }
-    }
-    std::map<std::string, double> Times;
-    std::map<std::string, bool> Medians;
-};
 
 } // namespace
 

@@ -6,6 +6,8 @@
 //   idle_frame_Nx the ticks as they come while the soldier walks on the spot: most of them repeat
 //                 the picture shown, and the surface leaves their presentation out
 
+#include "ratioreporter.h"
+
 #include <application.h>
 #include <form1.h>
 #include <zolnierz.h>
@@ -97,32 +99,6 @@ void idleFrame(benchmark::State &State, int ScaleItem)
         double(Form1->Panel1->PresentCount() - Before) / double(std::max<qint64>(1, State.iterations()));
     benchmark::DoNotOptimize(Form1->Panel1->PresentedPicture().constBits());
 }
-
-// Keeps the per-iteration real time of each run (the median when repetitions are asked for).
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    // Colours only on a terminal, so that the summary line can be found in a log.
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run> &Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run &Each : Runs) {
-            if (Each.error_occurred)
-                continue;
-            if (Each.run_type == Run::RT_Aggregate && Each.aggregate_name != "median")
-                continue;
-            const std::string Name = Each.run_name.function_name;
-            if (Each.run_type == Run::RT_Aggregate || !Medians.count(Name))
-                Times[Name] = Each.GetAdjustedRealTime();
-            if (Each.run_type == Run::RT_Aggregate)
-                Medians[Name] = true;
-        }
-    }
-    std::map<std::string, double> Times;
-    std::map<std::string, bool> Medians;
-};
 
 } // namespace
 
