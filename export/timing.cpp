@@ -29,22 +29,28 @@ std::array<double, spritelayout::StepsPerDirection> walkStepSeconds()
     return Seconds;
 }
 
-std::array<int, spritelayout::StepsPerDirection> walkStepMilliseconds()
+namespace {
+
+// Returns the step durations of walkStepSeconds() in whole units of 1 / PerSecond seconds.
+std::array<int, spritelayout::StepsPerDirection> walkStepsIn(int PerSecond)
 {
     std::array<int, spritelayout::StepsPerDirection> Result{};
     const auto Seconds = walkStepSeconds();
     for (size_t Step = 0; Step < Result.size(); ++Step)
-        Result[Step] = int(std::lround(Seconds[Step] * 1000));
+        Result[Step] = int(std::lround(Seconds[Step] * PerSecond));
     return Result;
+}
+
+} // namespace
+
+std::array<int, spritelayout::StepsPerDirection> walkStepMilliseconds()
+{
+    return walkStepsIn(1000);
 }
 
 std::array<int, spritelayout::StepsPerDirection> walkStepHundredths()
 {
-    std::array<int, spritelayout::StepsPerDirection> Result{};
-    const auto Seconds = walkStepSeconds();
-    for (size_t Step = 0; Step < Result.size(); ++Step)
-        Result[Step] = int(std::lround(Seconds[Step] * 100));
-    return Result;
+    return walkStepsIn(100);
 }
 
 } // namespace taliworexport
