@@ -38,15 +38,9 @@ QStringList childLines(int Count)
     return Lines;
 }
 
-// Child mode: saves childLines(Count) to FileName with files limited to Limit bytes, and prints
-// the message of what was thrown, or "saved".
-int saveWithSizeLimit(qint64 Limit, const QString &FileName, int Count)
+// Saves childLines(Count) to FileName and prints the message of what was thrown, or "saved".
+int saveAndReport(const QString &FileName, int Count)
 {
-    // Past the limit a write fails with EFBIG instead of killing the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit Size{rlim_t(Limit), rlim_t(Limit)};
-    if (setrlimit(RLIMIT_FSIZE, &Size) != 0)
-        return 2;
     try {
         SaveListFile(childLines(Count), FileName);
         std::puts("saved");
@@ -56,18 +50,24 @@ int saveWithSizeLimit(qint64 Limit, const QString &FileName, int Count)
     return 0;
 }
 
+// Child mode: saves childLines(Count) to FileName with files limited to Limit bytes, and prints
+// the message of what was thrown, or "saved".
+int saveWithSizeLimit(qint64 Limit, const QString &FileName, int Count)
+{
+    // Past the limit a write fails with EFBIG instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit Size{rlim_t(Limit), rlim_t(Limit)};
+    if (setrlimit(RLIMIT_FSIZE, &Size) != 0)
+        return 2;
+    return saveAndReport(FileName, Count);
+}
+
 // Child mode: saves childLines(Count) to FileName, with no capability left or, with MayChown,
 // only the one to give files away, and prints the message of what was thrown, or "saved".
 int saveAs(bool MayChown, const QString &FileName, int Count)
 {
     honourFilePermissions(MayChown);
-    try {
-        SaveListFile(childLines(Count), FileName);
-        std::puts("saved");
-    } catch (const std::exception &Error) {
-        std::puts(Error.what());
-    }
-    return 0;
+    return saveAndReport(FileName, Count);
 }
 
 // Child mode: in a mount table of its own, mounts a disk of the Case at Folder, puts lista.txt
