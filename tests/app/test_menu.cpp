@@ -97,20 +97,19 @@ private:
     QList<QImage> sheetPictures() const;
     void focusPicker();
 
-    std::unique_ptr<QTemporaryDir> Folder;
+    std::unique_ptr<TestFolder> Folder;
 };
 
 void TestMenu::init()
 {
     openForm();
-    Folder = std::make_unique<QTemporaryDir>();
+    Folder = std::make_unique<TestFolder>();
     QVERIFY(Folder->isValid());
 }
 
 void TestMenu::cleanup()
 {
     delete Form;
-    setMode(Folder->path(), 0700);
     Folder.reset();
 }
 

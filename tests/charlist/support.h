@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <linux/capability.h>
@@ -113,3 +114,19 @@ inline bool setMode(const QString &Path, mode_t Mode)
 {
     return ::chmod(QFile::encodeName(Path).constData(), Mode) == 0;
 }
+
+// A real temporary folder for one test. The folder and what a test left read-only in it are
+// made writable again first, so that it can be removed.
+class TestFolder : public QTemporaryDir
+{
+public:
+    TestFolder() = default;
+    TestFolder(const TestFolder &) = delete;
+    TestFolder &operator=(const TestFolder &) = delete;
+    ~TestFolder()
+    {
+        for (const QString &Name : entriesOf(path()))
+            setMode(filePath(Name), 0700);
+        setMode(path(), 0700);
+    }
+};

@@ -83,23 +83,19 @@ private Q_SLOTS:
 private:
     SoldierState state() const;
 
-    std::unique_ptr<QTemporaryDir> Folder;
+    std::unique_ptr<TestFolder> Folder;
 };
 
 void TestCharlistForm::init()
 {
     openForm();
-    Folder = std::make_unique<QTemporaryDir>();
+    Folder = std::make_unique<TestFolder>();
     QVERIFY(Folder->isValid());
 }
 
 void TestCharlistForm::cleanup()
 {
     delete Form;
-    // Read-only folders left by a test must be writable again to be removed.
-    for (const QString &Name : entriesOf(Folder->path()))
-        setMode(Folder->filePath(Name), 0700);
-    setMode(Folder->path(), 0700);
     Folder.reset();
 }
 
