@@ -63,8 +63,12 @@ fuzz() {
         rm -rf "$out"
         mkdir -p "$out/corpus"
         echo "Fuzzing $target for at most 8 s"
-        if ! "build/fuzz/tests/fuzz/$target" -max_total_time=8 -runs=3000000 -print_final_stats=1 \
-            -artifact_prefix="$out/" "$out/corpus" "$seeds" >"$out/log" 2>&1; then
+        # A small quarantine: the sheet check decodes pictures of up to 100 MiB, and the default
+        # one holds freed ones until the resident set passes libFuzzer's 2 GB limit; 3 GB leaves
+        # room for two such pictures in flight on top of the fuzzer's own corpus.
+        if ! ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+            "build/fuzz/tests/fuzz/$target" -max_total_time=8 -runs=3000000 -rss_limit_mb=3072 \
+            -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus" "$seeds" >"$out/log" 2>&1; then
             cat "$out/log"
             echo "$target failed; the input is in $out/" >&2
             return 1
