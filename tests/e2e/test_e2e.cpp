@@ -97,16 +97,19 @@ void TestEndToEnd::cleanupTestCase()
 
 void TestEndToEnd::previewShowsWalkingSoldier()
 {
-    // Wait for the preview to appear: the panel's client area, the surface fitted into it.
+    // Wait for the preview to appear: the panel's client area, the surface fitted into it. A
+    // shot taken while the window is still being painted shows part of it, so wait for the
+    // whole size rather than for some blue.
+    const QSize Fitted(475, 207); // 479 x 211 less the panel's 2-pixel edge
     QImage Shot;
     QRect Preview;
     QDeadlineTimer Deadline(20'000);
-    while (Preview.width() < 400 && !Deadline.hasExpired()) {
+    while (Preview.size() != Fitted && !Deadline.hasExpired()) {
         QTest::qWait(100);
         Shot = screenshot(Display);
         Preview = boundsOf(Shot, DarkBlue);
     }
-    QCOMPARE(Preview.size(), QSize(475, 207)); // 479 x 211 less the panel's 2-pixel edge
+    QCOMPARE(Preview.size(), Fitted);
 
     // The soldier starts at (207, 81) of the 479 x 211 surface, drawn into the fitted picture.
     const double Fx = 475.0 / 479.0;
