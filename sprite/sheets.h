@@ -21,12 +21,14 @@ struct TSheetInfo
 using spritelayout::FramesPerRow;
 using spritelayout::TileSize;
 
-inline constexpr std::array<TSheetInfo, 4> SheetTable{{
-    {u"korpus", 384, 704},
-    {u"twarze", 384, 928},
-    {u"bron", 384, 1056},
-    {u"tarcze", 384, 832},
-}};
+// The built-in sheets' sizes, from their shapes.
+inline constexpr std::array<TSheetInfo, 4> SheetTable = [] {
+    std::array<TSheetInfo, 4> Table{};
+    for (size_t Index = 0; Index < Table.size(); ++Index)
+        Table[Index] = {spritelayout::BuiltInSheets[Index].Name, FramesPerRow * TileSize,
+                        spritelayout::BuiltInSheets[Index].Rows * TileSize};
+    return Table;
+}();
 
 // Adds the four embedded sheets to List in index order, each with 32 x 32 tiles and pure black
 // transparent. The sheets are embedded as their textures, made at build time: nothing is

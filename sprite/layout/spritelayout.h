@@ -91,4 +91,18 @@ constexpr int layerYOffset(Layer Which)
     return Which == Layer::Face ? -FaceLift : 0;
 }
 
+// The built-in sheets in image-list order, which is also layer order: each one's name (the
+// image-list name and the PNG file's stem) and how many variant rows it holds.
+struct SheetShape
+{
+    const char16_t *Name;
+    int Rows;
+};
+inline constexpr std::array<SheetShape, LayerCount> BuiltInSheets{{
+    {u"korpus", 22},
+    {u"twarze", 29},
+    {u"bron", 33},
+    {u"tarcze", 26},
+}};
+
 } // namespace spritelayout

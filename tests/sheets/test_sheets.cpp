@@ -123,8 +123,8 @@ void TestSheets::initTestCase()
     QVERIFY(dir_.isValid());
     QVERIFY(generate(dir_.path()));
     for (std::size_t i = 0; i < kSheets.size(); ++i) {
-        sheets_[i] = QImage(dir_.filePath(QString::fromLatin1(kSheets[i].name) + u".png"_s));
-        QVERIFY2(!sheets_[i].isNull(), kSheets[i].name);
+        sheets_[i] = QImage(dir_.filePath(QString::fromUtf16(kSheets[i].Name) + u".png"_s));
+        QVERIFY2(!sheets_[i].isNull(), qPrintable(QString::fromUtf16(kSheets[i].Name)));
     }
 }
 
@@ -163,7 +163,7 @@ void TestSheets::everyTileHoldsADrawing_data()
 {
     QTest::addColumn<int>("sheet");
     for (int i = 0; i < 4; ++i)
-        QTest::newRow(kSheets[static_cast<std::size_t>(i)].name) << i;
+        QTest::newRow(qPrintable(QString::fromUtf16(kSheets[static_cast<std::size_t>(i)].Name))) << i;
 }
 
 void TestSheets::everyTileHoldsADrawing()
@@ -226,7 +226,7 @@ void TestSheets::bodiesFillTheirBand()
 {
     // From the shoulders (about row 2) down to the feet on row 29 or below.
     const QImage &s = sheets_[0];
-    for (int row = 0; row < kSheets[0].rows; ++row)
+    for (int row = 0; row < kSheets[0].Rows; ++row)
         for (int g = 0; g < 4; ++g)
             for (int step = 0; step < kSteps; ++step) {
                 const auto [first, last] = drawnRows(tile(s, row, g, step));
@@ -239,7 +239,7 @@ void TestSheets::bodiesFillTheirBand()
 void TestSheets::headsKeepToTheirBandAndSitOnTheChin()
 {
     const QImage &s = sheets_[1];
-    for (int row = 0; row < kSheets[1].rows; ++row)
+    for (int row = 0; row < kSheets[1].Rows; ++row)
         for (int g = 0; g < 4; ++g)
             for (int step = 0; step < kSteps; ++step) {
                 const QImage t = tile(s, row, g, step);
@@ -258,7 +258,7 @@ void TestSheets::headStepsShowTheSameHead()
 {
     // The three steps of a direction differ only by the bob.
     const QImage &s = sheets_[1];
-    for (int row = 0; row < kSheets[1].rows; ++row)
+    for (int row = 0; row < kSheets[1].Rows; ++row)
         for (int g = 0; g < 4; ++g) {
             const QImage ref = tile(s, row, g, 1);
             const int refBob = kPoses[static_cast<std::size_t>(g)][1].bob;
@@ -279,7 +279,7 @@ void TestSheets::frontAndBackViewsAreCentred()
 {
     // Bodies and heads seen from the front or behind are centred on x 15.5.
     for (const int sheet : {0, 1})
-        for (int row = 0; row < kSheets[static_cast<std::size_t>(sheet)].rows; ++row)
+        for (int row = 0; row < kSheets[static_cast<std::size_t>(sheet)].Rows; ++row)
             for (const int g : {0, 1}) {
                 const QImage t = tile(sheets_[static_cast<std::size_t>(sheet)], row, g, 1);
                 int lo = kTile, hi = -1;
@@ -296,7 +296,7 @@ void TestSheets::bodiesWalk()
     // Every step of every direction is its own picture, and in profile the two strides are not
     // mirror images of one pose held still.
     const QImage &s = sheets_[0];
-    for (int row = 0; row < kSheets[0].rows; ++row)
+    for (int row = 0; row < kSheets[0].Rows; ++row)
         for (int g = 0; g < 4; ++g) {
             const QImage a = tile(s, row, g, 0), b = tile(s, row, g, 1), c = tile(s, row, g, 2);
             QVERIFY2(a != b && b != c && a != c, qPrintable(u"body row %1 %2"_s.arg(row).arg(QLatin1StringView(groupName(g)))));
@@ -314,7 +314,7 @@ void TestSheets::itemsSitOnTheirHand()
 {
     QFETCH(int, sheet);
     const QImage &s = sheets_[static_cast<std::size_t>(sheet)];
-    for (int row = 0; row < kSheets[static_cast<std::size_t>(sheet)].rows; ++row)
+    for (int row = 0; row < kSheets[static_cast<std::size_t>(sheet)].Rows; ++row)
         for (int g = 0; g < 4; ++g)
             for (int step = 0; step < kSteps; ++step) {
                 const Pose &p = kPoses[static_cast<std::size_t>(g)][static_cast<std::size_t>(step)];
@@ -329,7 +329,7 @@ void TestSheets::bodiesMeetTheirAnchors()
     // The fist is a 3 x 2 block whose top centre is the anchor; it is drawn in every pose, so
     // that held items meet a hand. Below the chin there is body, so no head floats.
     const QImage &s = sheets_[0];
-    for (int row = 0; row < kSheets[0].rows; ++row)
+    for (int row = 0; row < kSheets[0].Rows; ++row)
         for (int g = 0; g < 4; ++g)
             for (int step = 0; step < kSteps; ++step) {
                 const Pose &p = kPoses[static_cast<std::size_t>(g)][static_cast<std::size_t>(step)];
@@ -349,7 +349,7 @@ void TestSheets::weaponsInFrontLeaveTheFistFree()
     // Facing south and east the weapon is drawn over the body; its tile leaves the fist's
     // pixels see-through so that the hand closes round the grip instead of vanishing under it.
     const QImage &s = sheets_[2];
-    for (int row = 0; row < kSheets[2].rows; ++row)
+    for (int row = 0; row < kSheets[2].Rows; ++row)
         for (const int g : {1, 3})
             for (int step = 0; step < kSteps; ++step) {
                 const Pt hand = kPoses[static_cast<std::size_t>(g)][static_cast<std::size_t>(step)].handR;
@@ -385,7 +385,7 @@ void TestSheets::headSilhouettesDiffer()
     // No head is another head recoloured: the drawn/undrawn masks of any two rows differ.
     const QImage &s = sheets_[1];
     std::set<QByteArray> seen;
-    for (int row = 0; row < kSheets[1].rows; ++row) {
+    for (int row = 0; row < kSheets[1].Rows; ++row) {
         QByteArray mask;
         for (int y = row * kTile; y < (row + 1) * kTile; ++y)
             for (int x = 0; x < s.width(); ++x)
@@ -400,10 +400,10 @@ void TestSheets::sameBytesOnEveryRun()
     QVERIFY(again.isValid());
     QVERIFY(generate(again.path()));
     for (const auto &sheet : kSheets) {
-        const QString file = QString::fromLatin1(sheet.name) + u".png"_s;
+        const QString file = QString::fromUtf16(sheet.Name) + u".png"_s;
         QFile a(dir_.filePath(file)), b(again.filePath(file));
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-        QVERIFY2(a.readAll() == b.readAll(), sheet.name);
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(file));
     }
 }
 

@@ -58,7 +58,7 @@ QImage figures(unsigned seed)
     std::mt19937 rng(seed);
     for (int f = 0; f < kFigures; ++f) {
         for (quint8 layer = 0; layer < 4; ++layer)
-            soldier->SetLayer(layer, layer, roll(rng, kSheets[layer].rows) * kColumns);
+            soldier->SetLayer(layer, layer, roll(rng, kSheets[layer].Rows) * kColumns);
         for (int floor = 0; floor < 2; ++floor)
             for (int g = 0; g < 4; ++g)
                 for (int step = 0; step < kSteps; ++step) {

@@ -11,7 +11,7 @@ QImage renderSheet(int index)
 {
     using Draw = void (*)(Tile &, int, Dir, int);
     static constexpr std::array<Draw, 4> kDraw{drawBody, drawHead, drawWeapon, drawShield};
-    const int rows = kSheets[static_cast<std::size_t>(index)].rows;
+    const int rows = kSheets[static_cast<std::size_t>(index)].Rows;
     QImage img(kColumns * kTile, rows * kTile, QImage::Format_RGB888);
     img.fill(Qt::black);
     for (int row = 0; row < rows; ++row)
@@ -31,7 +31,7 @@ bool writeSheets(const QString &dir, QString *error)
         return false;
     }
     for (int i = 0; i < 4; ++i) {
-        const QString path = QDir(dir).filePath(QString::fromLatin1(kSheets[static_cast<std::size_t>(i)].name) + u".png"_s);
+        const QString path = QDir(dir).filePath(QString::fromUtf16(kSheets[static_cast<std::size_t>(i)].Name) + u".png"_s);
         QImageWriter writer(path, "png");
         // Plain, uninterlaced, colour type 2: RGB888 without alpha is written that way.
         if (!writer.write(renderSheet(i))) {

@@ -155,16 +155,7 @@ inline constexpr std::array<std::array<Pose, kSteps>, 4> kPoses{{
 constexpr const Pose &pose(Dir d, int step) { return kPoses[static_cast<int>(d)][step]; }
 
 // The four sheets in image-list order.
-struct SheetLayout {
-    const char *name;  // file stem and image-list name
-    int rows;          // variants
-};
-inline constexpr std::array<SheetLayout, 4> kSheets{{
-    {"korpus", 22},
-    {"twarze", 29},
-    {"bron", 33},
-    {"tarcze", 26},
-}};
+inline constexpr const auto &kSheets = spritelayout::BuiltInSheets;
 
 // Bands that layer drawings keep to, in their own tile's rows.
 inline constexpr int kHeadTop = 6;      // no head pixel above this row of the face tile
