@@ -1,11 +1,5 @@
 #include "icon.h"
 
-#include <omegaimagelist.h>
-#include <omegascreen.h>
-#include <omegasprite.h>
-#include <sheets.h>
-#include <zolnierz.h>
-
 #include <QDir>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -18,37 +12,18 @@ namespace icongen {
 
 QImage figure(const Dress &which, int scale)
 {
-    TOmegaScreen screen;
-    screen.Width = FrameWidth * scale;
-    screen.Height = FrameHeight * scale;
-    TOmegaImageList sheets;
-    sheets.SetOmegaScreen(&screen);
-    LoadSheets(sheets);
-    screen.InitDevice();
-    screen.ScaleX = screen.ScaleY = float(scale);
-    // Black is the sheets' key, so no layer can leave a pure black pixel: every black pixel
-    // after drawing is one that nothing covers.
-    screen.Clear(0, 0, 0, 255);
-
-    // Declared after the screen and the sheets, so that it and its soldier go first.
-    TOmegaSprite engine;
-    auto *soldier = engine.Create<tZolnierz>(sheets);
-    const std::array<int, 4> frames{which.body, which.face, which.weapon, which.shield};
-    for (quint8 layer = 0; layer < 4; ++layer)
-        if (frames[layer] >= 0)
-            soldier->SetLayer(layer, layer, frames[layer]);
-    soldier->Direction = quint8(which.direction);
-    soldier->WalkPhase = which.step;
-    soldier->SetX(0);
-    soldier->SetY(float(FaceLift));
-    engine.DrawAll();
-
-    QImage out = screen.BackBuffer().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+    // Drawn at 1:1 by the exporter, through the preview's own path, and enlarged here: the icon
+    // sizes want whole scales (3, 6) that the exporter does not draw at.
+    taliworexport::CharacterRenderer renderer(1);
+    const QImage frame =
+        renderer
+            .renderFrame(Composition::fromFirstFrames(which.body, which.face, which.weapon, which.shield),
+                         which.direction + which.step)
+            .convertToFormat(QImage::Format_ARGB32);
+    QImage out(frame.size() * scale, QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
-            line[x] = (line[x] & 0xFFFFFFu) == 0 ? 0u : (line[x] | 0xFF000000u);
-    }
+            out.setPixel(x, y, frame.pixel(x / scale, y / scale));
     return out;
 }
 

@@ -2,6 +2,8 @@
 // The application icon: the program's own soldier, dressed from the built-in sheets and drawn
 // through the same 2D layer and soldier sprite as the preview, enlarged by whole numbers only.
 
+#include <render.h>
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -29,14 +31,13 @@ inline constexpr Dress IconDress{7 * 12, 1 * 12, 8 * 12, 0 * 12, 3, 1};
 // The sizes of the hicolor theme's application icons that are installed, in pixels.
 inline constexpr std::array<int, 7> IconSizes{16, 24, 32, 48, 64, 128, 256};
 
-// A figure's frame in drawing units: one tile wide, and one tile plus the face's lift of 16 high,
-// with the body tile's top-left corner at (0, FaceLift).
-inline constexpr int FrameWidth = 32;
-inline constexpr int FaceLift = 16;
-inline constexpr int FrameHeight = 32 + FaceLift;
+// A figure's frame in drawing units: the exporter's frame, one tile wide and one tile plus the
+// face's lift high, with the body tile's top-left corner at (0, the lift).
+using taliworexport::FrameHeight;
+using taliworexport::FrameWidth;
 
-// Returns the figure dressed as which, drawn by the soldier sprite on a screen at scale:1 (scale pixels to a unit) in a
-// frame of FrameWidth x FrameHeight units. ARGB32: pure black, the sheets' key, and every pixel
+// Returns the figure dressed as which, as the exporter draws its frame, enlarged scale times by
+// whole-pixel blocks. ARGB32: pure black, the sheets' key, and every pixel
 // that no layer covers are fully transparent; every other pixel is opaque.
 QImage figure(const Dress &which, int scale);
 
