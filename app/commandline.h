@@ -1,6 +1,6 @@
 #pragma once
 
-// The command line of taliwor: --help, --version and --sheets DIR. Speaks English.
+// The command line of taliwor: --help, --version, --sheets DIR and --busy-loop. Speaks English.
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +11,7 @@
 struct StartOptions
 {
     QString SheetsFolder; // empty: the built-in sheets
+    bool BusyLoop = false; // frames back to back instead of sleeping between the walk's steps
 };
 
 // Answers --help and --version (-h, -?, -v) on standard output before any window system is

@@ -30,6 +30,8 @@ int main(int argc, char *argv[])
     App.Initialize();
     App.Title = u"Taliwor"_s;
     App.CreateForm(Form1);
+    if (Form1)
+        Form1->OmegaTimer1->SetBusyLoop(Options->BusyLoop);
     if (Form1 && !Options->SheetsFolder.isEmpty())
         Guard([&] { Form1->UseSheets(Sheets); });
     return App.Run();

@@ -6,6 +6,9 @@
 
 #include <QtGlobal>
 
+#include <array>
+#include <optional>
+
 class TOmegaImageList;
 
 // The walking soldier: up to four layers (body, face, weapon, shield), each a 32 x 32 tile of its
@@ -29,6 +32,9 @@ public:
 
     void Move(float Elapsed) override;
     void Draw() override;
+    // The walk changes the tiles drawn when the phase passes 0.5 and 1.5, and when a Move
+    // starts the cycle again after the phase has passed 2.0.
+    double secondsToChange() const override;
 
     // Returns the frame shown for a layer whose variant starts at FirstFrame: FirstFrame + Phase
     // + Direction, rounded to the nearest integer with exact halves to the even one, and never
@@ -49,12 +55,17 @@ public:
     TOmegaImageList *Sheets = nullptr; // not owned
 
 private:
+    // The frame numbers that Draw gives the four layers at Phase; -1 for a layer not drawn.
+    std::array<int, 4> framesAt(double Phase) const;
     void DrawLayer(spritelayout::Layer Layer);
     void DrawBody();
     void DrawFace();
     void DrawWeapon();
     void DrawShield();
     void DrawLayer(int Sheet, int FirstFrame, int YOffset);
+
+    // The phase of the last Draw that drew something.
+    std::optional<double> DrawnPhase;
 };
 
 // The one soldier, created when the main window is first shown. The sprite engine owns it.

@@ -71,6 +71,9 @@ private Q_SLOTS:
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
     void repeatedPictureIsNotPresentedAgain();
+    void loopSleepsUntilTheWalksNextStep();
+    void handlersChangeShowsInTheNextFrame_data();
+    void handlersChangeShowsInTheNextFrame();
     void imageShowsSheetExactlyAsItsPng_data();
     void imageShowsSheetExactlyAsItsPng();
     void closeStopsFrames();
@@ -289,13 +292,18 @@ void TestForm::frameAfterPauseAdvancesByCap()
 void TestForm::noFrameWhileModalLoopRuns_data()
 {
     QTest::addColumn<bool>("saveDialog"); // the save dialog; else the error box
-    QTest::newRow("error box") << false;
-    QTest::newRow("save dialog") << true;
+    QTest::addColumn<bool>("busy");       // the back-to-back loop; else the sleeping one
+    QTest::newRow("error box") << false << false;
+    QTest::newRow("save dialog") << true << false;
+    QTest::newRow("error box, back to back") << false << true;
+    QTest::newRow("save dialog, back to back") << true << true;
 }
 
 void TestForm::noFrameWhileModalLoopRuns()
 {
     QFETCH(bool, saveDialog);
+    QFETCH(bool, busy);
+    Form->OmegaTimer1->SetBusyLoop(busy);
     showForm();
     // Frames run, whether their picture is presented or repeats the one shown and is skipped.
     const auto FramesRun = [this] {
@@ -420,6 +428,54 @@ void TestForm::repeatedPictureIsNotPresentedAgain()
     Form->RadioGroup2->Button(1)->click();
     Form->OmegaTimer1->Tick();
     QCOMPARE(Form->Panel1->PresentCount(), Presented + 2);
+}
+
+void TestForm::loopSleepsUntilTheWalksNextStep()
+{
+    showForm();
+    Now += 16;
+    Form->OmegaTimer1->Tick(); // draws phase 0, moves to 0.08: the second tile is 0.084 s away
+    QCOMPARE(Form->OmegaTimer1->NextTick(), std::optional<qint64>(Now + 50)); // half the cap
+    Now += 50;
+    Form->OmegaTimer1->Tick(); // draws 0.08, moves to 0.33
+    QCOMPARE(Form->OmegaTimer1->NextTick(), std::optional<qint64>(Now + 34));
+    const quint64 Presented = Form->Panel1->PresentCount();
+    Now += 34;
+    Form->OmegaTimer1->Tick(); // moves past 0.5: the next frame is due at once, and shows it
+    QCOMPARE(Form->Panel1->PresentCount(), Presented);
+    QCOMPARE(Form->OmegaTimer1->NextTick(), std::optional<qint64>(Now));
+    Form->OmegaTimer1->Tick();
+    QCOMPARE(Soldier->GetFrameIndex(), 1);
+    QCOMPARE(Form->Panel1->PresentCount(), Presented + 1);
+    // A walk that stands still waits for events alone.
+    Soldier->WalkRate = 0;
+    Form->OmegaTimer1->Tick();
+    QVERIFY(!Form->OmegaTimer1->NextTick());
+}
+
+void TestForm::handlersChangeShowsInTheNextFrame_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("direction: south") << u"RadioGroup1"_s;
+    QTest::newRow("scale: 2:1") << u"RadioGroup2"_s;
+}
+
+void TestForm::handlersChangeShowsInTheNextFrame()
+{
+    // The walk stands still, so no step brings a frame: the click's own frame shows the change.
+    QFETCH(QString, control);
+    showForm();
+    Soldier->WalkRate = 0;
+    QTRY_VERIFY(Form->Panel1->PresentCount() > 0);
+    QTRY_VERIFY(!Form->OmegaTimer1->NextTick());
+    const quint64 Presented = Form->Panel1->PresentCount();
+    const QImage Before = Form->Panel1->PresentedPicture().copy();
+    TRadioGroup *Group = control == u"RadioGroup1"_s ? Form->RadioGroup1 : Form->RadioGroup2;
+    QTest::mouseClick(Group->Button(1), Qt::LeftButton);
+    QTRY_COMPARE(Form->Panel1->PresentCount(), Presented + 1);
+    QVERIFY(Form->Panel1->PresentedPicture() != Before);
+    if (control == u"RadioGroup1"_s)
+        QCOMPARE(Soldier->GetFrameIndex(), 3);
 }
 
 void TestForm::imageShowsSheetExactlyAsItsPng_data()
