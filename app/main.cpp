@@ -31,8 +31,8 @@ int main(int argc, char *argv[])
     App.Title = u"Taliwor"_s;
     App.CreateForm(Form1);
     if (Form1)
-        Form1->OmegaTimer1->SetBusyLoop(Options->BusyLoop);
+        Form1->OmegaTimer1->setBusyLoop(Options->BusyLoop);
     if (Form1 && !Options->SheetsFolder.isEmpty())
-        Guard([&] { Form1->UseSheets(Sheets); });
+        guard([&] { Form1->useSheets(Sheets); });
     return App.Run();
 }

@@ -44,7 +44,7 @@ bool TOmegaTimer::ownEvent(const QObject *Watched, const QEvent *Event) const
     }
 }
 
-qint64 TSteadyClock::Counts() const
+qint64 TSteadyClock::counts() const
 {
     return steadyNs();
 }
@@ -54,7 +54,7 @@ TOmegaTimer::TOmegaTimer(std::unique_ptr<TOmegaClock> Clock) : TimeSource(std::m
     // A zero-interval timer fires each time the event loop has no pending events, so frames
     // follow each other back to back with input handled in between.
     Idle.setInterval(0);
-    connect(&Idle, &QTimer::timeout, this, &TOmegaTimer::Tick);
+    connect(&Idle, &QTimer::timeout, this, &TOmegaTimer::tick);
     Wake.setSingleShot(true);
     Wake.setTimerType(Qt::PreciseTimer);
     connect(&Wake, &QTimer::timeout, this, &TOmegaTimer::wakeUp);
@@ -66,10 +66,10 @@ TOmegaTimer::~TOmegaTimer()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void TOmegaTimer::SetClock(std::unique_ptr<TOmegaClock> Clock)
+void TOmegaTimer::setClock(std::unique_ptr<TOmegaClock> Clock)
 {
     TimeSource = std::move(Clock);
-    Previous = TimeSource->Counts();
+    Previous = TimeSource->counts();
     if (IsEnabled)
         restart();
 }
@@ -80,13 +80,13 @@ void TOmegaTimer::SetEnabled(bool Value)
         return;
     IsEnabled = Value;
     if (IsEnabled)
-        Previous = TimeSource->Counts();
+        Previous = TimeSource->counts();
     else
         Suspended = false; // drops the wait for a modal window; with the timer off nothing restarts
     restart();
 }
 
-void TOmegaTimer::SetBusyLoop(bool Value)
+void TOmegaTimer::setBusyLoop(bool Value)
 {
     if (Value == IsBusy)
         return;
@@ -119,7 +119,7 @@ void TOmegaTimer::restart()
         tickSoon();
 }
 
-void TOmegaTimer::Tick()
+void TOmegaTimer::tick()
 {
     if (!IsEnabled)
         return;
@@ -129,8 +129,8 @@ void TOmegaTimer::Tick()
         suspend();
         return;
     }
-    const qint64 Reading = TimeSource->Counts();
-    const qint64 PerSecond = TimeSource->CountsPerSecond();
+    const qint64 Reading = TimeSource->counts();
+    const qint64 PerSecond = TimeSource->countsPerSecond();
     qint64 Count = Reading - Previous;
     if (MinFPS > 0) {
         const qint64 Cap = PerSecond / MinFPS;
@@ -170,10 +170,10 @@ void TOmegaTimer::schedule()
         Seconds = std::min(Seconds, std::max(0.0, 1.0 / MinFPS - 0.005));
     // One microsecond more, on a clock that fine: the elapsed time reaches the frame loop as a
     // float, which can fall a few nanoseconds short of the change and cost another frame.
-    const qint64 PerSecond = TimeSource->CountsPerSecond();
+    const qint64 PerSecond = TimeSource->countsPerSecond();
     const qint64 Margin = PerSecond / 1'000'000;
     Due = Previous + qint64(std::ceil(Seconds * double(PerSecond))) + Margin;
-    const qint64 Left = *Due - TimeSource->Counts();
+    const qint64 Left = *Due - TimeSource->counts();
     if (Left <= 0) {
         tickSoon();
         return;
@@ -189,7 +189,7 @@ void TOmegaTimer::schedule()
 void TOmegaTimer::tickSoon()
 {
     WakeAt = 0;
-    Due = TimeSource->Counts();
+    Due = TimeSource->counts();
     if (!Wake.isActive() || Wake.interval() != 0)
         Wake.start(0);
 }
@@ -201,7 +201,7 @@ void TOmegaTimer::wakeUp()
     WakeAt = 0;
     if (Rest > 0 && Rest < 3'000'000 && !modalLoopRunning())
         std::this_thread::sleep_for(std::chrono::nanoseconds(Rest));
-    Tick();
+    tick();
 }
 
 void TOmegaTimer::suspend()

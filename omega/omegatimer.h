@@ -12,16 +12,16 @@ class TOmegaClock
 {
 public:
     virtual ~TOmegaClock() = default;
-    virtual qint64 Counts() const = 0;
-    virtual qint64 CountsPerSecond() const = 0;
+    virtual qint64 counts() const = 0;
+    virtual qint64 countsPerSecond() const = 0;
 };
 
 // std::chrono::steady_clock in nanoseconds.
 class TSteadyClock final : public TOmegaClock
 {
 public:
-    qint64 Counts() const override;
-    qint64 CountsPerSecond() const override { return 1'000'000'000; }
+    qint64 counts() const override;
+    qint64 countsPerSecond() const override { return 1'000'000'000; }
 };
 
 // The frame timer: while enabled it ticks with the real time since the previous tick, capped by
@@ -42,21 +42,21 @@ public:
     bool Enabled() const { return IsEnabled; }
 
     // Runs one tick now, as the idle loop does. Public so that tests can step time exactly.
-    void Tick();
+    void tick();
 
     // Back to back (true) or sleeping between changes (false, the default). Takes effect at once.
-    void SetBusyLoop(bool Value);
-    bool BusyLoop() const { return IsBusy; }
+    void setBusyLoop(bool Value);
+    bool busyLoop() const { return IsBusy; }
     // Returns the clock reading at which the sleeping loop's next tick is due, unless events come
     // first; nothing while it waits for events alone, while it is disabled or in the busy loop.
-    std::optional<qint64> NextTick() const { return Due; }
+    std::optional<qint64> nextTick() const { return Due; }
 
     // Seconds since the previous tick, never above 1 / MinFPS; valid inside OnTimer.
     float ElapsedSeconds() const { return Elapsed; }
     // Raised after FPSWarningFrames capped ticks in a row.
     bool FPSWarning() const { return Warning; }
-    const TOmegaClock &Clock() const { return *TimeSource; }
-    void SetClock(std::unique_ptr<TOmegaClock> Clock);
+    const TOmegaClock &clock() const { return *TimeSource; }
+    void setClock(std::unique_ptr<TOmegaClock> Clock);
 
     std::function<void()> OnTimer;
     // Asked after each OnTimer of the sleeping loop: returns the seconds of movement after which

@@ -26,9 +26,9 @@ public:
     void SetLayer(quint8 Layer, int Sheet, int FirstFrame);
 
     // Puts every layer of Value on the soldier through SetLayer, body first.
-    void SetComposition(const Composition &Value);
+    void setComposition(const Composition &Value);
     // Returns the soldier's four layers as a composition.
-    Composition GetComposition() const;
+    Composition composition() const;
 
     void Move(float Elapsed) override;
     void Draw() override;
@@ -39,7 +39,7 @@ public:
     // Returns the frame shown for a layer whose variant starts at FirstFrame: FirstFrame + Phase
     // + Direction, rounded to the nearest integer with exact halves to the even one, and never
     // past the direction group's third step.
-    static int FrameNumber(int FirstFrame, double Phase, int Direction);
+    static int frameNumber(int FirstFrame, double Phase, int Direction);
 
     double WalkRate = 5.0;  // phase units per second
     double WalkPhase = 0.0; // 0 up to at most 2.5; the step shown is its rounding
@@ -57,12 +57,12 @@ public:
 private:
     // The frame numbers that Draw gives the four layers at Phase; -1 for a layer not drawn.
     std::array<int, 4> framesAt(double Phase) const;
-    void DrawLayer(spritelayout::Layer Layer);
-    void DrawBody();
-    void DrawFace();
-    void DrawWeapon();
-    void DrawShield();
-    void DrawLayer(int Sheet, int FirstFrame, int YOffset);
+    void drawLayer(spritelayout::Layer Layer);
+    void drawBody();
+    void drawFace();
+    void drawWeapon();
+    void drawShield();
+    void drawLayer(int Sheet, int FirstFrame, int YOffset);
 
     // The phase of the last Draw that drew something.
     std::optional<double> DrawnPhase;

@@ -1,6 +1,7 @@
 // The soldier sprite: its start values, the walk cycle, the frame of each layer by phase and
 // direction, each direction's layer order seen on rendered pixels, and the embedded sheets.
 
+#include <preview.h>
 #include <sheets.h>
 #include <zolnierz.h>
 
@@ -21,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
+constexpr QRgb DarkBlue = preview::BackgroundArgb;
 constexpr int SoldierX = 100;
 constexpr int SoldierY = 50;
 
@@ -95,7 +96,7 @@ struct Rig
         Screen.Clear(0, 0, 128, 0);
         Engine.DrawAll();
     }
-    QRgb at(int X, int Y) const { return Screen.BackBuffer().pixel(SoldierX + X, SoldierY + Y); }
+    QRgb at(int X, int Y) const { return Screen.backBuffer().pixel(SoldierX + X, SoldierY + Y); }
     // Returns the frame number drawn for a layer whose tile lands at body-tile offset Lift.
     int frameShown(Layer Which, int Lift = 0) const
     {
@@ -129,7 +130,7 @@ Shown walk(bool Busy, int Seconds, qint64 FrameMicros)
 {
     qint64 Now = 0;
     TOmegaImageList Sheets;
-    LoadSheets(Sheets);
+    loadSheets(Sheets);
     TOmegaSprite Engine;
     auto *Soldier = Engine.Create<tZolnierz>(Sheets);
     TOmegaTimer Timer(std::make_unique<ManualClock>(Now, MicrosPerSecond));
@@ -144,16 +145,16 @@ Shown walk(bool Busy, int Seconds, qint64 FrameMicros)
         ++Trace.Ticks;
     };
     Timer.NextChange = [&] { return Engine.secondsToChange(); };
-    Timer.SetBusyLoop(Busy);
+    Timer.setBusyLoop(Busy);
     Timer.SetEnabled(true);
     while (Now < Seconds * MicrosPerSecond) {
         Now += FrameMicros;
         if (!Busy) {
-            if (!Timer.NextTick())
+            if (!Timer.nextTick())
                 return {};
-            Now = std::max(Now, *Timer.NextTick());
+            Now = std::max(Now, *Timer.nextTick());
         }
-        Timer.Tick();
+        Timer.tick();
     }
     return Trace;
 }
@@ -240,7 +241,7 @@ void TestSoldier::frameNumber()
     QFETCH(double, phase);
     QFETCH(int, direction);
     QFETCH(int, frame);
-    QCOMPARE(tZolnierz::FrameNumber(first, phase, direction), frame);
+    QCOMPARE(tZolnierz::frameNumber(first, phase, direction), frame);
 }
 
 void TestSoldier::moveResetsBeforeStepping_data()
@@ -392,7 +393,7 @@ void TestSoldier::embeddedSheets()
 {
     TOmegaScreen Screen;
     TOmegaImageList List;
-    LoadSheets(List);
+    loadSheets(List);
     List.SetOmegaScreen(&Screen);
     Screen.InitDevice();
     QCOMPARE(List.ImageList.Count(), 4);
@@ -408,7 +409,7 @@ void TestSoldier::embeddedSheets()
         QVERIFY(Item.Transparent);
         QCOMPARE(Item.TransparentColor, qRgb(0, 0, 0));
         QVERIFY(Item.Filepath.isEmpty());
-        QVERIFY(!Item.Texture().isNull());
+        QVERIFY(!Item.texture().isNull());
     }
 }
 

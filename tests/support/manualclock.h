@@ -8,8 +8,8 @@ class ManualClock final : public TOmegaClock
 {
 public:
     explicit ManualClock(qint64 &Now, qint64 PerSecond = 1000) : Time(Now), Rate(PerSecond) {}
-    qint64 Counts() const override { return Time; }
-    qint64 CountsPerSecond() const override { return Rate; }
+    qint64 counts() const override { return Time; }
+    qint64 countsPerSecond() const override { return Rate; }
 
 private:
     qint64 &Time;
