@@ -436,18 +436,24 @@ void TestForm::loopSleepsUntilTheWalksNextStep()
     showForm();
     Now += 16;
     Form->OmegaTimer1->tick(); // draws phase 0, moves to 0.08: the second tile is 0.084 s away
-    QCOMPARE(Form->OmegaTimer1->nextTick(), std::optional<qint64>(Now + 50)); // half the cap
-    Now += 50;
-    Form->OmegaTimer1->tick(); // draws 0.08, moves to 0.33
-    QCOMPARE(Form->OmegaTimer1->nextTick(), std::optional<qint64>(Now + 34));
+    const qint64 Start = Now;
+    QVERIFY(Form->OmegaTimer1->nextTick());
+    const qint64 Wait = *Form->OmegaTimer1->nextTick() - Now;
+    QVERIFY2(Wait >= 84 && Wait <= 85, qPrintable(QString::number(Wait)));
+    // Waking when each tick is due: the second tile shows once the phase has passed 0.5, in the
+    // frame after the one that moved it there, and then the wait is long again.
     const quint64 Presented = Form->Panel1->presentCount();
-    Now += 34;
-    Form->OmegaTimer1->tick(); // moves past 0.5: the next frame is due at once, and shows it
-    QCOMPARE(Form->Panel1->presentCount(), Presented);
-    QCOMPARE(Form->OmegaTimer1->nextTick(), std::optional<qint64>(Now));
-    Form->OmegaTimer1->tick();
+    int Ticks = 0;
+    while (Soldier->GetFrameIndex() != 1 && Ticks < 5) {
+        Now = std::max(Now, *Form->OmegaTimer1->nextTick());
+        Form->OmegaTimer1->tick();
+        ++Ticks;
+    }
     QCOMPARE(Soldier->GetFrameIndex(), 1);
+    QVERIFY2(Ticks <= 3, qPrintable(QString::number(Ticks)));
+    QVERIFY2(Now - Start >= 84 && Now - Start <= 86, qPrintable(QString::number(Now - Start)));
     QCOMPARE(Form->Panel1->presentCount(), Presented + 1);
+    QVERIFY(*Form->OmegaTimer1->nextTick() - Now >= 90);
     // A walk that stands still waits for events alone.
     Soldier->WalkRate = 0;
     Form->OmegaTimer1->tick();

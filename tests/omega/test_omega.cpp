@@ -774,7 +774,7 @@ void TestOmega::timerSleepsUntilNextChange_data()
     QTest::newRow("30 ms") << 0.03 << 0 << qint64(1030);
     QTest::newRow("counted from the reading before the handler") << 0.03 << 12 << qint64(1030);
     QTest::newRow("a part of a count is waited for whole") << 0.0301 << 0 << qint64(1031);
-    QTest::newRow("at most half the cap of 0.1 s") << 0.2 << 0 << qint64(1050);
+    QTest::newRow("at most the cap of 0.1 s less 5 ms") << 0.2 << 0 << qint64(1095);
     QTest::newRow("0: at once") << 0.0 << 0 << qint64(1000);
     QTest::newRow("0 after a slow handler: at once") << 0.0 << 12 << qint64(1012);
     QTest::newRow("no answer is no promise: at once") << std::nan("") << 0 << qint64(1000);
