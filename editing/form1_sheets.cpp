@@ -4,6 +4,7 @@
 #include <form1.h>
 
 #include <sheetcheck.h>
+#include <sheets.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +15,11 @@ void TForm1::UseSheets(const SheetPictures &Pictures)
 {
     for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index) {
         const QImage &Own = Pictures.at(size_t(Index));
-        OmegaImageList1->ReplacePicture(Index, Own.isNull() ? BuiltInSheets.at(Index) : Own);
+        // A built-in sheet comes back with its roles; an own sheet has none.
+        if (Own.isNull())
+            OmegaImageList1->ReplacePicture(Index, BuiltInSheets.at(Index), embeddedRoles(Index));
+        else
+            OmegaImageList1->ReplacePicture(Index, Own);
     }
     // The names stay; the picker shows the new picture of the sheet it shows. The soldier's
     // layers keep their sheets and first frames: a frame past a shorter sheet's end draws its

@@ -1,6 +1,7 @@
 #include "zolnierz.h"
 
 #include <omegaimagelist.h>
+#include <sheetroles.h>
 #include <spritelayout.h>
 
 #include <algorithm>
@@ -114,25 +115,34 @@ void tZolnierz::DrawLayer(spritelayout::Layer Layer)
 
 void tZolnierz::DrawBody()
 {
-    TSprite::Draw();
+    const TImageListItem *Item = Image();
+    const RecolouredRow *Row = Item ? Recoloured(spritelayout::Layer::Body, *Item, GetFrameIndex()) : nullptr;
+    if (!Row) {
+        TSprite::Draw();
+        return;
+    }
+    Item->DrawTileFrom(Row->Rows, Row->RowY, int(std::lrint(X)), int(std::lrint(Y)), GetFrameIndex());
 }
 
 void tZolnierz::DrawFace()
 {
-    DrawLayer(FaceSheet, FaceFrame, spritelayout::layerYOffset(spritelayout::Layer::Face));
+    DrawLayer(spritelayout::Layer::Face, FaceSheet, FaceFrame,
+              spritelayout::layerYOffset(spritelayout::Layer::Face));
 }
 
 void tZolnierz::DrawWeapon()
 {
-    DrawLayer(WeaponSheet, WeaponFrame, spritelayout::layerYOffset(spritelayout::Layer::Weapon));
+    DrawLayer(spritelayout::Layer::Weapon, WeaponSheet, WeaponFrame,
+              spritelayout::layerYOffset(spritelayout::Layer::Weapon));
 }
 
 void tZolnierz::DrawShield()
 {
-    DrawLayer(ShieldSheet, ShieldFrame, spritelayout::layerYOffset(spritelayout::Layer::Shield));
+    DrawLayer(spritelayout::Layer::Shield, ShieldSheet, ShieldFrame,
+              spritelayout::layerYOffset(spritelayout::Layer::Shield));
 }
 
-void tZolnierz::DrawLayer(int Sheet, int FirstFrame, int YOffset)
+void tZolnierz::DrawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, int YOffset)
 {
     // A layer whose sheet is set but whose first frame is -1 (a loaded line that had no variant
     // for it) names no tile, so nothing is drawn for it.
@@ -142,6 +152,34 @@ void tZolnierz::DrawLayer(int Sheet, int FirstFrame, int YOffset)
     const TImageListItem *Item = Sheets->ImageList.Item(Sheet);
     if (!Item)
         return;
-    Item->DrawTile(int(std::lrint(X)), int(std::lrint(Y)) + YOffset,
-                   FrameNumber(FirstFrame, WalkPhase, Direction), 0);
+    const int Frame = FrameNumber(FirstFrame, WalkPhase, Direction);
+    if (const RecolouredRow *Row = Recoloured(Layer, *Item, Frame))
+        Item->DrawTileFrom(Row->Rows, Row->RowY, int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame);
+    else
+        Item->DrawTile(int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame, 0);
+}
+
+const tZolnierz::RecolouredRow *tZolnierz::Recoloured(spritelayout::Layer Layer,
+                                                      const TImageListItem &Item, int Frame)
+{
+    if (!Colours.anyIn(Layer) || !Item.Roles || Item.Roles->layer() != Layer)
+        return nullptr;
+    const QImage &Texture = Item.Texture();
+    const colourroles::SheetRoles &Map = *Item.Roles;
+    const QRect Tile = Item.TileRect(Frame);
+    if (Tile.isEmpty() || Texture.depth() != 32 || Texture.size() != QSize(Map.width(), Map.height())
+        || Tile.bottom() >= Texture.height())
+        return nullptr;
+    RecolouredRow &Row = RecolouredRows[size_t(Layer)];
+    if (Row.Item != &Item || Row.Key != Texture.cacheKey() || Row.RowY != Tile.y()
+        || !(Row.Colours == Colours) || Row.Rows.isNull()) {
+        colourroles::RecolourTable Table;
+        colourroles::makeRecolourTable(Layer, Colours, Table);
+        colourroles::recolourRows(Texture, Map, Tile.y(), Tile.height(), Table, Row.Rows);
+        Row.Item = &Item;
+        Row.Key = Texture.cacheKey();
+        Row.RowY = Tile.y();
+        Row.Colours = Colours;
+    }
+    return &Row;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <composition.h>
+#include <roles.h>
 #include <omegasprite.h>
 #include <spritelayout.h>
 
+#include <QImage>
 #include <QtGlobal>
 
+#include <array>
+
+class TImageListItem;
 class TOmegaImageList;
 
 // The walking soldier: up to four layers (body, face, weapon, shield), each a 32 x 32 tile of its
@@ -47,14 +52,32 @@ public:
     int ShieldFrame = -1;
     quint8 Direction = 0; // frame offset in a row: 0 north, 3 south, 6 west, 9 east
     TOmegaImageList *Sheets = nullptr; // not owned
+    // The figure's recolours. A layer whose sheet has roles draws its recoloured roles in the
+    // tones the tone rule makes from their new colours; every other pixel, every layer of a
+    // sheet without roles and the whole figure without recolours draw as the sheets hold them.
+    colourroles::Recolours Colours;
 
 private:
+    // One layer's recoloured variant row, kept while its sheet, picture, row and recolours stay.
+    struct RecolouredRow
+    {
+        const TImageListItem *Item = nullptr;
+        qint64 Key = 0; // the texture's cacheKey()
+        int RowY = -1;  // pixel row of the texture where Rows starts
+        colourroles::Recolours Colours;
+        QImage Rows;
+    };
+    // Returns Layer's recoloured row holding tile Frame of Item, made again where needed; null
+    // when the layer draws from the texture as it is.
+    const RecolouredRow *Recoloured(spritelayout::Layer Layer, const TImageListItem &Item, int Frame);
+    std::array<RecolouredRow, spritelayout::LayerCount> RecolouredRows;
+
     void DrawLayer(spritelayout::Layer Layer);
     void DrawBody();
     void DrawFace();
     void DrawWeapon();
     void DrawShield();
-    void DrawLayer(int Sheet, int FirstFrame, int YOffset);
+    void DrawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, int YOffset);
 };
 
 // The one soldier, created when the main window is first shown. The sprite engine owns it.
