@@ -51,6 +51,7 @@ void tZolnierz::SetComposition(const Composition &Value)
 {
     for (spritelayout::Layer Layer : spritelayout::Layers)
         SetLayer(quint8(Layer), Value.sheet(Layer), Value.firstFrame(Layer));
+    Colours = Value.recolours();
 }
 
 Composition tZolnierz::GetComposition() const
@@ -60,6 +61,7 @@ Composition tZolnierz::GetComposition() const
     Value.setLayer(spritelayout::Layer::Face, FaceSheet, FaceFrame);
     Value.setLayer(spritelayout::Layer::Weapon, WeaponSheet, WeaponFrame);
     Value.setLayer(spritelayout::Layer::Shield, ShieldSheet, ShieldFrame);
+    Value.setRecolours(Colours);
     return Value;
 }
 

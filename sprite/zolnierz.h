@@ -27,9 +27,9 @@ public:
     // image list; the picker passes only such indices.
     void SetLayer(quint8 Layer, int Sheet, int FirstFrame);
 
-    // Puts every layer of Value on the soldier through SetLayer, body first.
+    // Puts every layer of Value on the soldier through SetLayer, body first, and its recolours.
     void SetComposition(const Composition &Value);
-    // Returns the soldier's four layers as a composition.
+    // Returns the soldier's four layers and its recolours as a composition.
     Composition GetComposition() const;
 
     void Move(float Elapsed) override;

@@ -26,13 +26,18 @@ std::optional<Composition> Composition::fromCharacterLine(const QString &Line, Q
         }
         Frames[Index] = *Value;
     }
-    return fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]);
+    Composition Result = fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]);
+    for (qsizetype Index = spritelayout::LayerCount; Index < Fields.size(); ++Index)
+        if (const auto Token = colourroles::parseToken(Fields[Index]))
+            Result.Colours.set(Token->Where, Token->Role, Token->Colour);
+    return Result;
 }
 
 QString Composition::toCharacterLine() const
 {
     const auto Frames = firstFrames();
-    return characterLine(Frames[0], Frames[1], Frames[2], Frames[3]);
+    const QString Numbers = characterLine(Frames[0], Frames[1], Frames[2], Frames[3]);
+    return Colours.empty() ? Numbers : Numbers + u' ' + Colours.tokens();
 }
 
 std::array<int, spritelayout::LayerCount> Composition::firstFrames() const

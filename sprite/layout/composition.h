@@ -1,9 +1,10 @@
 #pragma once
 
-// One character: the sheet and the first frame of each of the four layers, and the character
-// line, its text form. This is the one implementation of the character line: the list handlers'
+// One character: the sheet and the first frame of each of the four layers, its recolours, and the
+// character line, its text form. This is the one implementation of the character line: the list handlers'
 // CharacterLine, CharacterLineFields and StrToInt forward to the functions here.
 
+#include "roles.h"
 #include "spritelayout.h"
 
 #include <QString>
@@ -34,13 +35,15 @@ public:
     static Composition fromFirstFrames(int Body, int Face, int Weapon, int Shield);
 
     // Returns the composition of Line read as the window loads a line: the fields cut by
-    // characterLineFields, the first four read by lineInteger, any further field ignored.
+    // characterLineFields, the first four read by lineInteger, each further field that is a
+    // colour token (colourroles::parseToken) giving its recolour, any other one ignored.
     // Returns nothing when one of the four is not an integer, and then sets *BadField (when
     // given) to the text of the first such field.
     static std::optional<Composition> fromCharacterLine(const QString &Line,
                                                         QString *BadField = nullptr);
 
-    // Returns the character line "Body Face Weapon Shield" of the four first frames.
+    // Returns the character line "Body Face Weapon Shield" of the four first frames, followed,
+    // only when there are recolours, by a blank and their tokens (Recolours::tokens).
     QString toCharacterLine() const;
 
     const LayerVariant &layer(spritelayout::Layer Which) const { return Layers[size_t(Which)]; }
@@ -53,10 +56,14 @@ public:
     // Returns the four first frames in layer order: body, face, weapon, shield.
     std::array<int, spritelayout::LayerCount> firstFrames() const;
 
+    const colourroles::Recolours &recolours() const { return Colours; }
+    void setRecolours(const colourroles::Recolours &Value) { Colours = Value; }
+
     friend bool operator==(const Composition &, const Composition &) = default;
 
 private:
     std::array<LayerVariant, spritelayout::LayerCount> Layers{{{0, 0}, {-1, -1}, {-1, -1}, {-1, -1}}};
+    colourroles::Recolours Colours;
 };
 
 // Returns the line "Body Face Weapon Shield": each number in plain decimal form (a minus sign

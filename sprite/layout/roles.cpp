@@ -1,5 +1,7 @@
 #include "roles.h"
 
+#include <QStringList>
+
 using namespace Qt::StringLiterals;
 
 namespace colourroles {
@@ -121,6 +123,53 @@ std::optional<RoleColour> parseToken(QStringView Token, TokenProblem *Problem)
     if (!Value || Colour != colourText(*Value))
         return refuse(TokenProblem::Colour);
     return RoleColour{*Where, Role, *Value};
+}
+
+QString tokenProblemText(QStringView Token, TokenProblem Problem)
+{
+    const QString Quoted = u"'"_s + Token.toString() + u"'"_s;
+    const qsizetype Dot = Token.indexOf(u'.');
+    const qsizetype Equals = Token.indexOf(u'=');
+    switch (Problem) {
+    case TokenProblem::Form:
+        break;
+    case TokenProblem::Layer:
+        return u"%1: unknown layer '%2' (body, face, weapon, shield)"_s.arg(Quoted, Token.first(Dot));
+    case TokenProblem::Role: {
+        const Layer Where = *layerNamed(Token.first(Dot));
+        QStringList Names;
+        for (const char16_t *Each : roleNames(Where))
+            Names.append(QString::fromUtf16(Each));
+        return u"%1: the %2 has no role '%3' (%4)"_s.arg(Quoted, layerName(Where),
+                                                        Token.sliced(Dot + 1, Equals - Dot - 1),
+                                                        Names.join(u", "_s));
+    }
+    case TokenProblem::Colour:
+        return u"%1: the colour is not #rrggbb in lower-case hex digits"_s.arg(Quoted);
+    case TokenProblem::Twice:
+        return u"%1: the role %2 is given twice"_s.arg(Quoted, Token.first(Equals));
+    }
+    return u"%1 is not a colour token layer.role=#rrggbb"_s.arg(Quoted);
+}
+
+std::optional<Recolours> parseTokenList(QStringView Text, QChar Separator, QString *Problem)
+{
+    Recolours Out;
+    if (Text.isEmpty())
+        return Out;
+    for (const QStringView Token : Text.split(Separator)) {
+        TokenProblem Why = TokenProblem::Form;
+        const auto One = parseToken(Token, &Why);
+        if (One && Out.colour(One->Where, One->Role))
+            Why = TokenProblem::Twice;
+        if (!One || Why == TokenProblem::Twice) {
+            if (Problem)
+                *Problem = tokenProblemText(Token, Why);
+            return std::nullopt;
+        }
+        Out.set(One->Where, One->Role, One->Colour);
+    }
+    return Out;
 }
 
 std::optional<Rgb> Recolours::colour(Layer Where, int Role) const

@@ -7,7 +7,7 @@
 
 #include "tonerule.h"
 
-#include <spritelayout.h>
+#include "spritelayout.h"
 
 #include <QString>
 #include <QStringView>
@@ -57,12 +57,24 @@ struct RoleColour {
 QString tokenText(const RoleColour &One);
 
 // Why a token was refused.
-enum class TokenProblem { Form, Layer, Role, Colour };
+enum class TokenProblem { Form, Layer, Role, Colour, Twice };
+
+// Returns what is wrong with Token, in English, for the list reader and the command line, e.g.
+// "'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather,
+// metal)".
+QString tokenProblemText(QStringView Token, TokenProblem Problem);
 
 // Returns the recolour of Token, "layer.role=#rrggbb": a known layer, one of its roles and a
 // colour of exactly # and six hex digits. Otherwise nothing, and *Problem (when given) says what
 // is wrong.
 std::optional<RoleColour> parseToken(QStringView Token, TokenProblem *Problem = nullptr);
+
+class Recolours;
+
+// Returns the recolours of Text, tokens separated by Separator, each role at most once; or
+// nothing with *Problem (when given) saying what is wrong with the first bad token, in English.
+// An empty Text is no recolour.
+std::optional<Recolours> parseTokenList(QStringView Text, QChar Separator, QString *Problem = nullptr);
 
 // The recolours of one figure: for each layer and role, a new base colour or none.
 class Recolours
