@@ -78,8 +78,12 @@ public:
     void ComboBox2Click(QObject *Sender);
     void Button3Click(QObject *Sender);
 
-    // Shows sheet Index of the image list in Image1, at the picture's own size.
+    // Shows sheet Index of the image list in Image1, at the picture's own size, with the
+    // soldier's recolours of its layer.
     void ShowSheet(int Index);
+    // Shows the soldier's recolours everywhere but the preview, which draws them from the next
+    // frame on: in the sheet picker's picture and in the colour window (app/form1_colours.cpp).
+    void coloursChanged();
 
     // The menu bar's items (app/form1_menu.cpp), each connected to its handler below.
     QMenu *MenuFile;

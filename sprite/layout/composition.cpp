@@ -27,9 +27,7 @@ std::optional<Composition> Composition::fromCharacterLine(const QString &Line, Q
         Frames[Index] = *Value;
     }
     Composition Result = fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]);
-    for (qsizetype Index = spritelayout::LayerCount; Index < Fields.size(); ++Index)
-        if (const auto Token = colourroles::parseToken(Fields[Index]))
-            Result.Colours.set(Token->Where, Token->Role, Token->Colour);
+    Result.Colours = lineRecolours(Fields);
     return Result;
 }
 
@@ -67,6 +65,15 @@ QStringList characterLineFields(const QString &Line)
     while (Fields.size() < 4)
         Fields.append(QString());
     return Fields;
+}
+
+colourroles::Recolours lineRecolours(const QStringList &Fields)
+{
+    colourroles::Recolours Colours;
+    for (qsizetype Index = spritelayout::LayerCount; Index < Fields.size(); ++Index)
+        if (const auto Token = colourroles::parseToken(Fields[Index]))
+            Colours.set(Token->Where, Token->Role, Token->Colour);
+    return Colours;
 }
 
 std::optional<int> lineInteger(QStringView Text)

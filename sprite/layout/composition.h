@@ -76,6 +76,11 @@ QString characterLine(int Body, int Face, int Weapon, int Shield);
 // ones empty; fields past the fourth are returned as they are.
 QStringList characterLineFields(const QString &Line);
 
+// Returns the recolours of the fields of a line past the fourth (characterLineFields): each one
+// that is a colour token (colourroles::parseToken) gives its recolour, a later one of the same
+// role winning; any other field is ignored. No token: no recolour.
+colourroles::Recolours lineRecolours(const QStringList &Fields);
+
 // Returns Text as an integer. Accepted: an optional '+' or '-', then one or more of the digits
 // 0 to 9 (leading zeros allowed), within the 32-bit range; nothing else, not even a blank around
 // it, and no hexadecimal. Returns nothing for any other text.

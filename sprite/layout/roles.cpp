@@ -149,7 +149,8 @@ QString tokenProblemText(QStringView Token, TokenProblem Problem)
     case TokenProblem::Twice:
         return u"%1: the role %2 is given twice"_s.arg(Quoted, Token.first(Equals));
     }
-    return u"%1 is not a colour token layer.role=#rrggbb"_s.arg(Quoted);
+    return u"%1 is not a colour token layer.role=#rrggbb; after the four numbers a line holds "
+           "only such tokens, separated by single blanks"_s.arg(Quoted);
 }
 
 std::optional<Recolours> parseTokenList(QStringView Text, QChar Separator, QString *Problem)

@@ -95,7 +95,9 @@ public:
 
     // Returns the recolours, layers in body, face, weapon, shield order and roles in
     // roleNames order: the one fixed order of the tokens.
-    std::span<const RoleColour> list() const { return {Ordered.data(), Count}; }
+    // A view into this object: a temporary's list would dangle, so it does not compile.
+    std::span<const RoleColour> list() const & { return {Ordered.data(), Count}; }
+    std::span<const RoleColour> list() const && = delete;
     // Returns the tokens of list() joined by single blanks; empty when there are none.
     QString tokens() const;
 
