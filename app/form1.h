@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colourwindow.h"
 #include "controls.h"
 
 #include <omegaimagelist.h>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QList>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -95,8 +97,13 @@ public:
     QAction *MenuLoadSheets;
     QAction *MenuRestoreSheets;
     QAction *MenuQuit;
+    QMenu *MenuCharacter;
+    QAction *MenuColours;
     QMenu *MenuHelp;
     QAction *MenuAbout;
+
+    // The colour window, made when first asked for (app/form1_colours.cpp).
+    QPointer<TColourWindow> ColourWindow1;
 
     // The dialogs of the menu's commands, in the style of SaveDialog1.
     std::unique_ptr<TOpenDialog> OpenDialog1;
@@ -112,6 +119,8 @@ public:
     void MenuExportCharacterClick(QObject *Sender);
     void MenuExportListClick(QObject *Sender);
     void MenuExportGifClick(QObject *Sender);
+    // The soldier's colours (app/form1_colours.cpp).
+    void MenuColoursClick(QObject *Sender);
     // Leaving and the program's description (app/form1_menu.cpp).
     void MenuQuitClick(QObject *Sender);
     void MenuAboutClick(QObject *Sender);

@@ -53,6 +53,11 @@ void TForm1::CreateMenu()
     MenuQuit = addItem(MenuFile, u"Zakończ"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), "MenuQuit",
                        [this] { MenuQuitClick(MenuQuit); });
 
+    MenuCharacter = MenuBar()->addMenu(u"Pos&tać"_s);
+    MenuCharacter->setObjectName(u"MenuCharacter"_s);
+    MenuColours = addItem(MenuCharacter, u"Kolory…"_s, QKeySequence(Qt::CTRL | Qt::Key_K),
+                          "MenuColours", [this] { MenuColoursClick(MenuColours); });
+
     MenuHelp = MenuBar()->addMenu(u"Pomo&c"_s);
     MenuHelp->setObjectName(u"MenuHelp"_s);
     MenuAbout = addItem(MenuHelp, u"O programie"_s, {}, "MenuAbout",

@@ -170,9 +170,10 @@ void TestMenu::focusPicker()
 void TestMenu::menuItems()
 {
     QMenuBar *Bar = Form->MenuBar();
-    QCOMPARE(Bar->actions().size(), 2);
+    QCOMPARE(Bar->actions().size(), 3);
     QCOMPARE(Bar->actions()[0]->text(), u"&Plik"_s);
-    QCOMPARE(Bar->actions()[1]->text(), u"Pomo&c"_s);
+    QCOMPARE(Bar->actions()[1]->text(), u"Pos&tać"_s);
+    QCOMPARE(Bar->actions()[2]->text(), u"Pomo&c"_s);
     QStringList File;
     for (QAction *Item : Form->MenuFile->actions())
         if (!Item->isSeparator())
@@ -185,6 +186,9 @@ void TestMenu::menuItems()
                                 u"Wczytaj własne arkusze… | "_s,
                                 u"Przywróć wbudowane arkusze | "_s,
                                 u"Zakończ | Ctrl+Q"_s}));
+    QCOMPARE(Form->MenuCharacter->actions().size(), 1);
+    QCOMPARE(Form->MenuCharacter->actions()[0]->text(), u"Kolory…"_s);
+    QCOMPARE(Form->MenuCharacter->actions()[0]->shortcut().toString(QKeySequence::PortableText), u"Ctrl+K"_s);
     QCOMPARE(Form->MenuHelp->actions().size(), 1);
     QCOMPARE(Form->MenuHelp->actions()[0]->text(), u"O programie"_s);
     // The bar takes no place of the client area's controls: it lies above it.
