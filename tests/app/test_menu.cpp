@@ -274,7 +274,7 @@ void TestMenu::about()
     QCOMPARE(Box.Text, u"Taliwor 1.0\n\n"
                        "Składa chodzącą postać z czterech warstw arkuszy kafelków.\n\n"
                        "Licencja: MIT (kod), CC0 (grafika)\n"
-                       "https://www.example.org/"_s);
+                       "https://example.org/taliwor"_s);
     QCOMPARE(Box.Format, Qt::PlainText);
     QCOMPARE(Box.Icon, QMessageBox::Information);
 }
