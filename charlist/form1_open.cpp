@@ -56,11 +56,16 @@ void TForm1::MenuOpenListClick(QObject *)
     OpenDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
     if (!OpenDialog1->Execute(this))
         return;
+    OpenListFile(OpenDialog1->FileName);
+}
+
+void TForm1::OpenListFile(const QString &FileName)
+{
     // The whole file is read and checked before the list is touched; a first frame must name a
     // row of the sheet in use now, built-in or the user's own.
     QList<Composition> Read;
     try {
-        Read = readListFile(OpenDialog1->FileName, taliworexport::sheetRowCounts(*OmegaImageList1));
+        Read = readListFile(FileName, taliworexport::sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
         throw EListOpenError(openProblemText(Error));
     }

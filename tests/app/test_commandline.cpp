@@ -1,6 +1,6 @@
-// The command lines of taliwor and of taliwor-export's --sheets, run as a user runs them: help
-// and version without a display, bad options and bad sheet folders with their exact messages
-// and exit status 2, and own sheets that the export draws from.
+// The command lines of taliwor and of taliwor-export's --sheets, run as a user runs them without
+// a display: help and version, bad options and bad sheet folders with their exact messages and
+// exit status 2, and own sheets that the export draws from.
 
 #include <programrun.h>
 #include <sheetfiles.h>
@@ -70,8 +70,19 @@ void TestCommandLine::refused_data()
     const QString Hint = u"\nTry 'taliwor --help' for more information.\n"_s;
     QTest::newRow("unknown option") << Taliwor << QStringList{u"--bogus"_s}
                                     << u"taliwor: Unknown option 'bogus'."_s + Hint;
-    QTest::newRow("an argument") << Taliwor << QStringList{u"lista.txt"_s}
-                                 << u"taliwor: unexpected argument 'lista.txt'"_s + Hint;
+    QTest::newRow("unknown option after a list") << Taliwor << QStringList{u"lista.txt"_s, u"-x"_s}
+                                                 << u"taliwor: Unknown option 'x'."_s + Hint;
+    QTest::newRow("two lists") << Taliwor << QStringList{u"lista.txt"_s, u"inna.txt"_s}
+                               << u"taliwor: one list file at a time, not 'lista.txt' and 'inna.txt'"_s + Hint;
+    QTest::newRow("an empty list name") << Taliwor << QStringList{QString()}
+                                        << u"taliwor: the list file's name is empty"_s + Hint;
+    // Qt's own options are its own, with their values: neither an unknown option nor a list.
+    QTest::newRow("Qt's options pass") << Taliwor
+        << QStringList{u"-platform"_s, u"xcb"_s, u"--style=fusion"_s, u"-reverse"_s, u"--bogus"_s}
+        << u"taliwor: Unknown option 'bogus'."_s + Hint;
+    QTest::newRow("a Qt option's value is no list") << Taliwor
+        << QStringList{u"lista.txt"_s, u"-display"_s, u":99"_s, u"inna.txt"_s}
+        << u"taliwor: one list file at a time, not 'lista.txt' and 'inna.txt'"_s + Hint;
     QTest::newRow("--sheets without folder") << Taliwor << QStringList{u"--sheets"_s}
                                              << u"taliwor: Missing value after '--sheets'."_s + Hint;
     QTest::newRow("no such folder") << Taliwor << QStringList{u"--sheets"_s, Sheets + u"/brak"_s}
@@ -97,9 +108,11 @@ void TestCommandLine::refused()
     writeFile(Sheets + u"/bron.png"_s, encoded(filled(384, 50, qRgb(10, 20, 30))));
     writeFile(Folder->filePath(u"lista.txt"_s), "0 -1 -1 -1\r\n");
     for (QString &Argument : arguments)
-        Argument = Argument.arg(Sheets);
+        if (Argument.contains(u"%1"_s))
+            Argument = Argument.arg(Sheets);
     const QStringList Before = QDir(Folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-    const Run Refused = run(program, arguments, Folder->path(), true);
+    // No window system at all: every mistake is found before one is needed.
+    const Run Refused = run(program, arguments, Folder->path(), false);
     QCOMPARE(Refused.Status, 2);
     QCOMPARE(Refused.Err, message.contains(u"%1"_s) ? message.arg(Sheets) : message);
     QCOMPARE(Refused.Out, QString());
