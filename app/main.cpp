@@ -27,6 +27,8 @@ int main(int argc, char *argv[])
         // Image readers other than PNG's are plugins, found through the application object.
         const QCoreApplication Core(argc, argv);
         const SheetFolderRead Read = readSheetFolder(Options->SheetsFolder);
+        for (const SheetNotice &Notice : Read.Notices)
+            std::fprintf(stderr, "taliwor: warning: %s\n", qPrintable(sheetNoticeText(Notice)));
         if (Read.Problem) {
             std::fprintf(stderr, "taliwor: %s\n", qPrintable(sheetProblemText(*Read.Problem)));
             return 2;

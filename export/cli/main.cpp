@@ -124,6 +124,8 @@ int main(int argc, char *argv[])
     const TOmegaImageList *DrawnFrom = nullptr;
     if (Parser.isSet(Sheets)) {
         const SheetFolderRead Read = readSheetFolder(Parser.value(Sheets));
+        for (const SheetNotice &Notice : Read.Notices)
+            complain(u"taliwor-export: warning: %1"_s.arg(sheetNoticeText(Notice)), 0);
         if (Read.Problem)
             return complain(sheetProblemText(*Read.Problem), BadInput);
         LoadSheets(OwnSheets);

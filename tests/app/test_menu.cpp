@@ -83,6 +83,8 @@ private Q_SLOTS:
     void badSheets_data();
     void badSheets();
     void ownSheetsChangePreviewAndExports();
+    void sheetNotices_data();
+    void sheetNotices();
 
     void keyboardPickingEqualsClicks_data();
     void keyboardPickingEqualsClicks();
@@ -509,7 +511,8 @@ void TestMenu::badSheets_data()
         << Files{{u"korpus.png"_s, Good}, {u"bron.png"_s, encoded(filled(384, 50, qRgb(9, 9, 9)))}}
         << u"Arkusz %1/bron.png ma wysokość 50 px; wysokość musi być dodatnią wielokrotnością 32 px."_s;
     QTest::newRow("no sheet files") << Files{{u"Korpus.PNG"_s, Good}}
-                                    << u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png."_s;
+                                    << u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png.\n"
+                                       "Plik %1/Korpus.PNG pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie korpus.png."_s;
 }
 
 void TestMenu::badSheets()
@@ -540,6 +543,43 @@ void TestMenu::badSheets()
     QCOMPARE(layersOf(*Soldier), Dressed);
     frame(0);
     QCOMPARE(drawnSurface(), Before);
+}
+
+void TestMenu::sheetNotices_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("message"); // %1: the folder
+    const QByteArray Body = encoded(filled(384, 64, qRgb(200, 10, 10)));
+    QImage Partial = filled(384, 64, qRgba(10, 200, 30, 255), QImage::Format_ARGB32);
+    Partial.setPixel(17, 33, qRgba(10, 200, 30, 128));
+    QTest::newRow("upper case and another format")
+        << Files{{u"korpus.png"_s, Body}, {u"BRON.PNG"_s, Body}, {u"tarcze.jpg"_s, Body}}
+        << u"Plik %1/BRON.PNG pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie bron.png.\n"
+           "Plik %1/tarcze.jpg pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie tarcze.png."_s;
+    QTest::newRow("partly transparent") << Files{{u"korpus.png"_s, encoded(Partial)}}
+        << u"Arkusz %1/korpus.png ma piksele częściowo przezroczyste, rysowane jako nieprzezroczyste; "
+           "ich liczba: 1 (pierwszy: x 17, y 33)."_s;
+}
+
+void TestMenu::sheetNotices()
+{
+    QFETCH(Files, files);
+    QFETCH(QString, message);
+    const QString Own = writeFolder(u"arkusze"_s, files);
+    ShownBox Box;
+    ModalScript Script;
+    Script.fileDialog(Own);
+    Script.messageBox(&Box);
+    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Icon, QMessageBox::Warning);
+    QCOMPARE(Box.Title, u"Taliwor"_s);
+    QCOMPARE(Box.Text, message.arg(Own));
+    QCOMPARE(Box.Format, Qt::PlainText);
+    // The sheets were taken all the same: the body sheet shown is the own one, opaque.
+    QCOMPARE(Form->Image1->Picture().size(), QSize(384, 64));
+    QCOMPARE(qAlpha(sheetPictures()[Korpus].pixel(17, 33)), 255);
 }
 
 void TestMenu::ownSheetsChangePreviewAndExports()
