@@ -1,6 +1,6 @@
 #include "sheetcheck.h"
 
-#include <sheets.h>
+#include <spritelayout.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-static_assert(SheetWidth == FramesPerRow * TileSize && SheetRowHeight == TileSize);
+static_assert(SheetWidth == spritelayout::FramesPerRow * spritelayout::TileSize
+              && SheetRowHeight == spritelayout::TileSize);
 
 namespace {
 
@@ -229,7 +230,7 @@ SheetRead readSheetFile(const QString &FileName)
 
 QString sheetFileName(int Sheet)
 {
-    return QString::fromUtf16(SheetTable.at(size_t(Sheet)).Name) + u".png"_s;
+    return QString::fromUtf16(spritelayout::BuiltInSheets.at(size_t(Sheet)).Name) + u".png"_s;
 }
 
 namespace {
@@ -239,10 +240,10 @@ namespace {
 // Korpus.png, korpus.jpg, korpus), but not the exact file name (korpus.png).
 std::optional<int> lookalikeSheet(const QString &FileName, const QList<QByteArray> &Formats)
 {
-    for (int Sheet = 0; Sheet < int(SheetTable.size()); ++Sheet) {
+    for (int Sheet = 0; Sheet < int(spritelayout::BuiltInSheets.size()); ++Sheet) {
         if (FileName == sheetFileName(Sheet))
             return std::nullopt;
-        const QString Name = QString::fromUtf16(SheetTable.at(size_t(Sheet)).Name);
+        const QString Name = QString::fromUtf16(spritelayout::BuiltInSheets.at(size_t(Sheet)).Name);
         if (!FileName.startsWith(Name, Qt::CaseInsensitive))
             continue;
         const QStringView Rest = QStringView(FileName).sliced(Name.size());

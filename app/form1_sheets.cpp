@@ -5,6 +5,7 @@
 #include <form1.h>
 
 #include <sheetcheck.h>
+#include <sheets.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,17 +29,14 @@ QString noticeLines(const QList<SheetNotice> &Notices)
 
 } // namespace
 
-void TForm1::UseSheets(const SheetPictures &Pictures)
+void TForm1::useSheets(const SheetPictures &Pictures)
 {
-    for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index) {
-        const QImage &Own = Pictures.at(size_t(Index));
-        OmegaImageList1->ReplacePicture(Index, Own.isNull() ? BuiltInSheets.at(Index) : Own);
-    }
+    ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets);
     // The names stay; the picker shows the new picture of the sheet it shows. The soldier's
     // layers keep their sheets and first frames: a frame past a shorter sheet's end draws its
     // last tile.
     if (ComboBox1->currentIndex() >= 0)
-        ShowSheet(ComboBox1->currentIndex());
+        showSheet(ComboBox1->currentIndex());
 }
 
 void TForm1::MenuLoadSheetsClick(QObject *)
@@ -53,10 +51,10 @@ void TForm1::MenuLoadSheetsClick(QObject *)
         SheetProblem Shown = *Read.Problem;
         Shown.File = QDir::toNativeSeparators(Shown.File);
         const QString Problem = sheetProblemTextPolish(Shown);
-        throw ESheetError(Read.Notices.isEmpty() ? Problem
-                                                 : WithClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
+        throw EUserMessage(Read.Notices.isEmpty() ? Problem
+                                                 : withClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
     }
-    UseSheets(Read.Pictures);
+    useSheets(Read.Pictures);
     // The sheets are in use; what the user may not have meant is said after.
     if (!Read.Notices.isEmpty()) {
         QMessageBox Box(QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,
@@ -69,5 +67,5 @@ void TForm1::MenuLoadSheetsClick(QObject *)
 
 void TForm1::MenuRestoreSheetsClick(QObject *)
 {
-    UseSheets({});
+    useSheets({});
 }
