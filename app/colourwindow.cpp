@@ -75,7 +75,7 @@ TColourWindow::TColourWindow(QWidget *Parent, std::function<void()> WhenChanged)
     ResetAll->setObjectName(u"ResetAll"_s);
     ResetAll->setAutoDefault(false);
     connect(ResetAll, &QPushButton::clicked, this, [this] {
-        Guard([this] {
+        guard([this] {
             if (!Soldier)
                 return;
             Soldier->Colours.clear();
@@ -93,7 +93,7 @@ TColourWindow::Shape TColourWindow::currentShape() const
     Shape Now;
     if (!Soldier || !Soldier->Sheets)
         return Now;
-    const Composition Value = Soldier->GetComposition();
+    const Composition Value = Soldier->composition();
     for (Layer Which : spritelayout::Layers) {
         const LayerVariant &Variant = Value.layer(Which);
         if (Variant.Sheet < 0 || Variant.FirstFrame < 0)
@@ -101,7 +101,7 @@ TColourWindow::Shape TColourWindow::currentShape() const
         const TImageListItem *Item = Soldier->Sheets->ImageList.Item(Variant.Sheet);
         if (!Item || !Item->Roles || Item->Roles->layer() != Which || Item->TileHeight <= 0)
             continue;
-        const QRect Tile = Item->TileRect(Variant.FirstFrame);
+        const QRect Tile = Item->tileRect(Variant.FirstFrame);
         if (Tile.isEmpty())
             continue;
         Now.Roles[size_t(Which)] = Item->Roles.get();
@@ -166,14 +166,14 @@ void TColourWindow::rebuild(const Shape &For)
                 Button->setFixedSize(28, 24);
                 const colourroles::Rgb Colour = TeamColours[Team].Colour;
                 connect(Button, &QPushButton::clicked, this,
-                        [this, Which, Role, Colour] { Guard([=, this] { setColour(Which, Role, Colour); }); });
+                        [this, Which, Role, Colour] { guard([=, this] { setColour(Which, Role, Colour); }); });
                 Grid->addWidget(Button, GridRow, Column++);
                 Row.Buttons.push_back(Button);
             }
             auto *Other = new QPushButton(u"Inny kolor…"_s, Box);
             Other->setObjectName(Token + u":other"_s);
             connect(Other, &QPushButton::clicked, this, [this, Which, Role] {
-                Guard([=, this] {
+                guard([=, this] {
                     const colourroles::Rgb Now = currentColour(Which, Role).value_or(colourroles::Rgb{128, 128, 128});
                     std::optional<colourroles::Rgb> Chosen;
                     if (AskColour) {
@@ -192,7 +192,7 @@ void TColourWindow::rebuild(const Shape &For)
             auto *Reset = new QPushButton(u"Przywróć"_s, Box);
             Reset->setObjectName(Token + u":reset"_s);
             connect(Reset, &QPushButton::clicked, this,
-                    [this, Which, Role] { Guard([=, this] { resetColour(Which, Role); }); });
+                    [this, Which, Role] { guard([=, this] { resetColour(Which, Role); }); });
             Grid->addWidget(Reset, GridRow, Column++);
             Row.Buttons.push_back(Reset);
             for (QPushButton *Each : Row.Buttons) {

@@ -6,7 +6,7 @@
 void TForm1::coloursChanged()
 {
     if (ComboBox1->currentIndex() >= 0)
-        ShowSheet(ComboBox1->currentIndex());
+        showSheet(ComboBox1->currentIndex());
     if (ColourWindow1)
         ColourWindow1->refresh();
 }

@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-QRect TImageListItem::TileRect(int Frame) const
+QRect TImageListItem::tileRect(int Frame) const
 {
     if (Frame < 0 || TileWidth <= 0 || TileHeight <= 0)
         return {};
@@ -26,19 +26,19 @@ void TImageListItem::DrawTile(int X, int Y, int Frame, int BlendMode) const
     TOmegaScreen *Screen = List.OmegaScreen();
     if (!Screen || !Screen->IsReady() || BlendMode != 0)
         return;
-    const QRect Tile = TileRect(Frame);
+    const QRect Tile = tileRect(Frame);
     if (!Tile.isEmpty())
-        Screen->DrawImage(TextureImage, Tile, X, Y);
+        Screen->drawImage(TextureImage, Tile, X, Y);
 }
 
-void TImageListItem::DrawTileFrom(const QImage &Rows, int RowY, int X, int Y, int Frame) const
+void TImageListItem::drawTileFrom(const QImage &Rows, int RowY, int X, int Y, int Frame) const
 {
     TOmegaScreen *Screen = List.OmegaScreen();
     if (!Screen || !Screen->IsReady())
         return;
-    const QRect Tile = TileRect(Frame).translated(0, -RowY);
+    const QRect Tile = tileRect(Frame).translated(0, -RowY);
     if (!Tile.isEmpty() && Rows.rect().contains(Tile))
-        Screen->DrawImage(Rows, Tile, X, Y);
+        Screen->drawImage(Rows, Tile, X, Y);
 }
 
 QImage makeTexture(const QImage &Picture, QRgb Key, bool Transparent)
@@ -75,7 +75,7 @@ void TImageListItem::setPreparedPicture(const QImage &Ready)
     PreparedTransparent = Transparent;
 }
 
-bool TImageListItem::MakeTexture()
+bool TImageListItem::makeOwnTexture()
 {
     PictureWidth = std::max(1, Picture.width());
     PictureHeight = std::max(1, Picture.height());
@@ -101,22 +101,22 @@ void TOmegaImageList::SetOmegaScreen(TOmegaScreen *NewScreen)
     if (Screen == NewScreen)
         return;
     if (Screen)
-        Screen->Detach(this);
+        Screen->detach(this);
     Screen = NewScreen;
     if (Screen)
-        Screen->Attach(this);
+        Screen->attach(this);
 }
 
-void TOmegaImageList::MakeTextures()
+void TOmegaImageList::makeTextures()
 {
     for (int Index = 0; Index < ImageList.Count(); ++Index) {
         TImageListItem &Item = ImageList[Index];
-        if (!Item.MakeTexture())
+        if (!Item.makeOwnTexture())
             throw EOmegaFatal(u"Error"_s, u"Error creating texture "_s + Item.Name);
     }
 }
 
-void TOmegaImageList::ReplacePicture(int Index, const QImage &Picture,
+void TOmegaImageList::replacePicture(int Index, const QImage &Picture,
                                      std::shared_ptr<const colourroles::SheetRoles> NewRoles)
 {
     TImageListItem &Item = ImageList[Index];
@@ -127,16 +127,16 @@ void TOmegaImageList::ReplacePicture(int Index, const QImage &Picture,
     }
     const QImage Old = Item.Picture;
     Item.Picture = Picture;
-    if (Item.MakeTexture()) {
+    if (Item.makeOwnTexture()) {
         Item.Roles = std::move(NewRoles);
         return;
     }
     Item.Picture = Old;
-    (void)Item.MakeTexture();
+    (void)Item.makeOwnTexture();
     throw std::runtime_error((u"Error creating texture "_s + Item.Name).toStdString());
 }
 
-void TOmegaImageList::ReleaseTextures()
+void TOmegaImageList::releaseTextures()
 {
     for (int Index = 0; Index < ImageList.Count(); ++Index)
         ImageList[Index].TextureImage = QImage();

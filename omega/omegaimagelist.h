@@ -27,7 +27,7 @@ public:
 
     // Returns the picture rectangle of frame Frame (>= 0): tiles counted row by row from the
     // top-left, a frame past the last tile naming the last tile. Empty for a negative frame.
-    QRect TileRect(int Frame) const;
+    QRect tileRect(int Frame) const;
 
     // Draws tile Frame with its top-left corner at (X, Y) in the screen's drawing units, into
     // the frame being drawn. BlendMode 0 is alpha blending; the layer knows no other. A negative
@@ -37,11 +37,11 @@ public:
     // Draws tile Frame as DrawTile does in blend mode 0, but from Rows instead of the texture:
     // the texture's pixel rows from RowY on, as wide as the texture, recoloured. Draws nothing
     // when Rows does not hold the tile. ASSUMPTION: Rows has the texture's format.
-    void DrawTileFrom(const QImage &Rows, int RowY, int X, int Y, int Frame) const;
+    void drawTileFrom(const QImage &Rows, int RowY, int X, int Y, int Frame) const;
 
     // The texture made by the screen's InitDevice: the picture as ARGB32 premultiplied, with
     // TransparentColor fully transparent (when Transparent) and every other colour opaque.
-    const QImage &Texture() const { return TextureImage; }
+    const QImage &texture() const { return TextureImage; }
 
     // Takes a picture that is already its own texture, makeTexture(Ready, TransparentColor,
     // Transparent) pixel for pixel with the keying set now (as a sheet made at build time is):
@@ -63,7 +63,7 @@ public:
 
 private:
     friend class TOmegaImageList;
-    [[nodiscard]] bool MakeTexture();
+    [[nodiscard]] bool makeOwnTexture();
 
     TOmegaImageList &List;
     QImage TextureImage;
@@ -113,7 +113,7 @@ public:
     // ("Error creating texture <Name>") and keeps the old picture and texture when no texture
     // can be made of Picture. The item's Roles become NewRoles (null: the picture has no roles).
     // ASSUMPTION: Index names an item, and NewRoles, when given, is as large as Picture.
-    void ReplacePicture(int Index, const QImage &Picture,
+    void replacePicture(int Index, const QImage &Picture,
                         std::shared_ptr<const colourroles::SheetRoles> NewRoles = nullptr);
 
     TImageListItems ImageList;
@@ -121,9 +121,9 @@ public:
 private:
     friend class TOmegaScreen;
     // Throws EOmegaFatal ("Error", "Error creating texture <Name>") for a sheet without picture.
-    void MakeTextures();
-    void ReleaseTextures();
-    void ScreenGone() { Screen = nullptr; }
+    void makeTextures();
+    void releaseTextures();
+    void screenGone() { Screen = nullptr; }
 
     TOmegaScreen *Screen = nullptr;
 };

@@ -47,14 +47,14 @@ void tZolnierz::SetLayer(quint8 Layer, int Sheet, int FirstFrame)
     }
 }
 
-void tZolnierz::SetComposition(const Composition &Value)
+void tZolnierz::setComposition(const Composition &Value)
 {
     for (spritelayout::Layer Layer : spritelayout::Layers)
         SetLayer(quint8(Layer), Value.sheet(Layer), Value.firstFrame(Layer));
     Colours = Value.recolours();
 }
 
-Composition tZolnierz::GetComposition() const
+Composition tZolnierz::composition() const
 {
     Composition Value;
     Value.setLayer(spritelayout::Layer::Body, BodySheet, BodyFrame);
@@ -74,7 +74,7 @@ void tZolnierz::Move(float Elapsed)
     TSprite::Move(Elapsed);
 }
 
-int tZolnierz::FrameNumber(int FirstFrame, double Phase, int Dir)
+int tZolnierz::frameNumber(int FirstFrame, double Phase, int Dir)
 {
     // nearbyint follows the default rounding mode: to nearest, halves to even.
     const int Frame = int(std::nearbyint(FirstFrame + Phase + Dir));
@@ -88,63 +88,63 @@ void tZolnierz::Draw()
 {
     if (BodyFrame < 0)
         return;
-    SetFrameIndex(FrameNumber(BodyFrame, WalkPhase, Direction));
+    SetFrameIndex(frameNumber(BodyFrame, WalkPhase, Direction));
     // A direction between the groups draws nothing, as no group's order applies to it.
     const auto Group = spritelayout::directionAtOffset(Direction);
     if (!Group)
         return;
     for (spritelayout::Layer Layer : spritelayout::layerOrder(*Group))
-        DrawLayer(Layer);
+        drawLayer(Layer);
 }
 
-void tZolnierz::DrawLayer(spritelayout::Layer Layer)
+void tZolnierz::drawLayer(spritelayout::Layer Layer)
 {
     switch (Layer) {
     case spritelayout::Layer::Body:
-        DrawBody();
+        drawBody();
         break;
     case spritelayout::Layer::Face:
-        DrawFace();
+        drawFace();
         break;
     case spritelayout::Layer::Weapon:
-        DrawWeapon();
+        drawWeapon();
         break;
     case spritelayout::Layer::Shield:
-        DrawShield();
+        drawShield();
         break;
     }
 }
 
-void tZolnierz::DrawBody()
+void tZolnierz::drawBody()
 {
     const TImageListItem *Item = Image();
-    const RecolouredRow *Row = Item ? Recoloured(spritelayout::Layer::Body, *Item, GetFrameIndex()) : nullptr;
+    const RecolouredRow *Row = Item ? recoloured(spritelayout::Layer::Body, *Item, GetFrameIndex()) : nullptr;
     if (!Row) {
         TSprite::Draw();
         return;
     }
-    Item->DrawTileFrom(Row->Rows, Row->RowY, int(std::lrint(X)), int(std::lrint(Y)), GetFrameIndex());
+    Item->drawTileFrom(Row->Rows, Row->RowY, int(std::lrint(X)), int(std::lrint(Y)), GetFrameIndex());
 }
 
-void tZolnierz::DrawFace()
+void tZolnierz::drawFace()
 {
-    DrawLayer(spritelayout::Layer::Face, FaceSheet, FaceFrame,
+    drawLayer(spritelayout::Layer::Face, FaceSheet, FaceFrame,
               spritelayout::layerYOffset(spritelayout::Layer::Face));
 }
 
-void tZolnierz::DrawWeapon()
+void tZolnierz::drawWeapon()
 {
-    DrawLayer(spritelayout::Layer::Weapon, WeaponSheet, WeaponFrame,
+    drawLayer(spritelayout::Layer::Weapon, WeaponSheet, WeaponFrame,
               spritelayout::layerYOffset(spritelayout::Layer::Weapon));
 }
 
-void tZolnierz::DrawShield()
+void tZolnierz::drawShield()
 {
-    DrawLayer(spritelayout::Layer::Shield, ShieldSheet, ShieldFrame,
+    drawLayer(spritelayout::Layer::Shield, ShieldSheet, ShieldFrame,
               spritelayout::layerYOffset(spritelayout::Layer::Shield));
 }
 
-void tZolnierz::DrawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, int YOffset)
+void tZolnierz::drawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, int YOffset)
 {
     // A layer whose sheet is set but whose first frame is -1 (a loaded line that had no variant
     // for it) names no tile, so nothing is drawn for it.
@@ -154,21 +154,21 @@ void tZolnierz::DrawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, 
     const TImageListItem *Item = Sheets->ImageList.Item(Sheet);
     if (!Item)
         return;
-    const int Frame = FrameNumber(FirstFrame, WalkPhase, Direction);
-    if (const RecolouredRow *Row = Recoloured(Layer, *Item, Frame))
-        Item->DrawTileFrom(Row->Rows, Row->RowY, int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame);
+    const int Frame = frameNumber(FirstFrame, WalkPhase, Direction);
+    if (const RecolouredRow *Row = recoloured(Layer, *Item, Frame))
+        Item->drawTileFrom(Row->Rows, Row->RowY, int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame);
     else
         Item->DrawTile(int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame, 0);
 }
 
-const tZolnierz::RecolouredRow *tZolnierz::Recoloured(spritelayout::Layer Layer,
+const tZolnierz::RecolouredRow *tZolnierz::recoloured(spritelayout::Layer Layer,
                                                       const TImageListItem &Item, int Frame)
 {
     if (!Colours.anyIn(Layer) || !Item.Roles || Item.Roles->layer() != Layer)
         return nullptr;
-    const QImage &Texture = Item.Texture();
+    const QImage &Texture = Item.texture();
     const colourroles::SheetRoles &Map = *Item.Roles;
-    const QRect Tile = Item.TileRect(Frame);
+    const QRect Tile = Item.tileRect(Frame);
     if (Tile.isEmpty() || Texture.depth() != 32 || Texture.size() != QSize(Map.width(), Map.height())
         || Tile.bottom() >= Texture.height())
         return nullptr;

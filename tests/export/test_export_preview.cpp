@@ -5,6 +5,7 @@
 // buffer is compared, as the other preview tests do: the surface then fits it into the panel's
 // client area, which is the window's own business.
 
+#include <preview.h>
 #include <application.h>
 #include <colourwindow.h>
 #include <form1.h>
@@ -21,7 +22,7 @@ using namespace taliworexport;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
+constexpr QRgb DarkBlue = preview::BackgroundArgb;
 // Where the soldier's body tile stands in the preview, in drawing units: far enough from the
 // edges that its whole 32 x 48 frame shows even at 4:1.
 constexpr int SoldierX = 8;
@@ -86,7 +87,7 @@ void TestExportPreview::exportEqualsPreview()
 
     qint64 Now = 1000;
     TForm1 Form;
-    Form.OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+    Form.OmegaTimer1->setClock(std::make_unique<ManualClock>(Now));
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     QVERIFY(Soldier);
@@ -94,7 +95,7 @@ void TestExportPreview::exportEqualsPreview()
     Form.RadioGroup2->SetItemIndex(scale == 1 ? 0 : scale == 2 ? 1 : 2);
     Form.RadioGroup2Click(Form.RadioGroup2);
     QCOMPARE(Form.OmegaScreen1->ScaleX, float(scale));
-    Soldier->SetComposition(Value);
+    Soldier->setComposition(Value);
     Soldier->SetX(SoldierX);
     Soldier->SetY(SoldierY);
 
@@ -105,8 +106,8 @@ void TestExportPreview::exportEqualsPreview()
         Form.RadioGroup1->SetItemIndex(int(directionOfFrame(Frame)));
         Form.RadioGroup1Click(Form.RadioGroup1);
         Soldier->WalkPhase = stepOfFrame(Frame);
-        Form.OmegaTimer1->Tick(); // no time has passed: the frame shows this phase
-        const QImage Shown = previewFrame(Form.OmegaScreen1->BackBuffer(), scale);
+        Form.OmegaTimer1->tick(); // no time has passed: the frame shows this phase
+        const QImage Shown = previewFrame(Form.OmegaScreen1->backBuffer(), scale);
         const QImage Exported = Row.copy(QRect(QPoint(Frame * Renderer.frameSize().width(), 0),
                                                Renderer.frameSize()));
         QCOMPARE(Exported.size(), Shown.size());
@@ -126,17 +127,17 @@ void TestExportPreview::colourWindowDrivesPreview()
 {
     qint64 Now = 1000;
     TForm1 Form;
-    Form.OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+    Form.OmegaTimer1->setClock(std::make_unique<ManualClock>(Now));
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     QVERIFY(Soldier);
     Form.RadioGroup2->SetItemIndex(1);
     Form.RadioGroup2Click(Form.RadioGroup2);
-    Soldier->SetComposition(*Composition::fromCharacterLine(u"84 12 96 0"_s));
+    Soldier->setComposition(*Composition::fromCharacterLine(u"84 12 96 0"_s));
     Soldier->SetX(SoldierX);
     Soldier->SetY(SoldierY);
-    Form.OmegaTimer1->Tick();
-    const QImage Plain = Form.OmegaScreen1->BackBuffer().copy();
+    Form.OmegaTimer1->tick();
+    const QImage Plain = Form.OmegaScreen1->backBuffer().copy();
     const QImage PlainPicker = Form.Image1->Picture();
 
     Form.activateWindow();
@@ -185,8 +186,8 @@ void TestExportPreview::colourWindowDrivesPreview()
         Form.RadioGroup1->SetItemIndex(int(directionOfFrame(Frame)));
         Form.RadioGroup1Click(Form.RadioGroup1);
         Soldier->WalkPhase = stepOfFrame(Frame);
-        Form.OmegaTimer1->Tick();
-        const QImage Shown = previewFrame(Form.OmegaScreen1->BackBuffer(), 2);
+        Form.OmegaTimer1->tick();
+        const QImage Shown = previewFrame(Form.OmegaScreen1->backBuffer(), 2);
         const QImage Exported = Row.copy(QRect(QPoint(Frame * Renderer.frameSize().width(), 0),
                                                Renderer.frameSize()));
         QVERIFY2(Exported == Shown, qPrintable(u"frame %1 differs at %2"_s.arg(Frame).arg(firstDifference(Exported, Shown))));
@@ -197,8 +198,8 @@ void TestExportPreview::colourWindowDrivesPreview()
     Form.RadioGroup1->SetItemIndex(0);
     Form.RadioGroup1Click(Form.RadioGroup1);
     Soldier->WalkPhase = 0;
-    Form.OmegaTimer1->Tick();
-    QCOMPARE(Form.OmegaScreen1->BackBuffer(), Plain);
+    Form.OmegaTimer1->tick();
+    QCOMPARE(Form.OmegaScreen1->backBuffer(), Plain);
     QCOMPARE(Form.Image1->Picture(), PlainPicker);
 }
 

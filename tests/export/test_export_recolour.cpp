@@ -86,9 +86,9 @@ void TestExportRecolour::equalsRecolouredSheets()
     const QImage Drawn = Live.renderRow(Recoloured);
 
     TOmegaImageList Pre;
-    LoadSheets(Pre);
+    loadSheets(Pre);
     for (int Index = 0; Index < Pre.ImageList.Count(); ++Index)
-        Pre.ReplacePicture(Index, colourroles::recolouredSheet(embeddedSheet(Index), *embeddedRoles(Index),
+        Pre.replacePicture(Index, colourroles::recolouredSheet(embeddedSheet(Index), *embeddedRoles(Index),
                                                                Recoloured.recolours()));
     CharacterRenderer Reference(scale, &Pre);
     QCOMPARE(Drawn, Reference.renderRow(*Plain));

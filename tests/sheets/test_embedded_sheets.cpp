@@ -85,7 +85,7 @@ void TestEmbeddedSheets::itemsShareOneCopy()
 {
     TOmegaScreen Screen;
     TOmegaImageList List;
-    LoadSheets(List);
+    loadSheets(List);
     List.SetOmegaScreen(&Screen);
     Screen.InitDevice();
     QCOMPARE(List.ImageList.Count(), int(SheetTable.size()));
@@ -96,7 +96,7 @@ void TestEmbeddedSheets::itemsShareOneCopy()
         QCOMPARE(Item.PictureHeight, SheetTable[size_t(Index)].Height);
         // Picture and texture are the read-only embedded pixels themselves, not copies.
         QCOMPARE(Item.Picture.constBits(), embeddedSheet(Index).constBits());
-        QCOMPARE(Item.Texture().constBits(), Item.Picture.constBits());
+        QCOMPARE(Item.texture().constBits(), Item.Picture.constBits());
     }
 }
 
@@ -105,7 +105,7 @@ void TestEmbeddedSheets::otherPictureGetsItsOwnTexture()
     // A picture put into an item in place of the prepared one has its texture made from it.
     TOmegaScreen Screen;
     TOmegaImageList List;
-    LoadSheets(List);
+    loadSheets(List);
     QImage Own(64, 96, QImage::Format_RGB32);
     Own.fill(qRgb(0, 0, 0));
     Own.setPixel(3, 4, qRgb(9, 8, 7));
@@ -115,9 +115,9 @@ void TestEmbeddedSheets::otherPictureGetsItsOwnTexture()
     const TImageListItem &Item = List.ImageList[2];
     QCOMPARE(Item.PictureWidth, 64);
     QCOMPARE(Item.PictureHeight, 96);
-    QCOMPARE(Item.Texture(), makeTexture(Own, qRgb(0, 0, 0), true));
-    QCOMPARE(Item.Texture().pixel(3, 4), qRgb(9, 8, 7));
-    QCOMPARE(Item.Texture().pixel(0, 0), 0u);
+    QCOMPARE(Item.texture(), makeTexture(Own, qRgb(0, 0, 0), true));
+    QCOMPARE(Item.texture().pixel(3, 4), qRgb(9, 8, 7));
+    QCOMPARE(Item.texture().pixel(0, 0), 0u);
 }
 
 void TestEmbeddedSheets::embeddedRolesEqualGenerated_data()
@@ -135,7 +135,7 @@ void TestEmbeddedSheets::embeddedRolesEqualGenerated()
     QVERIFY(Embedded);
     QCOMPARE(Embedded->toMapFile(), Written.readAll());
     TOmegaImageList List;
-    LoadSheets(List);
+    loadSheets(List);
     QCOMPARE(List.ImageList[index].Roles, Embedded);
 }
 
