@@ -4,6 +4,8 @@
 
 #include "application.h"
 
+#include <taliworversion.h>
+
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -53,6 +55,11 @@ void TForm1::createMenu()
     MenuQuit = addItem(MenuFile, u"Zakończ"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), "MenuQuit",
                        [this] { MenuQuitClick(MenuQuit); });
 
+    MenuCharacter = menuBar()->addMenu(u"Pos&tać"_s);
+    MenuCharacter->setObjectName(u"MenuCharacter"_s);
+    MenuColours = addItem(MenuCharacter, u"Kolory…"_s, QKeySequence(Qt::CTRL | Qt::Key_K),
+                          "MenuColours", [this] { MenuColoursClick(MenuColours); });
+
     MenuHelp = menuBar()->addMenu(u"Pomo&c"_s);
     MenuHelp->setObjectName(u"MenuHelp"_s);
     MenuAbout = addItem(MenuHelp, u"O programie"_s, {}, "MenuAbout",
@@ -70,7 +77,7 @@ QString aboutText()
     return u"Taliwor %1\n\n"
            "Składa chodzącą postać z czterech warstw arkuszy kafelków.\n\n"
            "Licencja: MIT (kod), CC0 (grafika)\n"
-           "https://www.example.org/"_s.arg(QCoreApplication::applicationVersion());
+           "%2"_s.arg(QCoreApplication::applicationVersion(), QStringLiteral(TALIWOR_HOMEPAGE));
 }
 
 void TForm1::MenuAboutClick(QObject *)

@@ -78,6 +78,11 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
 
     AtlasPage Result;
     Result.Picture = QImage(Renderer.rowSize().width(), int(RowHeight * Count), QImage::Format_RGBA8888);
+    // A new picture takes the screen's resolution where there is a screen (96 dpi offscreen, the
+    // display's otherwise) and 100 dpi without one, and the PNG records it: one fixed value, so
+    // that the window and taliwor-export write the same bytes. 96 dpi, the window's own.
+    Result.Picture.setDotsPerMeterX(PageDotsPerMeter);
+    Result.Picture.setDotsPerMeterY(PageDotsPerMeter);
     JsonText Frames;
     JsonText Animations;
     JsonText Characters;
@@ -121,7 +126,21 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
             .raw(",\"face\":").number(Frames4[1])
             .raw(",\"weapon\":").number(Frames4[2])
             .raw(",\"shield\":").number(Frames4[3])
-            .raw("},\"from\":").number(FirstKey)
+            .raw("}");
+        // Only a recoloured character has the field, so a list without recolours exports the
+        // same bytes as before there were any.
+        if (!Value.recolours().empty()) {
+            Characters.raw(",\"recolours\":{");
+            bool FirstToken = true;
+            for (const colourroles::RoleColour &Each : Value.recolours().list()) {
+                const QString Token = colourroles::tokenText(Each);
+                const qsizetype Equals = Token.indexOf(u'=');
+                Characters.raw(FirstToken ? "" : ",").string(Token.first(Equals)).raw(":").string(Token.sliced(Equals + 1));
+                FirstToken = false;
+            }
+            Characters.raw("}");
+        }
+        Characters.raw(",\"from\":").number(FirstKey)
             .raw(",\"to\":").number(FirstKey + FramesPerCharacter - 1).raw("}");
     }
     JsonText Json;
