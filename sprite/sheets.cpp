@@ -16,11 +16,12 @@ std::shared_ptr<const colourroles::SheetRoles> embeddedRoles(int Index)
             const TEmbeddedSheet &Sheet = EmbeddedSheets[Each];
             if (!Sheet.Roles)
                 continue;
-            // sheetbake checked the map when it embedded it.
+            // sheetbake checked the map, every code of it, when it embedded it: at start only
+            // its header and row colours are read.
             auto Map = colourroles::SheetRoles::fromMapFile(
                 colourroles::Layer(Each),
                 QByteArray::fromRawData(reinterpret_cast<const char *>(Sheet.Roles), Sheet.RolesSize),
-                nullptr);
+                nullptr, true);
             if (Map)
                 Made[Each] = std::make_shared<const colourroles::SheetRoles>(std::move(*Map));
         }

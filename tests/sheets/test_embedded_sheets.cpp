@@ -4,6 +4,7 @@
 
 #include <omegaimagelist.h>
 #include <omegascreen.h>
+#include <sheetpixels.h>
 #include <sheetroles.h>
 #include <sheets.h>
 
@@ -134,6 +135,11 @@ void TestEmbeddedSheets::embeddedRolesEqualGenerated()
     const auto Embedded = embeddedRoles(index);
     QVERIFY(Embedded);
     QCOMPARE(Embedded->toMapFile(), Written.readAll());
+    // Held once: the map's codes are the embedded bytes themselves, not a copy made at start.
+    const TEmbeddedSheet &Sheet = EmbeddedSheets[size_t(index)];
+    const qsizetype Codes = qsizetype(Embedded->width()) * Embedded->height();
+    QVERIFY(Embedded->codes() >= Sheet.Roles);
+    QVERIFY(Embedded->codes() + Codes == Sheet.Roles + Sheet.RolesSize);
     TOmegaImageList List;
     loadSheets(List);
     QCOMPARE(List.ImageList[index].Roles, Embedded);
