@@ -119,6 +119,8 @@ public:
     void openListFile(const QString &FileName);
     // Own sheets (app/form1_sheets.cpp).
     void MenuLoadSheetsClick(QObject *Sender);
+    // Loads the sheets of Folder as "Wczytaj własne arkusze…" does once a folder is chosen.
+    void loadSheetFolder(const QString &Folder);
     void MenuRestoreSheetsClick(QObject *Sender);
     // Exports (app/form1_export.cpp).
     void MenuExportCharacterClick(QObject *Sender);
@@ -134,6 +136,8 @@ public:
     // library's useSheets, which makes their textures, and shows the selected sheet again. The soldier keeps its layers' first frames.
     // ASSUMPTION: every picture given has passed the sheet check.
     void useSheets(const SheetPictures &Pictures);
+    // Shows the sheet selected in ComboBox1 again, after the sheets changed.
+    void showSelectedSheet();
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
     int exportScale() const;
 

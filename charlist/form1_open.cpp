@@ -1,6 +1,7 @@
 // Opening a list file: the strict reader's compositions in place of the list's entries.
 
 #include <application.h>
+#include <background.h>
 #include <form1.h>
 
 #include <listerrors.h>
@@ -12,6 +13,9 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +45,45 @@ bool mayReplaceList(QWidget *Parent)
     return Box.clickedButton() == Yes;
 }
 
+// The entries of a list read, as the items ComboBox2 holds (each the text of its character line,
+// as addItem makes them), made off the GUI thread: putting 271,000 items into the combo box
+// one by one would stall the window. Owns them until they are taken.
+class ListItems
+{
+public:
+    ListItems() = default;
+    explicit ListItems(QList<QStandardItem *> Made) : Items(std::move(Made)) {}
+    ListItems(ListItems &&Other) noexcept : Items(std::exchange(Other.Items, {})) {}
+    ListItems &operator=(ListItems &&Other) noexcept
+    {
+        std::swap(Items, Other.Items);
+        return *this;
+    }
+    ~ListItems() { qDeleteAll(Items); }
+
+    qsizetype size() const { return Items.size(); }
+    QList<QStandardItem *> take() { return std::exchange(Items, {}); }
+    QStringList lines() const
+    {
+        QStringList Lines;
+        for (const QStandardItem *Item : Items)
+            Lines << Item->text();
+        return Lines;
+    }
+
+private:
+    QList<QStandardItem *> Items;
+};
+
+ListItems listItems(const QList<Composition> &Read)
+{
+    QList<QStandardItem *> Items;
+    Items.reserve(Read.size());
+    for (const Composition &Character : Read)
+        Items.append(new QStandardItem(Character.toCharacterLine()));
+    return ListItems(std::move(Items));
+}
+
 } // namespace
 
 void TForm1::MenuOpenListClick(QObject *)
@@ -54,10 +97,13 @@ void TForm1::MenuOpenListClick(QObject *)
 void TForm1::openListFile(const QString &FileName)
 {
     // The whole file is read and checked before the list is touched; a first frame must name a
-    // row of the sheet in use now, built-in or the user's own.
-    QList<Composition> Read;
+    // row of the sheet in use now, built-in or the user's own. Reading, and making the list's
+    // items, happen off the GUI thread: the window goes on answering, with the user's input held
+    // back until the list is read.
+    const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
+    ListItems Read;
     try {
-        Read = readListFile(FileName, sheetRowCounts(*OmegaImageList1));
+        Read = runInBackground([&FileName, &Rows] { return listItems(readListFile(FileName, Rows)); });
     } catch (const EListFileError &Error) {
         // A list file refused whole, in the window's words around the reader's own.
         throw EUserMessage(openProblemText(Error));
@@ -66,12 +112,11 @@ void TForm1::openListFile(const QString &FileName)
         throw EInsertLineError();
     if (ComboBox2->count() > 0 && !mayReplaceList(this))
         return;
-    QStringList Lines;
-    Lines.reserve(Read.size());
-    for (const Composition &Character : Read)
-        Lines.append(Character.toCharacterLine());
     ComboBox2->clear();
-    ComboBox2->addItems(Lines);
+    if (auto *Model = qobject_cast<QStandardItemModel *>(ComboBox2->model()))
+        Model->invisibleRootItem()->appendRows(Read.take());
+    else
+        ComboBox2->addItems(Read.lines());
     // The combo box selects the first item put into an empty list; opening selects none.
     ComboBox2->setCurrentIndex(-1);
 }

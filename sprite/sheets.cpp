@@ -5,7 +5,9 @@
 #include <omegaimagelist.h>
 #include <sheetroles.h>
 
+#include <future>
 #include <mutex>
+#include <tuple>
 
 std::shared_ptr<const colourroles::SheetRoles> embeddedRoles(int Index)
 {
@@ -69,10 +71,38 @@ void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QIma
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const QImage &Picture = Own.at(size_t(Index));
-        // A built-in sheet comes back with its roles; an own sheet has none.
+        // A built-in sheet comes back with its roles, as the texture it is; an own sheet has no
+        // roles.
         if (Picture.isNull())
-            List.replacePicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
+            List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
         else
             List.replacePicture(Index, Picture);
+    }
+}
+
+SheetTextures sheetTextures(SheetPictures Own)
+{
+    SheetTextures Made;
+    std::array<std::future<QImage>, std::tuple_size_v<SheetPictures>> Work;
+    for (size_t Index = 0; Index < Own.size(); ++Index)
+        if (!Own[Index].isNull())
+            Work[Index] = std::async(std::launch::async, [Picture = std::move(Own[Index])]() mutable {
+                // The sheets' keying, as loadSheets sets it: pure black is transparent.
+                return makeTexture(std::move(Picture), qRgb(0, 0, 0), true);
+            });
+    for (size_t Index = 0; Index < Work.size(); ++Index)
+        if (Work[Index].valid())
+            Made.Textures[Index] = Work[Index].get();
+    return Made;
+}
+
+void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn)
+{
+    for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
+        const QImage &Texture = Own.Textures.at(size_t(Index));
+        if (Texture.isNull())
+            List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
+        else
+            List.replacePreparedPicture(Index, Texture);
     }
 }
