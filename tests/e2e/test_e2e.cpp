@@ -197,8 +197,16 @@ void TestEndToEnd::opensAListAndSavesItAgain()
         if (!xdotool(Display, {u"key"_s, u"Return"_s}))
             return false;
         for (QDeadlineTimer Wait(10'000); !Wait.hasExpired(); QTest::qWait(50))
-            if (focusedWindowName(Display) != Dialog)
-                return bool(xdotool(Display, {u"windowfocus"_s, u"--sync"_s, Main}));
+            if (focusedWindowName(Display) != Dialog) {
+                if (!xdotool(Display, {u"windowfocus"_s, u"--sync"_s, Main}))
+                    return false;
+                // The window has the focus, but its keys can still go to the dialog's closing
+                // name completer for some milliseconds: keys pressed then are lost. The loop
+                // that drew frames back to back hid this by chance; the one that sleeps between
+                // steps shows it in about a third of runs under load. No user types this fast.
+                QTest::qWait(300);
+                return true;
+            }
         return false;
     };
     QVERIFY2(Dialogue(u"ctrl+o"_s, Opened), "the open dialog did not take the file");
