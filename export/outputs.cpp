@@ -57,7 +57,15 @@ void OutputSet::write(const QString &FileName, const std::function<void(QIODevic
                                                       Target.fileName() + u".XXXXXX"_s);
     if (!Temporary->open())
         fail(FileName, Temporary->errorString());
-    Write(*Temporary);
+    try {
+        Write(*Temporary);
+    } catch (...) {
+        // An encoder sees only that its device refused the bytes; the device knows the
+        // system's reason (a full disk, the file-size limit), which is what the user needs.
+        if (Temporary->error() != QFileDevice::NoError)
+            fail(FileName, Temporary->errorString());
+        throw;
+    }
     if (!Temporary->flush() || Temporary->error() != QFileDevice::NoError)
         fail(FileName, Temporary->errorString());
     // On disk before it can take the name, so that a crash cannot leave a named empty file.

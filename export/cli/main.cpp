@@ -13,7 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -29,11 +32,27 @@ int complain(const QString &Message, int Status)
     return Status;
 }
 
+// Flushes standard output; returns false, after saying why on standard error, when any of
+// what was written to it has not gone out (a full disk, a closed pipe).
+bool finishStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    const int Error = errno;
+    std::fprintf(stderr, "taliwor-export: cannot write to standard output: %s\n",
+                 Error ? std::strerror(Error) : "write error");
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // Rendering and PNG writing need Qt Gui's classes but no platform, so no display either.
+    // Past a file-size limit a write must fail with EFBIG and be reported, not end the process
+    // with no word and its temporaries left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(u"taliwor-export"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(TALIWOR_VERSION));
@@ -74,11 +93,11 @@ int main(int argc, char *argv[])
         return usageError(Parser.errorText());
     if (Parser.isSet(Help)) {
         std::fputs(Parser.helpText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return finishStandardOutput() ? 0 : OutputFailed;
     }
     if (Parser.isSet(Version)) {
         std::printf("taliwor-export %s\n", TALIWOR_VERSION);
-        return 0;
+        return finishStandardOutput() ? 0 : OutputFailed;
     }
     const QStringList Lists = Parser.positionalArguments();
     if (Lists.size() != 1)
@@ -115,7 +134,7 @@ int main(int argc, char *argv[])
         const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom);
         for (const QString &Name : Written)
             std::printf("%s\n", Name.toLocal8Bit().constData());
-        return 0;
+        return finishStandardOutput() ? 0 : OutputFailed;
     } catch (const EListFileError &Error) {
         return complain(QString::fromUtf8(Error.what()), BadInput);
     } catch (const std::exception &Error) {
