@@ -89,7 +89,7 @@ QStringList exportListFile(const QString &ListFile, const ExportOptions &Options
     CharacterRenderer Renderer(Options.Scale, Sheets);
     const QList<Composition> List = readListFile(ListFile, Renderer.sheetRows());
     if (List.isEmpty())
-        throw EListFileError(ListFile, 0, u"the list holds no character"_s);
+        throw EListFileError(ListFile, 0, emptyListProblem());
     return exportCompositions(List, Renderer, Options);
 }
 

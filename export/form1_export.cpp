@@ -85,7 +85,7 @@ void TForm1::MenuExportListClick(QObject *)
         List = readList(Device, u"lista"_s, sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
         throw EListExportError(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
-                                   .arg(Error.problem()));
+                                   .arg(Error.problemPolish()));
     }
     if (!AskExportFile(u"png"_s))
         return;

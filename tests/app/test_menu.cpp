@@ -326,23 +326,30 @@ void TestMenu::openRefusesBadFile_data()
     QTest::addColumn<QString>("message"); // %1: the file
     const QString OnLine = u"Plik %1 nie jest poprawną listą postaci.\nWiersz "_s;
     QTest::newRow("letter in a field") << QByteArray("0 -1 -1 -1\r\n24 x12 -1 -1\r\n")
-                                       << OnLine + u"2: 'x12' is not a valid integer value."_s;
+                                       << OnLine + u"2: 'x12' nie jest poprawną liczbą całkowitą."_s;
     QTest::newRow("no body") << QByteArray("-1 12 -1 -1\r\n")
-                             << OnLine + u"1: the body must not be -1: every character has a body."_s;
+                             << OnLine + u"1: korpus nie może być -1: każda postać ma korpus."_s;
     QTest::newRow("not a first frame") << QByteArray("0 -1 -1 -1\r\n0 -1 -1 -1\r\n0 13 -1 -1\r\n")
-                                       << OnLine + u"3: face frame 13 is not the first frame of a row (a multiple of 12)"_s;
+                                       << OnLine + u"3: klatka twarzy 13 nie jest pierwszą klatką wiersza (wielokrotnością 12)"_s;
     QTest::newRow("past the last row") << QByteArray("264 -1 -1 -1\r\n")
-                                       << OnLine + u"1: body frame 264 is past the last row of its sheet (22 rows: first frames 0 to 252)"_s;
+                                       << OnLine + u"1: klatka korpusu 264 leży za ostatnim wierszem arkusza (wierszy: 22; pierwsze klatki od 0 do 252)"_s;
     QTest::newRow("three fields") << QByteArray("0 -1 -1\r\n")
-                                  << OnLine + u"1: 3 fields; a line holds exactly 4 (body face weapon shield), separated by single blanks."_s;
+                                  << OnLine + u"1: liczba pól: 3; wiersz zawiera dokładnie 4 pola (korpus twarz broń tarcza) oddzielone pojedynczymi spacjami."_s;
     QTest::newRow("empty line") << QByteArray("0 -1 -1 -1\r\n\r\n0 -1 -1 -1\r\n")
-                                << OnLine + u"2: empty line; a line holds the four first frames \"body face weapon shield\""_s;
+                                << OnLine + u"2: pusty wiersz; wiersz zawiera cztery pierwsze klatki \"korpus twarz broń tarcza\""_s;
     QTest::newRow("not text: a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-                                         << OnLine + u"1: is not valid UTF-8 text."_s;
+                                         << OnLine + u"1: nie jest poprawnym tekstem UTF-8."_s;
     QTest::newRow("not text: a NUL byte") << QByteArray("0 -1 -1 -1\r\n0 -1\0 -1 -1\r\n", 24)
-                                          << OnLine + u"2: holds a NUL byte: not a text file."_s;
+                                          << OnLine + u"2: zawiera bajt NUL: to nie jest plik tekstowy."_s;
+    QTest::newRow("a hidden U+200B") << QByteArray("0 -1\xE2\x80\x8B -1 -1\r\n")
+                                     << OnLine + u"1: niewidoczny znak U+200B w polu 2: pole zawiera tylko znak liczby i cyfry."_s;
+    QTest::newRow("a long field, shortened to fit the box")
+        << QByteArray("0 -1 -1 1" + QByteArray(200, 'x') + "\r\n")
+        << OnLine + u"1: '1xxxxxxxxxxxxxxx…xxxx' (długość: 201) nie jest poprawną liczbą całkowitą."_s;
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "0\0 \0-\0" "1\0")
+                            << u"Nie można otworzyć listy %1: to plik w UTF-16: zapisz go w UTF-8."_s;
     QTest::newRow("too large") << QByteArray("0 -1 -1 -1\r\n").repeated(400'000)
-                               << u"Nie można otworzyć listy %1: larger than 4 MiB; a list file is text of at most 4194304 bytes."_s;
+                               << u"Nie można otworzyć listy %1: jest większy niż 4 MiB; plik listy to tekst o długości najwyżej 4194304 bajtów."_s;
 }
 
 void TestMenu::openRefusesBadFile()
@@ -685,8 +692,8 @@ void TestMenu::exportListRefusesBadLine()
     shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Box.Text, u"Listy nie można wyeksportować.\nWiersz 2: body frame 60 is past the last "
-                       "row of its sheet (1 rows: first frames 0 to 0)"_s);
+    QCOMPARE(Box.Text, u"Listy nie można wyeksportować.\nWiersz 2: klatka korpusu 60 leży za ostatnim "
+                       "wierszem arkusza (wierszy: 1; pierwsze klatki od 0 do 0)"_s);
     QCOMPARE(entriesOf(Folder->path()), QStringList{u"moje"_s});
 }
 
