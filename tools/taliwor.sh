@@ -20,7 +20,7 @@ packages=(
     xvfb xauth xdotool imagemagick fonts-liberation2
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file
-    pkg-config libgif-dev libimagequant-dev
+    pkg-config libgif-dev libimagequant-dev zlib1g-dev
     chromium
 )
 # Debian's npm, unless an npm is already there (Node.js from elsewhere brings its own, and

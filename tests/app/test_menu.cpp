@@ -5,6 +5,7 @@
 #include "../charlist/support.h"
 
 #include <application.h>
+#include <fifo.h>
 #include <formdriver.h>
 #include <modalscript.h>
 #include <sheetfiles.h>
@@ -98,6 +99,7 @@ private:
     void focusPicker();
 
     std::unique_ptr<TestFolder> Folder;
+    std::vector<std::unique_ptr<TestFifo>> Fifos; // "<fifo>" in writeFolder's contents
 };
 
 void TestMenu::init()
@@ -110,6 +112,7 @@ void TestMenu::init()
 void TestMenu::cleanup()
 {
     delete Form;
+    Fifos.clear();
     Folder.reset();
 }
 
@@ -138,8 +141,12 @@ QString TestMenu::writeFolder(const QString &Name, const Files &Contents)
 {
     const QString Path = Folder->filePath(Name);
     QDir().mkpath(Path);
-    for (auto File = Contents.cbegin(); File != Contents.cend(); ++File)
-        writeBytes(Path + u'/' + File.key(), File.value());
+    for (auto File = Contents.cbegin(); File != Contents.cend(); ++File) {
+        if (File.value() == "<fifo>")
+            Fifos.push_back(std::make_unique<TestFifo>(Path + u'/' + File.key()));
+        else
+            writeBytes(Path + u'/' + File.key(), File.value());
+    }
     return Path;
 }
 
@@ -433,7 +440,13 @@ void TestMenu::badSheets_data()
         << Files{{u"twarze.png"_s, encoded(filled(384, 40, qRgb(9, 9, 9)))}}
         << u"Arkusz %1/twarze.png ma wysokość 40 px; wysokość musi być dodatnią wielokrotnością 32 px."_s;
     QTest::newRow("not an image") << Files{{u"bron.png"_s, "0 -1 -1 -1\r\n"}}
-                                  << u"Plik %1/bron.png nie jest czytelnym obrazem."_s;
+                                  << u"Plik %1/bron.png nie jest obrazem PNG; arkusz to plik PNG."_s;
+    QTest::newRow("a BMP picture") << Files{{u"bron.png"_s, encoded(filled(384, 64, qRgb(9, 9, 9)), "BMP")}}
+                                   << u"Plik %1/bron.png nie jest obrazem PNG; arkusz to plik PNG."_s;
+    QTest::newRow("cut short") << Files{{u"korpus.png"_s, Good.chopped(40)}}
+                               << u"Plik PNG %1/korpus.png jest uszkodzony: kończy się, zanim obraz jest kompletny."_s;
+    QTest::newRow("a FIFO, with no writer") << Files{{u"twarze.png"_s, "<fifo>"}}
+                                            << u"%1/twarze.png to potok FIFO, a nie plik obrazu."_s;
     QTest::newRow("empty file") << Files{{u"tarcze.png"_s, QByteArray()}}
                                 << u"Plik %1/tarcze.png jest pusty."_s;
     QTest::newRow("huge declared size") << Files{{u"korpus.png"_s, declaredPng(384, 32800)}}
