@@ -322,11 +322,13 @@ SheetRead readSheet(QIODevice &Device, const QString &FileName)
 {
     if (!Device.isOpen() && !Device.open(QIODevice::ReadOnly))
         return refused(FileName, SheetRule::NotReadable, {}, Device.errorString());
-    // Read whole, up to one byte past the limit: the structure is checked before decoding.
+    // Read whole, up to one piece past the limit: the structure is checked before decoding.
+    if (!Device.isSequential() && Device.size() - Device.pos() > MaxSheetFileBytes)
+        return refused(FileName, SheetRule::FileTooLarge);
     QByteArray Bytes;
     for (;;) {
-        const QByteArray Piece = Device.read(MaxSheetFileBytes + 1 - Bytes.size());
-        if (Piece.isEmpty() && !Device.waitForReadyRead(-1))
+        const QByteArray Piece = Device.read(1024 * 1024);
+        if (Piece.isEmpty() && (!Device.isSequential() || !Device.waitForReadyRead(-1)))
             break;
         Bytes += Piece;
         if (Bytes.size() > MaxSheetFileBytes)
