@@ -41,10 +41,6 @@ inline constexpr qint64 MaxListFileBytes = 4 * 1024 * 1024;
 // most 4 x 11 + 3 bytes; the rest is room for the signs and leading zeros the window accepts.
 inline constexpr qint64 MaxListLineBytes = 256;
 
-// The number of variant rows in the sheet of each layer (body, face, weapon, shield): the
-// first frames a line may name.
-using SheetRowCounts = std::array<int, spritelayout::LayerCount>;
-
 // What is wrong with a list file or one of its lines, in the words of both languages: English
 // for the command line, Polish for the window. Every text the reader gives is made by one table
 // in listreader.cpp.

@@ -1,6 +1,6 @@
 #include "sheetcheck.h"
 
-#include <sheets.h>
+#include <spritelayout.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -20,7 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
-static_assert(SheetWidth == FramesPerRow * TileSize && SheetRowHeight == TileSize);
+static_assert(SheetWidth == spritelayout::FramesPerRow * spritelayout::TileSize
+              && SheetRowHeight == spritelayout::TileSize);
 
 namespace {
 
@@ -389,7 +390,7 @@ SheetRead readSheetFile(const QString &FileName)
 
 QString sheetFileName(int Sheet)
 {
-    return QString::fromUtf16(SheetTable.at(size_t(Sheet)).Name) + u".png"_s;
+    return QString::fromUtf16(spritelayout::BuiltInSheets.at(size_t(Sheet)).Name) + u".png"_s;
 }
 
 SheetFolderRead readSheetFolder(const QString &Folder)

@@ -7,6 +7,8 @@
 
 #include <inputfile.h>
 
+#include <usermessage.h>
+
 #include <QImage>
 #include <QString>
 
@@ -52,14 +54,6 @@ struct SheetProblem
     QString Detail; // the image reader's or the system's own words; may be empty
     fileio::InputKind Kind = fileio::InputKind::Regular; // what the name is, for NotRegular
     PngFault Fault = PngFault::None;                     // for Damaged
-};
-
-// A sheet or folder of sheets refused; what() is the message in UTF-8, as the error display and
-// the command line show it.
-class ESheetError : public std::runtime_error
-{
-public:
-    explicit ESheetError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
 };
 
 // Returns the problem in English for the command line, "FILE: what is wrong".
