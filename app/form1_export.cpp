@@ -96,7 +96,7 @@ void TForm1::MenuExportGifClick(QObject *)
         return;
     CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
     const GifAnimation Walk = walkAnimation(Renderer, Soldier->composition());
-    fileio::OutputSet Files;
+    fileio::OutputSet Files(ExportDialog1->FileName);
     Files.write(ExportDialog1->FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
     Files.commit();
 }

@@ -1,9 +1,12 @@
 #include "exporter.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImageWriter>
 #include <QIODevice>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
@@ -36,12 +39,36 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options)
     return Names;
 }
 
+QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written)
+{
+    const QFileInfo Prefix(Options.Prefix);
+    const QString Base = QRegularExpression::escape(Prefix.fileName());
+    const QRegularExpression Ours(u"^%1(\\.(png|json)|-(0|[1-9][0-9]*)\\.(png|json|gif))$"_s.arg(Base));
+    QStringList WrittenNames;
+    for (const QString &Name : Written)
+        WrittenNames << QFileInfo(Name).fileName();
+    QStringList Left;
+    const QDir Folder = Prefix.absoluteDir();
+    for (const QString &Name : Folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (Ours.match(Name).hasMatch() && !WrittenNames.contains(Name))
+            Left << Options.Prefix.chopped(Prefix.fileName().size()) + Name;
+    // Numbered names in the order of their numbers, as the pages and lines go.
+    std::sort(Left.begin(), Left.end(), [](const QString &A, const QString &B) {
+        return A.size() != B.size() ? A.size() < B.size() : A < B;
+    });
+    return Left;
+}
+
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options)
 {
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
-    fileio::OutputSet Outputs;
+    fileio::OutputSet Outputs(Options.Prefix);
+    // Before anything is drawn or written: no output may be a file the run reads.
+    ExportOptions Drawn = Options;
+    Drawn.Scale = Renderer.scale();
+    Outputs.protectInputs(Options.Inputs, exportFileNames(List.size(), Drawn));
     // Drawing stays on this thread; encoding and writing each piece runs on a second one while
     // the next piece is drawn. Only the writer touches Outputs until it has finished, and at
     // most two pages are in memory: the one being written and the one being drawn. Declared
@@ -90,7 +117,9 @@ QStringList exportListFile(const QString &ListFile, const ExportOptions &Options
     const QList<Composition> List = readListFile(ListFile, Renderer.sheetRows());
     if (List.isEmpty())
         throw EListFileError(ListFile, 0, emptyListProblem());
-    return exportCompositions(List, Renderer, Options);
+    ExportOptions WithList = Options;
+    WithList.Inputs << ListFile;
+    return exportCompositions(List, Renderer, WithList);
 }
 
 } // namespace taliworexport

@@ -28,11 +28,17 @@ struct ExportOptions
     QString Prefix;
     int Scale = 1;    // 1, 2 or 4
     bool Gif = false; // also one GIF per character
+    QStringList Inputs; // files the run reads (the list, own sheets): no output may be one of them
 };
 
 // Returns the names of the files that exporting Count characters with Options writes, in the
 // order they are written: the pages' PNG and JSON, then the GIFs.
 QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
+
+// Returns the files in the prefix's folder that carry an export's names for Options.Prefix
+// (PREFIX.png, PREFIX.json, PREFIX-<n>.png, PREFIX-<n>.json, PREFIX-<n>.gif) but are not among
+// Written: what an earlier, longer export left, which this run neither wrote nor removed.
+QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written);
 
 // Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
 // names of the files written. Each page is encoded and written on a second thread while the

@@ -3,6 +3,7 @@
 // missing or unreadable list. On any error no output file is created or changed.
 
 #include <exporter.h>
+#include <outputset.h>
 #include <listreader.h>
 #include <omegaimagelist.h>
 #include <sheetcheck.h>
@@ -54,6 +55,8 @@ int main(int argc, char *argv[])
     // Past a file-size limit a write must fail with EFBIG and be reported, not end the process
     // with no word and its temporaries left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    // An interrupted run removes its temporaries and ends with the signal.
+    fileio::installInterruptCleanup();
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(u"taliwor-export"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(TALIWOR_VERSION));
@@ -130,15 +133,26 @@ int main(int argc, char *argv[])
             BuiltIn.append(OwnSheets.ImageList[Index].Picture);
         useSheets(OwnSheets, Read.Pictures, BuiltIn);
         DrawnFrom = &OwnSheets;
+        for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
+            if (!Read.Pictures.at(size_t(Sheet)).isNull())
+                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sheetFileName(Sheet));
     }
 
     try {
         const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom);
         for (const QString &Name : Written)
             std::printf("%s\n", Name.toLocal8Bit().constData());
+        // Never removed, as this run did not write them, but said: an engine loading the
+        // prefix's pages or GIFs by number would find them.
+        const QStringList Left = taliworexport::filesNotWritten(Options, Written);
+        if (!Left.isEmpty())
+            std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
+                         Left.join(u' ').toLocal8Bit().constData());
         return finishStandardOutput() ? 0 : OutputFailed;
     } catch (const EListFileError &Error) {
         return complain(QString::fromUtf8(Error.what()), BadInput);
+    } catch (const fileio::EOutputIsInput &Error) {
+        return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), BadInput);
     } catch (const std::exception &Error) {
         return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), OutputFailed);
     }
