@@ -473,13 +473,13 @@ void OutputSet::commit()
                 fail(File->FileName, u"it is not a regular file"_s);
             if (Old.st_uid != Me)
                 fail(File->FileName, u"it belongs to another user, who would lose it"_s);
-            if (::access(To.constData(), W_OK) != 0)
-                failErrno(File->FileName, errno);
             const int Flags = attributesOf(To, 0);
             if (Flags & FS_IMMUTABLE_FL)
                 fail(File->FileName, u"it is immutable (chattr +i)"_s);
             if (Flags & FS_APPEND_FL)
                 fail(File->FileName, u"it is append-only (chattr +a)"_s);
+            if (::access(To.constData(), W_OK) != 0)
+                failErrno(File->FileName, errno);
             S.Mode = Old.st_mode & 07777;
         } else if (errno != ENOENT) {
             failErrno(File->FileName, errno);
