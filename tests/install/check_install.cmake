@@ -98,6 +98,29 @@ foreach(sheet IN LISTS sheets)
         fail("the sheet ${sheet}.png is ${width} x ${height}, not 384 wide in rows of 32")
     endif()
 endforeach()
+# The installed sheets are a starting point for own ones: the exporter takes the folder as it is,
+# without a word, and draws the same frames from it as from its built-in sheets.
+if(WITH_EXPORT)
+    set(work "${PREFIX}/../sheets-check")
+    file(REMOVE_RECURSE "${work}")
+    file(MAKE_DIRECTORY "${work}")
+    file(WRITE "${work}/list.txt" "84 12 96 0\r\n252 336 384 300\r\n")
+    execute_process(COMMAND "${PREFIX}/bin/taliwor-export" list.txt --out built-in
+        WORKING_DIRECTORY "${work}" RESULT_VARIABLE built_in_status ERROR_VARIABLE built_in_err OUTPUT_QUIET)
+    execute_process(COMMAND "${PREFIX}/bin/taliwor-export" list.txt --out own
+            --sheets "${PREFIX}/share/taliwor/sheets"
+        WORKING_DIRECTORY "${work}" RESULT_VARIABLE own_status ERROR_VARIABLE own_err OUTPUT_QUIET)
+    if(NOT built_in_status EQUAL 0 OR NOT own_status EQUAL 0 OR NOT own_err STREQUAL "")
+        fail("taliwor-export --sheets share/taliwor/sheets: status ${own_status}, '${own_err}' (built in: ${built_in_status}, '${built_in_err}')")
+    else()
+        file(SHA256 "${work}/built-in.png" built_in_hash)
+        file(SHA256 "${work}/own.png" own_hash)
+        if(NOT built_in_hash STREQUAL own_hash)
+            fail("the installed sheets draw other frames than the built-in ones")
+        endif()
+    endif()
+    file(REMOVE_RECURSE "${work}")
+endif()
 
 # A PNG starts with its 8-byte signature and the IHDR chunk: width and height as 32-bit big-endian
 # numbers at offsets 16 and 20, the bit depth at 24 and the colour type at 25 (6: RGBA).
