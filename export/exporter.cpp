@@ -89,11 +89,11 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             Outputs.write(Png, [&](QIODevice &Device) {
                 QImageWriter Writer(&Device, "png");
                 if (!Writer.write(Made->Picture))
-                    throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Png, Writer.errorString()).toStdString());
+                    throw fileio::EOutputError(Png, Writer.errorString());
             });
             Outputs.write(Stem + u".json"_s, [&](QIODevice &Device) {
                 if (Device.write(Made->Json) != Made->Json.size())
-                    throw fileio::EOutputError(u"cannot write %1.json: %2"_s.arg(Stem, Device.errorString()).toStdString());
+                    throw fileio::EOutputError(Stem + u".json"_s, Device.errorString());
             });
         });
     }

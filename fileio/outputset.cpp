@@ -286,8 +286,11 @@ OutputSet::OutputSet(const QString &Prefix, int LockTimeoutMs)
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockTimeoutMs);
     for (;;) {
         const int Handle = ::open(LockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (Handle < 0)
-            failErrno(LockPath, errno);
+        if (Handle < 0) {
+            // A folder that takes no new file takes no output either: the first write says so.
+            LockError = errno;
+            return;
+        }
         if (::flock(Handle, LOCK_EX | LOCK_NB) == 0) {
             // The holder before us removes the name as it lets go: ours must still be it.
             struct stat Locked {}, Named {};
@@ -373,7 +376,7 @@ void OutputSet::write(const QString &FileName, const std::function<void(QIODevic
     if (Target.absolutePath() != Folder)
         fail(FileName, u"not in the folder of its set, %1"_s.arg(QDir::toNativeSeparators(Folder)));
     if (!Held)
-        fail(FileName, u"the set's lock could not be taken"_s);
+        failErrno(FileName, LockError ? LockError : EIO);
 
     // A short name of the set's own, whatever the length of the output's.
     QString Temporary;

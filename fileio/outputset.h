@@ -112,6 +112,7 @@ private:
     std::unique_ptr<Lock> Held;
     QString Folder;
     QString Stem;
+    int LockError = 0; // errno of a lock file that could not be made
     std::vector<std::pair<quint64, quint64>> InputIds; // device and inode of each input
     QStringList InputPaths;                            // canonical paths of the inputs
     QStringList InputNames;                            // as given, for messages

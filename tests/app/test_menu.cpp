@@ -859,7 +859,7 @@ void TestMenu::exportFailureLosesNothing()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Box.Icon, QMessageBox::Critical);
     QCOMPARE(Box.Title, u"Taliwor"_s);
-    QVERIFY2(Box.Text.contains(Locked), qPrintable(Box.Text));
+    QCOMPARE(Box.Text, u"Nie można zapisać pliku %1/postac.png: brak uprawnień."_s.arg(Locked));
     QCOMPARE(entriesOf(Locked), QStringList());
     QCOMPARE(lines(), QStringList{u"24 12 -1 -1"_s});
     setMode(Locked, 0700);
