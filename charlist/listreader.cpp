@@ -225,7 +225,7 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCount
     for (qsizetype Index = 0; Index < Fields.size(); ++Index)
         if (Fields[Index].isEmpty())
             return problem(text::EmptyField, {QString::number(Index + 1)});
-    if (Fields.size() != spritelayout::LayerCount)
+    if (Fields.size() < spritelayout::LayerCount)
         return problem(text::FieldCount, {QString::number(Fields.size())});
     std::array<int, spritelayout::LayerCount> Frames{};
     for (int Index = 0; Index < spritelayout::LayerCount; ++Index) {
@@ -233,8 +233,50 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCount
                 Fields[Index], Index, Rows[size_t(Index)], &Frames[size_t(Index)]))
             return Problem;
     }
+    // Colour tokens follow the numbers, one per recoloured role.
+    colourroles::Recolours Colours;
+    for (qsizetype Field = spritelayout::LayerCount; Field < Fields.size(); ++Field) {
+        colourroles::TokenProblem Why = colourroles::TokenProblem::Form;
+        const auto Token = colourroles::parseToken(Fields[Field], &Why);
+        if (Token && Colours.colour(Token->Where, Token->Role))
+            return tokenProblem(Fields[Field], colourroles::TokenProblem::Twice);
+        if (!Token)
+            return tokenProblem(Fields[Field], Why);
+        Colours.set(Token->Where, Token->Role, Token->Colour);
+    }
     Out.append(Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]));
+    Out.back().setRecolours(Colours);
     return std::nullopt;
+}
+
+// Returns the problem of a colour token: the English of the roles' own text, and the same in
+// Polish.
+ListProblem tokenProblem(const QString &Token, colourroles::TokenProblem Why)
+{
+    const QString Quoted = u"'"_s + Token + u"'"_s;
+    const qsizetype Dot = Token.indexOf(u'.');
+    const qsizetype Equals = Token.indexOf(u'=');
+    QString Polish;
+    switch (Why) {
+    case colourroles::TokenProblem::Form:
+        Polish = u"%1 nie jest tokenem koloru warstwa.rola=#rrggbb; po czterech liczbach wiersz "
+                 "zawiera tylko takie tokeny, oddzielone pojedynczymi spacjami"_s.arg(Quoted);
+        break;
+    case colourroles::TokenProblem::Layer:
+        Polish = u"%1: nieznana warstwa '%2' (body, face, weapon, shield)"_s.arg(Quoted, Token.first(Dot));
+        break;
+    case colourroles::TokenProblem::Role:
+        Polish = u"%1: warstwa %2 nie ma roli '%3'"_s.arg(Quoted, Token.first(Dot),
+                                                          Token.sliced(Dot + 1, Equals - Dot - 1));
+        break;
+    case colourroles::TokenProblem::Colour:
+        Polish = u"%1: kolor nie ma postaci #rrggbb z małymi cyframi szesnastkowymi"_s.arg(Quoted);
+        break;
+    case colourroles::TokenProblem::Twice:
+        Polish = u"%1: rola %2 występuje dwa razy"_s.arg(Quoted, Token.first(Equals));
+        break;
+    }
+    return {colourroles::tokenProblemText(Token, Why), Polish};
 }
 
 // Returns true when Text is a sign and digits: an integer in form, whatever its size.

@@ -11,10 +11,14 @@
 //   at the very start is allowed and skipped; a UTF-16 file is called one;
 // - lines that end in LF or CR LF, the last one with or without its end (a CR alone is called
 //   an old line end); an empty file is an empty list;
-// - each line at most MaxListLineBytes bytes, not empty, holding exactly four fields
-//   "body face weapon shield" separated by single blanks (U+0020), none at the start or the end
-//   of the line; a tab, another space character or an invisible one (U+FEFF, U+200B, ...) is
-//   named by its code point;
+// - each line at most MaxListLineBytes bytes, not empty, holding four fields
+//   "body face weapon shield" and then any number of colour tokens "layer.role=#rrggbb", all
+//   separated by single blanks (U+0020), none at the start or the end of the line; a tab,
+//   another space character or an invisible one (U+FEFF, U+200B, ...) is named by its code
+//   point;
+// - each token a known layer (body, face, weapon, shield), one of its roles, and a colour of #
+//   and six lower-case hex digits; no role twice in a line (colourroles::parseToken). A role the
+//   line's variant does not paint is allowed;
 // - each field an integer as the window reads one ('+' or '-', then ASCII digits, leading zeros
 //   allowed, within 32 bits), and either -1 (no variant) or the first frame of a row that exists
 //   in its layer's sheet: a whole multiple of 12 below 12 x the sheet's row count;
@@ -38,8 +42,9 @@ class QIODevice;
 // The largest list file read, in bytes.
 inline constexpr qint64 MaxListFileBytes = 4 * 1024 * 1024;
 // The longest line read, in bytes, without its line end. A valid line in plain form takes at
-// most 4 x 11 + 3 bytes; the rest is room for the signs and leading zeros the window accepts.
-inline constexpr qint64 MaxListLineBytes = 256;
+// most 4 x 11 + 3 bytes, and a token of each of the 19 roles at most 19 x 22 more; the rest is
+// room for the signs and leading zeros the window accepts.
+inline constexpr qint64 MaxListLineBytes = 1024;
 
 // What is wrong with a list file or one of its lines, in the words of both languages: English
 // for the command line, Polish for the window. Every text the reader gives is made by one table
