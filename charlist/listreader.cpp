@@ -189,6 +189,36 @@ std::optional<ListProblem> hiddenCharacterProblem(char32_t Code, int Field)
     return std::nullopt;
 }
 
+// Returns the problem of a colour token: the English of the roles' own text, and the same in
+// Polish.
+ListProblem tokenProblem(const QString &Token, colourroles::TokenProblem Why)
+{
+    const QString Quoted = u"'"_s + Token + u"'"_s;
+    const qsizetype Dot = Token.indexOf(u'.');
+    const qsizetype Equals = Token.indexOf(u'=');
+    QString Polish;
+    switch (Why) {
+    case colourroles::TokenProblem::Form:
+        Polish = u"%1 nie jest tokenem koloru warstwa.rola=#rrggbb; po czterech liczbach wiersz "
+                 "zawiera tylko takie tokeny, oddzielone pojedynczymi spacjami"_s.arg(Quoted);
+        break;
+    case colourroles::TokenProblem::Layer:
+        Polish = u"%1: nieznana warstwa '%2' (body, face, weapon, shield)"_s.arg(Quoted, Token.first(Dot));
+        break;
+    case colourroles::TokenProblem::Role:
+        Polish = u"%1: warstwa %2 nie ma roli '%3'"_s.arg(Quoted, Token.first(Dot),
+                                                          Token.sliced(Dot + 1, Equals - Dot - 1));
+        break;
+    case colourroles::TokenProblem::Colour:
+        Polish = u"%1: kolor nie ma postaci #rrggbb z małymi cyframi szesnastkowymi"_s.arg(Quoted);
+        break;
+    case colourroles::TokenProblem::Twice:
+        Polish = u"%1: rola %2 występuje dwa razy"_s.arg(Quoted, Token.first(Equals));
+        break;
+    }
+    return {colourroles::tokenProblemText(Token, Why), Polish};
+}
+
 // Returns the problem of one line's bytes (line end removed), or nothing, and appends its
 // composition to Out when it has none.
 std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCounts &Rows,
@@ -235,48 +265,18 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCount
     }
     // Colour tokens follow the numbers, one per recoloured role.
     colourroles::Recolours Colours;
-    for (qsizetype Field = spritelayout::LayerCount; Field < Fields.size(); ++Field) {
+    for (qsizetype Token = spritelayout::LayerCount; Token < Fields.size(); ++Token) {
         colourroles::TokenProblem Why = colourroles::TokenProblem::Form;
-        const auto Token = colourroles::parseToken(Fields[Field], &Why);
-        if (Token && Colours.colour(Token->Where, Token->Role))
-            return tokenProblem(Fields[Field], colourroles::TokenProblem::Twice);
-        if (!Token)
-            return tokenProblem(Fields[Field], Why);
-        Colours.set(Token->Where, Token->Role, Token->Colour);
+        const auto Parsed = colourroles::parseToken(Fields[Token], &Why);
+        if (Parsed && Colours.colour(Parsed->Where, Parsed->Role))
+            return tokenProblem(Fields[Token], colourroles::TokenProblem::Twice);
+        if (!Parsed)
+            return tokenProblem(Fields[Token], Why);
+        Colours.set(Parsed->Where, Parsed->Role, Parsed->Colour);
     }
     Out.append(Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]));
     Out.back().setRecolours(Colours);
     return std::nullopt;
-}
-
-// Returns the problem of a colour token: the English of the roles' own text, and the same in
-// Polish.
-ListProblem tokenProblem(const QString &Token, colourroles::TokenProblem Why)
-{
-    const QString Quoted = u"'"_s + Token + u"'"_s;
-    const qsizetype Dot = Token.indexOf(u'.');
-    const qsizetype Equals = Token.indexOf(u'=');
-    QString Polish;
-    switch (Why) {
-    case colourroles::TokenProblem::Form:
-        Polish = u"%1 nie jest tokenem koloru warstwa.rola=#rrggbb; po czterech liczbach wiersz "
-                 "zawiera tylko takie tokeny, oddzielone pojedynczymi spacjami"_s.arg(Quoted);
-        break;
-    case colourroles::TokenProblem::Layer:
-        Polish = u"%1: nieznana warstwa '%2' (body, face, weapon, shield)"_s.arg(Quoted, Token.first(Dot));
-        break;
-    case colourroles::TokenProblem::Role:
-        Polish = u"%1: warstwa %2 nie ma roli '%3'"_s.arg(Quoted, Token.first(Dot),
-                                                          Token.sliced(Dot + 1, Equals - Dot - 1));
-        break;
-    case colourroles::TokenProblem::Colour:
-        Polish = u"%1: kolor nie ma postaci #rrggbb z małymi cyframi szesnastkowymi"_s.arg(Quoted);
-        break;
-    case colourroles::TokenProblem::Twice:
-        Polish = u"%1: rola %2 występuje dwa razy"_s.arg(Quoted, Token.first(Equals));
-        break;
-    }
-    return {colourroles::tokenProblemText(Token, Why), Polish};
 }
 
 // Returns true when Text is a sign and digits: an integer in form, whatever its size.

@@ -177,9 +177,9 @@ void TestListReader::readsOrRefuses_data()
     bad("no equals sign", "0 -1 -1 -1 body.main#a02828", u"1: 'body.main#a02828"_s + NotToken);
     bad("no dot", "0 -1 -1 -1 bodymain=#a02828", u"1: 'bodymain=#a02828"_s + NotToken);
     bad("a tab before the token", "0 -1 -1 -1\tbody.main=#a02828",
-        u"1: '-1\tbody.main=#a02828' is not a valid integer value"_s);
+        u"1: a tab (U+0009) in field 4: fields are separated by single blanks (U+0020)"_s);
     bad("a tab inside the tokens", "0 -1 -1 -1 body.main=#a02828\tface.hair=#000000",
-        u"1: 'body.main=#a02828\tface.hair=#000000"_s + BadColour);
+        u"1: a tab (U+0009) in field 5: fields are separated by single blanks (U+0020)"_s);
     bad("two blanks before the token", "0 -1 -1 -1  body.main=#a02828",
         u"1: empty field 5: fields are separated by single blanks, with none at the start or the end of the line"_s);
     bad("a blank after the token", "0 -1 -1 -1 body.main=#a02828 ",
