@@ -526,25 +526,29 @@ void OutputSet::commit()
     for (const Step &S : Steps)
         Entries.push_back({QFileInfo(S.File->Temporary).fileName(), QFileInfo(S.File->FileName).fileName(),
                            S.Old.isEmpty() ? QString() : QFileInfo(S.Old).fileName()});
+    // From the journal on, a signal waits for the set to be whole: only a kill can cut it, and
+    // the journal then lets the next run complete it.
+    Committing.fetch_add(1);
+    const auto failBeforeRenames = [&](const QString &Name, int Error) {
+        dropOld();
+        Committing.fetch_sub(1);
+        raisePendingSignal();
+        failErrno(Name, Error);
+    };
     const QString Journal = Folder + u'/' + Stem + u".journal"_s;
     const QByteArray JournalName = encoded(Journal);
     const int JournalHandle = ::open(JournalName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (JournalHandle < 0) {
-        const int Error = errno;
-        dropOld();
-        failErrno(Journal, Error);
-    }
+    if (JournalHandle < 0)
+        failBeforeRenames(Journal, errno);
     if (const int Error = writeAll(JournalHandle, journalText(Entries)); Error != 0 || ::fsync(JournalHandle) != 0) {
         const int Reason = Error ? Error : errno;
         ::close(JournalHandle);
         (void)::unlink(JournalName.constData());
-        dropOld();
-        failErrno(Journal, Reason);
+        failBeforeRenames(Journal, Reason);
     }
     syncFolder(Folder);
 
     // The renames: the only moment a kill leaves a mixed set, which the journal then completes.
-    Committing.fetch_add(1);
     size_t Done = 0;
     int Error = 0;
     for (; Done < Steps.size(); ++Done) {
