@@ -41,9 +41,10 @@ int main(int argc, char *argv[])
 
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
-        u"Exports the characters of a Taliwor list file for games and their editors: atlas pages (PNG with a\n"
-        "JSON description in the common sprite-sheet hash format, with frame tags) and, with\n"
-        "--gif, an animated GIF of each character's walk. Needs no display.\n"
+        u"Exports the characters of a Taliwor list file for games and their editors: atlas\n"
+        "pages (PNG with a JSON description in the common sprite-sheet hash format, with\n"
+        "frame tags), Godot, Tiled or RPG Maker files (--format) and, with --gif, an\n"
+        "animated GIF of each character's walk. Needs no display.\n"
         "\n"
         "Writes PREFIX.png and PREFIX.json, or PREFIX-1.png, PREFIX-1.json, ... when the list\n"
         "needs more than one 4096 x 4096 page, and with --gif PREFIX-<line>.gif for each line\n"
