@@ -85,18 +85,18 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
     checkOptions(Options);
-    OutputSet Outputs;
+    fileio::OutputSet Outputs;
     const auto writeBytes = [&Outputs](const QString &Name, const QByteArray &Bytes) {
         Outputs.write(Name, [&](QIODevice &Device) {
             if (Device.write(Bytes) != Bytes.size())
-                throw EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
+                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
         });
     };
     const auto writePng = [&Outputs](const QString &Name, const QImage &Picture) {
         Outputs.write(Name, [&](QIODevice &Device) {
             QImageWriter Writer(&Device, "png");
             if (!Writer.write(Picture))
-                throw EOutputError(u"cannot write %1: %2"_s.arg(Name, Writer.errorString()).toStdString());
+                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Writer.errorString()).toStdString());
         });
     };
     // Declared before the writer below, which uses them until it has finished.
