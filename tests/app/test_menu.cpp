@@ -10,6 +10,7 @@
 #include <sheetfiles.h>
 #include <zolnierz.h>
 
+#include <exporter.h>
 #include <render.h>
 
 #include <QImageReader>
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void exportListWritesEveryLine();
     void exportListRefusesBadLine();
     void exportGif();
+    void exportInEachFormat_data();
+    void exportInEachFormat();
     void exportFailureLosesNothing();
 
 private:
@@ -198,22 +201,24 @@ void TestMenu::shortcuts_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("mode"); // QFileDialog::AcceptMode
-    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("filters");
     QTest::addColumn<QString>("typed");        // in the folder
     QTest::addColumn<QStringList>("written");  // the folder afterwards
     const int Ctrl = int(Qt::ControlModifier);
+    const QStringList Formats{u"Atlas PNG + JSON (*.png)"_s, u"Godot 4 (*.tres)"_s, u"Godot 3 (*.tres)"_s,
+                              u"Tiled (*.tsx)"_s, u"RPG Maker (*.png)"_s};
     QTest::newRow("Ctrl+O opens") << int(Qt::Key_O) << Ctrl << int(QFileDialog::AcceptOpen)
-                                  << u"*.txt (*.txt)"_s << u"stara.txt"_s
+                                  << QStringList{u"*.txt (*.txt)"_s} << u"stara.txt"_s
                                   << QStringList{u"stara.txt"_s};
     QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << Ctrl << int(QFileDialog::AcceptSave)
-                                  << u"*.txt (*.txt)"_s << u"lista"_s
+                                  << QStringList{u"*.txt (*.txt)"_s} << u"lista"_s
                                   << QStringList{u"lista.txt"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+E exports the soldier")
-        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << u"*.png (*.png)"_s
+        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << Formats
         << u"postac"_s << QStringList{u"postac.json"_s, u"postac.png"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+Shift+E exports the list")
         << int(Qt::Key_E) << (Ctrl | int(Qt::ShiftModifier)) << int(QFileDialog::AcceptSave)
-        << u"*.png (*.png)"_s << u"lista.png"_s
+        << Formats << u"lista.png"_s
         << QStringList{u"lista.json"_s, u"lista.png"_s, u"stara.txt"_s};
 }
 
@@ -222,7 +227,7 @@ void TestMenu::shortcuts()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, mode);
-    QFETCH(QString, filter);
+    QFETCH(QStringList, filters);
     QFETCH(QString, typed);
     QFETCH(QStringList, written);
     writeList(u"stara.txt"_s, "36 0 -1 -1\r\n");
@@ -240,7 +245,7 @@ void TestMenu::shortcuts()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(int(Seen.Mode), mode);
     QVERIFY(!Seen.Native); // the save dialog's own style
-    QCOMPARE(Seen.NameFilters, QStringList{filter});
+    QCOMPARE(Seen.NameFilters, filters);
     QCOMPARE(entriesOf(Folder->path()), written);
     if (key == Qt::Key_O) {
         QCOMPARE(Question.Text, u"Zastąpić bieżącą listę?"_s);
@@ -707,6 +712,79 @@ void TestMenu::exportGif()
     QCOMPARE(Gif.format(), QByteArray("gif"));
     QCOMPARE(Gif.imageCount(), 4 * 2 * 3); // four directions, two cycles of three steps
     QCOMPARE(Gif.size(), QSize(32 * 4, 48 * 4));
+}
+
+void TestMenu::exportInEachFormat_data()
+{
+    QTest::addColumn<QString>("fileType");
+    QTest::addColumn<bool>("wholeList");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("format"); // taliworexport::Format
+    QTest::addColumn<QStringList>("written");
+    using taliworexport::Format;
+    QTest::newRow("Godot 4, the soldier") << u"Godot 4"_s << false << u"bohater"_s << int(Format::Godot4)
+                                          << QStringList{u"bohater-0.tres"_s, u"bohater.png"_s};
+    QTest::newRow("Godot 3, the list") << u"Godot 3"_s << true << u"druzyna.tres"_s << int(Format::Godot3)
+                                       << QStringList{u"druzyna-0.tres"_s, u"druzyna-1.tres"_s, u"druzyna.png"_s};
+    QTest::newRow("Tiled, the list") << u"Tiled"_s << true << u"mapa"_s << int(Format::Tiled)
+                                     << QStringList{u"mapa.png"_s, u"mapa.tsx"_s};
+    QTest::newRow("RPG Maker, the list") << u"RPG Maker"_s << true << u"armia.png"_s << int(Format::RpgMaker)
+                                         << QStringList{u"$armia-0.png"_s, u"$armia-1.png"_s};
+    QTest::newRow("RPG Maker, the soldier") << u"RPG Maker"_s << false << u"wojak"_s << int(Format::RpgMaker)
+                                            << QStringList{u"$wojak-0.png"_s};
+    QTest::newRow("atlas, the soldier") << u"Atlas PNG + JSON"_s << false << u"atlas"_s << int(Format::Atlas)
+                                        << QStringList{u"atlas.json"_s, u"atlas.png"_s};
+}
+
+void TestMenu::exportInEachFormat()
+{
+    QFETCH(QString, fileType);
+    QFETCH(bool, wholeList);
+    QFETCH(QString, typed);
+    QFETCH(int, format);
+    QFETCH(QStringList, written);
+    addLine(0, -1, -1, -1);
+    addLine(252, 336, 384, 300);
+    chooseSheet(Bron);
+    clickRow(3 * 32 + 5);
+    QTest::mouseClick(Form->RadioGroup2->button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
+    const QString Out = Folder->filePath(u"eksport"_s);
+    QVERIFY(QDir().mkdir(Out));
+    ModalScript Script;
+    OfferedFile Seen;
+    Script.fileDialog(Out + u'/' + typed, &Seen, false, fileType);
+    shortcut(Qt::Key_E, wholeList ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.ShownFilter, u"Atlas PNG + JSON"_s);
+    QCOMPARE(entriesOf(Out), written);
+
+    // Byte for byte what the exporter writes for the same characters in that format.
+    taliworexport::ExportOptions Options;
+    const QString Same = Folder->filePath(u"wzor"_s);
+    QVERIFY(QDir().mkdir(Same));
+    Options.Prefix = Same + u'/' + QFileInfo(typed).completeBaseName();
+    Options.Formats = {taliworexport::Format(format)};
+    taliworexport::CharacterRenderer Renderer(2);
+    const QList<Composition> List = wholeList ? QList<Composition>{*Composition::fromCharacterLine(u"0 -1 -1 -1"_s),
+                                                                   *Composition::fromCharacterLine(u"252 336 384 300"_s)}
+                                              : QList<Composition>{Soldier->composition()};
+    taliworexport::exportCompositions(List, Renderer, Options);
+    QCOMPARE(entriesOf(Same), written);
+    for (const QString &Name : written)
+        QVERIFY2(bytesOf(Out + u'/' + Name) == bytesOf(Same + u'/' + Name), qPrintable(Name));
+
+    // The next export offers the type chosen; the GIF its own.
+    Script.fileDialog(QString(), &Seen, true);
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Seen.ShownFilter, fileType);
+    Script.fileDialog(QString(), &Seen, true);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
+    QVERIFY(Script.done());
+    QCOMPARE(Seen.ShownFilter, u"*.gif"_s);
+    QCOMPARE(Seen.DefaultSuffix, u"gif"_s);
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
 }
 
 void TestMenu::exportFailureLosesNothing()
