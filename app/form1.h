@@ -107,6 +107,9 @@ public:
 
     // Opening a list file (charlist/form1_open.cpp).
     void MenuOpenListClick(QObject *Sender);
+    // Reads FileName strictly and puts its lines in place of the list's entries, asking first
+    // when the list holds any; throws the refusal's message, the list unchanged.
+    void openListFile(const QString &FileName);
     // Own sheets (app/form1_sheets.cpp).
     void MenuLoadSheetsClick(QObject *Sender);
     void MenuRestoreSheetsClick(QObject *Sender);

@@ -48,11 +48,16 @@ void TForm1::MenuOpenListClick(QObject *)
     OpenDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
     if (!OpenDialog1->Execute(this))
         return;
+    openListFile(OpenDialog1->FileName);
+}
+
+void TForm1::openListFile(const QString &FileName)
+{
     // The whole file is read and checked before the list is touched; a first frame must name a
     // row of the sheet in use now, built-in or the user's own.
     QList<Composition> Read;
     try {
-        Read = readListFile(OpenDialog1->FileName, sheetRowCounts(*OmegaImageList1));
+        Read = readListFile(FileName, sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
         // A list file refused whole, in the window's words around the reader's own.
         throw EUserMessage(openProblemText(Error));

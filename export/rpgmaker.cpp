@@ -1,5 +1,7 @@
 #include "rpgmaker.h"
 
+#include "atlas.h"
+
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +24,9 @@ QImage rpgMakerSheet(CharacterRenderer &Renderer, const Composition &Value)
     Renderer.renderRow(Value, Rows, Strip, QPoint(0, 0));
     // The strip's direction groups, one under the other.
     QImage Sheet(RowWidth, int(Rows.size()) * Frame.height(), QImage::Format_RGBA8888);
+    // The pages' resolution, so that the window and taliwor-export write the same bytes.
+    Sheet.setDotsPerMeterX(PageDotsPerMeter);
+    Sheet.setDotsPerMeterY(PageDotsPerMeter);
     for (int Row = 0; Row < Rows.size(); ++Row)
         for (int Y = 0; Y < Frame.height(); ++Y)
             std::memcpy(Sheet.scanLine(Row * Frame.height() + Y),
