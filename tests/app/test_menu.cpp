@@ -12,7 +12,6 @@
 #include <start.h>
 #include <zolnierz.h>
 
-#include <exporter.h>
 #include <listfile.h>
 #include <render.h>
 
@@ -833,20 +832,19 @@ void TestMenu::exportInEachFormat_data()
     QTest::addColumn<QString>("fileType");
     QTest::addColumn<bool>("wholeList");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("format"); // taliworexport::Format
+    QTest::addColumn<QString>("format"); // taliwor-export's name of it
     QTest::addColumn<QStringList>("written");
-    using taliworexport::Format;
-    QTest::newRow("Godot 4, the soldier") << u"Godot 4"_s << false << u"bohater"_s << int(Format::Godot4)
+    QTest::newRow("Godot 4, the soldier") << u"Godot 4"_s << false << u"bohater"_s << u"godot4"_s
                                           << QStringList{u"bohater-0.tres"_s, u"bohater.png"_s};
-    QTest::newRow("Godot 3, the list") << u"Godot 3"_s << true << u"druzyna.tres"_s << int(Format::Godot3)
+    QTest::newRow("Godot 3, the list") << u"Godot 3"_s << true << u"druzyna.tres"_s << u"godot3"_s
                                        << QStringList{u"druzyna-0.tres"_s, u"druzyna-1.tres"_s, u"druzyna.png"_s};
-    QTest::newRow("Tiled, the list") << u"Tiled"_s << true << u"mapa"_s << int(Format::Tiled)
+    QTest::newRow("Tiled, the list") << u"Tiled"_s << true << u"mapa"_s << u"tiled"_s
                                      << QStringList{u"mapa.png"_s, u"mapa.tsx"_s};
-    QTest::newRow("RPG Maker, the list") << u"RPG Maker"_s << true << u"armia.png"_s << int(Format::RpgMaker)
+    QTest::newRow("RPG Maker, the list") << u"RPG Maker"_s << true << u"armia.png"_s << u"rpgmaker"_s
                                          << QStringList{u"$armia-0.png"_s, u"$armia-1.png"_s};
-    QTest::newRow("RPG Maker, the soldier") << u"RPG Maker"_s << false << u"wojak"_s << int(Format::RpgMaker)
+    QTest::newRow("RPG Maker, the soldier") << u"RPG Maker"_s << false << u"wojak"_s << u"rpgmaker"_s
                                             << QStringList{u"$wojak-0.png"_s};
-    QTest::newRow("atlas, the soldier") << u"Atlas PNG + JSON"_s << false << u"atlas"_s << int(Format::Atlas)
+    QTest::newRow("atlas, the soldier") << u"Atlas PNG + JSON"_s << false << u"atlas"_s << u"atlas"_s
                                         << QStringList{u"atlas.json"_s, u"atlas.png"_s};
 }
 
@@ -855,15 +853,16 @@ void TestMenu::exportInEachFormat()
     QFETCH(QString, fileType);
     QFETCH(bool, wholeList);
     QFETCH(QString, typed);
-    QFETCH(int, format);
+    QFETCH(QString, format);
     QFETCH(QStringList, written);
-    addLine(0, -1, -1, -1);
-    addLine(252, 336, 384, 300);
+    if (wholeList) {
+        addLine(0, -1, -1, -1);
+        addLine(252, 336, 384, 300);
+    }
     chooseSheet(Bron);
     clickRow(3 * 32 + 5);
     QTest::mouseClick(Form->RadioGroup2->button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
-    const QString Out = Folder->filePath(u"eksport"_s);
-    QVERIFY(QDir().mkdir(Out));
+    const QString Out = writeFolder(u"eksport"_s, {});
     ModalScript Script;
     OfferedFile Seen;
     Script.fileDialog(Out + u'/' + typed, &Seen, false, fileType);
@@ -873,24 +872,26 @@ void TestMenu::exportInEachFormat()
     QCOMPARE(Seen.ShownFilter, u"Atlas PNG + JSON"_s);
     QCOMPARE(entriesOf(Out), written);
 
-    // Byte for byte what the exporter writes for the same characters in that format.
-    taliworexport::ExportOptions Options;
-    const QString Same = Folder->filePath(u"wzor"_s);
-    QVERIFY(QDir().mkdir(Same));
-    Options.Prefix = Same + u'/' + QFileInfo(typed).completeBaseName();
-    Options.Formats = {taliworexport::Format(format)};
-    taliworexport::CharacterRenderer Renderer(2);
-    const QList<Composition> List = wholeList ? QList<Composition>{*Composition::fromCharacterLine(u"0 -1 -1 -1"_s),
-                                                                   *Composition::fromCharacterLine(u"252 336 384 300"_s)}
-                                              : QList<Composition>{Soldier->composition()};
-    taliworexport::exportCompositions(List, Renderer, Options);
+    // Byte for byte what taliwor-export writes for the same characters in that format.
+    writeBytes(Folder->filePath(u"lista.txt"_s),
+               wholeList ? listFileBytes(lines()) : Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
+    const QString Same = writeFolder(u"wzor"_s, {});
+    const Run Exported = run(QStringLiteral(TALIWOR_EXPORT_BINARY),
+                             {u"lista.txt"_s, u"--out"_s, u"wzor/"_s + QFileInfo(typed).completeBaseName(),
+                              u"--scale"_s, u"2"_s, u"--format"_s, format},
+                             Folder->path());
+    QCOMPARE(Exported.Err, QString());
+    QCOMPARE(Exported.Status, 0);
     QCOMPARE(entriesOf(Same), written);
-    for (const QString &Name : written)
-        QVERIFY2(bytesOf(Out + u'/' + Name) == bytesOf(Same + u'/' + Name), qPrintable(Name));
+    for (const QString &Name : written) {
+        const QByteArray FromWindow = bytesOf(Out + u'/' + Name);
+        QVERIFY(FromWindow.size() > 100);
+        QVERIFY2(FromWindow == bytesOf(Same + u'/' + Name), qPrintable(Name));
+    }
 
     // The next export offers the type chosen; the GIF its own.
     Script.fileDialog(QString(), &Seen, true);
-    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    shortcut(Qt::Key_E, Qt::ControlModifier);
     QVERIFY(Script.done());
     QCOMPARE(Seen.ShownFilter, fileType);
     Script.fileDialog(QString(), &Seen, true);
