@@ -3,6 +3,7 @@
 #include "application.h"
 
 #include <preview.h>
+#include <sheetroles.h>
 #include <sheets.h>
 #include <zolnierz.h>
 
@@ -226,7 +227,12 @@ void TForm1::FormCreate(QObject *)
 void TForm1::showSheet(int Index)
 {
     const TImageListItem &Sheet = OmegaImageList1->ImageList[Index];
-    Image1->SetPicture(Sheet.Picture);
+    // Without recolours of the sheet's layer the picture is the sheet's own, as stored.
+    if (Soldier && Sheet.Roles && int(Sheet.Roles->layer()) == Index
+        && Soldier->Colours.anyIn(Sheet.Roles->layer()))
+        Image1->SetPicture(colourroles::recolouredSheet(Sheet.Picture, *Sheet.Roles, Soldier->Colours));
+    else
+        Image1->SetPicture(Sheet.Picture);
     Image1->resize(Sheet.PictureWidth, Sheet.PictureHeight);
 }
 

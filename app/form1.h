@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colourwindow.h"
 #include "controls.h"
 
 #include <omegaimagelist.h>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QList>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -84,8 +86,12 @@ public:
     void ComboBox2Click(QObject *Sender);
     void Button3Click(QObject *Sender);
 
-    // Shows sheet Index of the image list in Image1, at the picture's own size.
+    // Shows sheet Index of the image list in Image1, at the picture's own size, with the
+    // soldier's recolours of its layer.
     void showSheet(int Index);
+    // Shows the soldier's recolours everywhere but the preview, which draws them from the next
+    // frame on: in the sheet picker's picture and in the colour window (app/form1_colours.cpp).
+    void coloursChanged();
 
     // The menu bar's items (app/form1_menu.cpp), each connected to its handler below.
     QMenu *MenuFile;
@@ -97,8 +103,13 @@ public:
     QAction *MenuLoadSheets;
     QAction *MenuRestoreSheets;
     QAction *MenuQuit;
+    QMenu *MenuCharacter;
+    QAction *MenuColours;
     QMenu *MenuHelp;
     QAction *MenuAbout;
+
+    // The colour window, made when first asked for (app/form1_colours.cpp).
+    QPointer<TColourWindow> ColourWindow1;
 
     // The dialogs of the menu's commands, in the style of SaveDialog1.
     std::unique_ptr<TOpenDialog> OpenDialog1;
@@ -117,6 +128,8 @@ public:
     void MenuExportCharacterClick(QObject *Sender);
     void MenuExportListClick(QObject *Sender);
     void MenuExportGifClick(QObject *Sender);
+    // The soldier's colours (app/form1_colours.cpp).
+    void MenuColoursClick(QObject *Sender);
     // Leaving and the program's description (app/form1_menu.cpp).
     void MenuQuitClick(QObject *Sender);
     void MenuAboutClick(QObject *Sender);

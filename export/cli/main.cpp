@@ -1,5 +1,5 @@
 // taliwor-export LIST.txt --out PREFIX [--format F[,F...]] [--directions D[,D...]]
-//                [--scale 1|2|4] [--gif] [--sheets FOLDER]
+//                [--scale 1|2|4] [--gif] [--sheets FOLDER] [--recolour layer.role=#rrggbb,...]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
 // missing or unreadable list. On any error no output file is created or changed, and the
 // folders of PREFIX that the run made are removed.
@@ -106,7 +106,12 @@ int main(int argc, char *argv[])
                                            "north, south, west, east (the default: all four in that order). "
                                            "For every format but rpgmaker, and for --gif."_s,
                                            u"D[,D...]"_s);
-    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets});
+    const QCommandLineOption Recolour(u"recolour"_s,
+                                      u"Recolour every line: a comma-separated list of layer.role=#rrggbb "
+                                      "(e.g. body.main=#a02828,shield.field=#2848a0), over a line's own "
+                                      "colour for the same role."_s,
+                                      u"TOKENS"_s);
+    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour});
     Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
 
     const auto usageError = [&](const QString &Message) {
@@ -153,6 +158,14 @@ int main(int argc, char *argv[])
     if (const QString Problem = taliworexport::combinationProblem(Options.Formats, Parser.isSet(DirectionList));
         !Problem.isEmpty())
         return usageError(Problem);
+    colourroles::Recolours Over;
+    if (Parser.isSet(Recolour)) {
+        QString Problem;
+        const auto Colours = colourroles::parseTokenList(Parser.value(Recolour), u',', &Problem);
+        if (!Colours || Parser.value(Recolour).isEmpty())
+            return usageError(u"--recolour: %1"_s.arg(Colours ? u"no colour token given"_s : Problem));
+        Over = *Colours;
+    }
 
     // Own sheets: every file found is checked before anything is read or written.
     TOmegaImageList OwnSheets;
@@ -176,7 +189,7 @@ int main(int argc, char *argv[])
     if (const QString Problem = Folders.make(QFileInfo(Options.Prefix).path()); !Problem.isEmpty())
         return complain(u"taliwor-export: %1"_s.arg(Problem), OutputFailed);
     try {
-        const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom);
+        const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom, Over);
         Folders.keep();
         for (const QString &Name : Written)
             std::printf("%s\n", Name.toLocal8Bit().constData());

@@ -181,9 +181,10 @@ void TestMenu::focusPicker()
 void TestMenu::menuItems()
 {
     QMenuBar *Bar = Form->menuBar();
-    QCOMPARE(Bar->actions().size(), 2);
+    QCOMPARE(Bar->actions().size(), 3);
     QCOMPARE(Bar->actions()[0]->text(), u"&Plik"_s);
-    QCOMPARE(Bar->actions()[1]->text(), u"Pomo&c"_s);
+    QCOMPARE(Bar->actions()[1]->text(), u"Pos&tać"_s);
+    QCOMPARE(Bar->actions()[2]->text(), u"Pomo&c"_s);
     QStringList File;
     for (QAction *Item : Form->MenuFile->actions())
         if (!Item->isSeparator())
@@ -196,6 +197,9 @@ void TestMenu::menuItems()
                                 u"Wczytaj własne arkusze… | "_s,
                                 u"Przywróć wbudowane arkusze | "_s,
                                 u"Zakończ | Ctrl+Q"_s}));
+    QCOMPARE(Form->MenuCharacter->actions().size(), 1);
+    QCOMPARE(Form->MenuCharacter->actions()[0]->text(), u"Kolory…"_s);
+    QCOMPARE(Form->MenuCharacter->actions()[0]->shortcut().toString(QKeySequence::PortableText), u"Ctrl+K"_s);
     QCOMPARE(Form->MenuHelp->actions().size(), 1);
     QCOMPARE(Form->MenuHelp->actions()[0]->text(), u"O programie"_s);
     // The bar takes no place of the client area's controls: it lies above it.
@@ -305,7 +309,17 @@ void TestMenu::openThenSave_data()
                                         << QStringList{u"252 336 384 300"_s, u"0 0 0 0"_s,
                                                        u"12 -1 24 -1"_s, u"252 336 384 300"_s}
                                         << Last;
+    const QByteArray Colours("84 12 96 0 body.main=#a02828 shield.field=#2848a0\r\n0 -1 -1 -1\r\n"
+                             "0 -1 -1 -1 face.band=#ffffff\r\n");
+    QTest::newRow("colour tokens") << Colours
+                                   << QStringList{u"84 12 96 0 body.main=#a02828 shield.field=#2848a0"_s,
+                                                  u"0 -1 -1 -1"_s, u"0 -1 -1 -1 face.band=#ffffff"_s}
+                                   << Colours;
     // Other forms the reader takes come back in the program's own.
+    QTest::newRow("tokens in another order")
+        << QByteArray("84 12 96 0 shield.field=#2848a0 body.main=#a02828\n")
+        << QStringList{u"84 12 96 0 body.main=#a02828 shield.field=#2848a0"_s}
+        << QByteArray("84 12 96 0 body.main=#a02828 shield.field=#2848a0\r\n");
     QTest::newRow("LF, mark, no last end, signs")
         << QByteArray("\xEF\xBB\xBF" "0 -1 -1 -1\n+024 012 -1 -01")
         << QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s} << Two;
@@ -340,6 +354,8 @@ void TestMenu::openRefusesBadFile_data()
     const QString OnLine = u"Plik %1 nie jest poprawną listą postaci.\nWiersz "_s;
     QTest::newRow("letter in a field") << QByteArray("0 -1 -1 -1\r\n24 x12 -1 -1\r\n")
                                        << OnLine + u"2: 'x12' is not a valid integer value."_s;
+    QTest::newRow("bad colour token") << QByteArray("0 -1 -1 -1\r\n24 12 -1 -1 body.main=#A02828\r\n")
+        << OnLine + u"2: 'body.main=#A02828': the colour is not #rrggbb in lower-case hex digits."_s;
     QTest::newRow("no body") << QByteArray("-1 12 -1 -1\r\n")
                              << OnLine + u"1: the body must not be -1: every character has a body."_s;
     QTest::newRow("not a first frame") << QByteArray("0 -1 -1 -1\r\n0 -1 -1 -1\r\n0 13 -1 -1\r\n")
