@@ -158,8 +158,11 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
 
     AtlasPage Result;
     Result.Picture = QImage(Layout.pageSize(Page), QImage::Format_RGBA8888);
-    // Where the layout leaves room between frames, nothing is drawn there.
-    Result.Picture.fill(Qt::transparent);
+    // Where the layout leaves room between frames nothing is drawn, so that room is cleared;
+    // a page the frames cover whole is not filled twice.
+    const qint64 Covered = qint64(Count) * PerCharacter * W * H;
+    if (Covered != qint64(Result.Picture.width()) * Result.Picture.height())
+        Result.Picture.fill(Qt::transparent);
     // A new picture takes the screen's resolution where there is a screen (96 dpi offscreen, the
     // display's otherwise) and 100 dpi without one, and the PNG records it: one fixed value, so
     // that the window and taliwor-export write the same bytes. 96 dpi, the window's own.
