@@ -48,7 +48,7 @@ void exportList(benchmark::State &State)
     QTemporaryDir Folder;
     const QString Prefix = Folder.filePath(u"army"_s);
     for (auto _ : State) {
-        const QStringList Written = exportCompositions(List, Renderer, {Prefix, 1, false, {}});
+        const QStringList Written = exportCompositions(List, Renderer, {Prefix, 1, false});
         benchmark::DoNotOptimize(Written.size());
     }
 }
@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
         const QList<Composition> List = benchList(std::atoi(argv[2]));
         CharacterRenderer Renderer(1);
         QTemporaryDir Folder;
-        exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false, {}});
+        exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false});
         std::printf("export-peak-kb=%lld\n", qint64(probe::statusKb("VmHWM")));
         return 0;
     }

@@ -188,7 +188,7 @@ void TestExportAtlas::onePageReadsBack()
     const QList<Composition> List = compositionsOf({u"24 12 36 48"_s, u"252 336 384 300"_s, u"0 -1 -1 -1"_s});
     CharacterRenderer Renderer(scale);
     const QString Prefix = Folder.filePath(u"hero"_s);
-    const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false, {}});
+    const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false});
     QCOMPARE(Written, (QStringList{Prefix + u".png"_s, Prefix + u".json"_s}));
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"hero.json"_s, u"hero.png"_s}));
     checkPage(Prefix, List, 0, List.size(), 1, 1, Renderer);
@@ -226,7 +226,7 @@ void TestExportAtlas::twoPages()
     const QList<Composition> List = longList(perPage + 2);
     CharacterRenderer Renderer(scale);
     const QString Prefix = Folder.filePath(u"army"_s);
-    const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false, {}});
+    const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false});
     QCOMPARE(Written, (QStringList{Prefix + u"-1.png"_s, Prefix + u"-1.json"_s, Prefix + u"-2.png"_s, Prefix + u"-2.json"_s}));
     QCOMPARE(QImage(Prefix + u"-1.png"_s).size(), QSize(FramesPerCharacter * FrameWidth * scale, perPage * FrameHeight * scale));
     QCOMPARE(QImage(Prefix + u"-2.png"_s).size(), QSize(FramesPerCharacter * FrameWidth * scale, 2 * FrameHeight * scale));

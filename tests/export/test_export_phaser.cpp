@@ -53,7 +53,7 @@ void TestExportPhaser::phaserBuildsTheAnimations()
     for (int Line = 0; Line < charactersPerPage(1) + 2; ++Line)
         List << Composition::fromFirstFrames(Line % 22 * 12, Line % 29 * 12, Line % 2 ? -1 : 24, Line % 26 * 12);
     CharacterRenderer Renderer(1);
-    exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false, {}});
+    exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false});
 
     QProcess Browser;
     Browser.start(Chromium, {u"--headless"_s, u"--disable-gpu"_s, u"--no-sandbox"_s,
