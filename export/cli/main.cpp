@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
         QList<QImage> BuiltIn;
         for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
             BuiltIn.append(OwnSheets.ImageList[Index].Picture);
-        useSheets(OwnSheets, Read.Pictures, BuiltIn);
+        useSheets(OwnSheets, Read.Pictures, BuiltIn, Read.Roles);
         DrawnFrom = &OwnSheets;
     }
 

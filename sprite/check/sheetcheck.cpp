@@ -38,7 +38,7 @@ private:
 SheetRead refused(const QString &File, SheetRule Rule, QSize Size = {}, const QString &Detail = {})
 {
     SheetRead Read;
-    Read.Problem = SheetProblem{File, Rule, Size.width(), Size.height(), Detail};
+    Read.Problem = SheetProblem{File, Rule, Size.width(), Size.height(), Detail, {}};
     return Read;
 }
 
@@ -161,6 +161,8 @@ QString problemText(const SheetProblem &P, const ProblemWords &Words)
         return text(Words.NoFolder).arg(P.File);
     case SheetRule::NoSheets:
         return text(Words.NoSheets).arg(P.File);
+    case SheetRule::RoleFile:
+        return P.Detail;
     }
     return P.File;
 }
@@ -179,12 +181,12 @@ QString sheetNoticeTextPolish(const SheetNotice &Notice)
 
 QString sheetProblemText(const SheetProblem &P)
 {
-    return problemText(P, English);
+    return P.Rule == SheetRule::RoleFile ? P.Detail : problemText(P, English);
 }
 
 QString sheetProblemTextPolish(const SheetProblem &P)
 {
-    return problemText(P, Polish);
+    return P.Rule == SheetRule::RoleFile ? P.DetailPolish : problemText(P, Polish);
 }
 
 SheetRead readSheet(QIODevice &Device, const QString &FileName)
@@ -262,7 +264,7 @@ SheetFolderRead readSheetFolder(const QString &Folder)
     SheetFolderRead Result;
     const QDir Dir(Folder);
     if (!QFileInfo(Folder).isDir()) {
-        Result.Problem = SheetProblem{Folder, SheetRule::NoFolder, 0, 0, {}};
+        Result.Problem = SheetProblem{Folder, SheetRule::NoFolder, 0, 0, {}, {}};
         return Result;
     }
     // The files a user may have meant as sheets, named in the notices also when the folder is
@@ -289,7 +291,32 @@ SheetFolderRead readSheetFolder(const QString &Folder)
                                               Read.PartlyTransparent, Read.FirstPartlyTransparent});
         Result.Pictures[size_t(Sheet)] = std::move(Read.Picture);
     }
-    if (Result.Found == 0)
-        Result.Problem = SheetProblem{Folder, SheetRule::NoSheets, 0, 0, {}};
+    if (Result.Found == 0) {
+        Result.Problem = SheetProblem{Folder, SheetRule::NoSheets, 0, 0, {}, {}};
+        return Result;
+    }
+    const QString RolePath = Dir.filePath(QString::fromUtf16(RoleFileName));
+    if (!QFileInfo::exists(RolePath))
+        return Result;
+    const auto refuseRoles = [&](const RoleFileProblem &Problem) {
+        Result.Pictures = {};
+        Result.Problem = SheetProblem{RolePath, SheetRule::RoleFile, 0, 0,
+                                      roleFileProblemText(RolePath, Problem),
+                                      roleFileProblemTextPolish(RolePath, Problem)};
+        return Result;
+    };
+    QFile Roles(RolePath);
+    if (!Roles.open(QIODevice::ReadOnly))
+        return refuseRoles({RoleFileRule::NotReadable, {}, {}, Roles.errorString(), 0});
+    // One byte past the limit tells a file that is too large without reading all of it.
+    const QByteArray Bytes = Roles.read(MaxRoleFileBytes + 1);
+    if (Roles.error() != QFileDevice::NoError)
+        return refuseRoles({RoleFileRule::NotReadable, {}, {}, Roles.errorString(), 0});
+    if (Bytes.size() > MaxRoleFileBytes)
+        return refuseRoles({RoleFileRule::TooLarge, {}, {}, {}, 0});
+    RoleFileRead Read = readRoleFile(Bytes, Result.Pictures);
+    if (Read.Problem)
+        return refuseRoles(*Read.Problem);
+    Result.Roles = std::move(Read.Roles);
     return Result;
 }
