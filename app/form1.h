@@ -21,6 +21,10 @@
 
 #include <memory>
 
+namespace taliworexport {
+struct ExportOptions;
+}
+
 // The main window: the parameter controls on the right, the preview of the walking soldier and
 // the sheet picker on the left. The picker, view and list handlers are defined beside the
 // arithmetic and list code they use (editing/, charlist/), the menu's commands here in app/; the
@@ -145,6 +149,12 @@ private:
     // Shows ExportDialog1 for a file of type Extension ("png", "gif"). Returns true when the
     // user confirmed a name.
     bool askExportFile(const QString &Extension);
+    // Shows ExportDialog1 with the export formats as its file types, the one chosen last in
+    // this run offered first. Returns true when the user confirmed a name, with Options' prefix
+    // and format set from the name and the file type.
+    bool askExportFormat(taliworexport::ExportOptions &Options);
+    // The file type of the export formats chosen last, from 1 (as FilterIndex counts).
+    int ExportFormatIndex = 1;
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;
