@@ -21,6 +21,10 @@
 
 #include <memory>
 
+namespace taliworexport {
+struct ExportOptions;
+}
+
 // The main window: the parameter controls on the right, the preview of the walking soldier and
 // the sheet picker on the left. The picker, view and list handlers are defined beside the
 // arithmetic and list code they use (editing/, charlist/), the menu's commands here in app/; the
@@ -134,8 +138,9 @@ public:
 
     // Puts the pictures given (null: the built-in one) in place of the sheets through the sprite
     // library's useSheets, which makes their textures, and shows the selected sheet again. The soldier keeps its layers' first frames.
-    // ASSUMPTION: every picture given has passed the sheet check.
-    void useSheets(const SheetPictures &Pictures);
+    // Own sheets take their role maps from Roles. ASSUMPTION: every picture given has passed the
+    // sheet check, and Roles come from the same folder's check.
+    void useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles = {});
     // Shows the sheet selected in ComboBox1 again, after the sheets changed.
     void showSelectedSheet();
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
@@ -149,6 +154,12 @@ private:
     // Shows ExportDialog1 for a file of type Extension ("png", "gif"). Returns true when the
     // user confirmed a name.
     bool askExportFile(const QString &Extension);
+    // Shows ExportDialog1 with the export formats as its file types, the one chosen last in
+    // this run offered first. Returns true when the user confirmed a name, with Options' prefix
+    // and format set from the name and the file type.
+    bool askExportFormat(taliworexport::ExportOptions &Options);
+    // The file type of the export formats chosen last, from 1 (as FilterIndex counts).
+    int ExportFormatIndex = 1;
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;

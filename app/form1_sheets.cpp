@@ -32,9 +32,9 @@ QString noticeLines(const QList<SheetNotice> &Notices)
 
 } // namespace
 
-void TForm1::useSheets(const SheetPictures &Pictures)
+void TForm1::useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles)
 {
-    ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets);
+    ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets, Roles);
     showSelectedSheet();
 }
 
@@ -75,7 +75,7 @@ void TForm1::loadSheetFolder(const QString &Folder)
         throw EUserMessage(Read.Notices.isEmpty() ? Problem
                                                  : withClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
     }
-    ::useSheets(*OmegaImageList1, Made, BuiltInSheets);
+    ::useSheets(*OmegaImageList1, Made, BuiltInSheets, Read.Roles);
     showSelectedSheet();
     // The sheets are in use; what the user may not have meant is said after.
     if (!Read.Notices.isEmpty()) {

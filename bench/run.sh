@@ -33,24 +33,19 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "== machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# Starts a fresh Xvfb on the first free display from :43 on and exports DISPLAY and
+# Starts a fresh Xvfb on a display it picks itself (-displayfd: it writes the number once it is
+# ready to take clients, so no two runs can race for one display) and exports DISPLAY and
 # TALIWOR_BENCH_XPID (the probes read the server's CPU time from its /proc entry).
 start_xvfb() {
-    local number
-    display=
-    for number in $(seq 43 59); do
-        if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-            display=:$number
-            break
-        fi
-    done
-    [ -n "$display" ] || { echo "no free display among :43 to :59" >&2; exit 1; }
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    local number=
+    rm -f "$work/xvfb-display"
+    mkfifo "$work/xvfb-display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/xvfb-display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-        sleep 0.05
-    done
+    # The number, or nothing when the server ends before it is ready; bounded either way.
+    read -r -t 10 number <"$work/xvfb-display" || true
+    [ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    display=:$number
     export QT_QPA_PLATFORM=xcb DISPLAY=$display TALIWOR_BENCH_XPID=$xvfb_pid
 }
 stop_xvfb() {
@@ -142,6 +137,13 @@ export_peak_1000=$(awk -v k="${export_peak_1000:-0}" 'BEGIN { printf "%.1f", k /
 export_peak_5000=$(awk -v k="${export_peak_5000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
 echo "peak resident memory: 1,000 lines ${export_peak_1000} MB, 5,000 lines ${export_peak_5000} MB"
 
+# 5b. Recolouring: one layer's row made ready to draw against copying it, and 1,000 recoloured
+#     lines exported against the same lines without recolours, each pair in one run.
+echo "== recolouring"
+"$bin/bench_recolour" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/recolour"
+recolour_row=$(field recolour-row-ratio <"$work/recolour")
+recolour_export=$(field recolour-export-ratio <"$work/recolour")
+
 # 6b. Stalls: the longest time the window does not answer while it opens the largest list read
 #     (4 MiB) and loads four own sheets of the largest size (384 x 32768), offscreen; the ratios
 #     are against the goal of 100 ms, and the sheets' resident memory against their pixels.
@@ -176,4 +178,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 stall-ms-list=${stall_list:-NA} stall-ms-sheets=${stall_sheets:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} stall-ms-list=${stall_list:-NA} stall-ms-sheets=${stall_sheets:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"

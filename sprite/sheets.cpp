@@ -67,16 +67,17 @@ SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
     return Rows;
 }
 
-void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn)
+void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn,
+               const SheetRoleMaps &OwnRoles)
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const QImage &Picture = Own.at(size_t(Index));
-        // A built-in sheet comes back with its roles, as the texture it is; an own sheet has no
-        // roles.
+        // A built-in sheet comes back with its roles, as the texture it is; an own sheet has
+        // those of its role file.
         if (Picture.isNull())
             List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
         else
-            List.replacePicture(Index, Picture);
+            List.replacePicture(Index, Picture, OwnRoles.at(size_t(Index)));
     }
 }
 
@@ -96,13 +97,14 @@ SheetTextures sheetTextures(SheetPictures Own)
     return Made;
 }
 
-void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn)
+void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn,
+               const SheetRoleMaps &OwnRoles)
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const QImage &Texture = Own.Textures.at(size_t(Index));
         if (Texture.isNull())
             List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
         else
-            List.replacePreparedPicture(Index, Texture);
+            List.replacePreparedPicture(Index, Texture, OwnRoles.at(size_t(Index)));
     }
 }

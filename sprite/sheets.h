@@ -65,7 +65,9 @@ SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
 // BuiltIn holds the pictures loadSheets gave List, kept by the caller to go back to them.
 // ASSUMPTION: every picture of Own has passed the sheet check, and BuiltIn has one picture per
 // item of List.
-void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn);
+// An own sheet takes its role map from OwnRoles (null: no roles); a built-in one its own.
+void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn,
+               const SheetRoleMaps &OwnRoles = {});
 
 // Own sheets made into the textures the sheets are drawn from, so that each is held once, as its
 // picture and its texture: what sheetTextures returns, for the useSheets below.
@@ -81,4 +83,5 @@ struct SheetTextures
 SheetTextures sheetTextures(SheetPictures Own);
 
 // The same as useSheets above, for textures that sheetTextures made: held once, not converted.
-void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn);
+void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn,
+               const SheetRoleMaps &OwnRoles = {});

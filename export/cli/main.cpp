@@ -1,5 +1,5 @@
-// taliwor-export LIST.txt --out PREFIX [--scale 1|2|4] [--gif] [--sheets FOLDER]
-//                [--recolour layer.role=#rrggbb,...]
+// taliwor-export LIST.txt --out PREFIX [--format F[,F...]] [--directions D[,D...]]
+//                [--scale 1|2|4] [--gif] [--sheets FOLDER] [--recolour layer.role=#rrggbb,...]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
 // missing or unreadable list. On any error no output file is created or changed, and the
 // folders of PREFIX that the run made are removed.
@@ -7,6 +7,7 @@
 #include "folders.h"
 
 #include <exporter.h>
+#include <outputset.h>
 #include <listreader.h>
 #include <omegaimagelist.h>
 #include <sheetcheck.h>
@@ -18,7 +19,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +36,19 @@ int complain(const QString &Message, int Status)
 {
     std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
     return Status;
+}
+
+// Flushes standard output; returns false, after saying why on standard error, when any of
+// what was written to it has not gone out (a full disk, a closed pipe).
+bool finishStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    const int Error = errno;
+    std::fprintf(stderr, "taliwor-export: cannot write to standard output: %s\n",
+                 Error ? std::strerror(Error) : "write error");
+    return false;
 }
 
 // Returns the prefix that --out Given names: a name ending in the extension of one of the files
@@ -55,15 +72,21 @@ QString prefixOf(const QString &Given)
 int main(int argc, char *argv[])
 {
     // Rendering and PNG writing need Qt Gui's classes but no platform, so no display either.
+    // Past a file-size limit a write must fail with EFBIG and be reported, not end the process
+    // with no word and its temporaries left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // An interrupted run removes its temporaries and ends with the signal.
+    fileio::installInterruptCleanup();
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(u"taliwor-export"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(TALIWOR_VERSION));
 
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
-        u"Exports the characters of a Taliwor list file for games: atlas pages (PNG with a\n"
-        "JSON description in the common sprite-sheet hash format, with frame tags) and, with\n"
-        "--gif, an animated GIF of each character's walk. Needs no display.\n"
+        u"Exports the characters of a Taliwor list file for games and their editors: atlas\n"
+        "pages (PNG with a JSON description in the common sprite-sheet hash format, with\n"
+        "frame tags), Godot, Tiled or RPG Maker files (--format) and, with --gif, an\n"
+        "animated GIF of each character's walk. Needs no display.\n"
         "\n"
         "Writes PREFIX.png and PREFIX.json, or PREFIX-1.png, PREFIX-1.json, ... when the list\n"
         "needs more than one 4096 x 4096 page, and with --gif PREFIX-<line>.gif for each line\n"
@@ -72,6 +95,14 @@ int main(int argc, char *argv[])
         "first frame of a row of its sheet, the body never -1. Nothing is written unless the\n"
         "whole list is valid and every file is ready; a bad line is reported as\n"
         "FILE:LINE: PROBLEM.\n"
+        "\n"
+        "--format chooses what is written (several at once share one set of files):\n"
+        "  atlas     the pages and their JSON (the default)\n"
+        "  godot4    the pages and PREFIX-<line>.tres, a Godot 4 SpriteFrames per character\n"
+        "  godot3    the same for Godot 3\n"
+        "  tiled     the pages and PREFIX.tsx (PREFIX-1.tsx, ...), a Tiled tileset per page\n"
+        "  rpgmaker  $NAME-<line>.png in PREFIX's folder, an RPG Maker MV/MZ/VX Ace sheet\n"
+        "            per character (NAME: PREFIX's file name); fixed rows, no --directions\n"
         "\n"
         "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list."_s);
     const QCommandLineOption Help = Parser.addHelpOption();
@@ -88,12 +119,21 @@ int main(int argc, char *argv[])
                                     "twarze.png, bron.png and tarcze.png there replaces the built-in "
                                     "sheet of that name, and the list is checked against them."_s,
                                     u"FOLDER"_s);
+    const QCommandLineOption FormatList(u"format"_s,
+                                        u"Write the formats F: atlas (the default), godot4, godot3, tiled, "
+                                        "rpgmaker, separated by commas."_s,
+                                        u"F[,F...]"_s);
+    const QCommandLineOption DirectionList(u"directions"_s,
+                                           u"Hold the directions D, in that order, separated by commas: "
+                                           "north, south, west, east (the default: all four in that order). "
+                                           "For every format but rpgmaker, and for --gif."_s,
+                                           u"D[,D...]"_s);
     const QCommandLineOption Recolour(u"recolour"_s,
                                       u"Recolour every line: a comma-separated list of layer.role=#rrggbb "
                                       "(e.g. body.main=#a02828,shield.field=#2848a0), over a line's own "
                                       "colour for the same role."_s,
                                       u"TOKENS"_s);
-    Parser.addOptions({Out, Scale, Gif, Sheets, Recolour});
+    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour});
     Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
 
     const auto usageError = [&](const QString &Message) {
@@ -103,11 +143,11 @@ int main(int argc, char *argv[])
         return usageError(Parser.errorText());
     if (Parser.isSet(Help)) {
         std::fputs(Parser.helpText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return finishStandardOutput() ? 0 : OutputFailed;
     }
     if (Parser.isSet(Version)) {
         std::printf("taliwor-export %s\n", TALIWOR_VERSION);
-        return 0;
+        return finishStandardOutput() ? 0 : OutputFailed;
     }
     const QStringList Lists = Parser.positionalArguments();
     if (Lists.size() != 1)
@@ -125,6 +165,21 @@ int main(int argc, char *argv[])
     if (ScaleText != u"1"_s && ScaleText != u"2"_s && ScaleText != u"4"_s)
         return usageError(u"--scale is 1, 2 or 4, not '%1'"_s.arg(ScaleText));
     Options.Scale = ScaleText.toInt();
+    if (Parser.isSet(FormatList)) {
+        const auto Read = taliworexport::readFormatList(Parser.values(FormatList).join(u','));
+        if (!Read.Problem.isEmpty())
+            return usageError(Read.Problem);
+        Options.Formats = Read.Values;
+    }
+    if (Parser.isSet(DirectionList)) {
+        const auto Read = taliworexport::readDirectionList(Parser.values(DirectionList).join(u','));
+        if (!Read.Problem.isEmpty())
+            return usageError(Read.Problem);
+        Options.Directions = Read.Values;
+    }
+    if (const QString Problem = taliworexport::combinationProblem(Options.Formats, Parser.isSet(DirectionList));
+        !Problem.isEmpty())
+        return usageError(Problem);
     colourroles::Recolours Over;
     if (Parser.isSet(Recolour)) {
         QString Problem;
@@ -147,8 +202,11 @@ int main(int argc, char *argv[])
         QList<QImage> BuiltIn;
         for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
             BuiltIn.append(OwnSheets.ImageList[Index].Picture);
-        useSheets(OwnSheets, Read.Pictures, BuiltIn);
+        useSheets(OwnSheets, Read.Pictures, BuiltIn, Read.Roles);
         DrawnFrom = &OwnSheets;
+        for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
+            if (!Read.Pictures.at(size_t(Sheet)).isNull())
+                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sheetFileName(Sheet));
     }
 
     // Made for this run only: a failure below removes them with the outputs.
@@ -160,9 +218,17 @@ int main(int argc, char *argv[])
         Folders.keep();
         for (const QString &Name : Written)
             std::printf("%s\n", Name.toLocal8Bit().constData());
-        return 0;
+        // Never removed, as this run did not write them, but said: an engine loading the
+        // prefix's pages or GIFs by number would find them.
+        const QStringList Left = taliworexport::filesNotWritten(Options, Written);
+        if (!Left.isEmpty())
+            std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
+                         Left.join(u' ').toLocal8Bit().constData());
+        return finishStandardOutput() ? 0 : OutputFailed;
     } catch (const EListFileError &Error) {
         return complain(QString::fromUtf8(Error.what()), BadInput);
+    } catch (const fileio::EOutputIsInput &Error) {
+        return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), BadInput);
     } catch (const std::exception &Error) {
         return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), OutputFailed);
     }

@@ -5,6 +5,7 @@
 #include <listsupport.h>
 
 #include <application.h>
+#include <fifo.h>
 #include <formdriver.h>
 #include <modalscript.h>
 #include <programrun.h>
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void exportListWritesEveryLine();
     void exportListRefusesBadLine();
     void exportGif();
+    void exportInEachFormat_data();
+    void exportInEachFormat();
     void exportFailureLosesNothing();
     void exportsEqualCommandLine_data();
     void exportsEqualCommandLine();
@@ -107,6 +110,7 @@ private:
     void focusPicker();
 
     std::unique_ptr<TestFolder> Folder;
+    std::vector<std::unique_ptr<TestFifo>> Fifos; // "<fifo>" in writeFolder's contents
 };
 
 void TestMenu::init()
@@ -119,6 +123,7 @@ void TestMenu::init()
 void TestMenu::cleanup()
 {
     delete Form;
+    Fifos.clear();
     Folder.reset();
 }
 
@@ -147,8 +152,12 @@ QString TestMenu::writeFolder(const QString &Name, const Files &Contents)
 {
     const QString Path = Folder->filePath(Name);
     QDir().mkpath(Path);
-    for (auto File = Contents.cbegin(); File != Contents.cend(); ++File)
-        writeBytes(Path + u'/' + File.key(), File.value());
+    for (auto File = Contents.cbegin(); File != Contents.cend(); ++File) {
+        if (File.value() == "<fifo>")
+            Fifos.push_back(std::make_unique<TestFifo>(Path + u'/' + File.key()));
+        else
+            writeBytes(Path + u'/' + File.key(), File.value());
+    }
     return Path;
 }
 
@@ -211,22 +220,24 @@ void TestMenu::shortcuts_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("mode"); // QFileDialog::AcceptMode
-    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("filters");
     QTest::addColumn<QString>("typed");        // in the folder
     QTest::addColumn<QStringList>("written");  // the folder afterwards
     const int Ctrl = int(Qt::ControlModifier);
+    const QStringList Formats{u"Atlas PNG + JSON (*.png)"_s, u"Godot 4 (*.tres)"_s, u"Godot 3 (*.tres)"_s,
+                              u"Tiled (*.tsx)"_s, u"RPG Maker (*.png)"_s};
     QTest::newRow("Ctrl+O opens") << int(Qt::Key_O) << Ctrl << int(QFileDialog::AcceptOpen)
-                                  << u"*.txt (*.txt)"_s << u"stara.txt"_s
+                                  << QStringList{u"*.txt (*.txt)"_s} << u"stara.txt"_s
                                   << QStringList{u"stara.txt"_s};
     QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << Ctrl << int(QFileDialog::AcceptSave)
-                                  << u"*.txt (*.txt)"_s << u"lista"_s
+                                  << QStringList{u"*.txt (*.txt)"_s} << u"lista"_s
                                   << QStringList{u"lista.txt"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+E exports the soldier")
-        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << u"*.png (*.png)"_s
+        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << Formats
         << u"postac"_s << QStringList{u"postac.json"_s, u"postac.png"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+Shift+E exports the list")
         << int(Qt::Key_E) << (Ctrl | int(Qt::ShiftModifier)) << int(QFileDialog::AcceptSave)
-        << u"*.png (*.png)"_s << u"lista.png"_s
+        << Formats << u"lista.png"_s
         << QStringList{u"lista.json"_s, u"lista.png"_s, u"stara.txt"_s};
 }
 
@@ -235,7 +246,7 @@ void TestMenu::shortcuts()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, mode);
-    QFETCH(QString, filter);
+    QFETCH(QStringList, filters);
     QFETCH(QString, typed);
     QFETCH(QStringList, written);
     writeList(u"stara.txt"_s, "36 0 -1 -1\r\n");
@@ -253,7 +264,7 @@ void TestMenu::shortcuts()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(int(Seen.Mode), mode);
     QVERIFY(!Seen.Native); // the save dialog's own style
-    QCOMPARE(Seen.NameFilters, QStringList{filter});
+    QCOMPARE(Seen.NameFilters, filters);
     QCOMPARE(entriesOf(Folder->path()), written);
     if (key == Qt::Key_O) {
         QCOMPARE(Question.Text, u"Zastąpić bieżącą listę?"_s);
@@ -349,25 +360,32 @@ void TestMenu::openRefusesBadFile_data()
     QTest::addColumn<QString>("message"); // %1: the file
     const QString OnLine = u"Plik %1 nie jest poprawną listą postaci.\nWiersz "_s;
     QTest::newRow("letter in a field") << QByteArray("0 -1 -1 -1\r\n24 x12 -1 -1\r\n")
-                                       << OnLine + u"2: 'x12' is not a valid integer value."_s;
+                                       << OnLine + u"2: 'x12' nie jest poprawną liczbą całkowitą."_s;
     QTest::newRow("bad colour token") << QByteArray("0 -1 -1 -1\r\n24 12 -1 -1 body.main=#A02828\r\n")
-        << OnLine + u"2: 'body.main=#A02828': the colour is not #rrggbb in lower-case hex digits."_s;
+        << OnLine + u"2: 'body.main=#A02828': kolor nie ma postaci #rrggbb z małymi cyframi szesnastkowymi."_s;
     QTest::newRow("no body") << QByteArray("-1 12 -1 -1\r\n")
-                             << OnLine + u"1: the body must not be -1: every character has a body."_s;
+                             << OnLine + u"1: korpus nie może być -1: każda postać ma korpus."_s;
     QTest::newRow("not a first frame") << QByteArray("0 -1 -1 -1\r\n0 -1 -1 -1\r\n0 13 -1 -1\r\n")
-                                       << OnLine + u"3: face frame 13 is not the first frame of a row (a multiple of 12)"_s;
+                                       << OnLine + u"3: klatka twarzy 13 nie jest pierwszą klatką wiersza (wielokrotnością 12)"_s;
     QTest::newRow("past the last row") << QByteArray("264 -1 -1 -1\r\n")
-                                       << OnLine + u"1: body frame 264 is past the last row of its sheet (22 rows: first frames 0 to 252)"_s;
+                                       << OnLine + u"1: klatka korpusu 264 leży za ostatnim wierszem arkusza (wierszy: 22; pierwsze klatki od 0 do 252)"_s;
     QTest::newRow("three fields") << QByteArray("0 -1 -1\r\n")
-                                  << OnLine + u"1: 3 fields; a line holds exactly 4 (body face weapon shield), separated by single blanks."_s;
+                                  << OnLine + u"1: liczba pól: 3; wiersz zawiera dokładnie 4 pola (korpus twarz broń tarcza) oddzielone pojedynczymi spacjami."_s;
     QTest::newRow("empty line") << QByteArray("0 -1 -1 -1\r\n\r\n0 -1 -1 -1\r\n")
-                                << OnLine + u"2: empty line; a line holds the four first frames \"body face weapon shield\""_s;
+                                << OnLine + u"2: pusty wiersz; wiersz zawiera cztery pierwsze klatki \"korpus twarz broń tarcza\""_s;
     QTest::newRow("not text: a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-                                         << OnLine + u"1: is not valid UTF-8 text."_s;
+                                         << OnLine + u"1: nie jest poprawnym tekstem UTF-8."_s;
     QTest::newRow("not text: a NUL byte") << QByteArray("0 -1 -1 -1\r\n0 -1\0 -1 -1\r\n", 24)
-                                          << OnLine + u"2: holds a NUL byte: not a text file."_s;
+                                          << OnLine + u"2: zawiera bajt NUL: to nie jest plik tekstowy."_s;
+    QTest::newRow("a hidden U+200B") << QByteArray("0 -1\xE2\x80\x8B -1 -1\r\n")
+                                     << OnLine + u"1: niewidoczny znak U+200B w polu 2: pole zawiera tylko znak liczby i cyfry."_s;
+    QTest::newRow("a long field, shortened to fit the box")
+        << QByteArray("0 -1 -1 1" + QByteArray(200, 'x') + "\r\n")
+        << OnLine + u"1: '1xxxxxxxxxxxxxxx…xxxx' (długość: 201) nie jest poprawną liczbą całkowitą."_s;
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "0\0 \0-\0" "1\0")
+                            << u"Nie można otworzyć listy %1: to plik w UTF-16: zapisz go w UTF-8."_s;
     QTest::newRow("too large") << QByteArray("0 -1 -1 -1\r\n").repeated(400'000)
-                               << u"Nie można otworzyć listy %1: larger than 4 MiB; a list file is text of at most 4194304 bytes."_s;
+                               << u"Nie można otworzyć listy %1: jest większy niż 4 MiB; plik listy to tekst o długości najwyżej 4194304 bajtów."_s;
 }
 
 void TestMenu::openRefusesBadFile()
@@ -518,7 +536,13 @@ void TestMenu::badSheets_data()
         << Files{{u"twarze.png"_s, encoded(filled(384, 40, qRgb(9, 9, 9)))}}
         << u"Arkusz %1/twarze.png ma wysokość 40 px; wysokość musi być dodatnią wielokrotnością 32 px."_s;
     QTest::newRow("not an image") << Files{{u"bron.png"_s, "0 -1 -1 -1\r\n"}}
-                                  << u"Plik %1/bron.png nie jest czytelnym obrazem."_s;
+                                  << u"Plik %1/bron.png nie jest obrazem PNG; arkusz to plik PNG."_s;
+    QTest::newRow("a BMP picture") << Files{{u"bron.png"_s, encoded(filled(384, 64, qRgb(9, 9, 9)), "BMP")}}
+                                   << u"Plik %1/bron.png nie jest obrazem PNG; arkusz to plik PNG."_s;
+    QTest::newRow("cut short") << Files{{u"korpus.png"_s, Good.chopped(40)}}
+                               << u"Plik PNG %1/korpus.png jest uszkodzony: kończy się, zanim obraz jest kompletny."_s;
+    QTest::newRow("a FIFO, with no writer") << Files{{u"twarze.png"_s, "<fifo>"}}
+                                            << u"%1/twarze.png to potok FIFO, a nie plik obrazu."_s;
     QTest::newRow("empty file") << Files{{u"tarcze.png"_s, QByteArray()}}
                                 << u"Plik %1/tarcze.png jest pusty."_s;
     QTest::newRow("huge declared size") << Files{{u"korpus.png"_s, declaredPng(384, 32800)}}
@@ -817,8 +841,8 @@ void TestMenu::exportListRefusesBadLine()
     shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Box.Text, u"Listy nie można wyeksportować.\nWiersz 2: body frame 60 is past the last "
-                       "row of its sheet (1 rows: first frames 0 to 0)"_s);
+    QCOMPARE(Box.Text, u"Listy nie można wyeksportować.\nWiersz 2: klatka korpusu 60 leży za ostatnim "
+                       "wierszem arkusza (wierszy: 1; pierwsze klatki od 0 do 0)"_s);
     QCOMPARE(entriesOf(Folder->path()), QStringList{u"moje"_s});
 }
 
@@ -841,6 +865,81 @@ void TestMenu::exportGif()
     QCOMPARE(Gif.size(), QSize(32 * 4, 48 * 4));
 }
 
+void TestMenu::exportInEachFormat_data()
+{
+    QTest::addColumn<QString>("fileType");
+    QTest::addColumn<bool>("wholeList");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("format"); // taliwor-export's name of it
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("Godot 4, the soldier") << u"Godot 4"_s << false << u"bohater"_s << u"godot4"_s
+                                          << QStringList{u"bohater-0.tres"_s, u"bohater.png"_s};
+    QTest::newRow("Godot 3, the list") << u"Godot 3"_s << true << u"druzyna.tres"_s << u"godot3"_s
+                                       << QStringList{u"druzyna-0.tres"_s, u"druzyna-1.tres"_s, u"druzyna.png"_s};
+    QTest::newRow("Tiled, the list") << u"Tiled"_s << true << u"mapa"_s << u"tiled"_s
+                                     << QStringList{u"mapa.png"_s, u"mapa.tsx"_s};
+    QTest::newRow("RPG Maker, the list") << u"RPG Maker"_s << true << u"armia.png"_s << u"rpgmaker"_s
+                                         << QStringList{u"$armia-0.png"_s, u"$armia-1.png"_s};
+    QTest::newRow("RPG Maker, the soldier") << u"RPG Maker"_s << false << u"wojak"_s << u"rpgmaker"_s
+                                            << QStringList{u"$wojak-0.png"_s};
+    QTest::newRow("atlas, the soldier") << u"Atlas PNG + JSON"_s << false << u"atlas"_s << u"atlas"_s
+                                        << QStringList{u"atlas.json"_s, u"atlas.png"_s};
+}
+
+void TestMenu::exportInEachFormat()
+{
+    QFETCH(QString, fileType);
+    QFETCH(bool, wholeList);
+    QFETCH(QString, typed);
+    QFETCH(QString, format);
+    QFETCH(QStringList, written);
+    if (wholeList) {
+        addLine(0, -1, -1, -1);
+        addLine(252, 336, 384, 300);
+    }
+    chooseSheet(Bron);
+    clickRow(3 * 32 + 5);
+    QTest::mouseClick(Form->RadioGroup2->button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
+    const QString Out = writeFolder(u"eksport"_s, {});
+    ModalScript Script;
+    OfferedFile Seen;
+    Script.fileDialog(Out + u'/' + typed, &Seen, false, fileType);
+    shortcut(Qt::Key_E, wholeList ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.ShownFilter, u"Atlas PNG + JSON"_s);
+    QCOMPARE(entriesOf(Out), written);
+
+    // Byte for byte what taliwor-export writes for the same characters in that format.
+    writeBytes(Folder->filePath(u"lista.txt"_s),
+               wholeList ? listFileBytes(lines()) : Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
+    const QString Same = writeFolder(u"wzor"_s, {});
+    const Run Exported = run(QStringLiteral(TALIWOR_EXPORT_BINARY),
+                             {u"lista.txt"_s, u"--out"_s, u"wzor/"_s + QFileInfo(typed).completeBaseName(),
+                              u"--scale"_s, u"2"_s, u"--format"_s, format},
+                             Folder->path());
+    QCOMPARE(Exported.Err, QString());
+    QCOMPARE(Exported.Status, 0);
+    QCOMPARE(entriesOf(Same), written);
+    for (const QString &Name : written) {
+        const QByteArray FromWindow = bytesOf(Out + u'/' + Name);
+        QVERIFY(FromWindow.size() > 100);
+        QVERIFY2(FromWindow == bytesOf(Same + u'/' + Name), qPrintable(Name));
+    }
+
+    // The next export offers the type chosen; the GIF its own.
+    Script.fileDialog(QString(), &Seen, true);
+    shortcut(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Seen.ShownFilter, fileType);
+    Script.fileDialog(QString(), &Seen, true);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
+    QVERIFY(Script.done());
+    QCOMPARE(Seen.ShownFilter, u"*.gif"_s);
+    QCOMPARE(Seen.DefaultSuffix, u"gif"_s);
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+}
+
 void TestMenu::exportFailureLosesNothing()
 {
     addLine(24, 12, -1, -1);
@@ -857,7 +956,7 @@ void TestMenu::exportFailureLosesNothing()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Box.Icon, QMessageBox::Critical);
     QCOMPARE(Box.Title, u"Taliwor"_s);
-    QVERIFY2(Box.Text.contains(Locked), qPrintable(Box.Text));
+    QCOMPARE(Box.Text, u"Nie można zapisać pliku %1/postac.png: brak uprawnień."_s.arg(Locked));
     QCOMPARE(entriesOf(Locked), QStringList());
     QCOMPARE(lines(), QStringList{u"24 12 -1 -1"_s});
     setMode(Locked, 0700);
