@@ -1,5 +1,6 @@
-// A handler's long piece run off the GUI thread: the result or the exception comes back, the
-// event loop answers meanwhile, and the user's input waits until it is done.
+// A handler's long piece run off the GUI thread: the result or the exception comes back, and the
+// event loop answers meanwhile. That the user's input waits meanwhile, and is not lost, the
+// end-to-end test shows with real keys (Ctrl+S right after a list is opened).
 
 #include <background.h>
 
@@ -21,7 +22,7 @@ class TestBackground : public QObject
 
 private Q_SLOTS:
     void resultComesBackFromAnotherThread();
-    void inputWaitsWhileTheLoopAnswers();
+    void loopAnswersMeanwhile();
     void exceptionComesBack();
 };
 
@@ -37,19 +38,16 @@ void TestBackground::resultComesBackFromAnotherThread()
     QVERIFY(Worker != QThread::currentThreadId());
 }
 
-void TestBackground::inputWaitsWhileTheLoopAnswers()
+void TestBackground::loopAnswersMeanwhile()
 {
+    // The work waits until a timer of the GUI thread has run: the loop answers meanwhile, and the
+    // window repaints.
     QPushButton Button(QStringLiteral("Dodaj do listy"));
     Button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Button));
-    int Clicks = 0;
-    connect(&Button, &QPushButton::clicked, this, [&Clicks] { ++Clicks; });
-    // The work waits until a timer of the GUI thread has run and the button has been clicked:
-    // the loop answers, the click does not get through.
     std::atomic<bool> Answered = false;
     QTimer::singleShot(0, this, [&] {
-        QTest::mouseClick(&Button, Qt::LeftButton);
-        QTest::keyClick(&Button, Qt::Key_Space);
+        Button.repaint();
         Answered = true;
     });
     const int Got = runInBackground([&Answered] {
@@ -59,11 +57,6 @@ void TestBackground::inputWaitsWhileTheLoopAnswers()
     });
     QCOMPARE(Got, 7);
     QVERIFY(Answered);
-    QCOMPARE(Clicks, 0);
-    QVERIFY(Button.isVisible());
-    // Afterwards the input reaches the button again.
-    QTest::mouseClick(&Button, Qt::LeftButton);
-    QCOMPARE(Clicks, 1);
 }
 
 void TestBackground::exceptionComesBack()
@@ -71,12 +64,6 @@ void TestBackground::exceptionComesBack()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, runInBackground([]() -> int {
                                  throw std::runtime_error("Stream read error");
                              }));
-    // And the input is no longer held.
-    QPushButton Button;
-    int Clicks = 0;
-    connect(&Button, &QPushButton::clicked, this, [&Clicks] { ++Clicks; });
-    QTest::mouseClick(&Button, Qt::LeftButton);
-    QCOMPARE(Clicks, 1);
 }
 
 QTEST_MAIN(TestBackground)
