@@ -44,11 +44,18 @@ void TForm1::ComboBox2Click(QObject *)
         return;
     const QStringList Fields = CharacterLineFields(ComboBox2->itemText(Selected));
     // Each frame is stored as soon as its field is read: a bad field leaves those before it
-    // loaded and those after it as they were.
-    Soldier->BodyFrame = StrToInt(Fields[0]);
-    Soldier->FaceFrame = StrToInt(Fields[1]);
-    Soldier->WeaponFrame = StrToInt(Fields[2]);
-    Soldier->ShieldFrame = StrToInt(Fields[3]);
+    // loaded and those after it as they were. A layer with a variant is also put on its own
+    // sheet, as the picker puts it: a line opened from a file was not made by adding in this run,
+    // so its layers' sheets may not be set yet. A layer of -1 keeps its sheet.
+    int *Frames[] = {&Soldier->BodyFrame, &Soldier->FaceFrame, &Soldier->WeaponFrame,
+                     &Soldier->ShieldFrame};
+    for (int Layer = 0; Layer < 4; ++Layer) {
+        const int FirstFrame = StrToInt(Fields[Layer]);
+        if (FirstFrame >= 0)
+            Soldier->SetLayer(quint8(Layer), Layer, FirstFrame);
+        else
+            *Frames[Layer] = FirstFrame;
+    }
 }
 
 void TForm1::Button3Click(QObject *)

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void openRefusesBadFile();
     void openAsksBeforeReplacing_data();
     void openAsksBeforeReplacing();
+    void openedLineLoadsAsAdded_data();
     void openedLineLoadsAsAdded();
 
     void badSheets_data();
@@ -400,19 +401,45 @@ void TestMenu::openAsksBeforeReplacing()
     QCOMPARE(Form->ComboBox2->currentIndex(), selected);
 }
 
+void TestMenu::openedLineLoadsAsAdded_data()
+{
+    QTest::addColumn<int>("direction"); // item of "Kierunek ruchu:"
+    QTest::newRow("north") << 0;
+    QTest::newRow("south") << 1;
+    QTest::newRow("west") << 2;
+    QTest::newRow("east") << 3;
+}
+
 void TestMenu::openedLineLoadsAsAdded()
 {
-    const QString Opened = writeList(u"lista.txt"_s, "0 -1 -1 -1\r\n60 36 36 48\r\n");
+    QFETCH(int, direction);
+    // A new run: no sheet but the body's has been clicked.
+    const QString Opened = writeList(u"lista.txt"_s, "0 -1 -1 -1\r\n84 12 96 0\r\n");
     ModalScript Script;
     Script.fileDialog(Opened);
     shortcut(Qt::Key_O);
     QVERIFY(Script.done());
-    // Loading the line sets the four first frames, as for a line added in this run.
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    if (direction != 0)
+        QTest::mouseClick(Form->RadioGroup1->Button(direction), Qt::LeftButton, {}, QPoint(6, 8));
     pickLine(1);
     QCOMPARE(QList<int>({Soldier->BodyFrame, Soldier->FaceFrame, Soldier->WeaponFrame,
                          Soldier->ShieldFrame}),
-             QList<int>({60, 36, 36, 48}));
-    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+             QList<int>({84, 12, 96, 0}));
+
+    // What is drawn is the whole figure, exactly as the exporter draws the same line: its frame
+    // at phase 0 over the preview's dark blue, the body tile at (207, 81).
+    frame(0);
+    taliworexport::CharacterRenderer Renderer(1);
+    const QImage Exported = Renderer.renderFrame(Composition::fromFirstFrames(84, 12, 96, 0),
+                                                 direction * 3);
+    QImage Expected(Form->OmegaSurface1->Width, Form->OmegaSurface1->Height, QImage::Format_RGB32);
+    Expected.fill(DarkBlue);
+    for (int Y = 0; Y < Exported.height(); ++Y)
+        for (int X = 0; X < Exported.width(); ++X)
+            if (qAlpha(Exported.pixel(X, Y)) == 255)
+                Expected.setPixel(207 + X, 81 - 16 + Y, Exported.pixel(X, Y));
+    QCOMPARE(drawnSurface(), Expected);
 }
 
 void TestMenu::badSheets_data()
