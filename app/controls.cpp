@@ -79,6 +79,10 @@ void TForm::showEvent(QShowEvent *Event)
 
 void TForm::closeEvent(QCloseEvent *Event)
 {
+    if (OnCloseQuery && !OnCloseQuery()) {
+        Event->ignore();
+        return;
+    }
     if (OnClose)
         OnClose();
     QWidget::closeEvent(Event);
@@ -270,6 +274,9 @@ void TImage::keyPressEvent(QKeyEvent *Event)
     case Qt::Key_Enter:
     case Qt::Key_Space:
         Q_EMIT RowChosen(Row, Event->modifiers());
+        break;
+    case Qt::Key_Delete:
+        Q_EMIT RowCleared();
         break;
     default:
         QWidget::keyPressEvent(Event);

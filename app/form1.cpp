@@ -5,6 +5,7 @@
 #include <sheets.h>
 #include <zolnierz.h>
 
+#include <QFileInfo>
 #include <QFont>
 #include <QRadioButton>
 
@@ -181,6 +182,17 @@ void TForm1::ConnectHandlers()
 {
     OnShow = [this] { Guard([this] { FormShow(this); }); };
     OnClose = [this] { Guard([this] { FormClose(this); }); };
+    OnCloseQuery = [this] {
+        bool CanClose = true;
+        // A failed save shows its message and keeps the window open.
+        try {
+            FormCloseQuery(this, CanClose);
+        } catch (...) {
+            TApplication::HandleException(std::current_exception());
+            CanClose = false;
+        }
+        return CanClose;
+    };
     OmegaTimer1->OnTimer = [this] { Guard([this] { OmegaTimer1Timer(OmegaTimer1.get()); }); };
     connect(Panel1, &TPanel::Resized, this, [this] { Guard([this] { Panel1Resize(Panel1); }); });
 
@@ -190,7 +202,9 @@ void TForm1::ConnectHandlers()
             [this] { Guard([this] { ComboBox1Click(ComboBox1); }); });
     connect(Image1, &TImage::MouseDown, this,
             [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
-                Guard([&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
+                Guard([&] {
+                    Recorded(u"Ubierz postać"_s, [&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
+                });
             });
     // The keyboard's highlight follows the row last clicked.
     connect(Image1, &TImage::MouseDown, Image1,
@@ -199,17 +213,32 @@ void TForm1::ConnectHandlers()
             });
     // A row chosen from the keyboard is a click on that row.
     connect(Image1, &TImage::RowChosen, this, [this](int Row, Qt::KeyboardModifiers Shift) {
-        Guard([&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, Row * TileSize); });
+        Guard([&] {
+            Recorded(u"Ubierz postać"_s,
+                     [&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, Row * TileSize); });
+        });
+    });
+    // Delete takes off the layer of the sheet shown; the body stays on.
+    connect(Image1, &TImage::RowCleared, this, [this] {
+        Guard([this] {
+            const int Layer = ComboBox1->currentIndex();
+            Recorded(u"Zdejmij"_s, [&] { TakeOff(Layer); });
+        });
     });
     connect(RadioGroup1, &TRadioGroup::OnClick, this,
-            [this] { Guard([this] { RadioGroup1Click(RadioGroup1); }); });
+            [this] { Guard([this] { Recorded(u"Kierunek ruchu"_s, [this] { RadioGroup1Click(RadioGroup1); }); }); });
     connect(RadioGroup2, &TRadioGroup::OnClick, this,
-            [this] { Guard([this] { RadioGroup2Click(RadioGroup2); }); });
+            [this] { Guard([this] { Recorded(u"Skala"_s, [this] { RadioGroup2Click(RadioGroup2); }); }); });
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Guard([this] { Button1Click(Button1); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Guard([this] { Button2Click(Button2); }); });
-    connect(ComboBox2, &QComboBox::activated, this,
-            [this] { Guard([this] { ComboBox2Click(ComboBox2); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        Guard([this] { Recorded(u"Dodaj do listy"_s, [this] { Button1Click(Button1); }); });
+    });
+    connect(Button2, &QPushButton::clicked, this, [this] {
+        Guard([this] { Recorded(u"Usuń z listy"_s, [this] { Button2Click(Button2); }); });
+    });
+    connect(ComboBox2, &QComboBox::activated, this, [this] {
+        Guard([this] { Recorded(u"Załaduj postać"_s, [this] { ComboBox2Click(ComboBox2); }); });
+    });
     connect(Button3, &QPushButton::clicked, this, [this] { Guard([this] { Button3Click(Button3); }); });
 }
 
@@ -242,6 +271,32 @@ void TForm1::FormShow(QObject *)
     Soldier->SetY(float((OmegaSurface1->Height - Soldier->Image()->TileHeight) / 2 - 8));
 
     OmegaTimer1->SetEnabled(true);
+
+    // The keyboard's place shows from the start, not only after the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    ComboBox1->setFocus(Qt::TabFocusReason);
+}
+
+void TForm1::UpdateCaption()
+{
+    if (ListFileName.isEmpty()) {
+        setWindowTitle(WindowCaption);
+        return;
+    }
+    setWindowTitle(WindowCaption + u"– %1: %2"_s.arg(QFileInfo(ListFileName).fileName(),
+                                                      CharacterCountText(ComboBox2->count())));
+}
+
+QString CharacterCountText(int Count)
+{
+    // Polish counts: 1 postać, 2-4 postacie (but 12-14 postaci), 5 and more postaci.
+    const int Tens = Count % 100 / 10;
+    const int Ones = Count % 10;
+    if (Count == 1)
+        return u"1 postać"_s;
+    if (Tens != 1 && Ones >= 2 && Ones <= 4)
+        return u"%1 postacie"_s.arg(Count);
+    return u"%1 postaci"_s.arg(Count);
 }
 
 void TForm1::OmegaTimer1Timer(QObject *)

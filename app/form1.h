@@ -2,6 +2,8 @@
 
 #include "controls.h"
 
+#include <composition.h>
+
 #include <omegaimagelist.h>
 #include <omegascreen.h>
 #include <omegasprite.h>
@@ -16,8 +18,24 @@
 #include <QList>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
+#include <QUndoStack>
 
 #include <memory>
+
+// What undo and redo bring back: the soldier's layers, direction, scale and position, and the
+// character list with its selection. Taken from the soldier and the screen, not from the
+// controls, since a radio item is already checked when its click handler runs.
+struct TFormState
+{
+    Composition Layers;
+    quint8 Direction = 0;
+    float Scale = 1;
+    float X = 0, Y = 0;
+    QStringList Lines;
+    int Selected = -1;
+    friend bool operator==(const TFormState &, const TFormState &) = default;
+};
 
 // The main window: the parameter controls on the right, the preview of the walking soldier and
 // the sheet picker on the left. Its handlers are defined in the folder of their subsystem.
@@ -61,6 +79,8 @@ public:
     void FormCreate(QObject *Sender);
     void FormShow(QObject *Sender);
     void FormClose(QObject *Sender);
+    // Asks before unsaved entries of the list are lost; CanClose false keeps the window open.
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
     void OmegaTimer1Timer(QObject *Sender);
     void Panel1Resize(QObject *Sender);
 
@@ -77,12 +97,16 @@ public:
     void Button2Click(QObject *Sender);
     void ComboBox2Click(QObject *Sender);
     void Button3Click(QObject *Sender);
+    // Saves the list through SaveDialog1, as "Zapisz listę do pliku" does. Returns true when it
+    // was written, false when the dialog was cancelled.
+    bool SaveList();
 
     // Shows sheet Index of the image list in Image1, at the picture's own size.
     void ShowSheet(int Index);
 
     // The menu bar's items (app/form1_menu.cpp), each connected to its handler below.
     QMenu *MenuFile;
+    QAction *MenuNewList;
     QAction *MenuOpenList;
     QAction *MenuSaveList; // runs Button3Click
     QAction *MenuExportCharacter;
@@ -91,8 +115,19 @@ public:
     QAction *MenuLoadSheets;
     QAction *MenuRestoreSheets;
     QAction *MenuQuit;
+    QMenu *MenuEdit;
+    QAction *MenuUndo;
+    QAction *MenuRedo;
+    QMenu *MenuCharacter;
+    QAction *MenuRandom;
+    QAction *MenuTakeOffFace;
+    QAction *MenuTakeOffWeapon;
+    QAction *MenuTakeOffShield;
     QMenu *MenuHelp;
     QAction *MenuAbout;
+
+    // Every change to the soldier and to the list, as one step each.
+    QUndoStack *UndoStack;
 
     // The dialogs of the menu's commands, in the style of SaveDialog1.
     std::unique_ptr<TOpenDialog> OpenDialog1;
@@ -101,6 +136,11 @@ public:
 
     // Opening a list file (charlist/form1_open.cpp).
     void MenuOpenListClick(QObject *Sender);
+    void MenuNewListClick(QObject *Sender);
+    // The soldier (app/form1_character.cpp): a random figure, and taking a layer off.
+    void MenuRandomClick(QObject *Sender);
+    // Sets the first frame of Layer (1 face, 2 weapon, 3 shield) to -1; the body stays on.
+    void TakeOff(int Layer);
     // Own sheets (editing/form1_sheets.cpp).
     void MenuLoadSheetsClick(QObject *Sender);
     void MenuRestoreSheetsClick(QObject *Sender);
@@ -119,7 +159,42 @@ public:
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
     int ExportScale() const;
 
+    // Undo and redo (app/form1_undo.cpp).
+    TFormState CaptureState() const;
+    void RestoreState(const TFormState &State);
+    // Runs Change and records what it changed to the soldier and the list as one step called
+    // Text; nothing is recorded when nothing changed. A change cut short by an exception is
+    // recorded as far as it went.
+    template<class Change>
+    void Recorded(const QString &Text, Change &&Run)
+    {
+        const TFormState Before = CaptureState();
+        try {
+            Run();
+        } catch (...) {
+            RecordChange(Text, Before);
+            throw;
+        }
+        RecordChange(Text, Before);
+    }
+
+    // The list as it was last opened, saved or started anew: what counts as saved.
+    QStringList SavedLines;
+    // The file the list was last opened from or saved to; empty for a new list.
+    QString ListFileName;
+    // Returns the list's lines, in order.
+    QStringList ListLines() const;
+    // Returns true when the list differs from the one last opened, saved or started.
+    bool ListHasUnsavedChanges() const;
+    // Asks whether unsaved entries may go: "Zapisz" saves them first. Returns true when the
+    // caller may go on (nothing unsaved, saved, or "Nie zapisuj").
+    bool MayDiscardList();
+    // Shows the list file and its number of entries in the title, once a list has been opened
+    // or saved.
+    void UpdateCaption();
+
 private:
+    void RecordChange(const QString &Text, const TFormState &Before);
     void CreateControls();
     void CreateComponents();
     void ConnectHandlers();
@@ -131,6 +206,9 @@ private:
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;
 };
+
+// Returns Count characters in Polish: "1 postać", "3 postacie", "12 postaci".
+QString CharacterCountText(int Count);
 
 // Returns the text of "O programie": name, version, licence and address.
 QString AboutText();

@@ -8,7 +8,13 @@
 #include <listfile.h>
 #include <zolnierz.h>
 
+#include <application.h>
+
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
 
 void TForm1::Button1Click(QObject *)
 {
@@ -60,12 +66,48 @@ void TForm1::ComboBox2Click(QObject *)
 
 void TForm1::Button3Click(QObject *)
 {
+    (void)SaveList();
+}
+
+bool TForm1::SaveList()
+{
     SaveDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
     if (!SaveDialog1->Execute(this))
-        return;
-    QStringList Lines;
-    Lines.reserve(ComboBox2->count());
-    for (int Index = 0; Index < ComboBox2->count(); ++Index)
-        Lines.append(ComboBox2->itemText(Index));
+        return false;
+    const QStringList Lines = ListLines();
     SaveListFile(Lines, SaveDialog1->FileName);
+    SavedLines = Lines;
+    ListFileName = SaveDialog1->FileName;
+    UpdateCaption();
+    return true;
+}
+
+bool TForm1::ListHasUnsavedChanges() const
+{
+    return ListLines() != SavedLines;
+}
+
+bool TForm1::MayDiscardList()
+{
+    if (!ListHasUnsavedChanges())
+        return true;
+    QMessageBox Box(QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
+                    u"Lista ma niezapisane zmiany. Zapisać ją przed zamknięciem?"_s,
+                    QMessageBox::NoButton, this);
+    Box.setTextFormat(Qt::PlainText);
+    QPushButton *Save = Box.addButton(u"&Zapisz"_s, QMessageBox::AcceptRole);
+    QPushButton *Discard = Box.addButton(u"&Nie zapisuj"_s, QMessageBox::DestructiveRole);
+    QPushButton *Cancel = Box.addButton(u"&Anuluj"_s, QMessageBox::RejectRole);
+    // Enter keeps the entries, Escape changes nothing.
+    Box.setDefaultButton(Save);
+    Box.setEscapeButton(Cancel);
+    Box.exec();
+    if (Box.clickedButton() == Save)
+        return SaveList();
+    return Box.clickedButton() == Discard;
+}
+
+void TForm1::FormCloseQuery(QObject *, bool &CanClose)
+{
+    CanClose = MayDiscardList();
 }

@@ -53,6 +53,10 @@ bool mayReplaceList(QWidget *Parent)
 
 void TForm1::MenuOpenListClick(QObject *)
 {
+    // Unsaved entries are asked about first; once they may go, the list is not asked about again.
+    const bool Unsaved = ListHasUnsavedChanges();
+    if (!MayDiscardList())
+        return;
     OpenDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
     if (!OpenDialog1->Execute(this))
         return;
@@ -66,14 +70,29 @@ void TForm1::MenuOpenListClick(QObject *)
     }
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();
-    if (ComboBox2->count() > 0 && !mayReplaceList(this))
+    if (!Unsaved && ComboBox2->count() > 0 && !mayReplaceList(this))
         return;
     QStringList Lines;
     Lines.reserve(Read.size());
     for (const Composition &Character : Read)
         Lines.append(Character.toCharacterLine());
-    ComboBox2->clear();
-    ComboBox2->addItems(Lines);
-    // The combo box selects the first item put into an empty list; opening selects none.
-    ComboBox2->setCurrentIndex(-1);
+    Recorded(u"Otwórz listę"_s, [&] {
+        ComboBox2->clear();
+        ComboBox2->addItems(Lines);
+        // The combo box selects the first item put into an empty list; opening selects none.
+        ComboBox2->setCurrentIndex(-1);
+    });
+    SavedLines = Lines;
+    ListFileName = OpenDialog1->FileName;
+    UpdateCaption();
+}
+
+void TForm1::MenuNewListClick(QObject *)
+{
+    if (!MayDiscardList())
+        return;
+    Recorded(u"Nowa lista"_s, [this] { ComboBox2->clear(); });
+    SavedLines.clear();
+    ListFileName.clear();
+    UpdateCaption();
 }

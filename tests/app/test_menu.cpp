@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -171,23 +172,44 @@ void TestMenu::focusPicker()
 void TestMenu::menuItems()
 {
     QMenuBar *Bar = Form->MenuBar();
-    QCOMPARE(Bar->actions().size(), 2);
-    QCOMPARE(Bar->actions()[0]->text(), u"&Plik"_s);
-    QCOMPARE(Bar->actions()[1]->text(), u"Pomo&c"_s);
-    QStringList File;
-    for (QAction *Item : Form->MenuFile->actions())
-        if (!Item->isSeparator())
-            File << Item->text() + u" | "_s + Item->shortcut().toString(QKeySequence::PortableText);
-    QCOMPARE(File, (QStringList{u"Otwórz listę… | Ctrl+O"_s,
-                                u"Zapisz listę do pliku… | Ctrl+S"_s,
-                                u"Eksportuj postać… | Ctrl+E"_s,
-                                u"Eksportuj listę… | Ctrl+Shift+E"_s,
-                                u"Eksportuj animację GIF… | "_s,
-                                u"Wczytaj własne arkusze… | "_s,
-                                u"Przywróć wbudowane arkusze | "_s,
-                                u"Zakończ | Ctrl+Q"_s}));
-    QCOMPARE(Form->MenuHelp->actions().size(), 1);
-    QCOMPARE(Form->MenuHelp->actions()[0]->text(), u"O programie"_s);
+    QStringList Menus;
+    for (QAction *Item : Bar->actions())
+        Menus << Item->text();
+    QCOMPARE(Menus, (QStringList{u"&Plik"_s, u"&Edycja"_s, u"Po&stać"_s, u"Pomo&c"_s}));
+    const auto itemsOf = [](QMenu *Menu) {
+        QStringList Items;
+        for (QAction *Item : Menu->actions())
+            if (!Item->isSeparator())
+                Items << Item->text() + u" | "_s + Item->shortcut().toString(QKeySequence::PortableText);
+        return Items;
+    };
+    QCOMPARE(itemsOf(Form->MenuFile), (QStringList{u"&Nowa lista | Ctrl+N"_s,
+                                                   u"&Otwórz listę… | Ctrl+O"_s,
+                                                   u"&Zapisz listę do pliku… | Ctrl+S"_s,
+                                                   u"&Eksportuj postać… | Ctrl+E"_s,
+                                                   u"Eksportuj &listę… | Ctrl+Shift+E"_s,
+                                                   u"Eksportuj animację &GIF… | "_s,
+                                                   u"&Wczytaj własne arkusze… | "_s,
+                                                   u"P&rzywróć wbudowane arkusze | "_s,
+                                                   u"Za&kończ | Ctrl+Q"_s}));
+    QCOMPARE(itemsOf(Form->MenuEdit), (QStringList{u"&Cofnij | Ctrl+Z"_s, u"&Ponów | Ctrl+Shift+Z"_s}));
+    QCOMPARE(itemsOf(Form->MenuCharacter), (QStringList{u"&Losuj | Ctrl+R"_s,
+                                                        u"Zdejmij &twarz | "_s,
+                                                        u"Zdejmij &broń | "_s,
+                                                        u"Zdejmij t&arczę | "_s}));
+    QCOMPARE(itemsOf(Form->MenuHelp), QStringList{u"&O programie | "_s});
+    // Every item of a menu has its own mnemonic.
+    for (QMenu *Menu : {Form->MenuFile, Form->MenuEdit, Form->MenuCharacter, Form->MenuHelp}) {
+        QSet<QChar> Keys;
+        for (QAction *Item : Menu->actions()) {
+            if (Item->isSeparator())
+                continue;
+            const qsizetype At = Item->text().indexOf(u'&');
+            QVERIFY2(At >= 0, qPrintable(Item->text()));
+            QVERIFY2(!Keys.contains(Item->text()[At + 1].toLower()), qPrintable(Item->text()));
+            Keys.insert(Item->text()[At + 1].toLower());
+        }
+    }
     // The bar takes no place of the client area's controls: it lies above it.
     QCOMPARE(Bar->geometry().bottom() + 1, Form->ClientArea()->geometry().top());
     QCOMPARE(Form->GroupBox1->mapTo(Form, QPoint(0, 0)), QPoint(485, Bar->height()));
@@ -233,9 +255,10 @@ void TestMenu::shortcuts()
     OfferedFile Seen;
     ShownBox Question;
     ModalScript Script;
-    Script.fileDialog(Folder->filePath(typed), &Seen);
+    // The two lines are unsaved: opening asks about them before its dialog.
     if (key == Qt::Key_O)
-        Script.messageBox(&Question, u"Tak"_s);
+        Script.messageBox(&Question, u"&Nie zapisuj"_s);
+    Script.fileDialog(Folder->filePath(typed), &Seen);
     shortcut(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
@@ -244,7 +267,7 @@ void TestMenu::shortcuts()
     QCOMPARE(Seen.NameFilters, QStringList{filter});
     QCOMPARE(entriesOf(Folder->path()), written);
     if (key == Qt::Key_O) {
-        QCOMPARE(Question.Text, u"Zastąpić bieżącą listę?"_s);
+        QCOMPARE(Question.Text, u"Lista ma niezapisane zmiany. Zapisać ją przed zamknięciem?"_s);
         QCOMPARE(lines(), QStringList{u"36 0 -1 -1"_s});
     } else {
         QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s}));
@@ -357,6 +380,7 @@ void TestMenu::openRefusesBadFile()
     const Layers Before = layersOf(*Soldier);
     ShownBox Box;
     ModalScript Script;
+    Script.messageBox(nullptr, u"&Nie zapisuj"_s);
     Script.fileDialog(Opened);
     Script.messageBox(&Box);
     shortcut(Qt::Key_O);
@@ -385,10 +409,13 @@ void TestMenu::openAsksBeforeReplacing()
     QFETCH(QStringList, after);
     QFETCH(int, selected);
     const QString Opened = writeList(u"lista.txt"_s, "36 0 -1 -1\r\n48 -1 0 -1\r\n");
-    addLine(0, -1, -1, -1);
+    // A list with nothing unsaved: one opened from a file.
+    ModalScript Script;
+    Script.fileDialog(writeList(u"pierwsza.txt"_s, "0 -1 -1 -1\r\n"));
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
     pickLine(0);
     ShownBox Box;
-    ModalScript Script;
     Script.fileDialog(Opened);
     Script.messageBox(&Box, answer);
     chooseFromMenu(Form->MenuFile, Form->MenuOpenList);

@@ -1,0 +1,102 @@
+// Undo and redo of every change to the soldier and to the character list, through Qt's
+// QUndoStack: each step keeps the state before and after it.
+
+#include "form1.h"
+
+#include <viewmath.h>
+#include <zolnierz.h>
+
+#include <QUndoCommand>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One change: the window's state before and after it. The change has already been made when
+// the step is pushed, so the stack's first redo does nothing.
+class TStateChange final : public QUndoCommand
+{
+public:
+    TStateChange(TForm1 &Owner, const QString &Text, TFormState Old, TFormState New)
+        : QUndoCommand(Text), Form(Owner), Before(std::move(Old)), After(std::move(New))
+    {
+    }
+
+    void undo() override { Form.RestoreState(Before); }
+    void redo() override
+    {
+        if (Done)
+            Form.RestoreState(After);
+        Done = true;
+    }
+
+private:
+    TForm1 &Form;
+    TFormState Before, After;
+    bool Done = false;
+};
+
+// Returns the item of the scale group that shows Scale, -1 for none.
+int scaleItemOf(float Scale)
+{
+    for (int Item = 0; Item < 3; ++Item)
+        if (viewmath::scaleOfItem(Item) == Scale)
+            return Item;
+    return -1;
+}
+
+} // namespace
+
+QStringList TForm1::ListLines() const
+{
+    QStringList Lines;
+    Lines.reserve(ComboBox2->count());
+    for (int Index = 0; Index < ComboBox2->count(); ++Index)
+        Lines.append(ComboBox2->itemText(Index));
+    return Lines;
+}
+
+TFormState TForm1::CaptureState() const
+{
+    TFormState State;
+    if (Soldier) {
+        State.Layers = Soldier->GetComposition();
+        State.Direction = Soldier->Direction;
+        State.X = Soldier->GetX();
+        State.Y = Soldier->GetY();
+    }
+    State.Scale = OmegaScreen1->ScaleX;
+    State.Lines = ListLines();
+    State.Selected = ComboBox2->currentIndex();
+    return State;
+}
+
+void TForm1::RestoreState(const TFormState &State)
+{
+    Soldier->SetComposition(State.Layers);
+    Soldier->Direction = State.Direction;
+    Soldier->SetX(State.X);
+    Soldier->SetY(State.Y);
+    // The controls show the restored values; setting them from the program runs no handler.
+    RadioGroup1->SetItemIndex(State.Direction / 3);
+    OmegaScreen1->ScaleX = State.Scale;
+    OmegaScreen1->ScaleY = State.Scale;
+    RadioGroup2->SetItemIndex(scaleItemOf(State.Scale));
+    if (ListLines() != State.Lines) {
+        ComboBox2->clear();
+        ComboBox2->addItems(State.Lines);
+    }
+    ComboBox2->setCurrentIndex(State.Selected);
+    UpdateCaption();
+}
+
+void TForm1::RecordChange(const QString &Text, const TFormState &Before)
+{
+    TFormState After = CaptureState();
+    if (After == Before)
+        return;
+    UndoStack->push(new TStateChange(*this, Text, Before, std::move(After)));
+    UpdateCaption();
+}
