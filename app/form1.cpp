@@ -236,8 +236,17 @@ void TForm1::ConnectHandlers()
     connect(Button2, &QPushButton::clicked, this, [this] {
         Guard([this] { Recorded(u"Usuń z listy"_s, [this] { Button2Click(Button2); }); });
     });
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int Index) {
+        PreviousSelection = CurrentSelection;
+        CurrentSelection = Index;
+    });
     connect(ComboBox2, &QComboBox::activated, this, [this] {
-        Guard([this] { Recorded(u"Załaduj postać"_s, [this] { ComboBox2Click(ComboBox2); }); });
+        Guard([this] {
+            // The pick itself is part of the step: undo selects the line selected before it.
+            const int Before = CurrentSelection == ComboBox2->currentIndex() ? PreviousSelection
+                                                                              : CurrentSelection;
+            Recorded(u"Załaduj postać"_s, [this] { ComboBox2Click(ComboBox2); }, Before);
+        });
     });
     connect(Button3, &QPushButton::clicked, this, [this] { Guard([this] { Button3Click(Button3); }); });
 }

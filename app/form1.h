@@ -165,10 +165,14 @@ public:
     // Runs Change and records what it changed to the soldier and the list as one step called
     // Text; nothing is recorded when nothing changed. A change cut short by an exception is
     // recorded as far as it went.
+    // SelectedBefore, when 0 or more or -1, is the list's selection before the change began,
+    // for a change that the combo box's own selection started.
     template<class Change>
-    void Recorded(const QString &Text, Change &&Run)
+    void Recorded(const QString &Text, Change &&Run, int SelectedBefore = -2)
     {
-        const TFormState Before = CaptureState();
+        TFormState Before = CaptureState();
+        if (SelectedBefore >= -1)
+            Before.Selected = SelectedBefore;
         try {
             Run();
         } catch (...) {
@@ -178,6 +182,10 @@ public:
         RecordChange(Text, Before);
     }
 
+    // The list's selection before its latest change, and now: a pick has already moved the
+    // selection when ComboBox2Click runs.
+    int PreviousSelection = -1;
+    int CurrentSelection = -1;
     // The list as it was last opened, saved or started anew: what counts as saved.
     QStringList SavedLines;
     // The file the list was last opened from or saved to; empty for a new list.
