@@ -54,7 +54,16 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         Writing = std::async(std::launch::async, std::move(Write));
     };
     const int Pages = pageCount(List.size(), Renderer.scale());
+    const int Pieces = Pages + (Options.Gif ? int(List.size()) : 0);
+    // Each piece starts with a look at the cancel flag and a word of progress.
+    const auto startPiece = [&Options, Pieces](int Piece) {
+        if (Options.Cancelled && Options.Cancelled())
+            throw EExportCancelled();
+        if (Options.Progress)
+            Options.Progress(Piece, Pieces);
+    };
     for (int Page = 0; Page < Pages; ++Page) {
+        startPiece(Page + 1);
         const QString Stem = pageStem(Options.Prefix, Page, Pages);
         const QString Png = Stem + u".png"_s;
         auto Made = std::make_shared<AtlasPage>(renderPage(Renderer, List, Page, QFileInfo(Png).fileName()));
@@ -72,12 +81,16 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     }
     if (Options.Gif)
         for (qsizetype Line = 0; Line < List.size(); ++Line) {
+            startPiece(Pages + int(Line) + 1);
             auto Walk = std::make_shared<GifAnimation>(walkAnimation(Renderer, List[Line]));
             handOff([&Outputs, Walk, Name = gifName(Options.Prefix, Line)] {
                 Outputs.write(Name, [&](QIODevice &Device) { writeGif(*Walk, Device); });
             });
         }
     Writing.get();
+    // The last moment to stop: from here on the files take their names.
+    if (Options.Cancelled && Options.Cancelled())
+        throw EExportCancelled();
     const QStringList Names = Outputs.fileNames();
     Outputs.commit();
     return Names;

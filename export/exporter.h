@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <stdexcept>
+
 class TOmegaImageList;
 
 namespace taliworexport {
@@ -26,6 +29,19 @@ struct ExportOptions
     QString Prefix;
     int Scale = 1;    // 1, 2 or 4
     bool Gif = false; // also one GIF per character
+    // Told, on the exporting thread, which piece (1-based: the pages, then the GIFs) is being
+    // made now, of how many. Not told when empty.
+    std::function<void(int Piece, int Pieces)> Progress = {};
+    // Asked, on the exporting thread, before each piece and before the files take their names;
+    // true stops the export with EExportCancelled. Never asked when empty.
+    std::function<bool()> Cancelled = {};
+};
+
+// An export stopped because ExportOptions::Cancelled said so; no file was created or changed.
+class EExportCancelled : public std::runtime_error
+{
+public:
+    EExportCancelled() : std::runtime_error("the export was cancelled") {}
 };
 
 // Returns the names of the files that exporting Count characters with Options writes, in the
@@ -34,8 +50,8 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
 
 // Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
 // names of the files written. Each page is encoded and written on a second thread while the
-// next one is drawn, so at most two pages are in memory at a time. Throws EOutputError, EGifError
-// or std::invalid_argument (an empty list); then no file is created or changed.
+// next one is drawn, so at most two pages are in memory at a time. Throws EOutputError, EGifError,
+// EExportCancelled or std::invalid_argument (an empty list); then no file is created or changed.
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);
 
