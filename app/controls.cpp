@@ -455,6 +455,8 @@ bool TOpenDialog::Execute(QWidget *Parent)
     Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     Dialog.setNameFilters(nameFiltersOf(Filter));
+    if (!Title.isEmpty())
+        Dialog.setWindowTitle(Title);
     offer(Dialog, InitialDir, FileName);
     return choose(Dialog, FileName);
 }
@@ -486,6 +488,8 @@ bool TSaveDialog::Execute(QWidget *Parent)
     Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     Dialog.setNameFilters(NameFilters());
     Dialog.setDefaultSuffix(DefaultExt);
+    if (!Title.isEmpty())
+        Dialog.setWindowTitle(Title);
     offer(Dialog, InitialDir, FileName);
     return choose(Dialog, FileName);
 }

@@ -209,6 +209,7 @@ public:
     QString InitialDir;
     QString FileName;
     QString Filter; // "description|pattern" pairs, as TSaveDialog's
+    QString Title;  // Qt's own when empty
 };
 
 // The choice of a folder, in the style of the save dialog.
@@ -239,4 +240,5 @@ public:
     QString FileName;
     QString DefaultExt;
     QString Filter;
+    QString Title; // Qt's own when empty
 };

@@ -5,6 +5,7 @@
 #include <sheets.h>
 #include <zolnierz.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QRadioButton>
@@ -294,6 +295,17 @@ void TForm1::UpdateCaption()
     }
     setWindowTitle(WindowCaption + u"– %1: %2"_s.arg(QFileInfo(ListFileName).fileName(),
                                                       CharacterCountText(ComboBox2->count())));
+}
+
+QString TForm1::StartFolder() const
+{
+    return LastFolder.isEmpty() ? QDir::homePath() : LastFolder;
+}
+
+void TForm1::UseFolderOf(const QString &Path, bool IsFolder)
+{
+    const QFileInfo Chosen(Path);
+    LastFolder = IsFolder ? Chosen.absoluteFilePath() : Chosen.absolutePath();
 }
 
 QString CharacterCountText(int Count)

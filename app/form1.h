@@ -21,7 +21,11 @@
 #include <QStringList>
 #include <QUndoStack>
 
+#include <exporter.h>
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 // What undo and redo bring back: the soldier's layers, direction, scale and position, and the
 // character list with its selection. Taken from the soldier and the screen, not from the
@@ -186,6 +190,13 @@ public:
     // selection when ComboBox2Click runs.
     int PreviousSelection = -1;
     int CurrentSelection = -1;
+    // The folder of the last file or folder chosen in a dialog in this run; empty before.
+    QString LastFolder;
+    // Returns the folder the open, export and sheet dialogs start in: LastFolder, or the home
+    // folder before any was used; never the program's own folder.
+    QString StartFolder() const;
+    // Notes the folder of Path, a file or folder just chosen, as the last one used.
+    void UseFolderOf(const QString &Path, bool IsFolder = false);
     // The list as it was last opened, saved or started anew: what counts as saved.
     QStringList SavedLines;
     // The file the list was last opened from or saved to; empty for a new list.
@@ -207,9 +218,15 @@ private:
     void CreateComponents();
     void ConnectHandlers();
     void CreateMenu();
-    // Shows ExportDialog1 for a file of type Extension ("png", "gif"). Returns true when the
-    // user confirmed a name.
-    bool AskExportFile(const QString &Extension);
+    // Shows ExportDialog1, titled Title, for a file of type Extension ("png", "gif") described
+    // as Description. Returns true when the user confirmed a name.
+    bool AskExportFile(const QString &Title, const QString &Extension, const QString &Description);
+    // Runs an export on a thread of its own behind a modal progress dialog titled Title, with
+    // "Anuluj"; the window keeps painting meanwhile. Work gets the options' progress and cancel
+    // parts to pass on. Returns the names written; nothing when the user cancelled, and then no
+    // file was created or changed. What Work throws is thrown here, on the GUI thread.
+    std::optional<QStringList> RunExport(const QString &Title,
+                                         const std::function<QStringList(taliworexport::ExportOptions &)> &Work);
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;

@@ -75,6 +75,7 @@ bool TForm1::SaveList()
     if (!SaveDialog1->Execute(this))
         return false;
     const QStringList Lines = ListLines();
+    UseFolderOf(SaveDialog1->FileName);
     SaveListFile(Lines, SaveDialog1->FileName);
     SavedLines = Lines;
     ListFileName = SaveDialog1->FileName;

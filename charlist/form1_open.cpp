@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -57,9 +58,13 @@ void TForm1::MenuOpenListClick(QObject *)
     const bool Unsaved = ListHasUnsavedChanges();
     if (!MayDiscardList())
         return;
-    OpenDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
+    OpenDialog1->Title = u"Otwórz listę"_s;
+    OpenDialog1->InitialDir = StartFolder();
+    // The file opened last is offered by its name, in the start folder.
+    OpenDialog1->FileName = OpenDialog1->FileName.isEmpty() ? QString() : QFileInfo(OpenDialog1->FileName).fileName();
     if (!OpenDialog1->Execute(this))
         return;
+    UseFolderOf(OpenDialog1->FileName);
     // The whole file is read and checked before the list is touched; a first frame must name a
     // row of the sheet in use now, built-in or the user's own.
     QList<Composition> Read;

@@ -25,10 +25,10 @@ void TForm1::UseSheets(const SheetPictures &Pictures)
 
 void TForm1::MenuLoadSheetsClick(QObject *)
 {
-    if (FolderDialog1->Folder.isEmpty())
-        FolderDialog1->Folder = QCoreApplication::applicationDirPath();
+    FolderDialog1->Folder = StartFolder();
     if (!FolderDialog1->Execute(this))
         return;
+    UseFolderOf(FolderDialog1->Folder, true);
     // Every file is checked before any sheet changes: one bad file leaves all four as they are.
     const SheetFolderRead Read = readSheetFolder(FolderDialog1->Folder);
     if (Read.Problem) {

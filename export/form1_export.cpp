@@ -1,31 +1,48 @@
 // The menu's exports: the soldier as it is dressed, or every line of the list, as atlas pages
 // (PNG and JSON), and the soldier's walk as an animated GIF; all at the preview's scale, drawn
-// from the sheets in use, and written through the exporter's safe save.
+// from the sheets in use, and written through the exporter's safe save. Each asks before it
+// replaces a file, runs on a thread of its own behind a progress dialog that can cancel it, and
+// says what it wrote.
 
 #include <form1.h>
 
+#include <application.h>
 #include <exporter.h>
 #include <listfile.h>
 #include <listreader.h>
 #include <zolnierz.h>
 
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace taliworexport;
 
 namespace {
 
-// A list that cannot be exported, in the window's words around the reader's own.
+// An export refused before anything is written, in the window's words around the reader's own.
 class EListExportError : public std::runtime_error
 {
 public:
     explicit EListExportError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
 };
+
+const QString TitleCharacter = u"Eksportuj postać"_s;
+const QString TitleList = u"Eksportuj listę"_s;
+const QString TitleGif = u"Eksportuj animację GIF"_s;
 
 // Returns the file name chosen without the extension Extension, the prefix the exporter writes
 // under; a name with another extension keeps it and gets the exporter's own after it.
@@ -37,6 +54,150 @@ QString prefixOf(const QString &FileName, const QString &Extension)
     return FileName;
 }
 
+// Returns which of Polish's three forms a count takes: 0 for 1, 1 for 2-4 (not 12-14), 2 for
+// the rest.
+int pluralForm(qsizetype Count)
+{
+    if (Count == 1)
+        return 0;
+    const qsizetype Ones = Count % 10;
+    const qsizetype Tens = Count % 100 / 10;
+    return Tens != 1 && Ones >= 2 && Ones <= 4 ? 1 : 2;
+}
+
+// Returns Count files in Polish: "1 plik", "3 pliki", "5 plików".
+QString filesText(qsizetype Count)
+{
+    const char16_t *Forms[] = {u"plik", u"pliki", u"plików"};
+    return u"%1 %2"_s.arg(Count).arg(QString::fromUtf16(Forms[pluralForm(Count)]));
+}
+
+// Returns the file names of Paths, the first Shown of them, with "…" for the rest.
+QString someNames(const QStringList &Paths, qsizetype Shown)
+{
+    QStringList Names;
+    for (qsizetype Index = 0; Index < Paths.size() && Index < Shown; ++Index)
+        Names << QFileInfo(Paths[Index]).fileName();
+    if (Paths.size() > Shown)
+        Names << u"…"_s;
+    return Names.join(u", "_s);
+}
+
+// Asks once whether the files of Targets that exist already may be replaced; true when none
+// exists or the user said "Zastąp". The safe answer is the default, for Enter as for Escape.
+bool mayReplace(QWidget *Parent, const QString &Title, const QStringList &Targets)
+{
+    QStringList Existing;
+    for (const QString &Target : Targets)
+        if (QFileInfo::exists(Target))
+            Existing << Target;
+    if (Existing.isEmpty())
+        return true;
+    const QString Text =
+        Existing.size() == 1
+            ? u"Zastąpić istniejący plik: %1?"_s.arg(someNames(Existing, 1))
+            : u"Zastąpić %1 %2: %3?"_s.arg(Existing.size())
+                  .arg(pluralForm(Existing.size()) == 1 ? u"istniejące pliki"_s : u"istniejących plików"_s,
+                       someNames(Existing, 2));
+    QMessageBox Box(QMessageBox::Warning, Title, Text, QMessageBox::NoButton, Parent);
+    Box.setTextFormat(Qt::PlainText);
+    QPushButton *Replace = Box.addButton(u"&Zastąp"_s, QMessageBox::AcceptRole);
+    QPushButton *Keep = Box.addButton(u"&Nie zastępuj"_s, QMessageBox::RejectRole);
+    Box.setDefaultButton(Keep);
+    Box.setEscapeButton(Keep);
+    Box.exec();
+    return Box.clickedButton() == Replace;
+}
+
+// Says what an export wrote: how many files, where, the first few names; and when a list took
+// several pages, that the name typed was not written.
+void reportWritten(QWidget *Parent, const QString &Title, const QStringList &Written,
+                   const QString &Typed, int Pages)
+{
+    QString Text;
+    if (Pages > 1) {
+        const char16_t *Forms[] = {u"stronę", u"strony", u"stron"};
+        Text = u"Lista zajmuje %1 %2, więc pliku %3 nie zapisano: każda strona ma własny plik "
+               "PNG i JSON, z numerem strony w nazwie.\n\n"_s
+                   .arg(Pages)
+                   .arg(QString::fromUtf16(Forms[pluralForm(Pages)]), QFileInfo(Typed).fileName());
+    }
+    const QString Folder = Written.isEmpty() ? QString() : QFileInfo(Written.constFirst()).absolutePath();
+    Text += u"Zapisano %1 w folderze %2:\n%3"_s.arg(filesText(Written.size()),
+                                                     QDir::toNativeSeparators(Folder),
+                                                     someNames(Written, 4));
+    QMessageBox Box(QMessageBox::Information, Title, Text, QMessageBox::Ok, Parent);
+    Box.setTextFormat(Qt::PlainText);
+    Box.exec();
+}
+
+// The modal wait of an export: what is being made, a bar, and "Anuluj". Closing it asks for
+// the export to stop, as "Anuluj" does; it goes once the export has ended.
+class TExportProgress final : public QDialog
+{
+public:
+    TExportProgress(QWidget *Parent, const QString &Title) : QDialog(Parent)
+    {
+        setObjectName(u"ExportProgress"_s);
+        setWindowTitle(Title);
+        setModal(true);
+        Label = new QLabel(u"Eksportowanie…"_s, this);
+        Label->setObjectName(u"ExportProgressLabel"_s);
+        Bar = new QProgressBar(this);
+        Bar->setRange(0, 0);
+        Cancel = new QPushButton(u"&Anuluj"_s, this);
+        Cancel->setObjectName(u"ExportProgressCancel"_s);
+        // A small dialog of its own: a fixed layout, as the window's.
+        setFixedSize(300, 104);
+        Label->setGeometry(12, 12, 276, 20);
+        Bar->setGeometry(12, 38, 276, 20);
+        Cancel->setGeometry(188, 68, 100, 26);
+        connect(Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    }
+
+    void reject() override
+    {
+        if (Stopping.exchange(true))
+            return;
+        Cancel->setEnabled(false);
+        Label->setText(u"Anulowanie…"_s);
+    }
+
+    // Shows piece Piece of Pieces as being made.
+    void Show(int Piece, int Pieces, bool Pages)
+    {
+        if (Stopping || Piece <= 0)
+            return;
+        Label->setText(Pages ? u"Eksportowanie… strona %1 z %2"_s.arg(Piece).arg(Pieces)
+                             : u"Eksportowanie… animacja %1 z %2"_s.arg(Piece).arg(Pieces));
+        Bar->setRange(0, Pieces);
+        Bar->setValue(Piece - 1);
+    }
+
+    std::atomic<bool> Stopping{false};
+
+private:
+    QLabel *Label;
+    QProgressBar *Bar;
+    QPushButton *Cancel;
+};
+
+// Returns the first layer of Value that its sheet in Sheets does not have, with the problem, as
+// the list reader words it; nothing when every layer is drawn from a row of its sheet.
+std::optional<QString> compositionProblem(const Composition &Value, const TOmegaImageList &Sheets)
+{
+    const SheetRowCounts Rows = sheetRowCounts(Sheets);
+    for (spritelayout::Layer Layer : spritelayout::Layers) {
+        const int Frame = Value.firstFrame(Layer);
+        if (Frame < 0 && Layer != spritelayout::Layer::Body)
+            continue;
+        const QString Problem = listFieldProblem(QString::number(Frame), int(Layer), Rows[size_t(Layer)]);
+        if (!Problem.isEmpty())
+            return u"Arkusz %1: %2"_s.arg(Sheets.ImageList[int(Layer)].Name, Problem);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int TForm1::ExportScale() const
@@ -46,26 +207,93 @@ int TForm1::ExportScale() const
     return isExportScale(Scale) ? Scale : 1;
 }
 
-bool TForm1::AskExportFile(const QString &Extension)
+bool TForm1::AskExportFile(const QString &Title, const QString &Extension, const QString &Description)
 {
+    ExportDialog1->Title = Title;
     ExportDialog1->DefaultExt = Extension;
-    ExportDialog1->Filter = u"*.%1|*.%1"_s.arg(Extension);
-    if (ExportDialog1->InitialDir.isEmpty())
-        ExportDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
-    // The last name stays offered only for the same kind of file.
-    if (!ExportDialog1->FileName.endsWith(u'.' + Extension, Qt::CaseInsensitive))
+    ExportDialog1->Filter = u"%1|*.%2"_s.arg(Description, Extension);
+    ExportDialog1->InitialDir = StartFolder();
+    // The last name stays offered, in the start folder, only for the same kind of file.
+    if (ExportDialog1->FileName.endsWith(u'.' + Extension, Qt::CaseInsensitive))
+        ExportDialog1->FileName = QFileInfo(ExportDialog1->FileName).fileName();
+    else
         ExportDialog1->FileName.clear();
-    return ExportDialog1->Execute(this);
+    if (!ExportDialog1->Execute(this))
+        return false;
+    UseFolderOf(ExportDialog1->FileName);
+    return true;
+}
+
+std::optional<QStringList> TForm1::RunExport(const QString &Title,
+                                             const std::function<QStringList(ExportOptions &)> &Work)
+{
+    TExportProgress Dialog(this, Title);
+    std::atomic<int> Piece{0};
+    std::atomic<int> Pieces{0};
+    std::atomic<bool> Finished{false};
+    ExportOptions Options;
+    Options.Progress = [&](int Made, int Of) {
+        Pieces = Of;
+        Piece = Made;
+    };
+    Options.Cancelled = [&Dialog] { return Dialog.Stopping.load(); };
+
+    QStringList Written;
+    std::exception_ptr Error;
+    QEventLoop Wait;
+    // The dialog follows the worker by looking at its counters, so that the worker never waits
+    // for the GUI thread.
+    QTimer Look;
+    Look.setInterval(20);
+    QObject::connect(&Look, &QTimer::timeout, &Dialog, [&] {
+        Dialog.Show(Piece, Pieces, Title != TitleGif);
+        if (Finished)
+            Wait.quit();
+    });
+    Dialog.show();
+    Look.start();
+    std::thread Worker([&] {
+        try {
+            Written = Work(Options);
+        } catch (...) {
+            Error = std::current_exception();
+        }
+        Finished = true;
+    });
+    Wait.exec();
+    Worker.join();
+    Look.stop();
+    Dialog.hide();
+    if (Error) {
+        try {
+            std::rethrow_exception(Error);
+        } catch (const EExportCancelled &) {
+            return std::nullopt;
+        }
+    }
+    return Written;
 }
 
 void TForm1::MenuExportCharacterClick(QObject *)
 {
-    if (!AskExportFile(u"png"_s))
+    const Composition Character = Soldier->GetComposition();
+    if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
+        throw EListExportError(u"Postaci nie można wyeksportować.\n"_s + *Problem);
+    const int Scale = ExportScale();
+    if (!AskExportFile(TitleCharacter, u"png"_s,
+                       u"Atlas PNG z opisem JSON, 12 klatek postaci w skali %1:1"_s.arg(Scale)))
         return;
-    ExportOptions Options;
-    Options.Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
-    CharacterRenderer Renderer(ExportScale(), OmegaImageList1.get());
-    (void)exportCompositions({Soldier->GetComposition()}, Renderer, Options);
+    const QString Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
+    if (!mayReplace(this, TitleCharacter, exportFileNames(1, {Prefix, Scale, false})))
+        return;
+    auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
+    const auto Written = RunExport(TitleCharacter, [&](ExportOptions &Options) {
+        Options.Prefix = Prefix;
+        Options.Scale = Scale;
+        return exportCompositions({Character}, *Renderer, Options);
+    });
+    if (Written)
+        reportWritten(this, TitleCharacter, *Written, ExportDialog1->FileName, 1);
 }
 
 void TForm1::MenuExportListClick(QObject *)
@@ -74,10 +302,7 @@ void TForm1::MenuExportListClick(QObject *)
         throw EListExportError(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QStringList Lines;
-    for (int Index = 0; Index < ComboBox2->count(); ++Index)
-        Lines.append(ComboBox2->itemText(Index));
-    QByteArray Bytes = ListFileBytes(Lines);
+    QByteArray Bytes = ListFileBytes(ListLines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
@@ -87,21 +312,51 @@ void TForm1::MenuExportListClick(QObject *)
         throw EListExportError(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
                                    .arg(Error.problem()));
     }
-    if (!AskExportFile(u"png"_s))
+    const int Scale = ExportScale();
+    const int Pages = pageCount(List.size(), Scale);
+    const QString Description =
+        Pages == 1 ? u"Atlas PNG z opisem JSON, %1 w skali %2:1"_s.arg(CharacterCountText(int(List.size()))).arg(Scale)
+                   : u"%1 stron atlasu PNG z opisami JSON (nazwa-1.png, nazwa-1.json, …), %2 w skali %3:1"_s
+                         .arg(Pages).arg(CharacterCountText(int(List.size()))).arg(Scale);
+    if (!AskExportFile(TitleList, u"png"_s, Description))
         return;
-    ExportOptions Options;
-    Options.Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
-    CharacterRenderer Renderer(ExportScale(), OmegaImageList1.get());
-    (void)exportCompositions(List, Renderer, Options);
+    const QString Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
+    if (!mayReplace(this, TitleList, exportFileNames(List.size(), {Prefix, Scale, false})))
+        return;
+    auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
+    const auto Written = RunExport(TitleList, [&](ExportOptions &Options) {
+        Options.Prefix = Prefix;
+        Options.Scale = Scale;
+        return exportCompositions(List, *Renderer, Options);
+    });
+    if (Written)
+        reportWritten(this, TitleList, *Written, ExportDialog1->FileName, Pages);
 }
 
 void TForm1::MenuExportGifClick(QObject *)
 {
-    if (!AskExportFile(u"gif"_s))
+    const Composition Character = Soldier->GetComposition();
+    if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
+        throw EListExportError(u"Postaci nie można wyeksportować.\n"_s + *Problem);
+    const int Scale = ExportScale();
+    if (!AskExportFile(TitleGif, u"gif"_s,
+                       u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale)))
         return;
-    CharacterRenderer Renderer(ExportScale(), OmegaImageList1.get());
-    const GifAnimation Walk = walkAnimation(Renderer, Soldier->GetComposition());
-    OutputSet Files;
-    Files.write(ExportDialog1->FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
-    Files.commit();
+    const QString FileName = ExportDialog1->FileName;
+    if (!mayReplace(this, TitleGif, {FileName}))
+        return;
+    auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
+    const auto Written = RunExport(TitleGif, [&](ExportOptions &Options) {
+        Options.Progress(1, 1);
+        const GifAnimation Walk = walkAnimation(*Renderer, Character);
+        OutputSet Files;
+        Files.write(FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
+        if (Options.Cancelled())
+            throw EExportCancelled();
+        const QStringList Names = Files.fileNames();
+        Files.commit();
+        return Names;
+    });
+    if (Written)
+        reportWritten(this, TitleGif, *Written, FileName, 1);
 }

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
@@ -90,6 +91,14 @@ private Q_SLOTS:
     void exportListRefusesBadLine();
     void exportGif();
     void exportFailureLosesNothing();
+    void exportAsksBeforeReplacing_data();
+    void exportAsksBeforeReplacing();
+    void offeredNameIsNotOverwrittenByEnter();
+    void exportCharacterRefusesShortSheet_data();
+    void exportCharacterRefusesShortSheet();
+    void exportRunsBehindProgress();
+    void exportCancelLeavesFilesAsTheyWere();
+    void dialogsStartInLastFolder();
 
 private:
     void chooseFromMenu(QMenu *Menu, QAction *Item);
@@ -232,11 +241,12 @@ void TestMenu::shortcuts_data()
                                   << u"*.txt (*.txt)"_s << u"lista"_s
                                   << QStringList{u"lista.txt"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+E exports the soldier")
-        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << u"*.png (*.png)"_s
+        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave)
+        << u"Atlas PNG z opisem JSON, 12 klatek postaci w skali 1:1 (*.png)"_s
         << u"postac"_s << QStringList{u"postac.json"_s, u"postac.png"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+Shift+E exports the list")
         << int(Qt::Key_E) << (Ctrl | int(Qt::ShiftModifier)) << int(QFileDialog::AcceptSave)
-        << u"*.png (*.png)"_s << u"lista.png"_s
+        << u"Atlas PNG z opisem JSON, 2 postacie w skali 1:1 (*.png)"_s << u"lista.png"_s
         << QStringList{u"lista.json"_s, u"lista.png"_s, u"stara.txt"_s};
 }
 
@@ -259,6 +269,9 @@ void TestMenu::shortcuts()
     if (key == Qt::Key_O)
         Script.messageBox(&Question, u"&Nie zapisuj"_s);
     Script.fileDialog(Folder->filePath(typed), &Seen);
+    ShownBox Report;
+    if (key == Qt::Key_E)
+        Script.messageBox(&Report); // what was written
     shortcut(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
@@ -580,8 +593,23 @@ void TestMenu::ownSheetsChangePreviewAndExports()
                 Expected.setPixel(207 + X, 81 - 16 + Y, FaceTile.pixel(X, Y));
     QCOMPARE(drawnSurface(), Expected);
 
-    // The export draws from the own sheets too: frame 0's body tile, below the face's lift.
+    // Body frame 60 is not on the own body sheet: the export is refused, naming the sheet.
+    ShownBox Refused;
+    Script.messageBox(&Refused);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    QCOMPARE(Refused.Icon, QMessageBox::Critical);
+    QCOMPARE(Refused.Text, u"Postaci nie można wyeksportować.\nArkusz korpus: body frame 60 is past "
+                           "the last row of its sheet (2 rows: first frames 0 to 12)"_s);
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"moje"_s});
+
+    // With body row 1 of the own sheet, the export draws from the own sheets too: frame 0's
+    // body tile, below the face's lift.
+    chooseSheet(Korpus);
+    clickRow(32 + 5);
+    const QImage OwnBodyTile = OwnBody.copy(0, 32, 32, 32);
     Script.fileDialog(Folder->filePath(u"postac"_s));
+    Script.messageBox(nullptr);
     shortcut(Qt::Key_E);
     QVERIFY(Script.done());
     const QImage Atlas(Folder->filePath(u"postac.png"_s));
@@ -589,13 +617,16 @@ void TestMenu::ownSheetsChangePreviewAndExports()
     const QImage Exported = Atlas.convertToFormat(QImage::Format_ARGB32);
     for (int Y = 16; Y < 32; ++Y) // the body's rows below the face tile
         for (int X = 0; X < 32; ++X) {
-            const QRgb Sheet = BodyTile.pixel(X, Y);
+            const QRgb Sheet = OwnBodyTile.pixel(X, Y);
             const QRgb Face = FaceTile.pixel(X, Y + 16);
             if (isKey(Face))
                 QCOMPARE(Exported.pixel(X, 16 + Y), isKey(Sheet) ? 0u : Sheet);
         }
 
-    // And back to the built-in sheets.
+    // And back to body frame 60 and the built-in sheets.
+    shortcut(Qt::Key_Z);
+    QCOMPARE(Soldier->BodyFrame, 60);
+    chooseSheet(Twarze);
     chooseFromMenu(Form->MenuFile, Form->MenuRestoreSheets);
     QCOMPARE(sheetPictures(), BuiltInPictures);
     QCOMPARE(Form->Image1->Picture(), BuiltInPictures[Twarze]);
@@ -687,10 +718,17 @@ void TestMenu::exportCharacterAtPreviewScale()
     ModalScript Script;
     OfferedFile Seen;
     Script.fileDialog(Folder->filePath(u"wojownik"_s), &Seen);
+    ShownBox Report;
+    Script.messageBox(&Report);
     chooseFromMenu(Form->MenuFile, Form->MenuExportCharacter);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Seen.DefaultSuffix, u"png"_s);
+    QCOMPARE(Seen.Title, u"Eksportuj postać"_s);
+    QCOMPARE(Seen.ShownFilter, u"Atlas PNG z opisem JSON, 12 klatek postaci w skali 2:1"_s);
+    QCOMPARE(Report.Title, u"Eksportuj postać"_s);
+    QCOMPARE(Report.Icon, QMessageBox::Information);
+    QCOMPARE(Report.Text, u"Zapisano 2 pliki w folderze %1:\nwojownik.png, wojownik.json"_s.arg(Folder->path()));
     QCOMPARE(entriesOf(Folder->path()), (QStringList{u"wojownik.json"_s, u"wojownik.png"_s}));
     const QImage Atlas(Folder->filePath(u"wojownik.png"_s));
     taliworexport::CharacterRenderer Renderer(2);
@@ -707,10 +745,16 @@ void TestMenu::exportListWritesEveryLine()
     addLine(24, 12, -1, -1);
     addLine(252, 336, 384, 300);
     ModalScript Script;
-    Script.fileDialog(Folder->filePath(u"druzyna.png"_s));
+    OfferedFile Seen;
+    Script.fileDialog(Folder->filePath(u"druzyna.png"_s), &Seen);
+    ShownBox Report;
+    Script.messageBox(&Report);
     shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.Title, u"Eksportuj listę"_s);
+    QCOMPARE(Seen.ShownFilter, u"Atlas PNG z opisem JSON, 3 postacie w skali 1:1"_s);
+    QCOMPARE(Report.Text, u"Zapisano 2 pliki w folderze %1:\ndruzyna.png, druzyna.json"_s.arg(Folder->path()));
     const QImage Atlas(Folder->filePath(u"druzyna.png"_s));
     QCOMPARE(Atlas.size(), QSize(12 * 32, 3 * 48));
     const QJsonArray Characters = QJsonDocument::fromJson(bytesOf(Folder->filePath(u"druzyna.json"_s)))
@@ -752,10 +796,14 @@ void TestMenu::exportGif()
     ModalScript Script;
     OfferedFile Seen;
     Script.fileDialog(Folder->filePath(u"marsz"_s), &Seen);
+    ShownBox Report;
+    Script.messageBox(&Report);
     chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Seen.NameFilters, QStringList{u"*.gif (*.gif)"_s});
+    QCOMPARE(Seen.Title, u"Eksportuj animację GIF"_s);
+    QCOMPARE(Seen.NameFilters, QStringList{u"Animacja GIF chodu w czterech kierunkach, skala 4:1 (*.gif)"_s});
+    QCOMPARE(Report.Text, u"Zapisano 1 plik w folderze %1:\nmarsz.gif"_s.arg(Folder->path()));
     QCOMPARE(entriesOf(Folder->path()), QStringList{u"marsz.gif"_s});
     QImageReader Gif(Folder->filePath(u"marsz.gif"_s));
     QCOMPARE(Gif.format(), QByteArray("gif"));
@@ -783,6 +831,226 @@ void TestMenu::exportFailureLosesNothing()
     QCOMPARE(entriesOf(Locked), QStringList());
     QCOMPARE(lines(), QStringList{u"24 12 -1 -1"_s});
     setMode(Locked, 0700);
+}
+
+void TestMenu::exportAsksBeforeReplacing_data()
+{
+    QTest::addColumn<int>("command"); // 0 character, 1 list, 2 GIF
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("replaced");
+    const int Alt = int(Qt::AltModifier);
+    const QString Pair = u"Zastąpić 2 istniejące pliki: postac.png, postac.json?"_s;
+    QTest::newRow("Enter: the safe answer") << 0 << QStringList{u"postac.png"_s, u"postac.json"_s}
+                                             << int(Qt::Key_Return) << 0 << Pair << false;
+    QTest::newRow("Escape") << 0 << QStringList{u"postac.png"_s, u"postac.json"_s}
+                            << int(Qt::Key_Escape) << 0 << Pair << false;
+    QTest::newRow("Alt+N") << 0 << QStringList{u"postac.png"_s, u"postac.json"_s}
+                           << int(Qt::Key_N) << Alt << Pair << false;
+    QTest::newRow("Alt+Z replaces") << 0 << QStringList{u"postac.png"_s, u"postac.json"_s}
+                                    << int(Qt::Key_Z) << Alt << Pair << true;
+    QTest::newRow("only the JSON, read-only") << 0 << QStringList{u"postac.json"_s} << int(Qt::Key_Z)
+                                              << Alt << u"Zastąpić istniejący plik: postac.json?"_s << true;
+    QTest::newRow("three of two pages") << 1 << QStringList{u"postac-1.png"_s, u"postac-2.json"_s, u"postac-2.png"_s}
+                                        << int(Qt::Key_Z) << Alt
+                                        << u"Zastąpić 3 istniejące pliki: postac-1.png, postac-2.png, …?"_s << true;
+    QTest::newRow("GIF") << 2 << QStringList{u"postac.gif"_s} << int(Qt::Key_Return) << 0
+                         << u"Zastąpić istniejący plik: postac.gif?"_s << false;
+}
+
+void TestMenu::exportAsksBeforeReplacing()
+{
+    QFETCH(int, command);
+    QFETCH(QStringList, existing);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, question);
+    QFETCH(bool, replaced);
+    for (const QString &Name : existing)
+        writeBytes(Folder->filePath(Name), "old");
+    if (existing.size() == 1 && command == 0)
+        QVERIFY(setMode(Folder->filePath(existing.constFirst()), 0444));
+    // Two pages at 4:1: 22 characters.
+    for (int Line = 0; Line < (command == 1 ? 22 : 1); ++Line)
+        addLine(Line % 22 * 12, -1, -1, -1);
+    if (command == 1)
+        QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    ShownBox Question;
+    ModalScript Script;
+    Script.fileDialog(Folder->filePath(command == 2 ? u"postac.gif"_s : u"postac.png"_s));
+    Script.messageBoxKey(&Question, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (replaced)
+        Script.messageBox(nullptr); // what was written
+    QAction *Commands[] = {Form->MenuExportCharacter, Form->MenuExportList, Form->MenuExportGif};
+    chooseFromMenu(Form->MenuFile, Commands[command]);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Question.Text, question);
+    QCOMPARE(Question.Icon, QMessageBox::Warning);
+    QCOMPARE(Question.Buttons, (QStringList{u"&Zastąp"_s, u"&Nie zastępuj"_s}));
+    QCOMPARE(Question.Default, u"&Nie zastępuj"_s);
+    for (const QString &Name : existing)
+        QCOMPARE(bytesOf(Folder->filePath(Name)) == "old", !replaced);
+    if (!replaced)
+        QCOMPARE(entriesOf(Folder->path()).size(), existing.size());
+}
+
+void TestMenu::offeredNameIsNotOverwrittenByEnter()
+{
+    // Ctrl+E, then Ctrl+Shift+E with the name offered, then Enter twice: the atlas stays.
+    addLine(24, 12, -1, -1);
+    ModalScript Script;
+    Script.fileDialog(Folder->filePath(u"atlas"_s));
+    Script.messageBox(nullptr);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    const QByteArray Character = bytesOf(Folder->filePath(u"atlas.png"_s));
+    OfferedFile Seen;
+    ShownBox Question;
+    Script.fileDialog(QString(), &Seen);
+    Script.messageBoxKey(&Question, Qt::Key_Return);
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.FileName, u"atlas.png"_s);
+    QCOMPARE(Question.Text, u"Zastąpić 2 istniejące pliki: atlas.png, atlas.json?"_s);
+    QCOMPARE(bytesOf(Folder->filePath(u"atlas.png"_s)), Character);
+}
+
+void TestMenu::exportCharacterRefusesShortSheet_data()
+{
+    QTest::addColumn<int>("command"); // 0 character, 1 GIF
+    QTest::newRow("Eksportuj postać") << 0;
+    QTest::newRow("Eksportuj animację GIF") << 1;
+}
+
+void TestMenu::exportCharacterRefusesShortSheet()
+{
+    QFETCH(int, command);
+    chooseSheet(Tarcze);
+    clickRow(3 * 32 + 5);
+    ModalScript Script;
+    Script.fileDialog(writeFolder(u"moje"_s, {{u"tarcze.png"_s, encoded(filled(384, 64, qRgb(1, 2, 3)))}}));
+    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
+    QVERIFY(Script.done());
+    ShownBox Box;
+    Script.messageBox(&Box);
+    chooseFromMenu(Form->MenuFile, command == 0 ? Form->MenuExportCharacter : Form->MenuExportGif);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(Box.Text, u"Postaci nie można wyeksportować.\nArkusz tarcze: shield frame 36 is past the "
+                       "last row of its sheet (2 rows: first frames 0 to 12)"_s);
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"moje"_s});
+}
+
+void TestMenu::exportRunsBehindProgress()
+{
+    // Five pages at 4:1, opened from a file.
+    const QString Opened = writeList(u"armia.txt"_s, QByteArray("252 336 384 300\r\n").repeated(5 * 21));
+    ModalScript Script;
+    Script.fileDialog(Opened);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    QStringList Labels;
+    ShownBox Report;
+    Script.progressDialog(&Labels);
+    Script.fileDialog(Folder->filePath(u"armia.png"_s));
+    Script.messageBox(&Report);
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    // The window went on handling events while the pages were made: the dialog was seen showing
+    // the pages one after the other, after its first word.
+    if (!Labels.isEmpty() && Labels.constFirst() == u"Eksportowanie…"_s)
+        Labels.removeFirst();
+    QVERIFY2(Labels.size() >= 2, qPrintable(Labels.join(u" / ")));
+    int Last = 0;
+    for (const QString &Label : Labels) {
+        const QRegularExpressionMatch Page =
+            QRegularExpression(u"^Eksportowanie… strona ([1-5]) z 5$"_s).match(Label);
+        QVERIFY2(Page.hasMatch(), qPrintable(Label));
+        QVERIFY(Page.captured(1).toInt() > Last);
+        Last = Page.captured(1).toInt();
+    }
+    // The name typed was not written, and the report says so.
+    QVERIFY(!QFile::exists(Folder->filePath(u"armia.png"_s)));
+    QCOMPARE(Report.Text, u"Lista zajmuje 5 stron, więc pliku armia.png nie zapisano: każda strona ma "
+                          "własny plik PNG i JSON, z numerem strony w nazwie.\n\n"
+                          "Zapisano 10 plików w folderze %1:\n"
+                          "armia-1.png, armia-1.json, armia-2.png, armia-2.json, …"_s.arg(Folder->path()));
+    QCOMPARE(entriesOf(Folder->path()).size(), 11);
+}
+
+void TestMenu::exportCancelLeavesFilesAsTheyWere()
+{
+    // 48 pages at 4:1; the first page's files are in the way.
+    const QString Opened = writeList(u"armia.txt"_s, QByteArray("252 336 384 300\r\n").repeated(48 * 21));
+    writeBytes(Folder->filePath(u"armia-1.png"_s), "old page");
+    writeBytes(Folder->filePath(u"armia-1.json"_s), "old json");
+    ModalScript Script;
+    Script.fileDialog(Opened);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    QStringList Labels;
+    Script.fileDialog(Folder->filePath(u"armia"_s));
+    Script.messageBox(nullptr, u"&Zastąp"_s);
+    Script.progressDialog(&Labels, true);
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QVERIFY(!Labels.isEmpty());
+    QCOMPARE(entriesOf(Folder->path()), (QStringList{u"armia-1.json"_s, u"armia-1.png"_s, u"armia.txt"_s}));
+    QCOMPARE(bytesOf(Folder->filePath(u"armia-1.png"_s)), QByteArray("old page"));
+    QCOMPARE(bytesOf(Folder->filePath(u"armia-1.json"_s)), QByteArray("old json"));
+    // The window carries on: the next export works.
+    Script.fileDialog(Folder->filePath(u"jeden"_s));
+    Script.messageBox(nullptr);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    QVERIFY(QFile::exists(Folder->filePath(u"jeden.png"_s)));
+}
+
+void TestMenu::dialogsStartInLastFolder()
+{
+    // The first dialog of a run starts in the home folder, never the program's own.
+    OfferedFile First;
+    ModalScript Script;
+    Script.fileDialog(QString(), &First, true);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    QCOMPARE(First.Title, u"Otwórz listę"_s);
+    QCOMPARE(First.Directory, QDir::homePath());
+    QVERIFY(First.Directory != QCoreApplication::applicationDirPath());
+
+    // Once a file has been opened from a folder, the other dialogs start there.
+    const QString Opened = writeList(u"lista.txt"_s, "0 -1 -1 -1\r\n");
+    Script.fileDialog(Opened);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    OfferedFile Export, Gif, Sheets, Save;
+    Script.fileDialog(QString(), &Export, true);
+    shortcut(Qt::Key_E);
+    Script.fileDialog(QString(), &Gif, true);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
+    Script.fileDialog(QString(), &Sheets, true);
+    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
+    // The list's save dialog keeps its own start: the program's folder.
+    Script.fileDialog(QString(), &Save, true);
+    shortcut(Qt::Key_S);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Export.Directory, Folder->path());
+    QCOMPARE(Gif.Directory, Folder->path());
+    QCOMPARE(Sheets.Directory, Folder->path());
+    QCOMPARE(Save.Directory, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    QCOMPARE(Sheets.Title, u"Wczytaj własne arkusze"_s);
+    QVERIFY(Save.Title != Export.Title);
 }
 
 int main(int argc, char *argv[])
