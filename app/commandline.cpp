@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include <taliworversion.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 

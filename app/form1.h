@@ -42,7 +42,9 @@ struct TFormState
 };
 
 // The main window: the parameter controls on the right, the preview of the walking soldier and
-// the sheet picker on the left. Its handlers are defined in the folder of their subsystem.
+// the sheet picker on the left. The picker, view and list handlers are defined beside the
+// arithmetic and list code they use (editing/, charlist/), the menu's commands here in app/; the
+// window target (app/CMakeLists.txt) compiles them all.
 class TForm1 : public TForm
 {
     Q_OBJECT
@@ -106,7 +108,7 @@ public:
     bool SaveList();
 
     // Shows sheet Index of the image list in Image1, at the picture's own size.
-    void ShowSheet(int Index);
+    void showSheet(int Index);
 
     // The menu bar's items (app/form1_menu.cpp), each connected to its handler below.
     QMenu *MenuFile;
@@ -145,7 +147,7 @@ public:
     void MenuRandomClick(QObject *Sender);
     // Sets the first frame of Layer (1 face, 2 weapon, 3 shield) to -1; the body stays on.
     void TakeOff(int Layer);
-    // Own sheets (editing/form1_sheets.cpp).
+    // Own sheets (app/form1_sheets.cpp).
     void MenuLoadSheetsClick(QObject *Sender);
     void MenuRestoreSheetsClick(QObject *Sender);
     // Exports (app/form1_export.cpp).
@@ -156,12 +158,12 @@ public:
     void MenuQuitClick(QObject *Sender);
     void MenuAboutClick(QObject *Sender);
 
-    // Puts the pictures given (null: the built-in one) in place of the sheets, makes their
-    // textures and shows the selected sheet again. The soldier keeps its layers' first frames.
+    // Puts the pictures given (null: the built-in one) in place of the sheets through the sprite
+    // library's useSheets, which makes their textures, and shows the selected sheet again. The soldier keeps its layers' first frames.
     // ASSUMPTION: every picture given has passed the sheet check.
-    void UseSheets(const SheetPictures &Pictures);
+    void useSheets(const SheetPictures &Pictures);
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
-    int ExportScale() const;
+    int exportScale() const;
 
     // Undo and redo (app/form1_undo.cpp).
     TFormState CaptureState() const;
@@ -214,13 +216,13 @@ public:
 
 private:
     void RecordChange(const QString &Text, const TFormState &Before);
-    void CreateControls();
-    void CreateComponents();
-    void ConnectHandlers();
-    void CreateMenu();
+    void createControls();
+    void createComponents();
+    void connectHandlers();
+    void createMenu();
     // Shows ExportDialog1, titled Title, for a file of type Extension ("png", "gif") described
     // as Description. Returns true when the user confirmed a name.
-    bool AskExportFile(const QString &Title, const QString &Extension, const QString &Description);
+    bool askExportFile(const QString &Title, const QString &Extension, const QString &Description);
     // Runs an export on a thread of its own behind a modal progress dialog titled Title, with
     // "Anuluj"; the window keeps painting meanwhile. Work gets the options' progress and cancel
     // parts to pass on. Returns the names written; nothing when the user cancelled, and then no
@@ -236,7 +238,7 @@ private:
 QString CharacterCountText(int Count);
 
 // Returns the text of "O programie": name, version, licence and address.
-QString AboutText();
+QString aboutText();
 
 // The main window, created by the application at start.
 extern TForm1 *Form1;

@@ -2,7 +2,7 @@
 
 #include "form1.h"
 
-#include <render.h>
+#include <sheets.h>
 #include <zolnierz.h>
 
 #include <QRandomGenerator>
@@ -11,7 +11,7 @@ void TForm1::MenuRandomClick(QObject *)
 {
     // Variants from the sheets in use, built-in or own. The body is always dressed; each of the
     // other layers is left bare once in four.
-    const SheetRowCounts Rows = taliworexport::sheetRowCounts(*OmegaImageList1);
+    const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
     QRandomGenerator &Random = *QRandomGenerator::global();
     for (int Layer = 0; Layer < spritelayout::LayerCount; ++Layer) {
         if (Rows[size_t(Layer)] <= 0)

@@ -20,17 +20,17 @@ QAction *addItem(QMenu *Menu, const QString &Text, const QKeySequence &Shortcut,
     QAction *Item = Menu->addAction(Text);
     Item->setObjectName(QString::fromLatin1(Name));
     Item->setShortcut(Shortcut);
-    QObject::connect(Item, &QAction::triggered, Menu, [Run] { Guard(Run); });
+    QObject::connect(Item, &QAction::triggered, Menu, [Run] { guard(Run); });
     return Item;
 }
 
 } // namespace
 
-void TForm1::CreateMenu()
+void TForm1::createMenu()
 {
     UndoStack = new QUndoStack(this);
 
-    MenuFile = MenuBar()->addMenu(u"&Plik"_s);
+    MenuFile = menuBar()->addMenu(u"&Plik"_s);
     MenuFile->setObjectName(u"MenuFile"_s);
     MenuNewList = addItem(MenuFile, u"&Nowa lista"_s, QKeySequence(Qt::CTRL | Qt::Key_N),
                           "MenuNewList", [this] { MenuNewListClick(MenuNewList); });
@@ -59,7 +59,7 @@ void TForm1::CreateMenu()
     MenuQuit = addItem(MenuFile, u"Za&kończ"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), "MenuQuit",
                        [this] { MenuQuitClick(MenuQuit); });
 
-    MenuEdit = MenuBar()->addMenu(u"&Edycja"_s);
+    MenuEdit = menuBar()->addMenu(u"&Edycja"_s);
     MenuEdit->setObjectName(u"MenuEdit"_s);
     MenuUndo = addItem(MenuEdit, u"&Cofnij"_s, QKeySequence(Qt::CTRL | Qt::Key_Z), "MenuUndo",
                        [this] { UndoStack->undo(); });
@@ -70,7 +70,7 @@ void TForm1::CreateMenu()
     connect(UndoStack, &QUndoStack::canUndoChanged, MenuUndo, &QAction::setEnabled);
     connect(UndoStack, &QUndoStack::canRedoChanged, MenuRedo, &QAction::setEnabled);
 
-    MenuCharacter = MenuBar()->addMenu(u"Po&stać"_s);
+    MenuCharacter = menuBar()->addMenu(u"Po&stać"_s);
     MenuCharacter->setObjectName(u"MenuCharacter"_s);
     MenuRandom = addItem(MenuCharacter, u"&Losuj"_s, QKeySequence(Qt::CTRL | Qt::Key_R),
                          "MenuRandom",
@@ -83,7 +83,7 @@ void TForm1::CreateMenu()
     MenuTakeOffShield = addItem(MenuCharacter, u"Zdejmij t&arczę"_s, {}, "MenuTakeOffShield",
                                 [this] { Recorded(u"Zdejmij tarczę"_s, [this] { TakeOff(3); }); });
 
-    MenuHelp = MenuBar()->addMenu(u"Pomo&c"_s);
+    MenuHelp = menuBar()->addMenu(u"Pomo&c"_s);
     MenuHelp->setObjectName(u"MenuHelp"_s);
     MenuAbout = addItem(MenuHelp, u"&O programie"_s, {}, "MenuAbout",
                         [this] { MenuAboutClick(MenuAbout); });
@@ -96,7 +96,7 @@ void TForm1::MenuQuitClick(QObject *)
     close();
 }
 
-QString AboutText()
+QString aboutText()
 {
     return u"Taliwor %1\n\n"
            "Składa chodzącą postać z czterech warstw arkuszy kafelków.\n\n"
@@ -106,7 +106,7 @@ QString AboutText()
 
 void TForm1::MenuAboutClick(QObject *)
 {
-    QMessageBox Box(QMessageBox::Information, u"O programie"_s, AboutText(), QMessageBox::Ok, this);
+    QMessageBox Box(QMessageBox::Information, u"O programie"_s, aboutText(), QMessageBox::Ok, this);
     Box.setTextFormat(Qt::PlainText);
     Box.exec();
 }

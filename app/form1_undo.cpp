@@ -62,7 +62,7 @@ TFormState TForm1::CaptureState() const
 {
     TFormState State;
     if (Soldier) {
-        State.Layers = Soldier->GetComposition();
+        State.Layers = Soldier->composition();
         State.Direction = Soldier->Direction;
         State.X = Soldier->GetX();
         State.Y = Soldier->GetY();
@@ -75,7 +75,7 @@ TFormState TForm1::CaptureState() const
 
 void TForm1::RestoreState(const TFormState &State)
 {
-    Soldier->SetComposition(State.Layers);
+    Soldier->setComposition(State.Layers);
     Soldier->Direction = State.Direction;
     Soldier->SetX(State.X);
     Soldier->SetY(State.Y);

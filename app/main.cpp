@@ -31,6 +31,6 @@ int main(int argc, char *argv[])
     App.Title = u"Taliwor"_s;
     App.CreateForm(Form1);
     if (Form1 && !Options->SheetsFolder.isEmpty())
-        Guard([&] { Form1->UseSheets(Sheets); });
+        guard([&] { Form1->useSheets(Sheets); });
     return App.Run();
 }

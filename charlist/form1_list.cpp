@@ -3,7 +3,8 @@
 
 #include <form1.h>
 
-#include <charline.h>
+#include <composition.h>
+#include <listerrors.h>
 #include <listerrors.h>
 #include <listfile.h>
 #include <zolnierz.h>
@@ -22,7 +23,7 @@ void TForm1::Button1Click(QObject *)
     if (ComboBox2->count() >= ComboBox2->maxCount())
         throw EInsertLineError();
     const int Selected = ComboBox2->currentIndex();
-    ComboBox2->addItem(Soldier->GetComposition().toCharacterLine());
+    ComboBox2->addItem(Soldier->composition().toCharacterLine());
     // The combo box selects the first item put into an empty list; adding selects nothing.
     ComboBox2->setCurrentIndex(Selected);
 }
@@ -48,7 +49,7 @@ void TForm1::ComboBox2Click(QObject *)
     const int Selected = ComboBox2->currentIndex();
     if (Selected < 0)
         return;
-    const QStringList Fields = CharacterLineFields(ComboBox2->itemText(Selected));
+    const QStringList Fields = characterLineFields(ComboBox2->itemText(Selected));
     // Each frame is stored as soon as its field is read: a bad field leaves those before it
     // loaded and those after it as they were. A layer with a variant is also put on its own
     // sheet, as the picker puts it: a line opened from a file was not made by adding in this run,
@@ -76,7 +77,7 @@ bool TForm1::SaveList()
         return false;
     const QStringList Lines = ListLines();
     UseFolderOf(SaveDialog1->FileName);
-    SaveListFile(Lines, SaveDialog1->FileName);
+    saveListFile(Lines, SaveDialog1->FileName);
     SavedLines = Lines;
     ListFileName = SaveDialog1->FileName;
     UpdateCaption();

@@ -5,7 +5,8 @@
 
 #include <listerrors.h>
 #include <listreader.h>
-#include <render.h>
+#include <sheets.h>
+#include <usermessage.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,18 +14,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <stdexcept>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A list file refused whole, in the window's words around the reader's own.
-class EListOpenError : public std::runtime_error
-{
-public:
-    explicit EListOpenError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
-};
 
 QString openProblemText(const EListFileError &Error)
 {
@@ -69,9 +61,10 @@ void TForm1::MenuOpenListClick(QObject *)
     // row of the sheet in use now, built-in or the user's own.
     QList<Composition> Read;
     try {
-        Read = readListFile(OpenDialog1->FileName, taliworexport::sheetRowCounts(*OmegaImageList1));
+        Read = readListFile(OpenDialog1->FileName, sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
-        throw EListOpenError(openProblemText(Error));
+        // A list file refused whole, in the window's words around the reader's own.
+        throw EUserMessage(openProblemText(Error));
     }
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();

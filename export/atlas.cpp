@@ -1,5 +1,7 @@
 #include "atlas.h"
 
+#include <taliworversion.h>
+
 #include "timing.h"
 
 #include <QJsonArray>

@@ -41,7 +41,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
 {
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
-    OutputSet Outputs;
+    fileio::OutputSet Outputs;
     // Drawing stays on this thread; encoding and writing each piece runs on a second one while
     // the next piece is drawn. Only the writer touches Outputs until it has finished, and at
     // most two pages are in memory: the one being written and the one being drawn. Declared
@@ -71,11 +71,11 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             Outputs.write(Png, [&](QIODevice &Device) {
                 QImageWriter Writer(&Device, "png");
                 if (!Writer.write(Made->Picture))
-                    throw EOutputError(u"cannot write %1: %2"_s.arg(Png, Writer.errorString()).toStdString());
+                    throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Png, Writer.errorString()).toStdString());
             });
             Outputs.write(Stem + u".json"_s, [&](QIODevice &Device) {
                 if (Device.write(Made->Json) != Made->Json.size())
-                    throw EOutputError(u"cannot write %1.json: %2"_s.arg(Stem, Device.errorString()).toStdString());
+                    throw fileio::EOutputError(u"cannot write %1.json: %2"_s.arg(Stem, Device.errorString()).toStdString());
             });
         });
     }

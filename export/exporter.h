@@ -10,8 +10,10 @@
 
 #include "atlas.h"
 #include "gif.h"
-#include "outputs.h"
 #include "render.h"
+
+#include <listreader.h>
+#include <outputset.h>
 
 #include <QList>
 #include <QString>
@@ -50,7 +52,7 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
 
 // Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
 // names of the files written. Each page is encoded and written on a second thread while the
-// next one is drawn, so at most two pages are in memory at a time. Throws EOutputError, EGifError,
+// next one is drawn, so at most two pages are in memory at a time. Throws fileio::EOutputError, EGifError,
 // EExportCancelled or std::invalid_argument (an empty list); then no file is created or changed.
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);

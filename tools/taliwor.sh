@@ -41,7 +41,8 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
-jobs=$(nproc)
+# Parallel jobs of every build and test run: TALIWOR_JOBS, or every core.
+jobs=${TALIWOR_JOBS:-$(nproc)}
 
 build() {
     cmake --preset "$1" >/dev/null

@@ -7,6 +7,7 @@
 #include <omegaimagelist.h>
 #include <sheetcheck.h>
 #include <sheets.h>
+#include <taliworversion.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -104,10 +105,11 @@ int main(int argc, char *argv[])
         const SheetFolderRead Read = readSheetFolder(Parser.value(Sheets));
         if (Read.Problem)
             return complain(sheetProblemText(*Read.Problem), BadInput);
-        LoadSheets(OwnSheets);
+        loadSheets(OwnSheets);
+        QList<QImage> BuiltIn;
         for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
-            if (!Read.Pictures.at(size_t(Index)).isNull())
-                OwnSheets.ReplacePicture(Index, Read.Pictures.at(size_t(Index)));
+            BuiltIn.append(OwnSheets.ImageList[Index].Picture);
+        useSheets(OwnSheets, Read.Pictures, BuiltIn);
         DrawnFrom = &OwnSheets;
     }
 

@@ -1,6 +1,6 @@
 #include "sheetcheck.h"
 
-#include <sheets.h>
+#include <spritelayout.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-static_assert(SheetWidth == FramesPerRow * TileSize && SheetRowHeight == TileSize);
+static_assert(SheetWidth == spritelayout::FramesPerRow * spritelayout::TileSize
+              && SheetRowHeight == spritelayout::TileSize);
 
 namespace {
 
@@ -181,7 +182,7 @@ SheetRead readSheetFile(const QString &FileName)
 
 QString sheetFileName(int Sheet)
 {
-    return QString::fromUtf16(SheetTable.at(size_t(Sheet)).Name) + u".png"_s;
+    return QString::fromUtf16(spritelayout::BuiltInSheets.at(size_t(Sheet)).Name) + u".png"_s;
 }
 
 SheetFolderRead readSheetFolder(const QString &Folder)

@@ -4,6 +4,8 @@
 // built-in sheets. Shared by the window's own-sheets command and the --sheets option of both
 // programs. Widget-free: it decodes with Qt Gui's image readers and nothing else.
 
+#include <usermessage.h>
+
 #include <QImage>
 #include <QString>
 
@@ -33,14 +35,6 @@ struct SheetProblem
     int Width = 0;  // declared width in pixels, for the width and height rules
     int Height = 0; // declared height in pixels, for the width and height rules
     QString Detail; // the image reader's own words, for NotImage; may be empty
-};
-
-// A sheet or folder of sheets refused; what() is the message in UTF-8, as the error display and
-// the command line show it.
-class ESheetError : public std::runtime_error
-{
-public:
-    explicit ESheetError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
 };
 
 // Returns the problem in English for the command line, "FILE: what is wrong".

@@ -2,7 +2,7 @@
 // and real dialogs: undo and redo, taking a layer off, a random figure, a new list, the question
 // before unsaved entries are lost, the list's count in the title and the focus shown at start.
 
-#include "../charlist/support.h"
+#include <listsupport.h>
 
 #include <application.h>
 #include <formdriver.h>
@@ -86,7 +86,7 @@ void TestChanges::shortcut(Qt::Key Key, Qt::KeyboardModifiers Modifiers)
 
 void TestChanges::chooseFromMenu(QMenu *Menu, QAction *Item)
 {
-    QMenuBar *Bar = Form->MenuBar();
+    QMenuBar *Bar = Form->menuBar();
     QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
     QTRY_VERIFY(Menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(Menu));
@@ -170,10 +170,10 @@ void TestChanges::undoRedo()
         QTest::keyClick(Form->Image1, Qt::Key_Delete);
         break;
     case Turn:
-        QTest::mouseClick(Form->RadioGroup1->Button(3), Qt::LeftButton, {}, QPoint(6, 8));
+        QTest::mouseClick(Form->RadioGroup1->button(3), Qt::LeftButton, {}, QPoint(6, 8));
         break;
     case Scale:
-        QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8));
+        QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8));
         break;
     case Add:
         QTest::mouseClick(Form->Button1, Qt::LeftButton);
@@ -213,8 +213,8 @@ void TestChanges::undoRedo()
     QCOMPARE(lines(), LinesBefore);
     QCOMPARE(Form->ComboBox2->currentIndex(), 1);
     QCOMPARE(Form->RadioGroup1->ItemIndex(), 0);
-    QVERIFY(Form->RadioGroup1->Button(0)->isChecked());
-    QVERIFY(Form->RadioGroup2->Button(0)->isChecked());
+    QVERIFY(Form->RadioGroup1->button(0)->isChecked());
+    QVERIFY(Form->RadioGroup2->button(0)->isChecked());
     frame(0);
     QCOMPARE(drawnSurface(), DrawnBefore);
 
@@ -224,9 +224,9 @@ void TestChanges::undoRedo()
     frame(0);
     QCOMPARE(drawnSurface(), DrawnAfter);
     if (change == Turn)
-        QVERIFY(Form->RadioGroup1->Button(3)->isChecked());
+        QVERIFY(Form->RadioGroup1->button(3)->isChecked());
     if (change == Scale)
-        QVERIFY(Form->RadioGroup2->Button(2)->isChecked());
+        QVERIFY(Form->RadioGroup2->button(2)->isChecked());
 }
 
 void TestChanges::undoByMenuAndManySteps()
@@ -312,7 +312,7 @@ void TestChanges::bodyStaysOn()
 
 void TestChanges::randomFigures()
 {
-    QTest::mouseClick(Form->RadioGroup1->Button(2), Qt::LeftButton, {}, QPoint(6, 8)); // west
+    QTest::mouseClick(Form->RadioGroup1->button(2), Qt::LeftButton, {}, QPoint(6, 8)); // west
     const int Rows[] = {22, 29, 33, 26};
     bool SeenBare[4] = {};
     bool SeenDressed[4] = {};
@@ -406,7 +406,7 @@ void TestChanges::unsavedQuestion()
     QCOMPARE(entriesOf(Folder->path()), written ? QStringList{u"zachowana.txt"_s} : QStringList());
     if (written)
         QCOMPARE(bytesOf(Folder->filePath(u"zachowana.txt"_s)),
-                 bytesOf(QFINDTESTDATA("../charlist/golden/two_lines.txt")));
+                 bytesOf(QFINDTESTDATA("../support/golden/two_lines.txt")));
 }
 
 void TestChanges::nothingUnsavedClosesAtOnce()

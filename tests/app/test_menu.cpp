@@ -2,7 +2,7 @@
 // real dialogs in a real temporary folder: opening a list, the user's own sheets, the exports,
 // and keyboard picking in the sheet picker.
 
-#include "../charlist/support.h"
+#include <listsupport.h>
 
 #include <application.h>
 #include <formdriver.h>
@@ -127,7 +127,7 @@ void TestMenu::cleanup()
 // Opens Menu from the menu bar with the mouse and clicks Item in it.
 void TestMenu::chooseFromMenu(QMenu *Menu, QAction *Item)
 {
-    QMenuBar *Bar = Form->MenuBar();
+    QMenuBar *Bar = Form->menuBar();
     QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
     QTRY_VERIFY(Menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(Menu));
@@ -180,7 +180,7 @@ void TestMenu::focusPicker()
 
 void TestMenu::menuItems()
 {
-    QMenuBar *Bar = Form->MenuBar();
+    QMenuBar *Bar = Form->menuBar();
     QStringList Menus;
     for (QAction *Item : Bar->actions())
         Menus << Item->text();
@@ -220,7 +220,7 @@ void TestMenu::menuItems()
         }
     }
     // The bar takes no place of the client area's controls: it lies above it.
-    QCOMPARE(Bar->geometry().bottom() + 1, Form->ClientArea()->geometry().top());
+    QCOMPARE(Bar->geometry().bottom() + 1, Form->clientArea()->geometry().top());
     QCOMPARE(Form->GroupBox1->mapTo(Form, QPoint(0, 0)), QPoint(485, Bar->height()));
     QCOMPARE(Form->Panel2->mapTo(Form, QPoint(0, 0)), QPoint(0, Bar->height()));
 }
@@ -287,7 +287,7 @@ void TestMenu::shortcuts()
     }
     if (key == Qt::Key_S)
         QCOMPARE(bytesOf(Folder->filePath(u"lista.txt"_s)),
-                 bytesOf(QFINDTESTDATA("../charlist/golden/two_lines.txt")));
+                 bytesOf(QFINDTESTDATA("../support/golden/two_lines.txt")));
 }
 
 void TestMenu::quitShortcutClosesWindow()
@@ -321,7 +321,7 @@ void TestMenu::openThenSave_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<QByteArray>("saved");
-    const QByteArray Two = bytesOf(QFINDTESTDATA("../charlist/golden/two_lines.txt"));
+    const QByteArray Two = bytesOf(QFINDTESTDATA("../support/golden/two_lines.txt"));
     QTest::newRow("two lines") << Two << QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s} << Two;
     QTest::newRow("empty") << QByteArray() << QStringList() << QByteArray();
     const QByteArray Last("252 336 384 300\r\n0 0 0 0\r\n12 -1 24 -1\r\n252 336 384 300\r\n");
@@ -461,7 +461,7 @@ void TestMenu::openedLineLoadsAsAdded()
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     if (direction != 0)
-        QTest::mouseClick(Form->RadioGroup1->Button(direction), Qt::LeftButton, {}, QPoint(6, 8));
+        QTest::mouseClick(Form->RadioGroup1->button(direction), Qt::LeftButton, {}, QPoint(6, 8));
     pickLine(1);
     QCOMPARE(QList<int>({Soldier->BodyFrame, Soldier->FaceFrame, Soldier->WeaponFrame,
                          Soldier->ShieldFrame}),
@@ -701,7 +701,7 @@ void TestMenu::highlightOnlyWhileFocused()
     // A click moves the highlight to its row, for the keyboard to go on from there; a click does
     // not take the focus, so nothing shows.
     clickRow(5 * 32 + 3);
-    QCOMPARE(Form->Image1->HighlightedRow(), 5);
+    QCOMPARE(Form->Image1->highlightedRow(), 5);
     QCOMPARE(Look(), Sheet);
     focusPicker();
     QTest::keyClick(Form->Image1, Qt::Key_Down);
@@ -713,7 +713,7 @@ void TestMenu::exportCharacterAtPreviewScale()
 {
     chooseSheet(Bron);
     clickRow(3 * 32 + 5);
-    QTest::mouseClick(Form->RadioGroup2->Button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
+    QTest::mouseClick(Form->RadioGroup2->button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
     QCOMPARE(Form->OmegaScreen1->ScaleX, 2.0f);
     ModalScript Script;
     OfferedFile Seen;
@@ -733,7 +733,7 @@ void TestMenu::exportCharacterAtPreviewScale()
     const QImage Atlas(Folder->filePath(u"wojownik.png"_s));
     taliworexport::CharacterRenderer Renderer(2);
     QCOMPARE(Atlas.convertToFormat(QImage::Format_RGBA8888),
-             Renderer.renderRow(Soldier->GetComposition()));
+             Renderer.renderRow(Soldier->composition()));
     const QJsonObject Json = QJsonDocument::fromJson(bytesOf(Folder->filePath(u"wojownik.json"_s))).object();
     QCOMPARE(Json[u"meta"_s][u"scale"_s].toString(), u"2"_s);
     QCOMPARE(Json[u"characters"_s][0][u"characterLine"_s].toString(), u"0 -1 36 -1"_s);
@@ -792,7 +792,7 @@ void TestMenu::exportGif()
 {
     chooseSheet(Tarcze);
     clickRow(2 * 32 + 1);
-    QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8)); // 4:1
+    QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8)); // 4:1
     ModalScript Script;
     OfferedFile Seen;
     Script.fileDialog(Folder->filePath(u"marsz"_s), &Seen);
@@ -876,7 +876,7 @@ void TestMenu::exportAsksBeforeReplacing()
     for (int Line = 0; Line < (command == 1 ? 22 : 1); ++Line)
         addLine(Line % 22 * 12, -1, -1, -1);
     if (command == 1)
-        QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8));
+        QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8));
     ShownBox Question;
     ModalScript Script;
     Script.fileDialog(Folder->filePath(command == 2 ? u"postac.gif"_s : u"postac.png"_s));
@@ -954,7 +954,7 @@ void TestMenu::exportRunsBehindProgress()
     Script.fileDialog(Opened);
     shortcut(Qt::Key_O);
     QVERIFY(Script.done());
-    QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8));
     QStringList Labels;
     ShownBox Report;
     Script.progressDialog(&Labels);
@@ -995,7 +995,7 @@ void TestMenu::exportCancelLeavesFilesAsTheyWere()
     Script.fileDialog(Opened);
     shortcut(Qt::Key_O);
     QVERIFY(Script.done());
-    QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8));
     QStringList Labels;
     Script.fileDialog(Folder->filePath(u"armia"_s));
     Script.messageBox(nullptr, u"&Zastąp"_s);

@@ -4,23 +4,21 @@
 #include <form1.h>
 
 #include <sheetcheck.h>
+#include <sheets.h>
 
 #include <QCoreApplication>
 #include <QDir>
 
 using namespace Qt::StringLiterals;
 
-void TForm1::UseSheets(const SheetPictures &Pictures)
+void TForm1::useSheets(const SheetPictures &Pictures)
 {
-    for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index) {
-        const QImage &Own = Pictures.at(size_t(Index));
-        OmegaImageList1->ReplacePicture(Index, Own.isNull() ? BuiltInSheets.at(Index) : Own);
-    }
+    ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets);
     // The names stay; the picker shows the new picture of the sheet it shows. The soldier's
     // layers keep their sheets and first frames: a frame past a shorter sheet's end draws its
     // last tile.
     if (ComboBox1->currentIndex() >= 0)
-        ShowSheet(ComboBox1->currentIndex());
+        showSheet(ComboBox1->currentIndex());
 }
 
 void TForm1::MenuLoadSheetsClick(QObject *)
@@ -34,12 +32,12 @@ void TForm1::MenuLoadSheetsClick(QObject *)
     if (Read.Problem) {
         SheetProblem Shown = *Read.Problem;
         Shown.File = QDir::toNativeSeparators(Shown.File);
-        throw ESheetError(sheetProblemTextPolish(Shown));
+        throw EUserMessage(sheetProblemTextPolish(Shown));
     }
-    UseSheets(Read.Pictures);
+    useSheets(Read.Pictures);
 }
 
 void TForm1::MenuRestoreSheetsClick(QObject *)
 {
-    UseSheets({});
+    useSheets({});
 }

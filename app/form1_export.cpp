@@ -1,6 +1,6 @@
 // The menu's exports: the soldier as it is dressed, or every line of the list, as atlas pages
 // (PNG and JSON), and the soldier's walk as an animated GIF; all at the preview's scale, drawn
-// from the sheets in use, and written through the exporter's safe save. Each asks before it
+// from the sheets in use, and written through fileio/'s staged output set. Each asks before it
 // replaces a file, runs on a thread of its own behind a progress dialog that can cancel it, and
 // says what it wrote.
 
@@ -10,6 +10,9 @@
 #include <exporter.h>
 #include <listfile.h>
 #include <listreader.h>
+#include <outputset.h>
+#include <sheets.h>
+#include <usermessage.h>
 #include <zolnierz.h>
 
 #include <QBuffer>
@@ -32,13 +35,6 @@ using namespace Qt::StringLiterals;
 using namespace taliworexport;
 
 namespace {
-
-// An export refused before anything is written, in the window's words around the reader's own.
-class EListExportError : public std::runtime_error
-{
-public:
-    explicit EListExportError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
-};
 
 const QString TitleCharacter = u"Eksportuj postać"_s;
 const QString TitleList = u"Eksportuj listę"_s;
@@ -200,14 +196,14 @@ std::optional<QString> compositionProblem(const Composition &Value, const TOmega
 
 } // namespace
 
-int TForm1::ExportScale() const
+int TForm1::exportScale() const
 {
     // The screen holds 1, 2 or 4 once a scale has been chosen, and 1 before.
     const int Scale = int(std::lrint(OmegaScreen1->ScaleX));
     return isExportScale(Scale) ? Scale : 1;
 }
 
-bool TForm1::AskExportFile(const QString &Title, const QString &Extension, const QString &Description)
+bool TForm1::askExportFile(const QString &Title, const QString &Extension, const QString &Description)
 {
     ExportDialog1->Title = Title;
     ExportDialog1->DefaultExt = Extension;
@@ -276,11 +272,11 @@ std::optional<QStringList> TForm1::RunExport(const QString &Title,
 
 void TForm1::MenuExportCharacterClick(QObject *)
 {
-    const Composition Character = Soldier->GetComposition();
+    const Composition Character = Soldier->composition();
     if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
-        throw EListExportError(u"Postaci nie można wyeksportować.\n"_s + *Problem);
-    const int Scale = ExportScale();
-    if (!AskExportFile(TitleCharacter, u"png"_s,
+        throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
+    const int Scale = exportScale();
+    if (!askExportFile(TitleCharacter, u"png"_s,
                        u"Atlas PNG z opisem JSON, 12 klatek postaci w skali %1:1"_s.arg(Scale)))
         return;
     const QString Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
@@ -299,26 +295,27 @@ void TForm1::MenuExportCharacterClick(QObject *)
 void TForm1::MenuExportListClick(QObject *)
 {
     if (ComboBox2->count() == 0)
-        throw EListExportError(u"Lista jest pusta: nie ma czego eksportować"_s);
+        throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QByteArray Bytes = ListFileBytes(ListLines());
+    QByteArray Bytes = listFileBytes(ListLines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
     try {
         List = readList(Device, u"lista"_s, sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
-        throw EListExportError(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
+        // A list that cannot be exported, in the window's words around the reader's own.
+        throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
                                    .arg(Error.problem()));
     }
-    const int Scale = ExportScale();
+    const int Scale = exportScale();
     const int Pages = pageCount(List.size(), Scale);
     const QString Description =
         Pages == 1 ? u"Atlas PNG z opisem JSON, %1 w skali %2:1"_s.arg(CharacterCountText(int(List.size()))).arg(Scale)
                    : u"%1 stron atlasu PNG z opisami JSON (nazwa-1.png, nazwa-1.json, …), %2 w skali %3:1"_s
                          .arg(Pages).arg(CharacterCountText(int(List.size()))).arg(Scale);
-    if (!AskExportFile(TitleList, u"png"_s, Description))
+    if (!askExportFile(TitleList, u"png"_s, Description))
         return;
     const QString Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
     if (!mayReplace(this, TitleList, exportFileNames(List.size(), {Prefix, Scale, false})))
@@ -335,11 +332,11 @@ void TForm1::MenuExportListClick(QObject *)
 
 void TForm1::MenuExportGifClick(QObject *)
 {
-    const Composition Character = Soldier->GetComposition();
+    const Composition Character = Soldier->composition();
     if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
-        throw EListExportError(u"Postaci nie można wyeksportować.\n"_s + *Problem);
-    const int Scale = ExportScale();
-    if (!AskExportFile(TitleGif, u"gif"_s,
+        throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
+    const int Scale = exportScale();
+    if (!askExportFile(TitleGif, u"gif"_s,
                        u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale)))
         return;
     const QString FileName = ExportDialog1->FileName;
@@ -349,7 +346,7 @@ void TForm1::MenuExportGifClick(QObject *)
     const auto Written = RunExport(TitleGif, [&](ExportOptions &Options) {
         Options.Progress(1, 1);
         const GifAnimation Walk = walkAnimation(*Renderer, Character);
-        OutputSet Files;
+        fileio::OutputSet Files;
         Files.write(FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
         if (Options.Cancelled())
             throw EExportCancelled();
