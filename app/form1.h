@@ -147,6 +147,10 @@ public:
     void MenuRandomClick(QObject *Sender);
     // Sets the first frame of Layer (1 face, 2 weapon, 3 shield) to -1; the body stays on.
     void TakeOff(int Layer);
+    // Reads FileName strictly and puts its lines in place of the list's entries, asking first
+    // when the list holds any and AskBeforeReplacing is true; throws the refusal's message, the
+    // list unchanged. The list then counts as saved, and the title names the file.
+    void openListFile(const QString &FileName, bool AskBeforeReplacing = true);
     // Own sheets (app/form1_sheets.cpp).
     void MenuLoadSheetsClick(QObject *Sender);
     void MenuRestoreSheetsClick(QObject *Sender);

@@ -4,6 +4,8 @@
 
 #include "application.h"
 
+#include <taliworversion.h>
+
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -101,7 +103,7 @@ QString aboutText()
     return u"Taliwor %1\n\n"
            "Składa chodzącą postać z czterech warstw arkuszy kafelków.\n\n"
            "Licencja: MIT (kod), CC0 (grafika)\n"
-           "https://www.example.org/"_s.arg(QCoreApplication::applicationVersion());
+           "%2"_s.arg(QCoreApplication::applicationVersion(), QStringLiteral(TALIWOR_HOMEPAGE));
 }
 
 void TForm1::MenuAboutClick(QObject *)

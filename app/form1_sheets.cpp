@@ -1,6 +1,7 @@
 // The user's own sheets: loading a folder of sheet files in place of the built-in sheets, and
 // going back to the built-in ones.
 
+#include <application.h>
 #include <form1.h>
 
 #include <sheetcheck.h>
@@ -8,8 +9,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Returns the folder's notices in Polish, one a line, each a sentence.
+QString noticeLines(const QList<SheetNotice> &Notices)
+{
+    QStringList Lines;
+    for (SheetNotice Shown : Notices) {
+        Shown.File = QDir::toNativeSeparators(Shown.File);
+        const QString Line = sheetNoticeTextPolish(Shown);
+        Lines << (Line.endsWith(u'.') ? Line : Line + u'.');
+    }
+    return Lines.join(u'\n');
+}
+
+} // namespace
 
 void TForm1::useSheets(const SheetPictures &Pictures)
 {
@@ -32,9 +50,19 @@ void TForm1::MenuLoadSheetsClick(QObject *)
     if (Read.Problem) {
         SheetProblem Shown = *Read.Problem;
         Shown.File = QDir::toNativeSeparators(Shown.File);
-        throw EUserMessage(sheetProblemTextPolish(Shown));
+        const QString Problem = sheetProblemTextPolish(Shown);
+        throw EUserMessage(Read.Notices.isEmpty() ? Problem
+                                                 : withClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
     }
     useSheets(Read.Pictures);
+    // The sheets are in use; what the user may not have meant is said after.
+    if (!Read.Notices.isEmpty()) {
+        QMessageBox Box(QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,
+                        noticeLines(Read.Notices), QMessageBox::Ok, this);
+        // File names may hold anything, markup included.
+        Box.setTextFormat(Qt::PlainText);
+        Box.exec();
+    }
 }
 
 void TForm1::MenuRestoreSheetsClick(QObject *)

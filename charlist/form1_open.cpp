@@ -46,7 +46,7 @@ bool mayReplaceList(QWidget *Parent)
 
 void TForm1::MenuOpenListClick(QObject *)
 {
-    // Unsaved entries are asked about first; once they may go, the list is not asked about again.
+    // Unsaved entries are asked about first, before the dialog.
     const bool Unsaved = ListHasUnsavedChanges();
     if (!MayDiscardList())
         return;
@@ -57,18 +57,24 @@ void TForm1::MenuOpenListClick(QObject *)
     if (!OpenDialog1->Execute(this))
         return;
     UseFolderOf(OpenDialog1->FileName);
+    // Once unsaved entries may go, the list is not asked about again.
+    openListFile(OpenDialog1->FileName, !Unsaved);
+}
+
+void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
+{
     // The whole file is read and checked before the list is touched; a first frame must name a
     // row of the sheet in use now, built-in or the user's own.
     QList<Composition> Read;
     try {
-        Read = readListFile(OpenDialog1->FileName, sheetRowCounts(*OmegaImageList1));
+        Read = readListFile(FileName, sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
         // A list file refused whole, in the window's words around the reader's own.
         throw EUserMessage(openProblemText(Error));
     }
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();
-    if (!Unsaved && ComboBox2->count() > 0 && !mayReplaceList(this))
+    if (AskBeforeReplacing && ComboBox2->count() > 0 && !mayReplaceList(this))
         return;
     QStringList Lines;
     Lines.reserve(Read.size());
@@ -81,7 +87,7 @@ void TForm1::MenuOpenListClick(QObject *)
         ComboBox2->setCurrentIndex(-1);
     });
     SavedLines = Lines;
-    ListFileName = OpenDialog1->FileName;
+    ListFileName = FileName;
     UpdateCaption();
 }
 

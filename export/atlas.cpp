@@ -78,6 +78,11 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
 
     AtlasPage Result;
     Result.Picture = QImage(Renderer.rowSize().width(), int(RowHeight * Count), QImage::Format_RGBA8888);
+    // A new picture takes the screen's resolution where there is a screen (96 dpi offscreen, the
+    // display's otherwise) and 100 dpi without one, and the PNG records it: one fixed value, so
+    // that the window and taliwor-export write the same bytes. 96 dpi, the window's own.
+    Result.Picture.setDotsPerMeterX(PageDotsPerMeter);
+    Result.Picture.setDotsPerMeterY(PageDotsPerMeter);
     JsonText Frames;
     JsonText Animations;
     JsonText Characters;

@@ -28,6 +28,9 @@ namespace taliworexport {
 // The largest page edge, in pixels: a texture size that every GPU takes.
 inline constexpr int MaxPageSize = 4096;
 
+// The resolution every page records, in dots per metre: 96 dpi (96 / 0.0254, rounded).
+inline constexpr int PageDotsPerMeter = 3780;
+
 // Returns how many characters fit on one page at Scale.
 constexpr int charactersPerPage(int Scale)
 {
