@@ -276,7 +276,7 @@ void TImage::keyPressEvent(QKeyEvent *Event)
         Q_EMIT rowChosen(Row, Event->modifiers());
         break;
     case Qt::Key_Delete:
-        Q_EMIT RowCleared();
+        Q_EMIT rowCleared();
         break;
     default:
         QWidget::keyPressEvent(Event);

@@ -147,7 +147,7 @@ Q_SIGNALS:
     // Enter or Space on the highlighted row.
     void rowChosen(int Row, Qt::KeyboardModifiers Shift);
     // Delete: the picked variant is to be taken off.
-    void RowCleared();
+    void rowCleared();
 
 protected:
     void paintEvent(QPaintEvent *Event) override;

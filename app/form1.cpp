@@ -206,7 +206,7 @@ void TForm1::connectHandlers()
     connect(Image1, &TImage::MouseDown, this,
             [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
                 guard([&] {
-                    Recorded(u"Ubierz postać"_s, [&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
+                    recorded(u"Ubierz postać"_s, [&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
                 });
             });
     // The keyboard's highlight follows the row last clicked.
@@ -217,27 +217,27 @@ void TForm1::connectHandlers()
     // A row chosen from the keyboard is a click on that row.
     connect(Image1, &TImage::rowChosen, this, [this](int Row, Qt::KeyboardModifiers Shift) {
         guard([&] {
-            Recorded(u"Ubierz postać"_s,
+            recorded(u"Ubierz postać"_s,
                      [&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, Row * TileSize); });
         });
     });
     // Delete takes off the layer of the sheet shown; the body stays on.
-    connect(Image1, &TImage::RowCleared, this, [this] {
+    connect(Image1, &TImage::rowCleared, this, [this] {
         guard([this] {
             const int Layer = ComboBox1->currentIndex();
-            Recorded(u"Zdejmij"_s, [&] { TakeOff(Layer); });
+            recorded(u"Zdejmij"_s, [&] { takeOff(Layer); });
         });
     });
     connect(RadioGroup1, &TRadioGroup::OnClick, this,
-            [this] { guard([this] { Recorded(u"Kierunek ruchu"_s, [this] { RadioGroup1Click(RadioGroup1); }); }); });
+            [this] { guard([this] { recorded(u"Kierunek ruchu"_s, [this] { RadioGroup1Click(RadioGroup1); }); }); });
     connect(RadioGroup2, &TRadioGroup::OnClick, this,
-            [this] { guard([this] { Recorded(u"Skala"_s, [this] { RadioGroup2Click(RadioGroup2); }); }); });
+            [this] { guard([this] { recorded(u"Skala"_s, [this] { RadioGroup2Click(RadioGroup2); }); }); });
 
     connect(Button1, &QPushButton::clicked, this, [this] {
-        guard([this] { Recorded(u"Dodaj do listy"_s, [this] { Button1Click(Button1); }); });
+        guard([this] { recorded(u"Dodaj do listy"_s, [this] { Button1Click(Button1); }); });
     });
     connect(Button2, &QPushButton::clicked, this, [this] {
-        guard([this] { Recorded(u"Usuń z listy"_s, [this] { Button2Click(Button2); }); });
+        guard([this] { recorded(u"Usuń z listy"_s, [this] { Button2Click(Button2); }); });
     });
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int Index) {
         PreviousSelection = CurrentSelection;
@@ -248,7 +248,7 @@ void TForm1::connectHandlers()
             // The pick itself is part of the step: undo selects the line selected before it.
             const int Before = CurrentSelection == ComboBox2->currentIndex() ? PreviousSelection
                                                                               : CurrentSelection;
-            Recorded(u"Załaduj postać"_s, [this] { ComboBox2Click(ComboBox2); }, Before);
+            recorded(u"Załaduj postać"_s, [this] { ComboBox2Click(ComboBox2); }, Before);
         });
     });
     connect(Button3, &QPushButton::clicked, this, [this] { guard([this] { Button3Click(Button3); }); });
@@ -289,28 +289,28 @@ void TForm1::FormShow(QObject *)
     ComboBox1->setFocus(Qt::TabFocusReason);
 }
 
-void TForm1::UpdateCaption()
+void TForm1::updateCaption()
 {
     if (ListFileName.isEmpty()) {
         setWindowTitle(WindowCaption);
         return;
     }
     setWindowTitle(WindowCaption + u"– %1: %2"_s.arg(QFileInfo(ListFileName).fileName(),
-                                                      CharacterCountText(ComboBox2->count())));
+                                                      characterCountText(ComboBox2->count())));
 }
 
-QString TForm1::StartFolder() const
+QString TForm1::startFolder() const
 {
     return LastFolder.isEmpty() ? QDir::homePath() : LastFolder;
 }
 
-void TForm1::UseFolderOf(const QString &Path, bool IsFolder)
+void TForm1::useFolderOf(const QString &Path, bool IsFolder)
 {
     const QFileInfo Chosen(Path);
     LastFolder = IsFolder ? Chosen.absoluteFilePath() : Chosen.absolutePath();
 }
 
-QString CharacterCountText(int Count)
+QString characterCountText(int Count)
 {
     // Polish counts: 1 postać, 2-4 postacie (but 12-14 postaci), 5 and more postaci.
     const int Tens = Count % 100 / 10;

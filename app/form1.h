@@ -105,7 +105,7 @@ public:
     void Button3Click(QObject *Sender);
     // Saves the list through SaveDialog1, as "Zapisz listę do pliku" does. Returns true when it
     // was written, false when the dialog was cancelled.
-    bool SaveList();
+    bool saveList();
 
     // Shows sheet Index of the image list in Image1, at the picture's own size.
     void showSheet(int Index);
@@ -146,7 +146,7 @@ public:
     // The soldier (app/form1_character.cpp): a random figure, and taking a layer off.
     void MenuRandomClick(QObject *Sender);
     // Sets the first frame of Layer (1 face, 2 weapon, 3 shield) to -1; the body stays on.
-    void TakeOff(int Layer);
+    void takeOff(int Layer);
     // Reads FileName strictly and puts its lines in place of the list's entries, asking first
     // when the list holds any and AskBeforeReplacing is true; throws the refusal's message, the
     // list unchanged. The list then counts as saved, and the title names the file.
@@ -169,27 +169,33 @@ public:
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
     int exportScale() const;
 
+    // Runs an export on a thread of its own behind a modal progress dialog titled Title, with
+    // "Anuluj"; the window keeps painting meanwhile. Work gets the options' progress and cancel
+    // parts to pass on. Returns the names written; nothing when the user cancelled, and then no
+    // file was created or changed. What Work throws is thrown here, on the GUI thread.
+    std::optional<QStringList> runExport(const QString &Title,
+                                         const std::function<QStringList(taliworexport::ExportOptions &)> &Work);
     // Undo and redo (app/form1_undo.cpp).
-    TFormState CaptureState() const;
-    void RestoreState(const TFormState &State);
+    TFormState captureState() const;
+    void restoreState(const TFormState &State);
     // Runs Change and records what it changed to the soldier and the list as one step called
     // Text; nothing is recorded when nothing changed. A change cut short by an exception is
     // recorded as far as it went.
     // SelectedBefore, when 0 or more or -1, is the list's selection before the change began,
     // for a change that the combo box's own selection started.
     template<class Change>
-    void Recorded(const QString &Text, Change &&Run, int SelectedBefore = -2)
+    void recorded(const QString &Text, Change &&Run, int SelectedBefore = -2)
     {
-        TFormState Before = CaptureState();
+        TFormState Before = captureState();
         if (SelectedBefore >= -1)
             Before.Selected = SelectedBefore;
         try {
             Run();
         } catch (...) {
-            RecordChange(Text, Before);
+            recordChange(Text, Before);
             throw;
         }
-        RecordChange(Text, Before);
+        recordChange(Text, Before);
     }
 
     // The list's selection before its latest change, and now: a pick has already moved the
@@ -200,26 +206,26 @@ public:
     QString LastFolder;
     // Returns the folder the open, export and sheet dialogs start in: LastFolder, or the home
     // folder before any was used; never the program's own folder.
-    QString StartFolder() const;
+    QString startFolder() const;
     // Notes the folder of Path, a file or folder just chosen, as the last one used.
-    void UseFolderOf(const QString &Path, bool IsFolder = false);
+    void useFolderOf(const QString &Path, bool IsFolder = false);
     // The list as it was last opened, saved or started anew: what counts as saved.
     QStringList SavedLines;
     // The file the list was last opened from or saved to; empty for a new list.
     QString ListFileName;
     // Returns the list's lines, in order.
-    QStringList ListLines() const;
+    QStringList listLines() const;
     // Returns true when the list differs from the one last opened, saved or started.
-    bool ListHasUnsavedChanges() const;
+    bool listHasUnsavedChanges() const;
     // Asks whether unsaved entries may go: "Zapisz" saves them first. Returns true when the
     // caller may go on (nothing unsaved, saved, or "Nie zapisuj").
-    bool MayDiscardList();
+    bool mayDiscardList();
     // Shows the list file and its number of entries in the title, once a list has been opened
     // or saved.
-    void UpdateCaption();
+    void updateCaption();
 
 private:
-    void RecordChange(const QString &Text, const TFormState &Before);
+    void recordChange(const QString &Text, const TFormState &Before);
     void createControls();
     void createComponents();
     void connectHandlers();
@@ -227,19 +233,13 @@ private:
     // Shows ExportDialog1, titled Title, for a file of type Extension ("png", "gif") described
     // as Description. Returns true when the user confirmed a name.
     bool askExportFile(const QString &Title, const QString &Extension, const QString &Description);
-    // Runs an export on a thread of its own behind a modal progress dialog titled Title, with
-    // "Anuluj"; the window keeps painting meanwhile. Work gets the options' progress and cancel
-    // parts to pass on. Returns the names written; nothing when the user cancelled, and then no
-    // file was created or changed. What Work throws is thrown here, on the GUI thread.
-    std::optional<QStringList> RunExport(const QString &Title,
-                                         const std::function<QStringList(taliworexport::ExportOptions &)> &Work);
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;
 };
 
 // Returns Count characters in Polish: "1 postać", "3 postacie", "12 postaci".
-QString CharacterCountText(int Count);
+QString characterCountText(int Count);
 
 // Returns the text of "O programie": name, version, licence and address.
 QString aboutText();

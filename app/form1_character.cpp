@@ -17,7 +17,7 @@ void TForm1::MenuRandomClick(QObject *)
         if (Rows[size_t(Layer)] <= 0)
             continue;
         if (Layer > 0 && Random.bounded(4) == 0) {
-            TakeOff(Layer);
+            takeOff(Layer);
             continue;
         }
         const int Row = int(Random.bounded(quint32(Rows[size_t(Layer)])));
@@ -25,7 +25,7 @@ void TForm1::MenuRandomClick(QObject *)
     }
 }
 
-void TForm1::TakeOff(int Layer)
+void TForm1::takeOff(int Layer)
 {
     // The layer keeps its sheet: a first frame of -1 alone draws nothing, as for a loaded line
     // without that layer.

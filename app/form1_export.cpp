@@ -208,7 +208,7 @@ bool TForm1::askExportFile(const QString &Title, const QString &Extension, const
     ExportDialog1->Title = Title;
     ExportDialog1->DefaultExt = Extension;
     ExportDialog1->Filter = u"%1|*.%2"_s.arg(Description, Extension);
-    ExportDialog1->InitialDir = StartFolder();
+    ExportDialog1->InitialDir = startFolder();
     // The last name stays offered, in the start folder, only for the same kind of file.
     if (ExportDialog1->FileName.endsWith(u'.' + Extension, Qt::CaseInsensitive))
         ExportDialog1->FileName = QFileInfo(ExportDialog1->FileName).fileName();
@@ -216,11 +216,11 @@ bool TForm1::askExportFile(const QString &Title, const QString &Extension, const
         ExportDialog1->FileName.clear();
     if (!ExportDialog1->Execute(this))
         return false;
-    UseFolderOf(ExportDialog1->FileName);
+    useFolderOf(ExportDialog1->FileName);
     return true;
 }
 
-std::optional<QStringList> TForm1::RunExport(const QString &Title,
+std::optional<QStringList> TForm1::runExport(const QString &Title,
                                              const std::function<QStringList(ExportOptions &)> &Work)
 {
     TExportProgress Dialog(this, Title);
@@ -283,7 +283,7 @@ void TForm1::MenuExportCharacterClick(QObject *)
     if (!mayReplace(this, TitleCharacter, exportFileNames(1, {Prefix, Scale, false})))
         return;
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
-    const auto Written = RunExport(TitleCharacter, [&](ExportOptions &Options) {
+    const auto Written = runExport(TitleCharacter, [&](ExportOptions &Options) {
         Options.Prefix = Prefix;
         Options.Scale = Scale;
         return exportCompositions({Character}, *Renderer, Options);
@@ -298,7 +298,7 @@ void TForm1::MenuExportListClick(QObject *)
         throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QByteArray Bytes = listFileBytes(ListLines());
+    QByteArray Bytes = listFileBytes(listLines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
@@ -312,16 +312,16 @@ void TForm1::MenuExportListClick(QObject *)
     const int Scale = exportScale();
     const int Pages = pageCount(List.size(), Scale);
     const QString Description =
-        Pages == 1 ? u"Atlas PNG z opisem JSON, %1 w skali %2:1"_s.arg(CharacterCountText(int(List.size()))).arg(Scale)
+        Pages == 1 ? u"Atlas PNG z opisem JSON, %1 w skali %2:1"_s.arg(characterCountText(int(List.size()))).arg(Scale)
                    : u"%1 stron atlasu PNG z opisami JSON (nazwa-1.png, nazwa-1.json, …), %2 w skali %3:1"_s
-                         .arg(Pages).arg(CharacterCountText(int(List.size()))).arg(Scale);
+                         .arg(Pages).arg(characterCountText(int(List.size()))).arg(Scale);
     if (!askExportFile(TitleList, u"png"_s, Description))
         return;
     const QString Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
     if (!mayReplace(this, TitleList, exportFileNames(List.size(), {Prefix, Scale, false})))
         return;
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
-    const auto Written = RunExport(TitleList, [&](ExportOptions &Options) {
+    const auto Written = runExport(TitleList, [&](ExportOptions &Options) {
         Options.Prefix = Prefix;
         Options.Scale = Scale;
         return exportCompositions(List, *Renderer, Options);
@@ -343,7 +343,7 @@ void TForm1::MenuExportGifClick(QObject *)
     if (!mayReplace(this, TitleGif, {FileName}))
         return;
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
-    const auto Written = RunExport(TitleGif, [&](ExportOptions &Options) {
+    const auto Written = runExport(TitleGif, [&](ExportOptions &Options) {
         Options.Progress(1, 1);
         const GifAnimation Walk = walkAnimation(*Renderer, Character);
         fileio::OutputSet Files;

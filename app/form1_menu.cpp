@@ -76,14 +76,14 @@ void TForm1::createMenu()
     MenuCharacter->setObjectName(u"MenuCharacter"_s);
     MenuRandom = addItem(MenuCharacter, u"&Losuj"_s, QKeySequence(Qt::CTRL | Qt::Key_R),
                          "MenuRandom",
-                         [this] { Recorded(u"Losuj"_s, [this] { MenuRandomClick(MenuRandom); }); });
+                         [this] { recorded(u"Losuj"_s, [this] { MenuRandomClick(MenuRandom); }); });
     MenuCharacter->addSeparator();
     MenuTakeOffFace = addItem(MenuCharacter, u"Zdejmij &twarz"_s, {}, "MenuTakeOffFace",
-                              [this] { Recorded(u"Zdejmij twarz"_s, [this] { TakeOff(1); }); });
+                              [this] { recorded(u"Zdejmij twarz"_s, [this] { takeOff(1); }); });
     MenuTakeOffWeapon = addItem(MenuCharacter, u"Zdejmij &broń"_s, {}, "MenuTakeOffWeapon",
-                                [this] { Recorded(u"Zdejmij broń"_s, [this] { TakeOff(2); }); });
+                                [this] { recorded(u"Zdejmij broń"_s, [this] { takeOff(2); }); });
     MenuTakeOffShield = addItem(MenuCharacter, u"Zdejmij t&arczę"_s, {}, "MenuTakeOffShield",
-                                [this] { Recorded(u"Zdejmij tarczę"_s, [this] { TakeOff(3); }); });
+                                [this] { recorded(u"Zdejmij tarczę"_s, [this] { takeOff(3); }); });
 
     MenuHelp = menuBar()->addMenu(u"Pomo&c"_s);
     MenuHelp->setObjectName(u"MenuHelp"_s);

@@ -41,10 +41,10 @@ void TForm1::useSheets(const SheetPictures &Pictures)
 
 void TForm1::MenuLoadSheetsClick(QObject *)
 {
-    FolderDialog1->Folder = StartFolder();
+    FolderDialog1->Folder = startFolder();
     if (!FolderDialog1->Execute(this))
         return;
-    UseFolderOf(FolderDialog1->Folder, true);
+    useFolderOf(FolderDialog1->Folder, true);
     // Every file is checked before any sheet changes: one bad file leaves all four as they are.
     const SheetFolderRead Read = readSheetFolder(FolderDialog1->Folder);
     if (Read.Problem) {

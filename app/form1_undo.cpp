@@ -24,11 +24,11 @@ public:
     {
     }
 
-    void undo() override { Form.RestoreState(Before); }
+    void undo() override { Form.restoreState(Before); }
     void redo() override
     {
         if (Done)
-            Form.RestoreState(After);
+            Form.restoreState(After);
         Done = true;
     }
 
@@ -49,7 +49,7 @@ int scaleItemOf(float Scale)
 
 } // namespace
 
-QStringList TForm1::ListLines() const
+QStringList TForm1::listLines() const
 {
     QStringList Lines;
     Lines.reserve(ComboBox2->count());
@@ -58,7 +58,7 @@ QStringList TForm1::ListLines() const
     return Lines;
 }
 
-TFormState TForm1::CaptureState() const
+TFormState TForm1::captureState() const
 {
     TFormState State;
     if (Soldier) {
@@ -68,12 +68,12 @@ TFormState TForm1::CaptureState() const
         State.Y = Soldier->GetY();
     }
     State.Scale = OmegaScreen1->ScaleX;
-    State.Lines = ListLines();
+    State.Lines = listLines();
     State.Selected = ComboBox2->currentIndex();
     return State;
 }
 
-void TForm1::RestoreState(const TFormState &State)
+void TForm1::restoreState(const TFormState &State)
 {
     Soldier->setComposition(State.Layers);
     Soldier->Direction = State.Direction;
@@ -84,19 +84,19 @@ void TForm1::RestoreState(const TFormState &State)
     OmegaScreen1->ScaleX = State.Scale;
     OmegaScreen1->ScaleY = State.Scale;
     RadioGroup2->SetItemIndex(scaleItemOf(State.Scale));
-    if (ListLines() != State.Lines) {
+    if (listLines() != State.Lines) {
         ComboBox2->clear();
         ComboBox2->addItems(State.Lines);
     }
     ComboBox2->setCurrentIndex(State.Selected);
-    UpdateCaption();
+    updateCaption();
 }
 
-void TForm1::RecordChange(const QString &Text, const TFormState &Before)
+void TForm1::recordChange(const QString &Text, const TFormState &Before)
 {
-    TFormState After = CaptureState();
+    TFormState After = captureState();
     if (After == Before)
         return;
     UndoStack->push(new TStateChange(*this, Text, Before, std::move(After)));
-    UpdateCaption();
+    updateCaption();
 }

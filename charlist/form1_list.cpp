@@ -67,31 +67,31 @@ void TForm1::ComboBox2Click(QObject *)
 
 void TForm1::Button3Click(QObject *)
 {
-    (void)SaveList();
+    (void)saveList();
 }
 
-bool TForm1::SaveList()
+bool TForm1::saveList()
 {
     SaveDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
     if (!SaveDialog1->Execute(this))
         return false;
-    const QStringList Lines = ListLines();
-    UseFolderOf(SaveDialog1->FileName);
+    const QStringList Lines = listLines();
+    useFolderOf(SaveDialog1->FileName);
     saveListFile(Lines, SaveDialog1->FileName);
     SavedLines = Lines;
     ListFileName = SaveDialog1->FileName;
-    UpdateCaption();
+    updateCaption();
     return true;
 }
 
-bool TForm1::ListHasUnsavedChanges() const
+bool TForm1::listHasUnsavedChanges() const
 {
-    return ListLines() != SavedLines;
+    return listLines() != SavedLines;
 }
 
-bool TForm1::MayDiscardList()
+bool TForm1::mayDiscardList()
 {
-    if (!ListHasUnsavedChanges())
+    if (!listHasUnsavedChanges())
         return true;
     QMessageBox Box(QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
                     u"Lista ma niezapisane zmiany. Zapisać ją przed zamknięciem?"_s,
@@ -105,11 +105,11 @@ bool TForm1::MayDiscardList()
     Box.setEscapeButton(Cancel);
     Box.exec();
     if (Box.clickedButton() == Save)
-        return SaveList();
+        return saveList();
     return Box.clickedButton() == Discard;
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &CanClose)
 {
-    CanClose = MayDiscardList();
+    CanClose = mayDiscardList();
 }

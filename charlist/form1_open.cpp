@@ -47,16 +47,16 @@ bool mayReplaceList(QWidget *Parent)
 void TForm1::MenuOpenListClick(QObject *)
 {
     // Unsaved entries are asked about first, before the dialog.
-    const bool Unsaved = ListHasUnsavedChanges();
-    if (!MayDiscardList())
+    const bool Unsaved = listHasUnsavedChanges();
+    if (!mayDiscardList())
         return;
     OpenDialog1->Title = u"Otwórz listę"_s;
-    OpenDialog1->InitialDir = StartFolder();
+    OpenDialog1->InitialDir = startFolder();
     // The file opened last is offered by its name, in the start folder.
     OpenDialog1->FileName = OpenDialog1->FileName.isEmpty() ? QString() : QFileInfo(OpenDialog1->FileName).fileName();
     if (!OpenDialog1->Execute(this))
         return;
-    UseFolderOf(OpenDialog1->FileName);
+    useFolderOf(OpenDialog1->FileName);
     // Once unsaved entries may go, the list is not asked about again.
     openListFile(OpenDialog1->FileName, !Unsaved);
 }
@@ -80,7 +80,7 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
     Lines.reserve(Read.size());
     for (const Composition &Character : Read)
         Lines.append(Character.toCharacterLine());
-    Recorded(u"Otwórz listę"_s, [&] {
+    recorded(u"Otwórz listę"_s, [&] {
         ComboBox2->clear();
         ComboBox2->addItems(Lines);
         // The combo box selects the first item put into an empty list; opening selects none.
@@ -88,15 +88,15 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
     });
     SavedLines = Lines;
     ListFileName = FileName;
-    UpdateCaption();
+    updateCaption();
 }
 
 void TForm1::MenuNewListClick(QObject *)
 {
-    if (!MayDiscardList())
+    if (!mayDiscardList())
         return;
-    Recorded(u"Nowa lista"_s, [this] { ComboBox2->clear(); });
+    recorded(u"Nowa lista"_s, [this] { ComboBox2->clear(); });
     SavedLines.clear();
     ListFileName.clear();
-    UpdateCaption();
+    updateCaption();
 }

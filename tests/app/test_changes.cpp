@@ -146,7 +146,7 @@ void TestChanges::undoRedo()
     pickLine(1);
     frame(0);
     const QImage DrawnBefore = drawnSurface();
-    const TFormState Before = Form->CaptureState();
+    const TFormState Before = Form->captureState();
     const QStringList LinesBefore = lines();
 
     ModalScript Script;
@@ -196,20 +196,20 @@ void TestChanges::undoRedo()
         break;
     case Random:
         // Until the figure differs: a draw may repeat the figure, and then no step is recorded.
-        for (int Tries = 0; Tries < 50 && Form->CaptureState() == Before; ++Tries)
+        for (int Tries = 0; Tries < 50 && Form->captureState() == Before; ++Tries)
             shortcut(Qt::Key_R);
         break;
     }
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    const TFormState After = Form->CaptureState();
+    const TFormState After = Form->captureState();
     QVERIFY(After != Before);
     frame(0);
     const QImage DrawnAfter = drawnSurface();
     const QStringList LinesAfter = lines();
 
     shortcut(Qt::Key_Z);
-    QVERIFY(Form->CaptureState() == Before);
+    QVERIFY(Form->captureState() == Before);
     QCOMPARE(lines(), LinesBefore);
     QCOMPARE(Form->ComboBox2->currentIndex(), 1);
     QCOMPARE(Form->RadioGroup1->ItemIndex(), 0);
@@ -219,7 +219,7 @@ void TestChanges::undoRedo()
     QCOMPARE(drawnSurface(), DrawnBefore);
 
     shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QVERIFY(Form->CaptureState() == After);
+    QVERIFY(Form->captureState() == After);
     QCOMPARE(lines(), LinesAfter);
     frame(0);
     QCOMPARE(drawnSurface(), DrawnAfter);
@@ -233,24 +233,24 @@ void TestChanges::undoByMenuAndManySteps()
 {
     QVERIFY(!Form->MenuUndo->isEnabled());
     QVERIFY(!Form->MenuRedo->isEnabled());
-    const TFormState Start = Form->CaptureState();
+    const TFormState Start = Form->captureState();
     chooseSheet(Twarze);
     clickRow(32 + 4);
-    const TFormState Dressed = Form->CaptureState();
+    const TFormState Dressed = Form->captureState();
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
-    const TFormState Added = Form->CaptureState();
+    const TFormState Added = Form->captureState();
     // Choosing another sheet to show changes neither the soldier nor the list: no step.
     chooseSheet(Bron);
     QCOMPARE(Form->UndoStack->count(), 2);
 
     chooseFromMenu(Form->MenuEdit, Form->MenuUndo);
-    QVERIFY(Form->CaptureState() == Dressed);
+    QVERIFY(Form->captureState() == Dressed);
     chooseFromMenu(Form->MenuEdit, Form->MenuUndo);
-    QVERIFY(Form->CaptureState() == Start);
+    QVERIFY(Form->captureState() == Start);
     QVERIFY(!Form->MenuUndo->isEnabled());
     chooseFromMenu(Form->MenuEdit, Form->MenuRedo);
     chooseFromMenu(Form->MenuEdit, Form->MenuRedo);
-    QVERIFY(Form->CaptureState() == Added);
+    QVERIFY(Form->captureState() == Added);
     QVERIFY(!Form->MenuRedo->isEnabled());
     // A new change after an undo drops what could have been redone.
     shortcut(Qt::Key_Z);
@@ -472,7 +472,7 @@ void TestChanges::countTexts()
 {
     QFETCH(int, count);
     QFETCH(QString, text);
-    QCOMPARE(CharacterCountText(count), text);
+    QCOMPARE(characterCountText(count), text);
 }
 
 void TestChanges::focusShownFromStart()
