@@ -3,6 +3,7 @@
 #include "application.h"
 
 #include <preview.h>
+#include <sheetroles.h>
 #include <sheets.h>
 #include <zolnierz.h>
 
@@ -265,7 +266,12 @@ void TForm1::FormCreate(QObject *)
 void TForm1::showSheet(int Index)
 {
     const TImageListItem &Sheet = OmegaImageList1->ImageList[Index];
-    Image1->SetPicture(Sheet.Picture);
+    // Without recolours of the sheet's layer the picture is the sheet's own, as stored.
+    if (Soldier && Sheet.Roles && int(Sheet.Roles->layer()) == Index
+        && Soldier->Colours.anyIn(Sheet.Roles->layer()))
+        Image1->SetPicture(colourroles::recolouredSheet(Sheet.Picture, *Sheet.Roles, Soldier->Colours));
+    else
+        Image1->SetPicture(Sheet.Picture);
     Image1->resize(Sheet.PictureWidth, Sheet.PictureHeight);
 }
 
@@ -287,6 +293,8 @@ void TForm1::FormShow(QObject *)
     // The keyboard's place shows from the start, not only after the first Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
     ComboBox1->setFocus(Qt::TabFocusReason);
+    // Undo starts from the soldier and the list as the window shows them first.
+    LastState = captureState();
 }
 
 void TForm1::updateCaption()

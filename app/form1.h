@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colourwindow.h"
 #include "controls.h"
 
 #include <composition.h>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QList>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QUndoStack>
@@ -107,8 +109,13 @@ public:
     // was written, false when the dialog was cancelled.
     bool saveList();
 
-    // Shows sheet Index of the image list in Image1, at the picture's own size.
+    // Shows sheet Index of the image list in Image1, at the picture's own size, with the
+    // soldier's recolours of its layer.
     void showSheet(int Index);
+    // Shows the soldier's recolours everywhere but the preview, which draws them from the next
+    // frame on: in the sheet picker's picture and in the colour window (app/form1_colours.cpp).
+    // A change made in the colour window is recorded here as one step of undo.
+    void coloursChanged();
 
     // The menu bar's items (app/form1_menu.cpp), each connected to its handler below.
     QMenu *MenuFile;
@@ -129,11 +136,15 @@ public:
     QAction *MenuTakeOffFace;
     QAction *MenuTakeOffWeapon;
     QAction *MenuTakeOffShield;
+    QAction *MenuColours;
     QMenu *MenuHelp;
     QAction *MenuAbout;
 
     // Every change to the soldier and to the list, as one step each.
     QUndoStack *UndoStack;
+
+    // The colour window, made when first asked for (app/form1_colours.cpp).
+    QPointer<TColourWindow> ColourWindow1;
 
     // The dialogs of the menu's commands, in the style of SaveDialog1.
     std::unique_ptr<TOpenDialog> OpenDialog1;
@@ -158,6 +169,8 @@ public:
     void MenuExportCharacterClick(QObject *Sender);
     void MenuExportListClick(QObject *Sender);
     void MenuExportGifClick(QObject *Sender);
+    // The soldier's colours (app/form1_colours.cpp).
+    void MenuColoursClick(QObject *Sender);
     // Leaving and the program's description (app/form1_menu.cpp).
     void MenuQuitClick(QObject *Sender);
     void MenuAboutClick(QObject *Sender);
@@ -189,14 +202,23 @@ public:
         TFormState Before = captureState();
         if (SelectedBefore >= -1)
             Before.Selected = SelectedBefore;
+        ++Changing;
         try {
             Run();
         } catch (...) {
+            --Changing;
             recordChange(Text, Before);
             throw;
         }
+        --Changing;
         recordChange(Text, Before);
     }
+
+    // Above 0 while a recorded change or an undo runs: a change of colours then is part of it.
+    int Changing = 0;
+    // The state after the last recorded step or undo: where a change of colours in the colour
+    // window, which is recorded after the fact, started from.
+    TFormState LastState;
 
     // The list's selection before its latest change, and now: a pick has already moved the
     // selection when ComboBox2Click runs.
@@ -226,6 +248,8 @@ public:
 
 private:
     void recordChange(const QString &Text, const TFormState &Before);
+    // Pushes the step Text from Before to After, both already taken: After is the state now.
+    void pushStep(const QString &Text, const TFormState &Before, const TFormState &After);
     void createControls();
     void createComponents();
     void connectHandlers();

@@ -72,7 +72,7 @@ void TForm1::createMenu()
     connect(UndoStack, &QUndoStack::canUndoChanged, MenuUndo, &QAction::setEnabled);
     connect(UndoStack, &QUndoStack::canRedoChanged, MenuRedo, &QAction::setEnabled);
 
-    MenuCharacter = menuBar()->addMenu(u"Po&stać"_s);
+    MenuCharacter = menuBar()->addMenu(u"Pos&tać"_s);
     MenuCharacter->setObjectName(u"MenuCharacter"_s);
     MenuRandom = addItem(MenuCharacter, u"&Losuj"_s, QKeySequence(Qt::CTRL | Qt::Key_R),
                          "MenuRandom",
@@ -84,6 +84,9 @@ void TForm1::createMenu()
                                 [this] { recorded(u"Zdejmij broń"_s, [this] { takeOff(2); }); });
     MenuTakeOffShield = addItem(MenuCharacter, u"Zdejmij t&arczę"_s, {}, "MenuTakeOffShield",
                                 [this] { recorded(u"Zdejmij tarczę"_s, [this] { takeOff(3); }); });
+    MenuCharacter->addSeparator();
+    MenuColours = addItem(MenuCharacter, u"&Kolory…"_s, QKeySequence(Qt::CTRL | Qt::Key_K),
+                          "MenuColours", [this] { MenuColoursClick(MenuColours); });
 
     MenuHelp = menuBar()->addMenu(u"Pomo&c"_s);
     MenuHelp->setObjectName(u"MenuHelp"_s);

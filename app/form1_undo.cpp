@@ -75,6 +75,7 @@ TFormState TForm1::captureState() const
 
 void TForm1::restoreState(const TFormState &State)
 {
+    ++Changing;
     Soldier->setComposition(State.Layers);
     Soldier->Direction = State.Direction;
     Soldier->SetX(State.X);
@@ -90,13 +91,23 @@ void TForm1::restoreState(const TFormState &State)
     }
     ComboBox2->setCurrentIndex(State.Selected);
     updateCaption();
+    coloursChanged();
+    --Changing;
+    LastState = State;
 }
 
 void TForm1::recordChange(const QString &Text, const TFormState &Before)
 {
     TFormState After = captureState();
+    LastState = After;
     if (After == Before)
         return;
-    UndoStack->push(new TStateChange(*this, Text, Before, std::move(After)));
+    pushStep(Text, Before, After);
+}
+
+void TForm1::pushStep(const QString &Text, const TFormState &Before, const TFormState &After)
+{
+    LastState = After;
+    UndoStack->push(new TStateChange(*this, Text, Before, After));
     updateCaption();
 }

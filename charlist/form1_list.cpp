@@ -63,6 +63,9 @@ void TForm1::ComboBox2Click(QObject *)
         else
             *Frames[Layer] = FirstFrame;
     }
+    // The line's colour tokens replace every recolour; a line without any clears them.
+    Soldier->Colours = lineRecolours(Fields);
+    coloursChanged();
 }
 
 void TForm1::Button3Click(QObject *)

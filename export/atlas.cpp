@@ -126,7 +126,21 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
             .raw(",\"face\":").number(Frames4[1])
             .raw(",\"weapon\":").number(Frames4[2])
             .raw(",\"shield\":").number(Frames4[3])
-            .raw("},\"from\":").number(FirstKey)
+            .raw("}");
+        // Only a recoloured character has the field, so a list without recolours exports the
+        // same bytes as before there were any.
+        if (!Value.recolours().empty()) {
+            Characters.raw(",\"recolours\":{");
+            bool FirstToken = true;
+            for (const colourroles::RoleColour &Each : Value.recolours().list()) {
+                const QString Token = colourroles::tokenText(Each);
+                const qsizetype Equals = Token.indexOf(u'=');
+                Characters.raw(FirstToken ? "" : ",").string(Token.first(Equals)).raw(":").string(Token.sliced(Equals + 1));
+                FirstToken = false;
+            }
+            Characters.raw("}");
+        }
+        Characters.raw(",\"from\":").number(FirstKey)
             .raw(",\"to\":").number(FirstKey + FramesPerCharacter - 1).raw("}");
     }
     JsonText Json;

@@ -97,10 +97,13 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
 }
 
 QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,
-                           const TOmegaImageList *Sheets)
+                           const TOmegaImageList *Sheets, const colourroles::Recolours &Over)
 {
     CharacterRenderer Renderer(Options.Scale, Sheets);
-    const QList<Composition> List = readListFile(ListFile, Renderer.sheetRows());
+    QList<Composition> List = readListFile(ListFile, Renderer.sheetRows());
+    if (!Over.empty())
+        for (Composition &Each : List)
+            Each.setRecolours(Each.recolours().overlaid(Over));
     if (List.isEmpty())
         throw EListFileError(ListFile, 0, u"the list holds no character"_s);
     return exportCompositions(List, Renderer, Options);

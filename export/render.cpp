@@ -58,6 +58,7 @@ CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets)
             Item.TileHeight = From.TileHeight;
             Item.TransparentColor = From.TransparentColor;
             Item.Transparent = From.Transparent;
+            Item.Roles = From.Roles;
         }
     } else {
         loadSheets(R.Sheets);

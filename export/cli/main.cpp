@@ -1,4 +1,5 @@
 // taliwor-export LIST.txt --out PREFIX [--scale 1|2|4] [--gif] [--sheets FOLDER]
+//                [--recolour layer.role=#rrggbb,...]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
 // missing or unreadable list. On any error no output file is created or changed, and the
 // folders of PREFIX that the run made are removed.
@@ -87,7 +88,12 @@ int main(int argc, char *argv[])
                                     "twarze.png, bron.png and tarcze.png there replaces the built-in "
                                     "sheet of that name, and the list is checked against them."_s,
                                     u"FOLDER"_s);
-    Parser.addOptions({Out, Scale, Gif, Sheets});
+    const QCommandLineOption Recolour(u"recolour"_s,
+                                      u"Recolour every line: a comma-separated list of layer.role=#rrggbb "
+                                      "(e.g. body.main=#a02828,shield.field=#2848a0), over a line's own "
+                                      "colour for the same role."_s,
+                                      u"TOKENS"_s);
+    Parser.addOptions({Out, Scale, Gif, Sheets, Recolour});
     Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
 
     const auto usageError = [&](const QString &Message) {
@@ -119,6 +125,14 @@ int main(int argc, char *argv[])
     if (ScaleText != u"1"_s && ScaleText != u"2"_s && ScaleText != u"4"_s)
         return usageError(u"--scale is 1, 2 or 4, not '%1'"_s.arg(ScaleText));
     Options.Scale = ScaleText.toInt();
+    colourroles::Recolours Over;
+    if (Parser.isSet(Recolour)) {
+        QString Problem;
+        const auto Colours = colourroles::parseTokenList(Parser.value(Recolour), u',', &Problem);
+        if (!Colours || Parser.value(Recolour).isEmpty())
+            return usageError(u"--recolour: %1"_s.arg(Colours ? u"no colour token given"_s : Problem));
+        Over = *Colours;
+    }
 
     // Own sheets: every file found is checked before anything is read or written.
     TOmegaImageList OwnSheets;
@@ -142,7 +156,7 @@ int main(int argc, char *argv[])
     if (const QString Problem = Folders.make(QFileInfo(Options.Prefix).path()); !Problem.isEmpty())
         return complain(u"taliwor-export: %1"_s.arg(Problem), OutputFailed);
     try {
-        const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom);
+        const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom, Over);
         Folders.keep();
         for (const QString &Name : Written)
             std::printf("%s\n", Name.toLocal8Bit().constData());

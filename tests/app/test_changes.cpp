@@ -6,12 +6,14 @@
 
 #include <application.h>
 #include <formdriver.h>
+#include <colourwindow.h>
 #include <modalscript.h>
 #include <zolnierz.h>
 
 #include <render.h>
 
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void undoRedo_data();
     void undoRedo();
     void undoByMenuAndManySteps();
+    void undoColours();
     void takeOffDrawsWithoutLayer_data();
     void takeOffDrawsWithoutLayer();
     void bodyStaysOn();
@@ -257,6 +260,48 @@ void TestChanges::undoByMenuAndManySteps()
     clickRow(2 * 32 + 4);
     QVERIFY(!Form->MenuRedo->isEnabled());
     QCOMPARE(lines(), QStringList());
+}
+
+void TestChanges::undoColours()
+{
+    // A dressed soldier, then two colours chosen in the colour window: two steps.
+    chooseSheet(Twarze);
+    clickRow(32 + 4);
+    frame(0);
+    const QImage Plain = drawnSurface();
+    const TFormState Dressed = Form->captureState();
+    shortcut(Qt::Key_K);
+    QVERIFY(Form->ColourWindow1);
+    TColourWindow &Colours = *Form->ColourWindow1;
+    QTRY_VERIFY(Colours.isVisible());
+    QPushButton *Red = Colours.teamButton(spritelayout::Layer::Body, colourroles::body::Main, 0);
+    QVERIFY(Red);
+    QTest::mouseClick(Red, Qt::LeftButton);
+    frame(0);
+    const QImage RedBody = drawnSurface();
+    QVERIFY(RedBody != Plain);
+    const TFormState Recoloured = Form->captureState();
+    QTest::mouseClick(Colours.teamButton(spritelayout::Layer::Face, colourroles::face::Hair, 3), Qt::LeftButton);
+    QCOMPARE(Form->UndoStack->count(), 3);
+
+    // Undo from the main window: the hair, then the body, as they were; drawn as before.
+    shortcut(Qt::Key_Z);
+    QVERIFY(Form->captureState() == Recoloured);
+    frame(0);
+    QCOMPARE(drawnSurface(), RedBody);
+    shortcut(Qt::Key_Z);
+    QVERIFY(Form->captureState() == Dressed);
+    QVERIFY(Soldier->Colours.empty());
+    frame(0);
+    QCOMPARE(drawnSurface(), Plain);
+    // The colour window follows: the body's swatch shows the sheet's own colour again.
+    QVERIFY(Colours.swatch(spritelayout::Layer::Body, colourroles::body::Main)->toolTip().endsWith(u" (kolor arkusza)"_s));
+    shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Form->captureState() == Recoloured);
+    frame(0);
+    QCOMPARE(drawnSurface(), RedBody);
+    // An undo records nothing of its own.
+    QCOMPARE(Form->UndoStack->count(), 3);
 }
 
 void TestChanges::takeOffDrawsWithoutLayer_data()

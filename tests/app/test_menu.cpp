@@ -193,7 +193,7 @@ void TestMenu::menuItems()
     QStringList Menus;
     for (QAction *Item : Bar->actions())
         Menus << Item->text();
-    QCOMPARE(Menus, (QStringList{u"&Plik"_s, u"&Edycja"_s, u"Po&stać"_s, u"Pomo&c"_s}));
+    QCOMPARE(Menus, (QStringList{u"&Plik"_s, u"&Edycja"_s, u"Pos&tać"_s, u"Pomo&c"_s}));
     const auto itemsOf = [](QMenu *Menu) {
         QStringList Items;
         for (QAction *Item : Menu->actions())
@@ -214,7 +214,8 @@ void TestMenu::menuItems()
     QCOMPARE(itemsOf(Form->MenuCharacter), (QStringList{u"&Losuj | Ctrl+R"_s,
                                                         u"Zdejmij &twarz | "_s,
                                                         u"Zdejmij &broń | "_s,
-                                                        u"Zdejmij t&arczę | "_s}));
+                                                        u"Zdejmij t&arczę | "_s,
+                                                        u"&Kolory… | Ctrl+K"_s}));
     QCOMPARE(itemsOf(Form->MenuHelp), QStringList{u"&O programie | "_s});
     // Every item of a menu has its own mnemonic.
     for (QMenu *Menu : {Form->MenuFile, Form->MenuEdit, Form->MenuCharacter, Form->MenuHelp}) {
@@ -338,7 +339,17 @@ void TestMenu::openThenSave_data()
                                         << QStringList{u"252 336 384 300"_s, u"0 0 0 0"_s,
                                                        u"12 -1 24 -1"_s, u"252 336 384 300"_s}
                                         << Last;
+    const QByteArray Colours("84 12 96 0 body.main=#a02828 shield.field=#2848a0\r\n0 -1 -1 -1\r\n"
+                             "0 -1 -1 -1 face.band=#ffffff\r\n");
+    QTest::newRow("colour tokens") << Colours
+                                   << QStringList{u"84 12 96 0 body.main=#a02828 shield.field=#2848a0"_s,
+                                                  u"0 -1 -1 -1"_s, u"0 -1 -1 -1 face.band=#ffffff"_s}
+                                   << Colours;
     // Other forms the reader takes come back in the program's own.
+    QTest::newRow("tokens in another order")
+        << QByteArray("84 12 96 0 shield.field=#2848a0 body.main=#a02828\n")
+        << QStringList{u"84 12 96 0 body.main=#a02828 shield.field=#2848a0"_s}
+        << QByteArray("84 12 96 0 body.main=#a02828 shield.field=#2848a0\r\n");
     QTest::newRow("LF, mark, no last end, signs")
         << QByteArray("\xEF\xBB\xBF" "0 -1 -1 -1\n+024 012 -1 -01")
         << QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s} << Two;
@@ -373,6 +384,8 @@ void TestMenu::openRefusesBadFile_data()
     const QString OnLine = u"Plik %1 nie jest poprawną listą postaci.\nWiersz "_s;
     QTest::newRow("letter in a field") << QByteArray("0 -1 -1 -1\r\n24 x12 -1 -1\r\n")
                                        << OnLine + u"2: 'x12' is not a valid integer value."_s;
+    QTest::newRow("bad colour token") << QByteArray("0 -1 -1 -1\r\n24 12 -1 -1 body.main=#A02828\r\n")
+        << OnLine + u"2: 'body.main=#A02828': the colour is not #rrggbb in lower-case hex digits."_s;
     QTest::newRow("no body") << QByteArray("-1 12 -1 -1\r\n")
                              << OnLine + u"1: the body must not be -1: every character has a body."_s;
     QTest::newRow("not a first frame") << QByteArray("0 -1 -1 -1\r\n0 -1 -1 -1\r\n0 13 -1 -1\r\n")

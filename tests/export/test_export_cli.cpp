@@ -110,6 +110,18 @@ void TestExportCli::refusedAndNothingChanged_data()
     QTest::newRow("a prefix ending in .png, bad list") << QByteArray("-1 12 -1 -1\r\n")
         << QStringList{u"lista.txt"_s, u"--out"_s, u"nowy/hero.png"_s} << 2
         << u"lista.txt:1: the body must not be -1: every character has a body\n"_s;
+    QTest::newRow("--recolour unknown role") << Good << (Plain + QStringList{u"--recolour"_s, u"body.cape=#a02828"_s}) << 2
+        << u"taliwor-export: --recolour: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather, metal)"_s + TryHelp;
+    QTest::newRow("--recolour unknown layer") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828,cape.main=#a02828"_s}) << 2
+        << u"taliwor-export: --recolour: 'cape.main=#a02828': unknown layer 'cape' (body, face, weapon, shield)"_s + TryHelp;
+    QTest::newRow("--recolour upper case") << Good << (Plain + QStringList{u"--recolour"_s, u"shield.field=#2848A0"_s}) << 2
+        << u"taliwor-export: --recolour: 'shield.field=#2848A0': the colour is not #rrggbb in lower-case hex digits"_s + TryHelp;
+    QTest::newRow("--recolour twice") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828,body.main=#2848a0"_s}) << 2
+        << u"taliwor-export: --recolour: 'body.main=#2848a0': the role body.main is given twice"_s + TryHelp;
+    QTest::newRow("--recolour blank after comma") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828, face.hair=#2848a0"_s}) << 2
+        << u"taliwor-export: --recolour: ' face.hair=#2848a0': unknown layer ' face' (body, face, weapon, shield)"_s + TryHelp;
+    QTest::newRow("--recolour empty") << Good << (Plain + QStringList{u"--recolour"_s, QString()}) << 2
+        << u"taliwor-export: --recolour: no colour token given"_s + TryHelp;
     // The pages and the first GIF are ready when the second GIF fails: none of them appears.
     QTest::newRow("last output fails") << Good << WithGif << 1
                                        << u"taliwor-export: cannot write hero-1.gif: it is a folder\n"_s;
