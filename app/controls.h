@@ -241,4 +241,9 @@ public:
     QString DefaultExt;
     QString Filter;
     QString Title; // Qt's own when empty
+    QString TypeLabel; // the label beside the file types; Qt's own when empty
+    // The file type shown, counted from 1 in Filter's pairs; after Execute, the one the user
+    // chose. Picking a type whose pattern is one "*.ext" makes ext the extension a name typed
+    // without one gets.
+    int FilterIndex = 1;
 };

@@ -43,6 +43,10 @@ struct TFormState
     friend bool operator==(const TFormState &, const TFormState &) = default;
 };
 
+namespace taliworexport {
+struct ExportOptions;
+}
+
 // The main window: the parameter controls on the right, the preview of the walking soldier and
 // the sheet picker on the left. The picker, view and list handlers are defined beside the
 // arithmetic and list code they use (editing/, charlist/), the menu's commands here in app/; the
@@ -186,8 +190,12 @@ public:
     // "Anuluj"; the window keeps painting meanwhile. Work gets the options' progress and cancel
     // parts to pass on. Returns the names written; nothing when the user cancelled, and then no
     // file was created or changed. What Work throws is thrown here, on the GUI thread.
-    std::optional<QStringList> runExport(const QString &Title,
+    // Unit names one piece of it in the progress ("strona", "postać", "animacja").
+    std::optional<QStringList> runExport(const QString &Title, const QString &Unit,
                                          const std::function<QStringList(taliworexport::ExportOptions &)> &Work);
+    // Exports List in the format the user picks in ExportDialog1 titled Title, at the preview's
+    // scale, asking before it replaces files and saying what it wrote.
+    void exportToFormat(const QString &Title, const QList<Composition> &List);
     // Undo and redo (app/form1_undo.cpp).
     TFormState captureState() const;
     void restoreState(const TFormState &State);
@@ -254,9 +262,16 @@ private:
     void createComponents();
     void connectHandlers();
     void createMenu();
-    // Shows ExportDialog1, titled Title, for a file of type Extension ("png", "gif") described
-    // as Description. Returns true when the user confirmed a name.
+    // Shows ExportDialog1, titled Title, for a file of type Extension ("gif") described as
+    // Description. Returns true when the user confirmed a name.
     bool askExportFile(const QString &Title, const QString &Extension, const QString &Description);
+    // Shows ExportDialog1, titled Title, with the export formats as its file types, the one chosen
+    // last in this run offered first, and What (what is exported, at which scale) beside them.
+    // Returns true when the user confirmed a name, with Options' prefix and format set from the
+    // name and the file type.
+    bool askExportFormat(const QString &Title, const QString &What, taliworexport::ExportOptions &Options);
+    // The file type of the export formats chosen last, from 1 (as FilterIndex counts).
+    int ExportFormatIndex = 1;
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;

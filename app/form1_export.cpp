@@ -1,8 +1,8 @@
-// The menu's exports: the soldier as it is dressed, or every line of the list, as atlas pages
-// (PNG and JSON), and the soldier's walk as an animated GIF; all at the preview's scale, drawn
-// from the sheets in use, and written through fileio/'s staged output set. Each asks before it
-// replaces a file, runs on a thread of its own behind a progress dialog that can cancel it, and
-// says what it wrote.
+// The menu's exports: the soldier as it is dressed, or every line of the list, in the format
+// chosen among the dialog's file types (atlas pages, Godot, Tiled, RPG Maker), and the soldier's
+// walk as an animated GIF; all at the preview's scale, drawn from the sheets in use, and
+// written through fileio/'s staged output set. Each asks before it replaces a file, runs on a
+// thread of its own behind a progress dialog that can cancel it, and says what it wrote.
 
 #include <form1.h>
 
@@ -26,9 +26,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <stdexcept>
+#include <iterator>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -105,19 +106,17 @@ bool mayReplace(QWidget *Parent, const QString &Title, const QStringList &Target
     return Box.clickedButton() == Replace;
 }
 
-// Says what an export wrote: how many files, where, the first few names; and when a list took
-// several pages, that the name typed was not written.
+// Says what an export wrote: how many files, where, the first few names; and, before that, Why
+// when the name typed is not among them.
 void reportWritten(QWidget *Parent, const QString &Title, const QStringList &Written,
-                   const QString &Typed, int Pages)
+                   const QString &Typed, const QString &Why)
 {
     QString Text;
-    if (Pages > 1) {
-        const char16_t *Forms[] = {u"stronę", u"strony", u"stron"};
-        Text = u"Lista zajmuje %1 %2, więc pliku %3 nie zapisano: każda strona ma własny plik "
-               "PNG i JSON, z numerem strony w nazwie.\n\n"_s
-                   .arg(Pages)
-                   .arg(QString::fromUtf16(Forms[pluralForm(Pages)]), QFileInfo(Typed).fileName());
-    }
+    const bool TypedWritten = std::any_of(Written.cbegin(), Written.cend(), [&](const QString &Name) {
+        return QFileInfo(Name).absoluteFilePath() == QFileInfo(Typed).absoluteFilePath();
+    });
+    if (!TypedWritten)
+        Text = u"Pliku %1 nie zapisano: %2.\n\n"_s.arg(QFileInfo(Typed).fileName(), Why);
     const QString Folder = Written.isEmpty() ? QString() : QFileInfo(Written.constFirst()).absolutePath();
     Text += u"Zapisano %1 w folderze %2:\n%3"_s.arg(filesText(Written.size()),
                                                      QDir::toNativeSeparators(Folder),
@@ -125,6 +124,48 @@ void reportWritten(QWidget *Parent, const QString &Title, const QStringList &Wri
     QMessageBox Box(QMessageBox::Information, Title, Text, QMessageBox::Ok, Parent);
     Box.setTextFormat(Qt::PlainText);
     Box.exec();
+}
+
+// Returns Count pages in Polish: "1 stronę", "3 strony", "5 stron" (as the object of a verb).
+QString pagesText(int Count)
+{
+    const char16_t *Forms[] = {u"stronę", u"strony", u"stron"};
+    return u"%1 %2"_s.arg(Count).arg(QString::fromUtf16(Forms[pluralForm(Count)]));
+}
+
+// The export formats as the export dialog offers them, in its list of file types, each with
+// the extension of the file the user names.
+struct OfferedFormat
+{
+    QStringView Name;
+    Format Which;
+    QStringView Extension;
+};
+constexpr OfferedFormat ExportFormats[] = {
+    {u"Atlas PNG + JSON", Format::Atlas, u"png"},
+    {u"Godot 4", Format::Godot4, u"tres"},
+    {u"Godot 3", Format::Godot3, u"tres"},
+    {u"Tiled", Format::Tiled, u"tsx"},
+    {u"RPG Maker", Format::RpgMaker, u"png"},
+};
+constexpr int ExportFormatCount = int(std::size(ExportFormats));
+
+// Returns why the name typed is not among the files that exporting Count characters in Options'
+// format writes on Pages pages.
+QString notWrittenReason(const ExportOptions &Options, int Pages)
+{
+    if (Options.Formats.contains(Format::RpgMaker))
+        return u"RPG Maker dostaje osobny arkusz każdej postaci, z jej numerem w nazwie"_s;
+    if (Options.Formats.contains(Format::Godot4) || Options.Formats.contains(Format::Godot3))
+        return Pages > 1 ? u"Godot dostaje osobny plik .tres każdej postaci, a lista zajmuje %1, każda we własnym pliku PNG"_s.arg(pagesText(Pages))
+                         : u"Godot dostaje osobny plik .tres każdej postaci, z jej numerem w nazwie"_s;
+    return u"lista zajmuje %1, a każda strona ma własne pliki, z numerem strony w nazwie"_s.arg(pagesText(Pages));
+}
+
+// Returns the word for one piece of an export in Options' format, as the progress shows it.
+QString pieceWord(const ExportOptions &Options)
+{
+    return Options.Formats.contains(Format::RpgMaker) ? u"postać"_s : u"strona"_s;
 }
 
 // The modal wait of an export: what is being made, a bar, and "Anuluj". Closing it asks for
@@ -159,13 +200,12 @@ public:
         Label->setText(u"Anulowanie…"_s);
     }
 
-    // Shows piece Piece of Pieces as being made.
-    void Show(int Piece, int Pieces, bool Pages)
+    // Shows piece Piece of Pieces as being made; Unit names a piece ("strona").
+    void Show(int Piece, int Pieces, const QString &Unit)
     {
         if (Stopping || Piece <= 0)
             return;
-        Label->setText(Pages ? u"Eksportowanie… strona %1 z %2"_s.arg(Piece).arg(Pieces)
-                             : u"Eksportowanie… animacja %1 z %2"_s.arg(Piece).arg(Pieces));
+        Label->setText(u"Eksportowanie… %1 %2 z %3"_s.arg(Unit).arg(Piece).arg(Pieces));
         Bar->setRange(0, Pieces);
         Bar->setValue(Piece - 1);
     }
@@ -206,8 +246,10 @@ int TForm1::exportScale() const
 bool TForm1::askExportFile(const QString &Title, const QString &Extension, const QString &Description)
 {
     ExportDialog1->Title = Title;
+    ExportDialog1->TypeLabel.clear();
     ExportDialog1->DefaultExt = Extension;
     ExportDialog1->Filter = u"%1|*.%2"_s.arg(Description, Extension);
+    ExportDialog1->FilterIndex = 1;
     ExportDialog1->InitialDir = startFolder();
     // The last name stays offered, in the start folder, only for the same kind of file.
     if (ExportDialog1->FileName.endsWith(u'.' + Extension, Qt::CaseInsensitive))
@@ -220,7 +262,34 @@ bool TForm1::askExportFile(const QString &Title, const QString &Extension, const
     return true;
 }
 
-std::optional<QStringList> TForm1::runExport(const QString &Title,
+bool TForm1::askExportFormat(const QString &Title, const QString &What, ExportOptions &Options)
+{
+    QStringList Filter;
+    for (const OfferedFormat &Offered : ExportFormats)
+        Filter << Offered.Name.toString() << u"*."_s + Offered.Extension.toString();
+    ExportDialog1->Title = Title;
+    ExportDialog1->TypeLabel = What;
+    ExportDialog1->Filter = Filter.join(u'|');
+    ExportDialog1->FilterIndex = std::clamp(ExportFormatIndex, 1, ExportFormatCount);
+    const OfferedFormat &Offered = ExportFormats[ExportDialog1->FilterIndex - 1];
+    ExportDialog1->DefaultExt = Offered.Extension.toString();
+    ExportDialog1->InitialDir = startFolder();
+    // The last name stays offered, in the start folder, only for the same kind of file.
+    if (ExportDialog1->FileName.endsWith(u'.' + Offered.Extension.toString(), Qt::CaseInsensitive))
+        ExportDialog1->FileName = QFileInfo(ExportDialog1->FileName).fileName();
+    else
+        ExportDialog1->FileName.clear();
+    if (!ExportDialog1->Execute(this))
+        return false;
+    useFolderOf(ExportDialog1->FileName);
+    ExportFormatIndex = std::clamp(ExportDialog1->FilterIndex, 1, ExportFormatCount);
+    const OfferedFormat &Chosen = ExportFormats[ExportFormatIndex - 1];
+    Options.Prefix = prefixOf(ExportDialog1->FileName, Chosen.Extension.toString());
+    Options.Formats = {Chosen.Which};
+    return true;
+}
+
+std::optional<QStringList> TForm1::runExport(const QString &Title, const QString &Unit,
                                              const std::function<QStringList(ExportOptions &)> &Work)
 {
     TExportProgress Dialog(this, Title);
@@ -242,7 +311,7 @@ std::optional<QStringList> TForm1::runExport(const QString &Title,
     QTimer Look;
     Look.setInterval(20);
     QObject::connect(&Look, &QTimer::timeout, &Dialog, [&] {
-        Dialog.Show(Piece, Pieces, Title != TitleGif);
+        Dialog.Show(Piece, Pieces, Unit);
         if (Finished)
             Wait.quit();
     });
@@ -270,26 +339,40 @@ std::optional<QStringList> TForm1::runExport(const QString &Title,
     return Written;
 }
 
+void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List)
+{
+    const int Scale = exportScale();
+    ExportOptions Chosen;
+    Chosen.Scale = Scale;
+    const int Pages = AtlasLayout(List.size(), Scale, Chosen.Directions).pages();
+    const QString What =
+        List.size() == 1 ? u"Postać (12 klatek) w skali %1:1, jako:"_s.arg(Scale)
+                         : u"%1 na %2 w skali %3:1, jako:"_s
+                               .arg(characterCountText(int(List.size())),
+                                    Pages == 1 ? u"1 stronie"_s : u"%1 stronach"_s.arg(Pages))
+                               .arg(Scale);
+    if (!askExportFormat(Title, What, Chosen))
+        return;
+    if (!mayReplace(this, Title, exportFileNames(List.size(), Chosen)))
+        return;
+    auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
+    const auto Written = runExport(Title, pieceWord(Chosen), [&](ExportOptions &Options) {
+        Options.Prefix = Chosen.Prefix;
+        Options.Scale = Scale;
+        Options.Formats = Chosen.Formats;
+        Options.Directions = Chosen.Directions;
+        return exportCompositions(List, *Renderer, Options);
+    });
+    if (Written)
+        reportWritten(this, Title, *Written, ExportDialog1->FileName, notWrittenReason(Chosen, Pages));
+}
+
 void TForm1::MenuExportCharacterClick(QObject *)
 {
     const Composition Character = Soldier->composition();
     if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
         throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
-    const int Scale = exportScale();
-    if (!askExportFile(TitleCharacter, u"png"_s,
-                       u"Atlas PNG z opisem JSON, 12 klatek postaci w skali %1:1"_s.arg(Scale)))
-        return;
-    const QString Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
-    if (!mayReplace(this, TitleCharacter, exportFileNames(1, {Prefix, Scale, false})))
-        return;
-    auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
-    const auto Written = runExport(TitleCharacter, [&](ExportOptions &Options) {
-        Options.Prefix = Prefix;
-        Options.Scale = Scale;
-        return exportCompositions({Character}, *Renderer, Options);
-    });
-    if (Written)
-        reportWritten(this, TitleCharacter, *Written, ExportDialog1->FileName, 1);
+    exportToFormat(TitleCharacter, {Character});
 }
 
 void TForm1::MenuExportListClick(QObject *)
@@ -307,27 +390,9 @@ void TForm1::MenuExportListClick(QObject *)
     } catch (const EListFileError &Error) {
         // A list that cannot be exported, in the window's words around the reader's own.
         throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
-                                   .arg(Error.problem()));
+                               .arg(Error.problem()));
     }
-    const int Scale = exportScale();
-    const int Pages = pageCount(List.size(), Scale);
-    const QString Description =
-        Pages == 1 ? u"Atlas PNG z opisem JSON, %1 w skali %2:1"_s.arg(characterCountText(int(List.size()))).arg(Scale)
-                   : u"%1 stron atlasu PNG z opisami JSON (nazwa-1.png, nazwa-1.json, …), %2 w skali %3:1"_s
-                         .arg(Pages).arg(characterCountText(int(List.size()))).arg(Scale);
-    if (!askExportFile(TitleList, u"png"_s, Description))
-        return;
-    const QString Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
-    if (!mayReplace(this, TitleList, exportFileNames(List.size(), {Prefix, Scale, false})))
-        return;
-    auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
-    const auto Written = runExport(TitleList, [&](ExportOptions &Options) {
-        Options.Prefix = Prefix;
-        Options.Scale = Scale;
-        return exportCompositions(List, *Renderer, Options);
-    });
-    if (Written)
-        reportWritten(this, TitleList, *Written, ExportDialog1->FileName, Pages);
+    exportToFormat(TitleList, List);
 }
 
 void TForm1::MenuExportGifClick(QObject *)
@@ -343,7 +408,7 @@ void TForm1::MenuExportGifClick(QObject *)
     if (!mayReplace(this, TitleGif, {FileName}))
         return;
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
-    const auto Written = runExport(TitleGif, [&](ExportOptions &Options) {
+    const auto Written = runExport(TitleGif, u"animacja"_s, [&](ExportOptions &Options) {
         Options.Progress(1, 1);
         const GifAnimation Walk = walkAnimation(*Renderer, Character);
         fileio::OutputSet Files;
@@ -355,5 +420,5 @@ void TForm1::MenuExportGifClick(QObject *)
         return Names;
     });
     if (Written)
-        reportWritten(this, TitleGif, *Written, FileName, 1);
+        reportWritten(this, TitleGif, *Written, FileName, QString());
 }

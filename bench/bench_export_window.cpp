@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     });
     Clock.start();
     Tick.start();
-    const auto Written = Form.runExport(u"Eksportuj listę"_s, [&](ExportOptions &Options) {
+    const auto Written = Form.runExport(u"Eksportuj listę"_s, u"strona"_s, [&](ExportOptions &Options) {
         Options.Prefix = Folder.filePath(u"army"_s);
         return exportCompositions(List, Renderer, Options);
     });

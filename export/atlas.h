@@ -17,6 +17,7 @@
 //               [{name "<line>/<direction>", from, to, direction "forward"}], one per
 //               character and direction
 
+#include "formats.h"
 #include "render.h"
 
 #include <QByteArray>
@@ -49,6 +50,46 @@ constexpr int pageCount(qsizetype Count, int Scale)
 // ".png" and ".json" to it.
 QString pageStem(const QString &Prefix, int Page, int PageCount);
 
+// Where each frame of a list's characters lies on the atlas pages, in pixels: the one answer
+// that the pages' drawing, their JSON and every engine format's description take the frames'
+// places from. A character's frames are its directions in the order chosen, three steps each.
+// ASSUMPTION: a character's frames lie side by side, in frame order, on one page.
+class AtlasLayout
+{
+public:
+    AtlasLayout(qsizetype Count, int Scale, DirectionOrder Directions = defaultDirections());
+
+    int scale() const { return Scale; }
+    const DirectionOrder &directions() const { return Order; }
+    // Returns the number of frames of each character: 3 per direction.
+    int framesPerCharacter() const;
+    // Returns one frame's size in pixels.
+    QSize frameSize() const;
+    // Returns the direction and the walking step (0 to 2) of a character's frame Frame.
+    spritelayout::Direction directionOf(int Frame) const;
+    static int stepOf(int Frame) { return stepOfFrame(Frame); }
+    // Returns the frame of Which's step Step; -1 when the export does not hold Which.
+    int frameOf(spritelayout::Direction Which, int Step) const;
+
+    int pages() const;
+    // Returns the page (0-based) that holds Line's frames.
+    int pageOf(qsizetype Line) const;
+    // Returns the first line on Page and how many lines it holds.
+    qsizetype firstLine(int Page) const;
+    qsizetype lineCount(int Page) const;
+    // Returns the size of Page's picture in pixels.
+    QSize pageSize(int Page) const;
+    // Returns where frame Frame of Line lies on its page.
+    QRect frameRect(qsizetype Line, int Frame) const;
+    // Returns the frame's key on its page: its index there, row by row.
+    int frameKey(qsizetype Line, int Frame) const;
+
+private:
+    qsizetype Count;
+    int Scale;
+    DirectionOrder Order;
+};
+
 // One page: its picture and the JSON that describes it.
 struct AtlasPage
 {
@@ -60,5 +101,10 @@ struct AtlasPage
 // Page x charactersPerPage() onwards. ImageName is the file name written in meta.image.
 AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List, int Page,
                      const QString &ImageName);
+// The same in the layout Layout (of List, at the renderer's scale); without WithJson the JSON is
+// left empty.
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List,
+                     const AtlasLayout &Layout, int Page, const QString &ImageName,
+                     bool WithJson = true);
 
 } // namespace taliworexport

@@ -1,12 +1,18 @@
 #include "exporter.h"
 
+#include "godot.h"
+#include "rpgmaker.h"
+#include "tiled.h"
+
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QIODevice>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -22,14 +28,51 @@ QString gifName(const QString &Prefix, qsizetype Line)
 
 } // namespace
 
+namespace {
+
+bool pagesWritten(const QList<Format> &Formats)
+{
+    return std::any_of(Formats.begin(), Formats.end(), [](Format Which) { return Which != Format::RpgMaker; });
+}
+
+std::optional<GodotVersion> godotOf(const QList<Format> &Formats)
+{
+    if (Formats.contains(Format::Godot4))
+        return GodotVersion::Godot4;
+    if (Formats.contains(Format::Godot3))
+        return GodotVersion::Godot3;
+    return std::nullopt;
+}
+
+void checkOptions(const ExportOptions &Options)
+{
+    const QString Problem = combinationProblem(Options.Formats, Options.Directions != defaultDirections());
+    if (!Problem.isEmpty())
+        throw std::invalid_argument(Problem.toStdString());
+}
+
+} // namespace
+
 QStringList exportFileNames(qsizetype Count, const ExportOptions &Options)
 {
     QStringList Names;
-    const int Pages = pageCount(Count, Options.Scale);
-    for (int Page = 0; Page < Pages; ++Page) {
-        const QString Stem = pageStem(Options.Prefix, Page, Pages);
-        Names << Stem + u".png"_s << Stem + u".json"_s;
-    }
+    const AtlasLayout Layout(Count, Options.Scale, Options.Directions);
+    const int Pages = Layout.pages();
+    if (pagesWritten(Options.Formats))
+        for (int Page = 0; Page < Pages; ++Page) {
+            const QString Stem = pageStem(Options.Prefix, Page, Pages);
+            Names << Stem + u".png"_s;
+            if (Options.Formats.contains(Format::Atlas))
+                Names << Stem + u".json"_s;
+            if (Options.Formats.contains(Format::Tiled))
+                Names << Stem + u".tsx"_s;
+        }
+    if (godotOf(Options.Formats))
+        for (qsizetype Line = 0; Line < Count; ++Line)
+            Names << godotResourceName(Options.Prefix, Line);
+    if (Options.Formats.contains(Format::RpgMaker))
+        for (qsizetype Line = 0; Line < Count; ++Line)
+            Names << rpgMakerSheetName(Options.Prefix, Line);
     if (Options.Gif)
         for (qsizetype Line = 0; Line < Count; ++Line)
             Names << gifName(Options.Prefix, Line);
@@ -41,7 +84,26 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
 {
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
+    checkOptions(Options);
     fileio::OutputSet Outputs;
+    const auto writeBytes = [&Outputs](const QString &Name, const QByteArray &Bytes) {
+        Outputs.write(Name, [&](QIODevice &Device) {
+            if (Device.write(Bytes) != Bytes.size())
+                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
+        });
+    };
+    const auto writePng = [&Outputs](const QString &Name, const QImage &Picture) {
+        Outputs.write(Name, [&](QIODevice &Device) {
+            QImageWriter Writer(&Device, "png");
+            if (!Writer.write(Picture))
+                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Writer.errorString()).toStdString());
+        });
+    };
+    // Declared before the writer below, which uses them until it has finished.
+    const AtlasLayout Layout(List.size(), Renderer.scale(), Options.Directions);
+    const int Pages = Layout.pages();
+    const bool Json = Options.Formats.contains(Format::Atlas);
+    const bool Tiled = Options.Formats.contains(Format::Tiled);
     // Drawing stays on this thread; encoding and writing each piece runs on a second one while
     // the next piece is drawn. Only the writer touches Outputs until it has finished, and at
     // most two pages are in memory: the one being written and the one being drawn. Declared
@@ -53,36 +115,51 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             Writing.get(); // passes on what the last piece's writing threw
         Writing = std::async(std::launch::async, std::move(Write));
     };
-    const int Pages = pageCount(List.size(), Renderer.scale());
-    const int Pieces = Pages + (Options.Gif ? int(List.size()) : 0);
-    // Each piece starts with a look at the cancel flag and a word of progress.
-    const auto startPiece = [&Options, Pieces](int Piece) {
+    const bool RpgMaker = Options.Formats.contains(Format::RpgMaker);
+    const int Pieces = (pagesWritten(Options.Formats) ? Pages : 0) + (RpgMaker ? int(List.size()) : 0)
+                       + (Options.Gif ? int(List.size()) : 0);
+    // Each piece (a page, an RPG Maker sheet, a GIF) starts with a look at the cancel flag and a
+    // word of progress.
+    int Piece = 0;
+    const auto startPiece = [&Options, &Piece, Pieces] {
         if (Options.Cancelled && Options.Cancelled())
             throw EExportCancelled();
         if (Options.Progress)
-            Options.Progress(Piece, Pieces);
+            Options.Progress(++Piece, Pieces);
     };
-    for (int Page = 0; Page < Pages; ++Page) {
-        startPiece(Page + 1);
-        const QString Stem = pageStem(Options.Prefix, Page, Pages);
-        const QString Png = Stem + u".png"_s;
-        auto Made = std::make_shared<AtlasPage>(renderPage(Renderer, List, Page, QFileInfo(Png).fileName()));
-        handOff([&Outputs, Made, Stem, Png] {
-            Outputs.write(Png, [&](QIODevice &Device) {
-                QImageWriter Writer(&Device, "png");
-                if (!Writer.write(Made->Picture))
-                    throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Png, Writer.errorString()).toStdString());
+    if (pagesWritten(Options.Formats))
+        for (int Page = 0; Page < Pages; ++Page) {
+            startPiece();
+            const QString Stem = pageStem(Options.Prefix, Page, Pages);
+            const QString Png = Stem + u".png"_s;
+            const QString PngName = QFileInfo(Png).fileName();
+            auto Made = std::make_shared<AtlasPage>(renderPage(Renderer, List, Layout, Page, PngName, Json));
+            handOff([&, Made, Stem, Png, PngName, Page] {
+                writePng(Png, Made->Picture);
+                if (Json)
+                    writeBytes(Stem + u".json"_s, Made->Json);
+                if (Tiled)
+                    writeBytes(Stem + u".tsx"_s, tiledTileset(Layout, Page, QFileInfo(Stem).fileName(), PngName));
             });
-            Outputs.write(Stem + u".json"_s, [&](QIODevice &Device) {
-                if (Device.write(Made->Json) != Made->Json.size())
-                    throw fileio::EOutputError(u"cannot write %1.json: %2"_s.arg(Stem, Device.errorString()).toStdString());
-            });
+        }
+    if (const std::optional<GodotVersion> Godot = godotOf(Options.Formats))
+        handOff([&, Version = *Godot] {
+            for (qsizetype Line = 0; Line < List.size(); ++Line) {
+                // Beside its page: the page's own file name is the path relative to it.
+                const QString Page = QFileInfo(pageStem(Options.Prefix, Layout.pageOf(Line), Pages) + u".png"_s).fileName();
+                writeBytes(godotResourceName(Options.Prefix, Line), godotSpriteFrames(Version, Layout, Line, Page));
+            }
         });
-    }
+    if (RpgMaker)
+        for (qsizetype Line = 0; Line < List.size(); ++Line) {
+            startPiece();
+            auto Sheet = std::make_shared<QImage>(rpgMakerSheet(Renderer, List[Line]));
+            handOff([&, Sheet, Name = rpgMakerSheetName(Options.Prefix, Line)] { writePng(Name, *Sheet); });
+        }
     if (Options.Gif)
         for (qsizetype Line = 0; Line < List.size(); ++Line) {
-            startPiece(Pages + int(Line) + 1);
-            auto Walk = std::make_shared<GifAnimation>(walkAnimation(Renderer, List[Line]));
+            startPiece();
+            auto Walk = std::make_shared<GifAnimation>(walkAnimation(Renderer, List[Line], Options.Directions));
             handOff([&Outputs, Walk, Name = gifName(Options.Prefix, Line)] {
                 Outputs.write(Name, [&](QIODevice &Device) { writeGif(*Walk, Device); });
             });

@@ -1,14 +1,22 @@
 #pragma once
 
-// The whole export of a list: atlas pages (PNG + JSON) and, when asked, one GIF per character,
-// all written as one set that appears only when every file is ready.
+// The whole export of a list in one or more formats: atlas pages (PNG + JSON), Godot
+// SpriteFrames, Tiled tilesets, RPG Maker sheets and, when asked, one GIF per character, all
+// written as one set that appears only when every file is ready.
 //
-// Files written under Prefix (a path without extension, e.g. "out/hero"):
-//   Prefix.png, Prefix.json          when the list fits on one page;
-//   Prefix-1.png, Prefix-1.json, ... one pair per page (1-based) when it does not;
-//   Prefix-<line>.gif                with Gif, for each line (from 0).
+// Files written under Prefix (a path without extension, e.g. "out/hero"), page by page and then
+// line by line (lines from 0):
+//   Prefix.png                       the page, when the list fits on one (every format but
+//                                    rpgmaker); Prefix-1.png, Prefix-2.png, ... when it does not;
+//   Prefix.json (Prefix-1.json, ...) atlas: each page's JSON;
+//   Prefix.tsx (Prefix-1.tsx, ...)   tiled: each page's tileset;
+//   Prefix-<line>.tres               godot4 or godot3: each character's SpriteFrames;
+//   $<name>-<line>.png               rpgmaker: each character's sheet, in Prefix's folder, where
+//                                    <name> is Prefix's own file name;
+//   Prefix-<line>.gif                with Gif, for each line.
 
 #include "atlas.h"
+#include "formats.h"
 #include "gif.h"
 #include "render.h"
 
@@ -31,8 +39,12 @@ struct ExportOptions
     QString Prefix;
     int Scale = 1;    // 1, 2 or 4
     bool Gif = false; // also one GIF per character
-    // Told, on the exporting thread, which piece (1-based: the pages, then the GIFs) is being
-    // made now, of how many. Not told when empty.
+    QList<Format> Formats{Format::Atlas};
+    // The directions of the atlas, the Godot resources, the tilesets and the GIFs, in order;
+    // RPG Maker sheets have their own (see combinationProblem()).
+    DirectionOrder Directions = defaultDirections();
+    // Told, on the exporting thread, which piece (1-based: the pages, the RPG Maker sheets, then
+    // the GIFs) is being made now, of how many. Not told when empty.
     std::function<void(int Piece, int Pieces)> Progress = {};
     // Asked, on the exporting thread, before each piece and before the files take their names;
     // true stops the export with EExportCancelled. Never asked when empty.
@@ -52,8 +64,9 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
 
 // Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
 // names of the files written. Each page is encoded and written on a second thread while the
-// next one is drawn, so at most two pages are in memory at a time. Throws fileio::EOutputError, EGifError,
-// EExportCancelled or std::invalid_argument (an empty list); then no file is created or changed.
+// next one is drawn, so at most two pages are in memory at a time. Throws fileio::EOutputError,
+// EGifError, EExportCancelled or std::invalid_argument (an empty list, a combination of formats
+// and directions that combinationProblem() refuses); then no file is created or changed.
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);
 

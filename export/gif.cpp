@@ -146,6 +146,12 @@ int writeToDevice(GifFileType *File, const GifByteType *Bytes, int Length)
 
 GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value)
 {
+    return walkAnimation(Renderer, Value, defaultDirections());
+}
+
+GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value,
+                           const DirectionOrder &Directions)
+{
     const std::vector<QImage> Pictures = framePictures(Renderer, Value);
     GifAnimation Out;
     Out.Size = Renderer.frameSize();
@@ -157,7 +163,7 @@ GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value
         quantise(Pictures, Out, Indexed);
     }
     const auto Delays = walkStepHundredths();
-    for (spritelayout::Direction Which : spritelayout::Directions)
+    for (spritelayout::Direction Which : Directions)
         for (int Cycle = 0; Cycle < GifCyclesPerDirection; ++Cycle)
             for (int Step = 0; Step < spritelayout::StepsPerDirection; ++Step) {
                 const int Frame = spritelayout::directionOffset(Which) + Step;

@@ -102,7 +102,18 @@ SheetRowCounts CharacterRenderer::sheetRows() const
 
 void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoint TopLeft)
 {
-    if (Target.format() != QImage::Format_RGBA8888 || !Target.rect().contains(QRect(TopLeft, rowSize())))
+    static const DirectionOrder All = defaultDirections();
+    renderRow(Value, All, Target, TopLeft);
+}
+
+void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder &Directions,
+                                  QImage &Target, QPoint TopLeft)
+{
+    if (Directions.isEmpty() || Directions.size() > spritelayout::DirectionCount)
+        throw std::invalid_argument("a row holds one to four directions");
+    const int Frames = int(Directions.size()) * spritelayout::StepsPerDirection;
+    const QSize Drawn(Frames * frameSize().width(), frameSize().height());
+    if (Target.format() != QImage::Format_RGBA8888 || !Target.rect().contains(QRect(TopLeft, Drawn)))
         throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
     Rig &R = *Parts;
     tZolnierz &S = *R.Soldier;
@@ -110,8 +121,8 @@ void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoi
     R.Surface.BeginDraw();
     // Black, the sheets' own key: no drawn pixel can have it, so what stays black is uncovered.
     R.Screen.Clear(0, 0, 0, 255);
-    for (int Frame = 0; Frame < FramesPerCharacter; ++Frame) {
-        S.Direction = quint8(spritelayout::directionOffset(directionOfFrame(Frame)));
+    for (int Frame = 0; Frame < Frames; ++Frame) {
+        S.Direction = quint8(spritelayout::directionOffset(Directions[Frame / spritelayout::StepsPerDirection]));
         // The phase that rounds to the step, as the walk shows it.
         S.WalkPhase = stepOfFrame(Frame);
         S.SetX(float(Frame * FrameWidth + BodyOrigin.x()));
@@ -122,10 +133,10 @@ void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoi
 
     const QImage &Picture = R.Window.Last;
     Q_ASSERT(Picture.size() == rowSize() && Picture.format() == QImage::Format_RGB32);
-    for (int Y = 0; Y < Picture.height(); ++Y) {
+    for (int Y = 0; Y < Drawn.height(); ++Y) {
         const auto *In = reinterpret_cast<const quint32 *>(Picture.constScanLine(Y));
         uchar *Out = Target.scanLine(TopLeft.y() + Y) + qsizetype(TopLeft.x()) * 4;
-        for (int X = 0; X < Picture.width(); ++X, Out += 4) {
+        for (int X = 0; X < Drawn.width(); ++X, Out += 4) {
             const quint32 Pixel = In[X] & 0x00FFFFFFu;
             const uchar Rgba[4] = {uchar(Pixel >> 16), uchar(Pixel >> 8), uchar(Pixel),
                                    uchar(Pixel == 0 ? 0 : 255)};

@@ -22,7 +22,10 @@ packages=(
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file lintian
     pkg-config libgif-dev libimagequant-dev
+    # the real readers of the exports: Phaser runs in Chromium; Godot 3 and Tiled (with its
+    # tmxrasterizer) load the engine formats
     chromium
+    godot3 tiled
 )
 # Debian's npm, unless an npm is already there (Node.js from elsewhere brings its own, and
 # Debian's package would conflict with it).

@@ -97,6 +97,8 @@ private Q_SLOTS:
     void exportListWritesEveryLine();
     void exportListRefusesBadLine();
     void exportGif();
+    void exportInEachFormat_data();
+    void exportInEachFormat();
     void exportFailureLosesNothing();
     void exportAsksBeforeReplacing_data();
     void exportAsksBeforeReplacing();
@@ -240,23 +242,24 @@ void TestMenu::shortcuts_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("mode"); // QFileDialog::AcceptMode
-    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("filters");
     QTest::addColumn<QString>("typed");        // in the folder
     QTest::addColumn<QStringList>("written");  // the folder afterwards
     const int Ctrl = int(Qt::ControlModifier);
+    const QStringList Formats{u"Atlas PNG + JSON (*.png)"_s, u"Godot 4 (*.tres)"_s, u"Godot 3 (*.tres)"_s,
+                              u"Tiled (*.tsx)"_s, u"RPG Maker (*.png)"_s};
     QTest::newRow("Ctrl+O opens") << int(Qt::Key_O) << Ctrl << int(QFileDialog::AcceptOpen)
-                                  << u"*.txt (*.txt)"_s << u"stara.txt"_s
+                                  << QStringList{u"*.txt (*.txt)"_s} << u"stara.txt"_s
                                   << QStringList{u"stara.txt"_s};
     QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << Ctrl << int(QFileDialog::AcceptSave)
-                                  << u"*.txt (*.txt)"_s << u"lista"_s
+                                  << QStringList{u"*.txt (*.txt)"_s} << u"lista"_s
                                   << QStringList{u"lista.txt"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+E exports the soldier")
-        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave)
-        << u"Atlas PNG z opisem JSON, 12 klatek postaci w skali 1:1 (*.png)"_s
+        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << Formats
         << u"postac"_s << QStringList{u"postac.json"_s, u"postac.png"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+Shift+E exports the list")
         << int(Qt::Key_E) << (Ctrl | int(Qt::ShiftModifier)) << int(QFileDialog::AcceptSave)
-        << u"Atlas PNG z opisem JSON, 2 postacie w skali 1:1 (*.png)"_s << u"lista.png"_s
+        << Formats << u"lista.png"_s
         << QStringList{u"lista.json"_s, u"lista.png"_s, u"stara.txt"_s};
 }
 
@@ -265,7 +268,7 @@ void TestMenu::shortcuts()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, mode);
-    QFETCH(QString, filter);
+    QFETCH(QStringList, filters);
     QFETCH(QString, typed);
     QFETCH(QStringList, written);
     writeList(u"stara.txt"_s, "36 0 -1 -1\r\n");
@@ -287,7 +290,7 @@ void TestMenu::shortcuts()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(int(Seen.Mode), mode);
     QVERIFY(!Seen.Native); // the save dialog's own style
-    QCOMPARE(Seen.NameFilters, QStringList{filter});
+    QCOMPARE(Seen.NameFilters, filters);
     QCOMPARE(entriesOf(Folder->path()), written);
     if (key == Qt::Key_O) {
         QCOMPARE(Question.Text, u"Lista ma niezapisane zmiany. Zapisać ją przed zamknięciem?"_s);
@@ -852,7 +855,8 @@ void TestMenu::exportCharacterAtPreviewScale()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Seen.DefaultSuffix, u"png"_s);
     QCOMPARE(Seen.Title, u"Eksportuj postać"_s);
-    QCOMPARE(Seen.ShownFilter, u"Atlas PNG z opisem JSON, 12 klatek postaci w skali 2:1"_s);
+    QCOMPARE(Seen.ShownFilter, u"Atlas PNG + JSON"_s);
+    QCOMPARE(Seen.TypeLabel, u"Postać (12 klatek) w skali 2:1, jako:"_s);
     QCOMPARE(Report.Title, u"Eksportuj postać"_s);
     QCOMPARE(Report.Icon, QMessageBox::Information);
     QCOMPARE(Report.Text, u"Zapisano 2 pliki w folderze %1:\nwojownik.png, wojownik.json"_s.arg(Folder->path()));
@@ -880,7 +884,7 @@ void TestMenu::exportListWritesEveryLine()
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Seen.Title, u"Eksportuj listę"_s);
-    QCOMPARE(Seen.ShownFilter, u"Atlas PNG z opisem JSON, 3 postacie w skali 1:1"_s);
+    QCOMPARE(Seen.TypeLabel, u"3 postacie na 1 stronie w skali 1:1, jako:"_s);
     QCOMPARE(Report.Text, u"Zapisano 2 pliki w folderze %1:\ndruzyna.png, druzyna.json"_s.arg(Folder->path()));
     const QImage Atlas(Folder->filePath(u"druzyna.png"_s));
     QCOMPARE(Atlas.size(), QSize(12 * 32, 3 * 48));
@@ -936,6 +940,93 @@ void TestMenu::exportGif()
     QCOMPARE(Gif.format(), QByteArray("gif"));
     QCOMPARE(Gif.imageCount(), 4 * 2 * 3); // four directions, two cycles of three steps
     QCOMPARE(Gif.size(), QSize(32 * 4, 48 * 4));
+}
+
+void TestMenu::exportInEachFormat_data()
+{
+    QTest::addColumn<QString>("fileType");
+    QTest::addColumn<bool>("wholeList");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("format"); // taliwor-export's name of it
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("Godot 4, the soldier") << u"Godot 4"_s << false << u"bohater"_s << u"godot4"_s
+                                          << QStringList{u"bohater-0.tres"_s, u"bohater.png"_s};
+    QTest::newRow("Godot 3, the list") << u"Godot 3"_s << true << u"druzyna.tres"_s << u"godot3"_s
+                                       << QStringList{u"druzyna-0.tres"_s, u"druzyna-1.tres"_s, u"druzyna.png"_s};
+    QTest::newRow("Tiled, the list") << u"Tiled"_s << true << u"mapa"_s << u"tiled"_s
+                                     << QStringList{u"mapa.png"_s, u"mapa.tsx"_s};
+    QTest::newRow("RPG Maker, the list") << u"RPG Maker"_s << true << u"armia.png"_s << u"rpgmaker"_s
+                                         << QStringList{u"$armia-0.png"_s, u"$armia-1.png"_s};
+    QTest::newRow("RPG Maker, the soldier") << u"RPG Maker"_s << false << u"wojak"_s << u"rpgmaker"_s
+                                            << QStringList{u"$wojak-0.png"_s};
+    QTest::newRow("atlas, the soldier") << u"Atlas PNG + JSON"_s << false << u"atlas"_s << u"atlas"_s
+                                        << QStringList{u"atlas.json"_s, u"atlas.png"_s};
+}
+
+void TestMenu::exportInEachFormat()
+{
+    QFETCH(QString, fileType);
+    QFETCH(bool, wholeList);
+    QFETCH(QString, typed);
+    QFETCH(QString, format);
+    QFETCH(QStringList, written);
+    if (wholeList) {
+        addLine(0, -1, -1, -1);
+        addLine(252, 336, 384, 300);
+    }
+    chooseSheet(Bron);
+    clickRow(3 * 32 + 5);
+    QTest::mouseClick(Form->RadioGroup2->button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
+    const QString Out = writeFolder(u"eksport"_s, {});
+    ModalScript Script;
+    OfferedFile Seen;
+    Script.fileDialog(Out + u'/' + typed, &Seen, false, fileType);
+    ShownBox Report;
+    Script.messageBox(&Report); // what was written
+    shortcut(Qt::Key_E, wholeList ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.ShownFilter, u"Atlas PNG + JSON"_s);
+    QCOMPARE(entriesOf(Out), written);
+    // The report names every file written, and says so when the name typed is not one of them.
+    QVERIFY2(Report.Text.contains(u"Zapisano %1 "_s.arg(written.size())), qPrintable(Report.Text));
+    for (const QString &Name : written)
+        QVERIFY2(Report.Text.contains(Name), qPrintable(Name));
+    const QString TypedName = QFileInfo(typed).suffix().isEmpty()
+                                  ? typed + (fileType.startsWith(u"Godot"_s) ? u".tres"_s
+                                             : fileType == u"Tiled"_s    ? u".tsx"_s
+                                                                         : u".png"_s)
+                                  : typed;
+    QCOMPARE(Report.Text.startsWith(u"Pliku %1 nie zapisano: "_s.arg(TypedName)), !written.contains(TypedName));
+
+    // Byte for byte what taliwor-export writes for the same characters in that format.
+    writeBytes(Folder->filePath(u"lista.txt"_s),
+               wholeList ? listFileBytes(lines()) : Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
+    const QString Same = writeFolder(u"wzor"_s, {});
+    const Run Exported = run(QStringLiteral(TALIWOR_EXPORT_BINARY),
+                             {u"lista.txt"_s, u"--out"_s, u"wzor/"_s + QFileInfo(typed).completeBaseName(),
+                              u"--scale"_s, u"2"_s, u"--format"_s, format},
+                             Folder->path());
+    QCOMPARE(Exported.Err, QString());
+    QCOMPARE(Exported.Status, 0);
+    QCOMPARE(entriesOf(Same), written);
+    for (const QString &Name : written) {
+        const QByteArray FromWindow = bytesOf(Out + u'/' + Name);
+        QVERIFY(FromWindow.size() > 100);
+        QVERIFY2(FromWindow == bytesOf(Same + u'/' + Name), qPrintable(Name));
+    }
+
+    // The next export offers the type chosen; the GIF its own.
+    Script.fileDialog(QString(), &Seen, true);
+    shortcut(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Seen.ShownFilter, fileType);
+    Script.fileDialog(QString(), &Seen, true);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
+    QVERIFY(Script.done());
+    QCOMPARE(Seen.ShownFilter, u"Animacja GIF chodu w czterech kierunkach, skala 2:1"_s);
+    QCOMPARE(Seen.DefaultSuffix, u"gif"_s);
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
 }
 
 void TestMenu::exportFailureLosesNothing()
@@ -1105,8 +1196,8 @@ void TestMenu::exportRunsBehindProgress()
     }
     // The name typed was not written, and the report says so.
     QVERIFY(!QFile::exists(Folder->filePath(u"armia.png"_s)));
-    QCOMPARE(Report.Text, u"Lista zajmuje 5 stron, więc pliku armia.png nie zapisano: każda strona ma "
-                          "własny plik PNG i JSON, z numerem strony w nazwie.\n\n"
+    QCOMPARE(Report.Text, u"Pliku armia.png nie zapisano: lista zajmuje 5 stron, a każda strona ma "
+                          "własne pliki, z numerem strony w nazwie.\n\n"
                           "Zapisano 10 plików w folderze %1:\n"
                           "armia-1.png, armia-1.json, armia-2.png, armia-2.json, …"_s.arg(Folder->path()));
     QCOMPARE(entriesOf(Folder->path()).size(), 11);

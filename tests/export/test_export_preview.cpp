@@ -5,11 +5,11 @@
 // buffer is compared, as the other preview tests do: the surface then fits it into the panel's
 // client area, which is the window's own business.
 
-#include <preview.h>
 #include <application.h>
 #include <colourwindow.h>
 #include <form1.h>
 #include <manualclock.h>
+#include <preview.h>
 #include <render.h>
 #include <zolnierz.h>
 

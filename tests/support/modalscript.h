@@ -26,7 +26,7 @@ struct OfferedFile
 {
     QFileDialog::AcceptMode Mode = QFileDialog::AcceptOpen;
     QFileDialog::FileMode Files = QFileDialog::AnyFile;
-    QString Title, Directory, FileName, ShownFilter, DefaultSuffix;
+    QString Title, Directory, FileName, ShownFilter, DefaultSuffix, TypeLabel;
     QStringList NameFilters;
     bool Native = true;
     bool Resizable = false;
@@ -53,7 +53,9 @@ public:
 
     // Waits for a file dialog: records what it offers, then types Typed into its name field key
     // by key, each key carrying its character, Polish letters included (when not empty) and presses its accepting button, or "Cancel" when Cancel is true.
-    void fileDialog(const QString &Typed, OfferedFile *Seen = nullptr, bool Cancel = false)
+    // With FileType, first picks that entry of the dialog's file types with the keyboard.
+    void fileDialog(const QString &Typed, OfferedFile *Seen = nullptr, bool Cancel = false,
+                    const QString &FileType = {})
     {
         Steps.append([=, this](QWidget *Modal) {
             auto *Dialog = qobject_cast<QFileDialog *>(Modal);
@@ -70,6 +72,7 @@ public:
                 Seen->ShownFilter = Types ? Types->currentText() : QString();
                 Seen->NameFilters = Dialog->nameFilters();
                 Seen->DefaultSuffix = Dialog->defaultSuffix();
+                Seen->TypeLabel = Dialog->labelText(QFileDialog::FileType);
                 Seen->Native = !Dialog->testOption(QFileDialog::DontUseNativeDialog);
                 Seen->Resizable = Dialog->minimumSize() != Dialog->maximumSize();
             }
@@ -78,6 +81,14 @@ public:
             Dialog->activateWindow();
             if (!QTest::qWaitFor([Dialog] { return QApplication::activeWindow() == Dialog; }))
                 Unexpected << QStringLiteral("the file dialog never became active");
+            if (Types && !FileType.isEmpty()) {
+                Types->setFocus();
+                QTest::keyClick(Types, Qt::Key_Home);
+                for (int Index = 0; Index < Types->count() && Types->currentText() != FileType; ++Index)
+                    QTest::keyClick(Types, Qt::Key_Down);
+                if (Types->currentText() != FileType)
+                    Unexpected << QStringLiteral("no file type ") + FileType;
+            }
             if (Edit && !Typed.isEmpty()) {
                 Edit->setFocus();
                 QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
