@@ -185,10 +185,18 @@ void TestEndToEnd::opensAListAndSavesItAgain()
         if (!xdotool(Display, {u"key"_s, Keys}))
             return false;
         QString Dialog;
+        // The window takes a shortcut only once Qt has seen it get the focus, which under load
+        // can come after the key: with no dialog after a while, the key is pressed again.
+        QDeadlineTimer Again(2'000);
         for (QDeadlineTimer Wait(10'000); !Wait.hasExpired(); QTest::qWait(50)) {
             Dialog = focusedWindowName(Display);
             if (!Dialog.isEmpty() && !Dialog.startsWith(u"Taliwor  "_s))
                 break;
+            if (Again.hasExpired() && Dialog.startsWith(u"Taliwor  "_s)) {
+                if (!xdotool(Display, {u"key"_s, Keys}))
+                    return false;
+                Again.setRemainingTime(2'000);
+            }
         }
         if (Dialog.isEmpty() || Dialog.startsWith(u"Taliwor  "_s)
             || !xdotool(Display, {u"type"_s, u"--delay"_s, u"20"_s, Typed}))
