@@ -4,7 +4,9 @@
 #include "rpgmaker.h"
 #include "tiled.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImageWriter>
 #include <QIODevice>
 
@@ -79,24 +81,51 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options)
     return Names;
 }
 
+QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written)
+{
+    const QFileInfo Prefix(Options.Prefix);
+    const QString Base = QRegularExpression::escape(Prefix.fileName());
+    // Every format's names: pages, their JSON and tilesets, GIFs, Godot resources, and the
+    // RPG Maker sheets, whose names start with '$'.
+    const QRegularExpression Ours(
+        u"^(%1(\\.(png|json|tsx)|-(0|[1-9][0-9]*)\\.(png|json|tsx|gif|tres))|\\$%1-(0|[1-9][0-9]*)\\.png)$"_s.arg(Base));
+    QStringList WrittenNames;
+    for (const QString &Name : Written)
+        WrittenNames << QFileInfo(Name).fileName();
+    QStringList Left;
+    const QDir Folder = Prefix.absoluteDir();
+    for (const QString &Name : Folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (Ours.match(Name).hasMatch() && !WrittenNames.contains(Name))
+            Left << Options.Prefix.chopped(Prefix.fileName().size()) + Name;
+    // Numbered names in the order of their numbers, as the pages and lines go.
+    std::sort(Left.begin(), Left.end(), [](const QString &A, const QString &B) {
+        return A.size() != B.size() ? A.size() < B.size() : A < B;
+    });
+    return Left;
+}
+
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options)
 {
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
     checkOptions(Options);
-    fileio::OutputSet Outputs;
+    fileio::OutputSet Outputs(Options.Prefix);
+    // Before anything is drawn or written: no output may be a file the run reads.
+    ExportOptions Drawn = Options;
+    Drawn.Scale = Renderer.scale();
+    Outputs.protectInputs(Options.Inputs, exportFileNames(List.size(), Drawn));
     const auto writeBytes = [&Outputs](const QString &Name, const QByteArray &Bytes) {
         Outputs.write(Name, [&](QIODevice &Device) {
             if (Device.write(Bytes) != Bytes.size())
-                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
+                throw fileio::EOutputError(Name, Device.errorString());
         });
     };
     const auto writePng = [&Outputs](const QString &Name, const QImage &Picture) {
         Outputs.write(Name, [&](QIODevice &Device) {
             QImageWriter Writer(&Device, "png");
             if (!Writer.write(Picture))
-                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Writer.errorString()).toStdString());
+                throw fileio::EOutputError(Name, Writer.errorString());
         });
     };
     // Declared before the writer below, which uses them until it has finished.
@@ -182,8 +211,10 @@ QStringList exportListFile(const QString &ListFile, const ExportOptions &Options
         for (Composition &Each : List)
             Each.setRecolours(Each.recolours().overlaid(Over));
     if (List.isEmpty())
-        throw EListFileError(ListFile, 0, u"the list holds no character"_s);
-    return exportCompositions(List, Renderer, Options);
+        throw EListFileError(ListFile, 0, emptyListProblem());
+    ExportOptions WithList = Options;
+    WithList.Inputs << ListFile;
+    return exportCompositions(List, Renderer, WithList);
 }
 
 } // namespace taliworexport

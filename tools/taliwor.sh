@@ -21,7 +21,7 @@ packages=(
     xvfb xauth xdotool imagemagick fonts-liberation2
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file lintian
-    pkg-config libgif-dev libimagequant-dev
+    pkg-config libgif-dev libimagequant-dev zlib1g-dev
     # the real readers of the exports: Phaser runs in Chromium; Godot 3 and Tiled (with its
     # tmxrasterizer) load the engine formats
     chromium

@@ -16,6 +16,8 @@ func _init():
 			names.append(name)
 		name = dir.get_next()
 	names.sort()
+	# Each page's picture, read from its imported texture once.
+	var pages = {}
 	for file in names:
 		var frames = load("res://" + file)
 		if frames == null:
@@ -29,7 +31,10 @@ func _init():
 				var region = texture.region
 				shown.append({"page": texture.atlas.resource_path,
 					"region": [region.position.x, region.position.y, region.size.x, region.size.y]})
-				var cut = texture.atlas.get_data().get_rect(region)
+				var page = texture.atlas.resource_path
+				if not pages.has(page):
+					pages[page] = texture.atlas.get_data()
+				var cut = pages[page].get_rect(region)
 				cut.save_png(out_dir + "/" + file.get_basename() + "-" + animation + "-" + str(index) + ".png")
 			result["animations"].append({"name": animation, "speed": frames.get_animation_speed(animation),
 				"loop": frames.get_animation_loop(animation), "frames": shown})
