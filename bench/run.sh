@@ -128,6 +128,13 @@ export_peak_1000=$(awk -v k="${export_peak_1000:-0}" 'BEGIN { printf "%.1f", k /
 export_peak_5000=$(awk -v k="${export_peak_5000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
 echo "peak resident memory: 1,000 lines ${export_peak_1000} MB, 5,000 lines ${export_peak_5000} MB"
 
+# 5b. Recolouring: one layer's row made ready to draw against copying it, and 1,000 recoloured
+#     lines exported against the same lines without recolours, each pair in one run.
+echo "== recolouring"
+"$bin/bench_recolour" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/recolour"
+recolour_row=$(field recolour-row-ratio <"$work/recolour")
+recolour_export=$(field recolour-export-ratio <"$work/recolour")
+
 # The window while it exports 5,000 lines at 1:1 from its menu, offscreen: the GUI thread's
 # longest gap between 10 ms ticks and the window's paints a second (goal: at least 10), against
 # the same export run on the GUI thread, whose gap is the whole export.
@@ -158,4 +165,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA}"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA}"
