@@ -190,14 +190,9 @@ void TForm1::connectHandlers()
     OnShow = [this] { guard([this] { FormShow(this); }); };
     OnClose = [this] { guard([this] { FormClose(this); }); };
     OnCloseQuery = [this] {
-        bool CanClose = true;
         // A failed save shows its message and keeps the window open.
-        try {
-            FormCloseQuery(this, CanClose);
-        } catch (...) {
-            TApplication::HandleException(std::current_exception());
-            CanClose = false;
-        }
+        bool CanClose = false;
+        guard([&] { FormCloseQuery(this, CanClose); });
         return CanClose;
     };
     OmegaTimer1->OnTimer = [this] { guard([this] { OmegaTimer1Timer(OmegaTimer1.get()); }); };
