@@ -49,10 +49,10 @@ void TForm1::showSelectedSheet()
 
 void TForm1::MenuLoadSheetsClick(QObject *)
 {
-    if (FolderDialog1->Folder.isEmpty())
-        FolderDialog1->Folder = QCoreApplication::applicationDirPath();
+    FolderDialog1->Folder = startFolder();
     if (!FolderDialog1->Execute(this))
         return;
+    useFolderOf(FolderDialog1->Folder, true);
     loadSheetFolder(FolderDialog1->Folder);
 }
 
@@ -60,7 +60,7 @@ void TForm1::loadSheetFolder(const QString &Folder)
 {
     // Every file is checked before any sheet changes: one bad file leaves all four as they are.
     // The files are decoded, checked and made into textures off the GUI thread, all four at
-    // once; the window goes on answering, with the user's input held back until they are in.
+    // once; the window goes on answering, and the user's input waits until they are in.
     SheetTextures Made;
     const SheetFolderRead Read = runInBackground([&Folder, &Made] {
         SheetFolderRead Got = readSheetFolder(Folder);

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -52,54 +53,71 @@ class ListItems
 {
 public:
     ListItems() = default;
-    explicit ListItems(QList<QStandardItem *> Made) : Items(std::move(Made)) {}
-    ListItems(ListItems &&Other) noexcept : Items(std::exchange(Other.Items, {})) {}
+    ListItems(QList<QStandardItem *> Made, QStringList Text)
+        : Items(std::move(Made)), Lines(std::move(Text))
+    {
+    }
+    ListItems(ListItems &&Other) noexcept
+        : Items(std::exchange(Other.Items, {})), Lines(std::exchange(Other.Lines, {}))
+    {
+    }
     ListItems &operator=(ListItems &&Other) noexcept
     {
         std::swap(Items, Other.Items);
+        std::swap(Lines, Other.Lines);
         return *this;
     }
     ~ListItems() { qDeleteAll(Items); }
 
-    qsizetype size() const { return Items.size(); }
+    qsizetype size() const { return Lines.size(); }
+    // The items, given away: whoever takes them owns them.
     QList<QStandardItem *> take() { return std::exchange(Items, {}); }
-    QStringList lines() const
-    {
-        QStringList Lines;
-        for (const QStandardItem *Item : Items)
-            Lines << Item->text();
-        return Lines;
-    }
+    // The character lines, in list order: the items' texts.
+    const QStringList &lines() const { return Lines; }
 
 private:
     QList<QStandardItem *> Items;
+    QStringList Lines;
 };
 
 ListItems listItems(const QList<Composition> &Read)
 {
     QList<QStandardItem *> Items;
+    QStringList Lines;
     Items.reserve(Read.size());
-    for (const Composition &Character : Read)
-        Items.append(new QStandardItem(Character.toCharacterLine()));
-    return ListItems(std::move(Items));
+    Lines.reserve(Read.size());
+    for (const Composition &Character : Read) {
+        Lines.append(Character.toCharacterLine());
+        Items.append(new QStandardItem(Lines.constLast()));
+    }
+    return ListItems(std::move(Items), std::move(Lines));
 }
 
 } // namespace
 
 void TForm1::MenuOpenListClick(QObject *)
 {
-    OpenDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
+    // Unsaved entries are asked about first, before the dialog.
+    const bool Unsaved = listHasUnsavedChanges();
+    if (!mayDiscardList())
+        return;
+    OpenDialog1->Title = u"Otwórz listę"_s;
+    OpenDialog1->InitialDir = startFolder();
+    // The file opened last is offered by its name, in the start folder.
+    OpenDialog1->FileName = OpenDialog1->FileName.isEmpty() ? QString() : QFileInfo(OpenDialog1->FileName).fileName();
     if (!OpenDialog1->Execute(this))
         return;
-    openListFile(OpenDialog1->FileName);
+    useFolderOf(OpenDialog1->FileName);
+    // Once unsaved entries may go, the list is not asked about again.
+    openListFile(OpenDialog1->FileName, !Unsaved);
 }
 
-void TForm1::openListFile(const QString &FileName)
+void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
 {
     // The whole file is read and checked before the list is touched; a first frame must name a
     // row of the sheet in use now, built-in or the user's own. Reading, and making the list's
-    // items, happen off the GUI thread: the window goes on answering, with the user's input held
-    // back until the list is read.
+    // items, happen off the GUI thread: the window goes on answering, and the user's input waits
+    // until the list is read.
     const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
     ListItems Read;
     try {
@@ -110,13 +128,28 @@ void TForm1::openListFile(const QString &FileName)
     }
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();
-    if (ComboBox2->count() > 0 && !mayReplaceList(this))
+    if (AskBeforeReplacing && ComboBox2->count() > 0 && !mayReplaceList(this))
         return;
-    ComboBox2->clear();
-    if (auto *Model = qobject_cast<QStandardItemModel *>(ComboBox2->model()))
-        Model->invisibleRootItem()->appendRows(Read.take());
-    else
-        ComboBox2->addItems(Read.lines());
-    // The combo box selects the first item put into an empty list; opening selects none.
-    ComboBox2->setCurrentIndex(-1);
+    recorded(u"Otwórz listę"_s, [&] {
+        ComboBox2->clear();
+        if (auto *Model = qobject_cast<QStandardItemModel *>(ComboBox2->model()))
+            Model->invisibleRootItem()->appendRows(Read.take());
+        else
+            ComboBox2->addItems(Read.lines());
+        // The combo box selects the first item put into an empty list; opening selects none.
+        ComboBox2->setCurrentIndex(-1);
+    });
+    SavedLines = Read.lines();
+    ListFileName = FileName;
+    updateCaption();
+}
+
+void TForm1::MenuNewListClick(QObject *)
+{
+    if (!mayDiscardList())
+        return;
+    recorded(u"Nowa lista"_s, [this] { ComboBox2->clear(); });
+    SavedLines.clear();
+    ListFileName.clear();
+    updateCaption();
 }
