@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -61,21 +62,16 @@ QString pageStem(const QString &Prefix, int Page, int PageCount)
     return PageCount == 1 ? Prefix : u"%1-%2"_s.arg(Prefix).arg(Page + 1);
 }
 
-AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List, int Page,
-                     const QString &ImageName)
+QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, int Page,
+                    const QString &ImageName)
 {
-    const int Scale = Renderer.scale();
-    const qsizetype PerPage = charactersPerPage(Scale);
-    const qsizetype First = qsizetype(Page) * PerPage;
-    const qsizetype Count = std::clamp<qsizetype>(List.size() - First, 0, PerPage);
-    const int W = Renderer.frameSize().width();
-    const int H = Renderer.frameSize().height();
-    const int RowHeight = Renderer.rowSize().height();
+    const int Scale = Layout.scale();
+    const qsizetype First = Layout.firstLine(Page);
+    const qsizetype Count = Layout.linesOnPage(List.size(), Page);
+    const QSize PageSize = Layout.pageSize(List.size(), Page);
     const int Tile = spritelayout::TileSize * Scale;
     const auto Durations = walkStepMilliseconds();
 
-    AtlasPage Result;
-    Result.Picture = QImage(Renderer.rowSize().width(), int(RowHeight * Count), QImage::Format_RGBA8888);
     JsonText Frames;
     JsonText Animations;
     JsonText Characters;
@@ -83,15 +79,14 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
     for (qsizetype Index = 0; Index < Count; ++Index) {
         const qsizetype Line = First + Index;
         const Composition &Value = List[Line];
-        const int Top = int(Index) * RowHeight;
-        Renderer.renderRow(Value, Result.Picture, QPoint(0, Top));
         const int FirstKey = int(Index) * FramesPerCharacter;
         for (int F = 0; F < FramesPerCharacter; ++F) {
             const int Step = stepOfFrame(F);
+            const QRect At = Layout.frameRect(Line, F);
             Frames.raw(FirstKey + F == 0 ? "\n        \"" : ",\n        \"").number(FirstKey + F)
-                .raw("\": {\"frame\":").rect(F * W, Top, W, H)
-                .raw(",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":").rect(0, 0, W, H)
-                .raw(",\"sourceSize\":").size(W, H)
+                .raw("\": {\"frame\":").rect(At.x(), At.y(), At.width(), At.height())
+                .raw(",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":").rect(0, 0, At.width(), At.height())
+                .raw(",\"sourceSize\":").size(At.width(), At.height())
                 .raw(",\"duration\":").number(Durations[size_t(Step)])
                 .raw(",\"line\":").number(Line)
                 .raw(",\"direction\":\"").raw(spritelayout::directionName(directionOfFrame(F)))
@@ -128,13 +123,46 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
         .raw("    \"characters\": [").raw(Characters.Bytes).raw("\n    ],\n")
         .raw("    \"meta\": {\n        \"app\": \"Taliwor\",\n        \"version\": ").string(QStringLiteral(TALIWOR_VERSION))
         .raw(",\n        \"image\": ").string(ImageName)
-        .raw(",\n        \"format\": \"RGBA8888\",\n        \"size\": ").size(Result.Picture.width(), Result.Picture.height())
+        .raw(",\n        \"format\": \"RGBA8888\",\n        \"size\": ").size(PageSize.width(), PageSize.height())
         .raw(",\n        \"scale\": \"").number(Scale)
         .raw("\",\n        \"page\": ").number(Page + 1)
-        .raw(",\n        \"pages\": ").number(pageCount(List.size(), Scale))
+        .raw(",\n        \"pages\": ").number(Layout.pageCount(List.size()))
         .raw(",\n        \"frameTags\": [").raw(Tags.Bytes).raw("\n        ]\n    }\n}\n");
-    Result.Json = std::move(Json.Bytes);
+    return std::move(Json.Bytes);
+}
+
+void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
+                 const AtlasLayout &Layout, int Page, int Row, QImage &Picture)
+{
+    const qsizetype First = Layout.firstLine(Page) + qsizetype(Row) * Layout.across();
+    const qsizetype End = std::min(First + Layout.across(), Layout.firstLine(Page) + Layout.linesOnPage(List.size(), Page));
+    for (qsizetype Line = First; Line < End; ++Line)
+        Renderer.renderRow(List[Line], Picture, Layout.characterOrigin(Line));
+    // The places a short last row leaves empty: transparent, as uncovered pixels are.
+    const int Drawn = int(End - First) * Layout.blockWidth();
+    if (Drawn < Picture.width()) {
+        const int Top = Row * Layout.blockHeight();
+        for (int Y = Top; Y < Top + Layout.blockHeight(); ++Y)
+            std::memset(Picture.scanLine(Y) + qsizetype(Drawn) * 4, 0, size_t(Picture.width() - Drawn) * 4);
+    }
+}
+
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List,
+                     const AtlasLayout &Layout, int Page, const QString &ImageName)
+{
+    AtlasPage Result;
+    Result.Picture = QImage(Layout.pageSize(List.size(), Page), QImage::Format_RGBA8888);
+    const int Rows = pageRows(Layout, List.size(), Page);
+    for (int Row = 0; Row < Rows; ++Row)
+        drawPageRow(Renderer, List, Layout, Page, Row, Result.Picture);
+    Result.Json = pageJson(Layout, List, Page, ImageName);
     return Result;
+}
+
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List, int Page,
+                     const QString &ImageName)
+{
+    return renderPage(Renderer, List, AtlasLayout(Renderer.scale()), Page, ImageName);
 }
 
 } // namespace taliworexport

@@ -1,13 +1,19 @@
 #include "exporter.h"
 
+#include "png.h"
+#include "workers.h"
+
+#include <QBuffer>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QIODevice>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -41,43 +47,99 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
 {
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
+    const Workers Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs());
+    // Worker 0 draws with Renderer, each other worker with a sibling of its own.
+    std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
+    for (int Worker = 1; Worker < Pool.count(); ++Worker)
+        Siblings.push_back(Renderer.sibling());
+    const auto rendererOf = [&](int Worker) -> CharacterRenderer & {
+        return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
+    };
+    const auto checkCancel = [&Options] {
+        if (Options.Cancel && Options.Cancel->load())
+            throw EExportCancelled();
+    };
+
+    const AtlasLayout Layout(Renderer.scale());
+    const int Pages = Layout.pageCount(List.size());
+    const int Total = Pages + (Options.Gif ? int(List.size()) : 0);
+    int Done = 0;
     OutputSet Outputs;
-    // Drawing stays on this thread; encoding and writing each piece runs on a second one while
-    // the next piece is drawn. Only the writer touches Outputs until it has finished, and at
-    // most two pages are in memory: the one being written and the one being drawn. Declared
+    // Drawing and encoding stay on the workers; writing each piece runs on one more thread while
+    // the next piece is made. Only the writer touches Outputs until it has finished. Declared
     // after Outputs, so that a piece still being written on an error finishes before the set
     // removes its temporaries.
     std::future<void> Writing;
-    const auto handOff = [&Writing](std::function<void()> Write) {
-        if (Writing.valid())
-            Writing.get(); // passes on what the last piece's writing threw
+    int Writes = 0; // the steps the piece being written completes
+    const auto finishWriting = [&] {
+        if (!Writing.valid())
+            return;
+        Writing.get(); // passes on what the last piece's writing threw
+        Done += Writes;
+        if (Options.Progress)
+            Options.Progress(Done, Total);
+    };
+    const auto handOff = [&](int Steps, std::function<void()> Write) {
+        finishWriting();
+        checkCancel();
+        Writes = Steps;
         Writing = std::async(std::launch::async, std::move(Write));
     };
-    const int Pages = pageCount(List.size(), Renderer.scale());
     for (int Page = 0; Page < Pages; ++Page) {
+        checkCancel();
         const QString Stem = pageStem(Options.Prefix, Page, Pages);
         const QString Png = Stem + u".png"_s;
-        auto Made = std::make_shared<AtlasPage>(renderPage(Renderer, List, Page, QFileInfo(Png).fileName()));
-        handOff([&Outputs, Made, Stem, Png] {
+        auto Json = std::make_shared<QByteArray>(pageJson(Layout, List, Page, QFileInfo(Png).fileName()));
+        std::shared_ptr<QByteArray> Encoded;
+        {
+            QImage Picture(Layout.pageSize(List.size(), Page), QImage::Format_RGBA8888);
+            if (Picture.isNull())
+                throw std::bad_alloc();
+            Pool.forEach(pageRows(Layout, List.size(), Page), [&](qsizetype Row, int Worker) {
+                checkCancel();
+                drawPageRow(rendererOf(Worker), List, Layout, Page, int(Row), Picture);
+            });
+            checkCancel();
+            Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
+        }
+        handOff(1, [&Outputs, Encoded, Json, Stem, Png] {
             Outputs.write(Png, [&](QIODevice &Device) {
-                QImageWriter Writer(&Device, "png");
-                if (!Writer.write(Made->Picture))
-                    throw EOutputError(u"cannot write %1: %2"_s.arg(Png, Writer.errorString()).toStdString());
+                if (Device.write(*Encoded) != Encoded->size())
+                    throw EOutputError(u"cannot write %1: %2"_s.arg(Png, Device.errorString()).toStdString());
             });
             Outputs.write(Stem + u".json"_s, [&](QIODevice &Device) {
-                if (Device.write(Made->Json) != Made->Json.size())
+                if (Device.write(*Json) != Json->size())
                     throw EOutputError(u"cannot write %1.json: %2"_s.arg(Stem, Device.errorString()).toStdString());
             });
         });
     }
-    if (Options.Gif)
-        for (qsizetype Line = 0; Line < List.size(); ++Line) {
-            auto Walk = std::make_shared<GifAnimation>(walkAnimation(Renderer, List[Line]));
-            handOff([&Outputs, Walk, Name = gifName(Options.Prefix, Line)] {
-                Outputs.write(Name, [&](QIODevice &Device) { writeGif(*Walk, Device); });
+    if (Options.Gif) {
+        // A batch of GIFs, one a worker at a time; written while the next batch is made.
+        const qsizetype Batch = qsizetype(Pool.count()) * 2;
+        for (qsizetype First = 0; First < List.size(); First += Batch) {
+            const qsizetype Count = std::min(Batch, List.size() - First);
+            auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
+            Pool.forEach(Count, [&](qsizetype Index, int Worker) {
+                checkCancel();
+                const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index]);
+                QBuffer Device(&(*Made)[size_t(Index)]);
+                Device.open(QIODevice::WriteOnly);
+                writeGif(Walk, Device);
+            });
+            handOff(int(Count), [&Outputs, Made, First, Prefix = Options.Prefix] {
+                for (size_t Index = 0; Index < Made->size(); ++Index) {
+                    const QByteArray &Bytes = (*Made)[Index];
+                    const QString Name = gifName(Prefix, First + qsizetype(Index));
+                    Outputs.write(Name, [&](QIODevice &Device) {
+                        if (Device.write(Bytes) != Bytes.size())
+                            throw EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
+                    });
+                }
             });
         }
-    Writing.get();
+    }
+    finishWriting();
+    checkCancel();
     const QStringList Names = Outputs.fileNames();
     Outputs.commit();
     return Names;

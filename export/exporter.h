@@ -17,6 +17,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
 class TOmegaImageList;
 
 namespace taliworexport {
@@ -26,6 +30,22 @@ struct ExportOptions
     QString Prefix;
     int Scale = 1;    // 1, 2 or 4
     bool Gif = false; // also one GIF per character
+    // The workers that draw and encode at once; 0 for defaultJobs(), one per processor.
+    int Jobs = 0;
+    // When set, called on the exporting thread each time outputs are ready in their temporary
+    // files: Done of Total steps, a step being one page (its PNG and JSON) or one GIF, pages
+    // first. Done reaches Total just before the files take their names.
+    std::function<void(int Done, int Total)> Progress;
+    // When set, read between the pieces of work: once it holds true the export stops with
+    // EExportCancelled, and no file is created or changed. May be set from any thread.
+    const std::atomic<bool> *Cancel = nullptr;
+};
+
+// An export stopped through ExportOptions::Cancel.
+class EExportCancelled : public std::runtime_error
+{
+public:
+    EExportCancelled() : std::runtime_error("the export was cancelled") {}
 };
 
 // Returns the names of the files that exporting Count characters with Options writes, in the
@@ -33,9 +53,12 @@ struct ExportOptions
 QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
 
 // Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
-// names of the files written. Each page is encoded and written on a second thread while the
-// next one is drawn, so at most two pages are in memory at a time. Throws EOutputError, EGifError
-// or std::invalid_argument (an empty list); then no file is created or changed.
+// names of the files written. The rows of a page are drawn, and the bands of its PNG encoded, on
+// Options.Jobs workers at once (the others with renderers of their own, siblings of Renderer);
+// the GIFs likewise, one a worker. Each page is written on a further thread while the next one
+// is drawn, so at most two pages are in memory at a time, and a batch of GIFs as many as twice
+// the workers. Throws EOutputError, EGifError, EExportCancelled or std::invalid_argument (an
+// empty list); then no file is created or changed.
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);
 

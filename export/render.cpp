@@ -79,6 +79,11 @@ CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets)
 
 CharacterRenderer::~CharacterRenderer() = default;
 
+std::unique_ptr<CharacterRenderer> CharacterRenderer::sibling() const
+{
+    return std::make_unique<CharacterRenderer>(Parts->Scale, &Parts->Sheets);
+}
+
 int CharacterRenderer::scale() const
 {
     return Parts->Scale;

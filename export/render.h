@@ -65,6 +65,10 @@ public:
     CharacterRenderer(const CharacterRenderer &) = delete;
     CharacterRenderer &operator=(const CharacterRenderer &) = delete;
 
+    // Returns a renderer of its own that draws from copies of this one's sheets at its scale:
+    // one for each thread that draws at the same time.
+    std::unique_ptr<CharacterRenderer> sibling() const;
+
     int scale() const;
     // Returns the size of one frame in pixels: FrameWidth x FrameHeight times the scale.
     QSize frameSize() const;
