@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include <taliworversion.h>
+
 #include <omegaerror.h>
 
 #include <QFileInfo>
@@ -87,7 +89,7 @@ int TApplication::Run()
     return QApplication::exec();
 }
 
-QString WithClosingPeriod(const QString &Message)
+QString withClosingPeriod(const QString &Message)
 {
     if (!Message.isEmpty() && Message.back() > u'.')
         return Message + u'.';
@@ -97,7 +99,7 @@ QString WithClosingPeriod(const QString &Message)
 void TApplication::ShowException(const QString &Message)
 {
     const QString Caption = Application ? Application->Title : QApplication::applicationName();
-    QMessageBox Box(QMessageBox::Critical, Caption, WithClosingPeriod(Message), QMessageBox::Ok,
+    QMessageBox Box(QMessageBox::Critical, Caption, withClosingPeriod(Message), QMessageBox::Ok,
                     QApplication::activeWindow());
     // Messages carry file names, which may hold anything, markup included.
     Box.setTextFormat(Qt::PlainText);

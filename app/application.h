@@ -48,12 +48,12 @@ private:
 extern TApplication *Application;
 
 // Returns Message with a period appended when its last character sorts after the period.
-QString WithClosingPeriod(const QString &Message);
+QString withClosingPeriod(const QString &Message);
 
 // Runs a handler so that no exception crosses a Qt frame: whatever it throws goes to the
 // application's default display, and the program carries on.
 template<class Handler>
-void Guard(Handler &&Run) noexcept
+void guard(Handler &&Run) noexcept
 {
     try {
         Run();

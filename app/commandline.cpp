@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include <taliworversion.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -25,21 +27,80 @@ struct Parser
         Line.setApplicationDescription(
             u"Composes a walking pixel-art soldier from four layered tile sheets and keeps a "
             "list of compositions. Started without arguments, it opens its window with the "
-            "built-in sheets."_s);
+            "built-in sheets and an empty list."_s);
         Line.addOption(Sheets);
+        Line.addPositionalArgument(u"file"_s,
+                                   u"A list file to open at start, as \"Otwórz listę…\" opens it."_s,
+                                   u"[file]"_s);
     }
 };
 
+// The options that QGuiApplication, QApplication and the X11 platform take out of argv, in the
+// forms they accept: one dash or two, and a value in the next argument or after '='.
+struct QtOption
+{
+    const char *Name;
+    bool TakesValue;
+};
+constexpr QtOption QtOptions[] = {
+    {"platform", true},  {"platformpluginpath", true}, {"platformtheme", true},
+    {"plugin", true},    {"qwindowgeometry", true},    {"qwindowtitle", true},
+    {"qwindowicon", true}, {"geometry", true},         {"title", true},
+    {"icon", true},      {"session", true},            {"style", true},
+    {"stylesheet", true}, {"display", true},           {"name", true},
+    {"visual", true},    {"qmljsdebugger", true},      {"reverse", false},
+    {"widgetcount", false}, {"testability", false},    {"sync", false},
+    {"nograb", false},   {"dograb", false},
+};
+
+// Returns the Qt option that Argument is, if any, and whether its value is in it.
+std::optional<QtOption> qtOptionOf(const QString &Argument, bool &ValueIncluded)
+{
+    QStringView Word(Argument);
+    if (Word.startsWith(u"--"))
+        Word = Word.sliced(2);
+    else if (Word.startsWith(u'-'))
+        Word = Word.sliced(1);
+    else
+        return std::nullopt;
+    const qsizetype Equals = Word.indexOf(u'=');
+    ValueIncluded = Equals >= 0;
+    const QStringView Name = ValueIncluded ? Word.first(Equals) : Word;
+    for (const QtOption &Option : QtOptions)
+        if (Name == QLatin1StringView(Option.Name) && (Option.TakesValue || !ValueIncluded))
+            return Option;
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<int> answerInformationRequest(int Argc, char **Argv)
+QStringList argumentsOf(int Argc, char **Argv)
 {
     QStringList Arguments;
     for (int Index = 0; Index < Argc; ++Index)
         Arguments << QString::fromLocal8Bit(Argv[Index]);
+    return Arguments;
+}
+
+QStringList withoutQtOptions(const QStringList &Arguments)
+{
+    QStringList Left = Arguments.mid(0, 1);
+    for (qsizetype Index = 1; Index < Arguments.size(); ++Index) {
+        bool ValueIncluded = false;
+        const std::optional<QtOption> Option = qtOptionOf(Arguments.at(Index), ValueIncluded);
+        if (!Option)
+            Left << Arguments.at(Index);
+        else if (Option->TakesValue && !ValueIncluded)
+            ++Index; // its value
+    }
+    return Left;
+}
+
+std::optional<int> answerInformationRequest(int Argc, char **Argv)
+{
+    const QStringList Arguments = withoutQtOptions(argumentsOf(Argc, Argv));
     Parser Command;
-    // Only the two questions are looked for here; everything else is read once the
-    // application, and with it Qt's own options, are in place.
+    // Only the two questions are looked for here; readStartOptions reports what is wrong.
     (void)Command.Line.parse(Arguments);
     const bool HelpAll = Command.Line.isSet(u"help-all"_s);
     if (!Command.Line.isSet(Command.Help) && !Command.Line.isSet(Command.Version) && !HelpAll)
@@ -64,11 +125,17 @@ std::optional<StartOptions> readStartOptions(const QStringList &Arguments)
                      qPrintable(Problem));
         return std::nullopt;
     };
-    if (!Command.Line.parse(Arguments))
+    if (!Command.Line.parse(withoutQtOptions(Arguments)))
         return Refuse(Command.Line.errorText());
-    if (!Command.Line.positionalArguments().isEmpty())
-        return Refuse(u"unexpected argument '%1'"_s.arg(Command.Line.positionalArguments().constFirst()));
+    const QStringList Files = Command.Line.positionalArguments();
+    if (Files.size() > 1)
+        return Refuse(u"one list file at a time, not '%1' and '%2'"_s.arg(Files.at(0), Files.at(1)));
     StartOptions Options;
+    if (!Files.isEmpty()) {
+        Options.ListFile = Files.constFirst();
+        if (Options.ListFile.isEmpty())
+            return Refuse(u"the list file's name is empty"_s);
+    }
     if (Command.Line.isSet(Command.Sheets)) {
         Options.SheetsFolder = Command.Line.value(Command.Sheets);
         if (Options.SheetsFolder.isEmpty())

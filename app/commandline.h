@@ -1,6 +1,8 @@
 #pragma once
 
-// The command line of taliwor: --help, --version and --sheets DIR. Speaks English.
+// The command line of taliwor: --help, --version, --sheets DIR and an optional list FILE.
+// Speaks English. Everything is read before the window system is started, so a bad command
+// line is reported the same with or without a display.
 
 #include <QString>
 #include <QStringList>
@@ -11,13 +13,21 @@
 struct StartOptions
 {
     QString SheetsFolder; // empty: the built-in sheets
+    QString ListFile;     // empty: start with an empty list
 };
 
 // Answers --help and --version (-h, -?, -v) on standard output before any window system is
 // needed: returns the exit code when argv asks for either, nothing otherwise.
 std::optional<int> answerInformationRequest(int Argc, char **Argv);
 
-// Reads Arguments (the program's name first, Qt's own options already taken out). Returns the
-// options, or writes the problem and a hint to standard error and returns nothing (exit status
-// 2) for an unknown option, a missing folder name or an argument that is not an option.
+// Returns argv as text, the program's name first.
+QStringList argumentsOf(int Argc, char **Argv);
+
+// Returns Arguments without the options that Qt's application objects take for themselves
+// (-platform NAME, -style=NAME, -reverse, ...), each with its value.
+QStringList withoutQtOptions(const QStringList &Arguments);
+
+// Reads Arguments (the program's name first, as given: Qt's own options are passed over).
+// Returns the options, or writes the problem and a hint to standard error and returns nothing
+// (exit status 2) for an unknown option, a missing folder name or more than one list file.
 std::optional<StartOptions> readStartOptions(const QStringList &Arguments);

@@ -33,10 +33,10 @@ TForm::TForm(QWidget *Parent)
 void TForm::SetClientSize(QSize Size)
 {
     ClientSize = Size;
-    FitClientArea();
+    fitClientArea();
 }
 
-void TForm::FitClientArea()
+void TForm::fitClientArea()
 {
     const int MenuHeight = Menu->heightForWidth(ClientSize.width()) > 0
                                ? Menu->heightForWidth(ClientSize.width())
@@ -54,7 +54,7 @@ bool TForm::eventFilter(QObject *Watched, QEvent *Event)
         case QEvent::ActionRemoved:
         case QEvent::FontChange:
         case QEvent::StyleChange:
-            FitClientArea();
+            fitClientArea();
             break;
         default:
             break;
@@ -105,7 +105,7 @@ void TPanel::SetCaption(const QString &Text)
     update();
 }
 
-void TPanel::Present(const QImage &Picture)
+void TPanel::present(const QImage &Picture)
 {
     Presented = Picture;
     ++Presents;
@@ -128,7 +128,7 @@ void TPanel::paintEvent(QPaintEvent *Event)
     Painter.drawImage(contentsRect(), Presented);
     if (!FirstPainted) {
         FirstPainted = true;
-        Q_EMIT FirstFramePainted();
+        Q_EMIT firstFramePainted();
     }
 }
 
@@ -147,22 +147,22 @@ TScrollBox::TScrollBox(QWidget *Parent) : QScrollArea(Parent)
     Inner->installEventFilter(this);
 }
 
-void TScrollBox::UpdateRange()
+void TScrollBox::updateRange()
 {
     QRect Bounds;
-    for (QWidget *Child : Canvas()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *Child : canvas()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         Bounds |= Child->geometry();
-    Canvas()->resize(std::max(0, Bounds.right() + 1), std::max(0, Bounds.bottom() + 1));
+    canvas()->resize(std::max(0, Bounds.right() + 1), std::max(0, Bounds.bottom() + 1));
 }
 
 bool TScrollBox::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == Canvas() && Event->type() == QEvent::ChildAdded) {
+    if (Watched == canvas() && Event->type() == QEvent::ChildAdded) {
         if (auto *Child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(Event)->child()))
             Child->installEventFilter(this);
-    } else if (Watched != Canvas()
+    } else if (Watched != canvas()
                && (Event->type() == QEvent::Resize || Event->type() == QEvent::Move)) {
-        UpdateRange();
+        updateRange();
     }
     return QScrollArea::eventFilter(Watched, Event);
 }
@@ -186,7 +186,7 @@ void TImage::paintEvent(QPaintEvent *Event)
     if (Shown.hasAlphaChannel())
         Painter.fillRect(Event->rect().intersected(Shown.rect()), Qt::black);
     Painter.drawImage(QPoint(0, 0), Shown);
-    if (RowHeight > 0 && hasFocus() && RowCount() > 0) {
+    if (RowHeight > 0 && hasFocus() && rowCount() > 0) {
         // A two-colour frame stays visible over dark and light art alike.
         const QRect Frame(0, Row * RowHeight, width(), RowHeight);
         Painter.setPen(QPen(Qt::white, 1));
@@ -196,30 +196,30 @@ void TImage::paintEvent(QPaintEvent *Event)
     }
 }
 
-void TImage::SetRowHeight(int Height)
+void TImage::setRowHeight(int Height)
 {
     RowHeight = std::max(0, Height);
     setFocusPolicy(RowHeight > 0 ? Qt::TabFocus : Qt::NoFocus);
-    SetHighlightedRow(Row);
+    setHighlightedRow(Row);
 }
 
-int TImage::RowCount() const
+int TImage::rowCount() const
 {
     return RowHeight > 0 ? height() / RowHeight : 0;
 }
 
-void TImage::SetHighlightedRow(int NewRow)
+void TImage::setHighlightedRow(int NewRow)
 {
-    NewRow = std::clamp(NewRow, 0, std::max(0, RowCount() - 1));
+    NewRow = std::clamp(NewRow, 0, std::max(0, rowCount() - 1));
     if (NewRow != Row) {
         Row = NewRow;
         update();
     }
     if (hasFocus())
-        ShowRow();
+        showRow();
 }
 
-int TImage::PageRows() const
+int TImage::pageRows() const
 {
     const QScrollArea *Area = nullptr;
     for (QWidget *Up = parentWidget(); Up && !Area; Up = Up->parentWidget())
@@ -228,7 +228,7 @@ int TImage::PageRows() const
     return RowHeight > 0 ? std::max(1, Visible / RowHeight) : 1;
 }
 
-void TImage::ShowRow()
+void TImage::showRow()
 {
     for (QWidget *Up = parentWidget(); Up; Up = Up->parentWidget()) {
         auto *Area = qobject_cast<QScrollArea *>(Up);
@@ -243,33 +243,33 @@ void TImage::ShowRow()
 
 void TImage::keyPressEvent(QKeyEvent *Event)
 {
-    if (RowHeight <= 0 || RowCount() == 0) {
+    if (RowHeight <= 0 || rowCount() == 0) {
         QWidget::keyPressEvent(Event);
         return;
     }
     switch (Event->key()) {
     case Qt::Key_Up:
-        SetHighlightedRow(Row - 1);
+        setHighlightedRow(Row - 1);
         break;
     case Qt::Key_Down:
-        SetHighlightedRow(Row + 1);
+        setHighlightedRow(Row + 1);
         break;
     case Qt::Key_PageUp:
-        SetHighlightedRow(Row - PageRows());
+        setHighlightedRow(Row - pageRows());
         break;
     case Qt::Key_PageDown:
-        SetHighlightedRow(Row + PageRows());
+        setHighlightedRow(Row + pageRows());
         break;
     case Qt::Key_Home:
-        SetHighlightedRow(0);
+        setHighlightedRow(0);
         break;
     case Qt::Key_End:
-        SetHighlightedRow(RowCount() - 1);
+        setHighlightedRow(rowCount() - 1);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        Q_EMIT RowChosen(Row, Event->modifiers());
+        Q_EMIT rowChosen(Row, Event->modifiers());
         break;
     default:
         QWidget::keyPressEvent(Event);
@@ -281,7 +281,7 @@ void TImage::keyPressEvent(QKeyEvent *Event)
 void TImage::focusInEvent(QFocusEvent *Event)
 {
     QWidget::focusInEvent(Event);
-    ShowRow();
+    showRow();
     update();
 }
 
@@ -295,7 +295,7 @@ void TImage::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
     // A shorter sheet: the highlight stays on one of its rows.
-    SetHighlightedRow(Row);
+    setHighlightedRow(Row);
 }
 
 namespace {
@@ -352,7 +352,7 @@ TRadioGroup::TRadioGroup(const QString &Caption, const QStringList &Items, QWidg
         Current = Index;
         Q_EMIT OnClick();
     });
-    Arrange();
+    arrange();
 }
 
 int TRadioGroup::ItemIndex() const
@@ -373,7 +373,7 @@ int TRadioGroup::Count() const
     return int(Group->buttons().size());
 }
 
-QRadioButton *TRadioGroup::Button(int Index) const
+QRadioButton *TRadioGroup::button(int Index) const
 {
     return qobject_cast<QRadioButton *>(Group->button(Index));
 }
@@ -381,10 +381,10 @@ QRadioButton *TRadioGroup::Button(int Index) const
 void TRadioGroup::resizeEvent(QResizeEvent *Event)
 {
     QGroupBox::resizeEvent(Event);
-    Arrange();
+    arrange();
 }
 
-void TRadioGroup::Arrange()
+void TRadioGroup::arrange()
 {
     // Items share the frame's inside evenly below the caption.
     const int Items = Count();
@@ -396,7 +396,7 @@ void TRadioGroup::Arrange()
         style()->subControlRect(QStyle::CC_GroupBox, &Option, QStyle::SC_GroupBoxContents, this);
     const int Step = std::max(1, Inside.height() / Items);
     for (int Index = 0; Index < Items; ++Index) {
-        QRadioButton *Item = Button(Index);
+        QRadioButton *Item = button(Index);
         const int Height = std::min(Step, Item->sizeHint().height());
         Item->setGeometry(Inside.left() + 6, Inside.top() + Index * Step + (Step - Height) / 2,
                           Inside.width() - 8, Height);
@@ -462,7 +462,7 @@ bool TFolderDialog::Execute(QWidget *Parent)
     return choose(Dialog, Folder);
 }
 
-QStringList TSaveDialog::NameFilters() const
+QStringList TSaveDialog::nameFilters() const
 {
     return nameFiltersOf(Filter);
 }
@@ -477,7 +477,7 @@ bool TSaveDialog::Execute(QWidget *Parent)
     Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     // A filter shows its description alone: "*.txt", not "*.txt (*.txt)".
     Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    Dialog.setNameFilters(NameFilters());
+    Dialog.setNameFilters(nameFilters());
     Dialog.setDefaultSuffix(DefaultExt);
     offer(Dialog, InitialDir, FileName);
     return choose(Dialog, FileName);

@@ -37,10 +37,10 @@ public:
     bool CenterOnScreen = true;
 
     // The window has a menu bar above its client area, as a form's menu sits outside the client
-    // area: the controls are children of ClientArea(), placed in its coordinates, and the window
+    // area: the controls are children of clientArea(), placed in its coordinates, and the window
     // is taller than the client area by the menu bar's height.
-    QWidget *ClientArea() const { return Client; }
-    QMenuBar *MenuBar() const { return Menu; }
+    QWidget *clientArea() const { return Client; }
+    QMenuBar *menuBar() const { return Menu; }
     // Fixes the client area at Size: the window is as wide, and as much taller as the menu bar
     // is high; neither can be resized by the user.
     void SetClientSize(QSize Size);
@@ -48,7 +48,7 @@ public:
 private:
     // Fits the window again when the menu bar's height may have changed.
     bool eventFilter(QObject *Watched, QEvent *Event) override;
-    void FitClientArea();
+    void fitClientArea();
 
     QMenuBar *Menu;
     QWidget *Client;
@@ -73,16 +73,16 @@ public:
     QString Caption() const { return CaptionText; }
 
     QSize ClientSize() const override { return contentsRect().size(); }
-    void Present(const QImage &Picture) override;
+    void present(const QImage &Picture) override;
     // Returns the last picture presented, null before the first.
-    const QImage &PresentedPicture() const { return Presented; }
+    const QImage &presentedPicture() const { return Presented; }
     // Frames presented so far.
-    quint64 PresentCount() const { return Presents; }
+    quint64 presentCount() const { return Presents; }
 
 Q_SIGNALS:
     void Resized();
     // Emitted once, when the first presented frame has been painted on screen.
-    void FirstFramePainted();
+    void firstFramePainted();
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
@@ -104,9 +104,9 @@ class TScrollBox : public QScrollArea
 public:
     explicit TScrollBox(QWidget *Parent = nullptr);
     // Returns the widget that children of the scroll box are parented to.
-    QWidget *Canvas() const { return widget(); }
+    QWidget *canvas() const { return widget(); }
     // Fits the canvas to the bounding box of its children.
-    void UpdateRange();
+    void updateRange();
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -132,17 +132,17 @@ public:
     // around it, Home and End to either end), and Enter or Space reports the highlighted row as
     // chosen. The highlight shows only while the image has the focus.
     // Turns keyboard picking on for rows of Height pixels (0 turns it off).
-    void SetRowHeight(int Height);
+    void setRowHeight(int Height);
     // Returns the highlighted row, from 0; kept inside the rows of the current height.
-    int HighlightedRow() const { return Row; }
-    void SetHighlightedRow(int NewRow);
+    int highlightedRow() const { return Row; }
+    void setHighlightedRow(int NewRow);
     // Returns the number of whole rows the image holds.
-    int RowCount() const;
+    int rowCount() const;
 
 Q_SIGNALS:
     void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     // Enter or Space on the highlighted row.
-    void RowChosen(int Row, Qt::KeyboardModifiers Shift);
+    void rowChosen(int Row, Qt::KeyboardModifiers Shift);
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
@@ -155,9 +155,9 @@ protected:
 
 private:
     // Returns the rows that fit in the visible part of the scroll area holding the image.
-    int PageRows() const;
+    int pageRows() const;
     // Scrolls the scroll area holding the image so that the highlighted row is in sight.
-    void ShowRow();
+    void showRow();
 
     QImage Shown;
     int RowHeight = 0;
@@ -177,7 +177,7 @@ public:
     // Checks item Index from the program; OnClick does not fire.
     void SetItemIndex(int Index);
     int Count() const;
-    QRadioButton *Button(int Index) const;
+    QRadioButton *button(int Index) const;
 
 Q_SIGNALS:
     // The user checked another item, with the mouse or the arrow keys.
@@ -187,7 +187,7 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
-    void Arrange();
+    void arrange();
 
     QButtonGroup *Group;
     int Current = -1;
@@ -228,7 +228,7 @@ public:
     bool Execute(QWidget *Parent);
 
     // Returns Filter in Qt's "description (patterns)" form, one entry per pair.
-    QStringList NameFilters() const;
+    QStringList nameFilters() const;
 
     QString InitialDir;
     QString FileName;

@@ -2,6 +2,7 @@
 
 #include "application.h"
 
+#include <preview.h>
 #include <sheets.h>
 #include <zolnierz.h>
 
@@ -57,10 +58,10 @@ TForm1::TForm1(QWidget *Parent) : TForm(Parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    CreateControls();
-    CreateComponents();
-    ConnectHandlers();
-    CreateMenu();
+    createControls();
+    createComponents();
+    connectHandlers();
+    createMenu();
     FormCreate(this);
 }
 
@@ -71,9 +72,9 @@ TForm1::~TForm1()
         OmegaTimer1->SetEnabled(false);
 }
 
-void TForm1::CreateControls()
+void TForm1::createControls()
 {
-    GroupBox1 = place(new QGroupBox(u"Parametry:"_s, ClientArea()), "GroupBox1", 485, 0, 196, 479);
+    GroupBox1 = place(new QGroupBox(u"Parametry:"_s, clientArea()), "GroupBox1", 485, 0, 196, 479);
     Label1 = autoLabel(u"Wybierz grafikę:"_s, GroupBox1, "Label1", 12, 24);
     ComboBox1 = place(new QComboBox(GroupBox1), "ComboBox1", 32, 52, 125, 21);
     RadioGroup1 = place(new TRadioGroup(u"Kierunek ruchu:"_s,
@@ -93,7 +94,7 @@ void TForm1::CreateControls()
     Button3 = place(new QPushButton(u"Zapisz listę do pliku"_s, GroupBox1), "Button3", 36, 424,
                     121, 25);
 
-    Panel2 = place(new TPanel(ClientArea()), "Panel2", 0, 0, 485, 479);
+    Panel2 = place(new TPanel(clientArea()), "Panel2", 0, 0, 485, 479);
     Panel2->SetCaption(u"Panel2"_s);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken); // outer bevel lowered
     Panel2->setLineWidth(1);
@@ -117,25 +118,25 @@ void TForm1::CreateControls()
         Palette.setColor(QPalette::Dark, QColor(64, 64, 64)); // cl3DDkShadow
         ScrollBox1->setPalette(Palette);
     }
-    Image1 = place(new TImage(ScrollBox1->Canvas()), "Image1", 4, 0, 453, 221);
+    Image1 = place(new TImage(ScrollBox1->canvas()), "Image1", 4, 0, 453, 221);
 
     // The group boxes cover Panel2 whole, its caption included.
     for (QGroupBox *Box : {GroupBox1, GroupBox2, GroupBox3})
         Box->setAutoFillBackground(true);
 
     // Tab order within the parameters group; the preview side takes no keyboard focus.
-    QWidget *Chain[] = {ComboBox1, RadioGroup2->Button(0), RadioGroup2->Button(1),
-                        RadioGroup2->Button(2), RadioGroup1->Button(0), RadioGroup1->Button(1),
-                        RadioGroup1->Button(2), RadioGroup1->Button(3), Button1, Button2,
+    QWidget *Chain[] = {ComboBox1, RadioGroup2->button(0), RadioGroup2->button(1),
+                        RadioGroup2->button(2), RadioGroup1->button(0), RadioGroup1->button(1),
+                        RadioGroup1->button(2), RadioGroup1->button(3), Button1, Button2,
                         ComboBox2, Button3};
     for (size_t Index = 1; Index < std::size(Chain); ++Index)
         setTabOrder(Chain[Index - 1], Chain[Index]);
     // The sheet picker can be used from the keyboard too, reached after every other control.
-    Image1->SetRowHeight(TileSize);
+    Image1->setRowHeight(TileSize);
     setTabOrder(Button3, Image1);
 }
 
-void TForm1::CreateComponents()
+void TForm1::createComponents()
 {
     OmegaScreen1 = std::make_unique<TOmegaScreen>();
     OmegaScreen1->Width = 800;
@@ -144,7 +145,7 @@ void TForm1::CreateComponents()
     OmegaScreen1->ScaleY = 1;
 
     OmegaImageList1 = std::make_unique<TOmegaImageList>();
-    LoadSheets(*OmegaImageList1);
+    loadSheets(*OmegaImageList1);
     OmegaImageList1->SetOmegaScreen(OmegaScreen1.get());
     for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index)
         BuiltInSheets.append(OmegaImageList1->ImageList[Index].Picture);
@@ -169,7 +170,8 @@ void TForm1::CreateComponents()
     SaveDialog1->DefaultExt = u"txt"_s;
     SaveDialog1->Filter = u"*.txt|*.txt"_s;
 
-    // The menu's dialogs, made after the Parts' components so that those keep their order.
+    // The menu's dialogs, made after the window's own components so that those keep their
+    // creation order (and the reverse order of their destruction).
     OpenDialog1 = std::make_unique<TOpenDialog>();
     OpenDialog1->Filter = u"*.txt|*.txt"_s;
     FolderDialog1 = std::make_unique<TFolderDialog>();
@@ -177,40 +179,40 @@ void TForm1::CreateComponents()
     ExportDialog1 = std::make_unique<TSaveDialog>();
 }
 
-void TForm1::ConnectHandlers()
+void TForm1::connectHandlers()
 {
-    OnShow = [this] { Guard([this] { FormShow(this); }); };
-    OnClose = [this] { Guard([this] { FormClose(this); }); };
-    OmegaTimer1->OnTimer = [this] { Guard([this] { OmegaTimer1Timer(OmegaTimer1.get()); }); };
-    connect(Panel1, &TPanel::Resized, this, [this] { Guard([this] { Panel1Resize(Panel1); }); });
+    OnShow = [this] { guard([this] { FormShow(this); }); };
+    OnClose = [this] { guard([this] { FormClose(this); }); };
+    OmegaTimer1->OnTimer = [this] { guard([this] { OmegaTimer1Timer(OmegaTimer1.get()); }); };
+    connect(Panel1, &TPanel::Resized, this, [this] { guard([this] { Panel1Resize(Panel1); }); });
 
     // activated: the user picked an entry, with the mouse or the keyboard; not a change made by
     // the program.
     connect(ComboBox1, &QComboBox::activated, this,
-            [this] { Guard([this] { ComboBox1Click(ComboBox1); }); });
+            [this] { guard([this] { ComboBox1Click(ComboBox1); }); });
     connect(Image1, &TImage::MouseDown, this,
             [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
-                Guard([&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
+                guard([&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
             });
     // The keyboard's highlight follows the row last clicked.
     connect(Image1, &TImage::MouseDown, Image1,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int Y) {
-                Image1->SetHighlightedRow(Y / TileSize);
+                Image1->setHighlightedRow(Y / TileSize);
             });
     // A row chosen from the keyboard is a click on that row.
-    connect(Image1, &TImage::RowChosen, this, [this](int Row, Qt::KeyboardModifiers Shift) {
-        Guard([&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, Row * TileSize); });
+    connect(Image1, &TImage::rowChosen, this, [this](int Row, Qt::KeyboardModifiers Shift) {
+        guard([&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, Row * TileSize); });
     });
     connect(RadioGroup1, &TRadioGroup::OnClick, this,
-            [this] { Guard([this] { RadioGroup1Click(RadioGroup1); }); });
+            [this] { guard([this] { RadioGroup1Click(RadioGroup1); }); });
     connect(RadioGroup2, &TRadioGroup::OnClick, this,
-            [this] { Guard([this] { RadioGroup2Click(RadioGroup2); }); });
+            [this] { guard([this] { RadioGroup2Click(RadioGroup2); }); });
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Guard([this] { Button1Click(Button1); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Guard([this] { Button2Click(Button2); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { guard([this] { Button1Click(Button1); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { guard([this] { Button2Click(Button2); }); });
     connect(ComboBox2, &QComboBox::activated, this,
-            [this] { Guard([this] { ComboBox2Click(ComboBox2); }); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Guard([this] { Button3Click(Button3); }); });
+            [this] { guard([this] { ComboBox2Click(ComboBox2); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { guard([this] { Button3Click(Button3); }); });
 }
 
 void TForm1::FormCreate(QObject *)
@@ -221,7 +223,7 @@ void TForm1::FormCreate(QObject *)
     OmegaSurface1->Height = Panel1->height();
 }
 
-void TForm1::ShowSheet(int Index)
+void TForm1::showSheet(int Index)
 {
     const TImageListItem &Sheet = OmegaImageList1->ImageList[Index];
     Image1->SetPicture(Sheet.Picture);
@@ -234,12 +236,12 @@ void TForm1::FormShow(QObject *)
     for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index)
         ComboBox1->addItem(OmegaImageList1->ImageList[Index].Name);
     ComboBox1->setCurrentIndex(0); // from the program: ComboBox1Click does not run
-    ShowSheet(0);
+    showSheet(0);
 
     Soldier = OmegaSprite1->Create<tZolnierz>(*OmegaImageList1);
     // Integer halving truncates toward zero; the result reaches the sprite as a float.
-    Soldier->SetX(float((OmegaSurface1->Width - Soldier->Image()->TileWidth) / 2 - 16));
-    Soldier->SetY(float((OmegaSurface1->Height - Soldier->Image()->TileHeight) / 2 - 8));
+    Soldier->SetX(float((OmegaSurface1->Width - Soldier->Image()->TileWidth) / 2 - preview::MarginX));
+    Soldier->SetY(float((OmegaSurface1->Height - Soldier->Image()->TileHeight) / 2 - preview::MarginY));
 
     OmegaTimer1->SetEnabled(true);
 }
@@ -249,7 +251,8 @@ void TForm1::OmegaTimer1Timer(QObject *)
     if (!OmegaScreen1->IsReady())
         return;
     OmegaSurface1->BeginDraw();
-    OmegaScreen1->Clear(0, 0, 128, 0);
+    OmegaScreen1->Clear(preview::BackgroundRed, preview::BackgroundGreen, preview::BackgroundBlue,
+                        preview::BackgroundAlpha);
     OmegaSprite1->DrawAll();
     // Drawing comes first: each frame shows the state that the previous frame's move left.
     OmegaSprite1->MoveAll(OmegaTimer1->ElapsedSeconds());

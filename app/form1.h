@@ -20,7 +20,9 @@
 #include <memory>
 
 // The main window: the parameter controls on the right, the preview of the walking soldier and
-// the sheet picker on the left. Its handlers are defined in the folder of their subsystem.
+// the sheet picker on the left. The picker, view and list handlers are defined beside the
+// arithmetic and list code they use (editing/, charlist/), the menu's commands here in app/; the
+// window target (app/CMakeLists.txt) compiles them all.
 class TForm1 : public TForm
 {
     Q_OBJECT
@@ -79,7 +81,7 @@ public:
     void Button3Click(QObject *Sender);
 
     // Shows sheet Index of the image list in Image1, at the picture's own size.
-    void ShowSheet(int Index);
+    void showSheet(int Index);
 
     // The menu bar's items (app/form1_menu.cpp), each connected to its handler below.
     QMenu *MenuFile;
@@ -101,7 +103,10 @@ public:
 
     // Opening a list file (charlist/form1_open.cpp).
     void MenuOpenListClick(QObject *Sender);
-    // Own sheets (editing/form1_sheets.cpp).
+    // Reads FileName strictly and puts its lines in place of the list's entries, asking first
+    // when the list holds any; throws the refusal's message, the list unchanged.
+    void openListFile(const QString &FileName);
+    // Own sheets (app/form1_sheets.cpp).
     void MenuLoadSheetsClick(QObject *Sender);
     void MenuRestoreSheetsClick(QObject *Sender);
     // Exports (app/form1_export.cpp).
@@ -112,28 +117,28 @@ public:
     void MenuQuitClick(QObject *Sender);
     void MenuAboutClick(QObject *Sender);
 
-    // Puts the pictures given (null: the built-in one) in place of the sheets, makes their
-    // textures and shows the selected sheet again. The soldier keeps its layers' first frames.
+    // Puts the pictures given (null: the built-in one) in place of the sheets through the sprite
+    // library's useSheets, which makes their textures, and shows the selected sheet again. The soldier keeps its layers' first frames.
     // ASSUMPTION: every picture given has passed the sheet check.
-    void UseSheets(const SheetPictures &Pictures);
+    void useSheets(const SheetPictures &Pictures);
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
-    int ExportScale() const;
+    int exportScale() const;
 
 private:
-    void CreateControls();
-    void CreateComponents();
-    void ConnectHandlers();
-    void CreateMenu();
+    void createControls();
+    void createComponents();
+    void connectHandlers();
+    void createMenu();
     // Shows ExportDialog1 for a file of type Extension ("png", "gif"). Returns true when the
     // user confirmed a name.
-    bool AskExportFile(const QString &Extension);
+    bool askExportFile(const QString &Extension);
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;
 };
 
 // Returns the text of "O programie": name, version, licence and address.
-QString AboutText();
+QString aboutText();
 
 // The main window, created by the application at start.
 extern TForm1 *Form1;

@@ -4,6 +4,8 @@
 
 #include "application.h"
 
+#include <taliworversion.h>
+
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,15 +22,15 @@ QAction *addItem(QMenu *Menu, const QString &Text, const QKeySequence &Shortcut,
     QAction *Item = Menu->addAction(Text);
     Item->setObjectName(QString::fromLatin1(Name));
     Item->setShortcut(Shortcut);
-    QObject::connect(Item, &QAction::triggered, Menu, [Run] { Guard(Run); });
+    QObject::connect(Item, &QAction::triggered, Menu, [Run] { guard(Run); });
     return Item;
 }
 
 } // namespace
 
-void TForm1::CreateMenu()
+void TForm1::createMenu()
 {
-    MenuFile = MenuBar()->addMenu(u"&Plik"_s);
+    MenuFile = menuBar()->addMenu(u"&Plik"_s);
     MenuFile->setObjectName(u"MenuFile"_s);
     MenuOpenList = addItem(MenuFile, u"Otwórz listę…"_s, QKeySequence(Qt::CTRL | Qt::Key_O),
                            "MenuOpenList", [this] { MenuOpenListClick(MenuOpenList); });
@@ -53,7 +55,7 @@ void TForm1::CreateMenu()
     MenuQuit = addItem(MenuFile, u"Zakończ"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), "MenuQuit",
                        [this] { MenuQuitClick(MenuQuit); });
 
-    MenuHelp = MenuBar()->addMenu(u"Pomo&c"_s);
+    MenuHelp = menuBar()->addMenu(u"Pomo&c"_s);
     MenuHelp->setObjectName(u"MenuHelp"_s);
     MenuAbout = addItem(MenuHelp, u"O programie"_s, {}, "MenuAbout",
                         [this] { MenuAboutClick(MenuAbout); });
@@ -65,17 +67,17 @@ void TForm1::MenuQuitClick(QObject *)
     close();
 }
 
-QString AboutText()
+QString aboutText()
 {
     return u"Taliwor %1\n\n"
            "Składa chodzącą postać z czterech warstw arkuszy kafelków.\n\n"
            "Licencja: MIT (kod), CC0 (grafika)\n"
-           "https://www.example.org/"_s.arg(QCoreApplication::applicationVersion());
+           "%2"_s.arg(QCoreApplication::applicationVersion(), QStringLiteral(TALIWOR_HOMEPAGE));
 }
 
 void TForm1::MenuAboutClick(QObject *)
 {
-    QMessageBox Box(QMessageBox::Information, u"O programie"_s, AboutText(), QMessageBox::Ok, this);
+    QMessageBox Box(QMessageBox::Information, u"O programie"_s, aboutText(), QMessageBox::Ok, this);
     Box.setTextFormat(Qt::PlainText);
     Box.exec();
 }

@@ -1,8 +1,11 @@
 #include "application.h"
 #include "commandline.h"
 #include "form1.h"
+#include "start.h"
 
 #include <sheetcheck.h>
+
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -10,27 +13,33 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    // --help and --version need no window system.
+    // The command line and the own sheets are checked before the window system is started,
+    // which ends the program when there is no display: --help, --version and every mistake
+    // are answered the same with or without one.
     if (const std::optional<int> Answered = answerInformationRequest(argc, argv))
         return *Answered;
-    TApplication App(argc, argv);
-    const std::optional<StartOptions> Options = readStartOptions(QCoreApplication::arguments());
+    const std::optional<StartOptions> Options = readStartOptions(argumentsOf(argc, argv));
     if (!Options)
         return 2;
     // Own sheets are checked, all of them, before the window exists.
     SheetPictures Sheets;
     if (!Options->SheetsFolder.isEmpty()) {
+        // Image readers other than PNG's are plugins, found through the application object.
+        const QCoreApplication Core(argc, argv);
         const SheetFolderRead Read = readSheetFolder(Options->SheetsFolder);
+        for (const SheetNotice &Notice : Read.Notices)
+            std::fprintf(stderr, "taliwor: warning: %s\n", qPrintable(sheetNoticeText(Notice)));
         if (Read.Problem) {
             std::fprintf(stderr, "taliwor: %s\n", qPrintable(sheetProblemText(*Read.Problem)));
             return 2;
         }
         Sheets = Read.Pictures;
     }
+    TApplication App(argc, argv);
     App.Initialize();
     App.Title = u"Taliwor"_s;
     App.CreateForm(Form1);
-    if (Form1 && !Options->SheetsFolder.isEmpty())
-        Guard([&] { Form1->UseSheets(Sheets); });
+    if (Form1)
+        applyStartOptions(*Form1, *Options, Sheets);
     return App.Run();
 }

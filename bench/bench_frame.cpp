@@ -61,7 +61,7 @@ void dressAllLayers()
 bool takeScale(benchmark::State &State, int ScaleItem)
 {
     // The scale control, as a click on its item; the soldier is re-centred by its handler.
-    Form1->RadioGroup2->Button(ScaleItem)->click();
+    Form1->RadioGroup2->button(ScaleItem)->click();
     QCoreApplication::processEvents();
     if (Form1->RadioGroup2->ItemIndex() != ScaleItem || Form1->OmegaScreen1->ScaleX != float(1 << ScaleItem)) {
         State.SkipWithError("the scale control did not take the scale");
@@ -75,29 +75,29 @@ void frame(benchmark::State &State, int ScaleItem)
     if (!takeScale(State, ScaleItem))
         return;
     const float X = Soldier->GetX();
-    const quint64 Before = Form1->Panel1->PresentCount();
+    const quint64 Before = Form1->Panel1->presentCount();
     float Step = 1;
     for (auto _ : State) {
         Soldier->SetX(X + Step);
         Step = 1 - Step;
-        Form1->OmegaTimer1->Tick(); // the idle tick: clock reading, then the frame handler
+        Form1->OmegaTimer1->tick(); // the idle tick: clock reading, then the frame handler
     }
     Soldier->SetX(X);
-    if (Form1->Panel1->PresentCount() - Before != quint64(State.iterations()))
+    if (Form1->Panel1->presentCount() - Before != quint64(State.iterations()))
         State.SkipWithError("not every tick presented a frame");
-    benchmark::DoNotOptimize(Form1->Panel1->PresentedPicture().constBits());
+    benchmark::DoNotOptimize(Form1->Panel1->presentedPicture().constBits());
 }
 
 void idleFrame(benchmark::State &State, int ScaleItem)
 {
     if (!takeScale(State, ScaleItem))
         return;
-    const quint64 Before = Form1->Panel1->PresentCount();
+    const quint64 Before = Form1->Panel1->presentCount();
     for (auto _ : State)
-        Form1->OmegaTimer1->Tick();
+        Form1->OmegaTimer1->tick();
     State.counters["presented"] =
-        double(Form1->Panel1->PresentCount() - Before) / double(std::max<qint64>(1, State.iterations()));
-    benchmark::DoNotOptimize(Form1->Panel1->PresentedPicture().constBits());
+        double(Form1->Panel1->presentCount() - Before) / double(std::max<qint64>(1, State.iterations()));
+    benchmark::DoNotOptimize(Form1->Panel1->presentedPicture().constBits());
 }
 
 } // namespace

@@ -75,10 +75,10 @@ struct Soak
                               QPoint(pick(F.Image1->width()), pick(F.Image1->height())));
             break;
         case 2:
-            F.RadioGroup1->Button(pick(F.RadioGroup1->Count()))->click();
+            F.RadioGroup1->button(pick(F.RadioGroup1->Count()))->click();
             break;
         case 3:
-            F.RadioGroup2->Button(pick(F.RadioGroup2->Count()))->click();
+            F.RadioGroup2->button(pick(F.RadioGroup2->Count()))->click();
             break;
         case 4:
             F.Button1->click();
@@ -122,7 +122,7 @@ int main(int argc, char *argv[])
         }
     });
     Boxes.start(50);
-    QObject::connect(Form1->Panel1, &TPanel::FirstFramePainted, Form1, [&Run] {
+    QObject::connect(Form1->Panel1, &TPanel::firstFramePainted, Form1, [&Run] {
         std::function<void()> Draw = Form1->OmegaTimer1->OnTimer;
         Form1->OmegaTimer1->OnTimer = [&Run, Draw] { Run.frame(Draw); };
     });

@@ -46,7 +46,7 @@ struct Watch
             // The window opens at this frame's clock reading: its own step covers time before.
             Started = true;
             Start = Now;
-            StartPresents = Form1->Panel1->PresentCount();
+            StartPresents = Form1->Panel1->presentCount();
             StartXCpu = probe::xServerCpuSeconds();
             Draw();
             busy();
@@ -87,7 +87,7 @@ struct Watch
         std::printf("frames=%llu presents=%llu seconds=%.4f fps=%.1f capped=%llu phase-advance=%.5f "
                     "phase-rate=%.5f phase-error-pct=%.4f vmhwm-kb=%lld xcpu-pct=%.2f\n",
                     static_cast<unsigned long long>(Frames),
-                    static_cast<unsigned long long>(Form1->Panel1->PresentCount() - StartPresents),
+                    static_cast<unsigned long long>(Form1->Panel1->presentCount() - StartPresents),
                     Real, double(Frames) / Real, static_cast<unsigned long long>(Capped), Advance,
                     Rate, std::abs(Rate / ExpectedWalkRate - 1) * 100,
                     static_cast<long long>(probe::statusKb("VmHWM")),
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
 
     Watch Loop;
     if (Startup) {
-        QObject::connect(Form1->Panel1, &TPanel::FirstFramePainted, Form1, [] {
+        QObject::connect(Form1->Panel1, &TPanel::firstFramePainted, Form1, [] {
             std::printf("startup-ms=%.3f\n", probe::msSinceStart());
             std::fflush(stdout);
             // After the paint has been flushed to the window, not from inside it.
@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
         Loop.Seconds = Arguments[RunIndex + 1].toDouble();
         if (LoadIndex >= 0 && LoadIndex + 1 < Arguments.size())
             Loop.LoadNs = qint64(Arguments[LoadIndex + 1].toDouble() * 1000);
-        QObject::connect(Form1->Panel1, &TPanel::FirstFramePainted, Form1, [&Loop] {
+        QObject::connect(Form1->Panel1, &TPanel::firstFramePainted, Form1, [&Loop] {
             std::function<void()> Draw = Form1->OmegaTimer1->OnTimer;
             Form1->OmegaTimer1->OnTimer = [&Loop, Draw] { Loop.frame(Draw); };
         });

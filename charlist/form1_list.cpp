@@ -3,7 +3,8 @@
 
 #include <form1.h>
 
-#include <charline.h>
+#include <composition.h>
+#include <listerrors.h>
 #include <listerrors.h>
 #include <listfile.h>
 #include <zolnierz.h>
@@ -16,7 +17,7 @@ void TForm1::Button1Click(QObject *)
     if (ComboBox2->count() >= ComboBox2->maxCount())
         throw EInsertLineError();
     const int Selected = ComboBox2->currentIndex();
-    ComboBox2->addItem(Soldier->GetComposition().toCharacterLine());
+    ComboBox2->addItem(Soldier->composition().toCharacterLine());
     // The combo box selects the first item put into an empty list; adding selects nothing.
     ComboBox2->setCurrentIndex(Selected);
 }
@@ -42,7 +43,7 @@ void TForm1::ComboBox2Click(QObject *)
     const int Selected = ComboBox2->currentIndex();
     if (Selected < 0)
         return;
-    const QStringList Fields = CharacterLineFields(ComboBox2->itemText(Selected));
+    const QStringList Fields = characterLineFields(ComboBox2->itemText(Selected));
     // Each frame is stored as soon as its field is read: a bad field leaves those before it
     // loaded and those after it as they were.
     Soldier->BodyFrame = StrToInt(Fields[0]);
@@ -60,5 +61,5 @@ void TForm1::Button3Click(QObject *)
     Lines.reserve(ComboBox2->count());
     for (int Index = 0; Index < ComboBox2->count(); ++Index)
         Lines.append(ComboBox2->itemText(Index));
-    SaveListFile(Lines, SaveDialog1->FileName);
+    saveListFile(Lines, SaveDialog1->FileName);
 }

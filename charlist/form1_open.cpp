@@ -5,25 +5,17 @@
 
 #include <listerrors.h>
 #include <listreader.h>
-#include <render.h>
+#include <sheets.h>
+#include <usermessage.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <stdexcept>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A list file refused whole, in the window's words around the reader's own.
-class EListOpenError : public std::runtime_error
-{
-public:
-    explicit EListOpenError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
-};
 
 QString openProblemText(const EListFileError &Error)
 {
@@ -56,13 +48,19 @@ void TForm1::MenuOpenListClick(QObject *)
     OpenDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
     if (!OpenDialog1->Execute(this))
         return;
+    openListFile(OpenDialog1->FileName);
+}
+
+void TForm1::openListFile(const QString &FileName)
+{
     // The whole file is read and checked before the list is touched; a first frame must name a
     // row of the sheet in use now, built-in or the user's own.
     QList<Composition> Read;
     try {
-        Read = readListFile(OpenDialog1->FileName, taliworexport::sheetRowCounts(*OmegaImageList1));
+        Read = readListFile(FileName, sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
-        throw EListOpenError(openProblemText(Error));
+        // A list file refused whole, in the window's words around the reader's own.
+        throw EUserMessage(openProblemText(Error));
     }
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();

@@ -1,5 +1,7 @@
 #include "listerrors.h"
 
+#include <composition.h>
+
 using namespace Qt::StringLiterals;
 
 EConvertError::EConvertError(const QString &Text)
@@ -15,3 +17,10 @@ EFCreateError::EFCreateError(const QString &FileName)
 EWriteError::EWriteError() : std::runtime_error("Stream write error") {}
 
 EInsertLineError::EInsertLineError() : std::runtime_error("Unable to insert a line") {}
+
+int StrToInt(const QString &Text)
+{
+    if (const std::optional<int> Value = lineInteger(Text))
+        return *Value;
+    throw EConvertError(Text);
+}

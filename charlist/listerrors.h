@@ -34,3 +34,9 @@ class EInsertLineError : public std::runtime_error
 public:
     EInsertLineError();
 };
+
+// Returns Text as an integer, by lineInteger's rule (sprite/layout/composition.h): an optional
+// '+' or '-', then one or more of the digits 0 to 9 (leading zeros allowed), within the 32-bit
+// range; nothing else, not even a blank around it, and no hexadecimal. Throws EConvertError for
+// any other text.
+int StrToInt(const QString &Text);

@@ -39,10 +39,6 @@ inline constexpr qint64 MaxListFileBytes = 4 * 1024 * 1024;
 // most 4 x 11 + 3 bytes; the rest is room for the signs and leading zeros the window accepts.
 inline constexpr qint64 MaxListLineBytes = 256;
 
-// The number of variant rows in the sheet of each layer (body, face, weapon, shield): the
-// first frames a line may name.
-using SheetRowCounts = std::array<int, spritelayout::LayerCount>;
-
 // A list file refused by the reader. what() is "<file>:<line>: <problem>", or "<file>: <problem>"
 // for a fault of the file as a whole, in UTF-8, English; <file> is the name as given.
 class EListFileError : public std::runtime_error

@@ -13,7 +13,7 @@ void TForm1::ComboBox1Click(QObject *)
         return;
     // Only the picture changes; the next click on a row decides what the soldier wears. The
     // scroll box follows Image1's new size by itself.
-    ShowSheet(Sheet);
+    showSheet(Sheet);
 }
 
 void TForm1::Image1MouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)

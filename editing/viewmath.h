@@ -1,5 +1,6 @@
 #pragma once
 
+#include <preview.h>
 #include <spritelayout.h>
 
 #include <QtGlobal>
@@ -40,8 +41,8 @@ std::optional<float> scaleOfItem(int Item);
 qint64 centredPosition(qint32 Extent, qint32 Tile, float Scale, qint64 Margin);
 
 // The margins of the re-centring: the soldier stands this many drawing units left of and above
-// the position that would centre its body tile.
-inline constexpr qint64 MarginX = 16;
-inline constexpr qint64 MarginY = 8;
+// the position that would centre its body tile (the preview's constants).
+inline constexpr qint64 MarginX = preview::MarginX;
+inline constexpr qint64 MarginY = preview::MarginY;
 
 } // namespace viewmath

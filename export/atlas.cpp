@@ -1,5 +1,7 @@
 #include "atlas.h"
 
+#include <taliworversion.h>
+
 #include "timing.h"
 
 #include <QJsonArray>
@@ -131,6 +133,17 @@ QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, i
     return std::move(Json.Bytes);
 }
 
+QImage newPagePicture(QSize Size)
+{
+    QImage Picture(Size, QImage::Format_RGBA8888);
+    // A new picture takes the screen's resolution where there is a screen (96 dpi offscreen, the
+    // display's otherwise) and 100 dpi without one, and the PNG records it: one fixed value, so
+    // that the window and taliwor-export write the same bytes. 96 dpi, the window's own.
+    Picture.setDotsPerMeterX(PageDotsPerMeter);
+    Picture.setDotsPerMeterY(PageDotsPerMeter);
+    return Picture;
+}
+
 void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
                  const AtlasLayout &Layout, int Page, int Row, QImage &Picture)
 {
@@ -151,7 +164,7 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
                      const AtlasLayout &Layout, int Page, const QString &ImageName)
 {
     AtlasPage Result;
-    Result.Picture = QImage(Layout.pageSize(List.size(), Page), QImage::Format_RGBA8888);
+    Result.Picture = newPagePicture(Layout.pageSize(List.size(), Page));
     const int Rows = pageRows(Layout, List.size(), Page);
     for (int Row = 0; Row < Rows; ++Row)
         drawPageRow(Renderer, List, Layout, Page, Row, Result.Picture);

@@ -32,6 +32,9 @@ namespace taliworexport {
 // The largest page edge, in pixels: a texture size that every GPU takes.
 inline constexpr int MaxPageSize = 4096;
 
+// The resolution every page records, in dots per metre: 96 dpi (96 / 0.0254, rounded).
+inline constexpr int PageDotsPerMeter = 3780;
+
 // Where the characters of a list lie on the atlas pages at one scale: a character is a block of
 // its 12 frames side by side (FramesPerCharacter x FrameWidth by FrameHeight units); blocks stand
 // side by side across a page, as many as fit in MaxPageSize (10 at 1:1, 5 at 2:1, 2 at 4:1),
@@ -132,6 +135,10 @@ struct AtlasPage
 // written in meta.image.
 QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, int Page,
                     const QString &ImageName);
+
+// Returns a page picture of Size pixels, Format_RGBA8888, its pixels not yet set, recording
+// PageDotsPerMeter.
+QImage newPagePicture(QSize Size);
 
 // Draws row Row (0-based) of the characters of page Page of List into Picture, a
 // Format_RGBA8888 picture of the page's size, each at its place in Layout; the places of a short

@@ -64,7 +64,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     const int Pages = Layout.pageCount(List.size());
     const int Total = Pages + (Options.Gif ? int(List.size()) : 0);
     int Done = 0;
-    OutputSet Outputs;
+    fileio::OutputSet Outputs;
     // Drawing and encoding stay on the workers; writing each piece runs on one more thread while
     // the next piece is made. Only the writer touches Outputs until it has finished. Declared
     // after Outputs, so that a piece still being written on an error finishes before the set
@@ -92,7 +92,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         auto Json = std::make_shared<QByteArray>(pageJson(Layout, List, Page, QFileInfo(Png).fileName()));
         std::shared_ptr<QByteArray> Encoded;
         {
-            QImage Picture(Layout.pageSize(List.size(), Page), QImage::Format_RGBA8888);
+            QImage Picture = newPagePicture(Layout.pageSize(List.size(), Page));
             if (Picture.isNull())
                 throw std::bad_alloc();
             Pool.forEach(pageRows(Layout, List.size(), Page), [&](qsizetype Row, int Worker) {
@@ -105,11 +105,11 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         handOff(1, [&Outputs, Encoded, Json, Stem, Png] {
             Outputs.write(Png, [&](QIODevice &Device) {
                 if (Device.write(*Encoded) != Encoded->size())
-                    throw EOutputError(u"cannot write %1: %2"_s.arg(Png, Device.errorString()).toStdString());
+                    throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Png, Device.errorString()).toStdString());
             });
             Outputs.write(Stem + u".json"_s, [&](QIODevice &Device) {
                 if (Device.write(*Json) != Json->size())
-                    throw EOutputError(u"cannot write %1.json: %2"_s.arg(Stem, Device.errorString()).toStdString());
+                    throw fileio::EOutputError(u"cannot write %1.json: %2"_s.arg(Stem, Device.errorString()).toStdString());
             });
         });
     }
@@ -132,7 +132,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
                     const QString Name = gifName(Prefix, First + qsizetype(Index));
                     Outputs.write(Name, [&](QIODevice &Device) {
                         if (Device.write(Bytes) != Bytes.size())
-                            throw EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
+                            throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
                     });
                 }
             });

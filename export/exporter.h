@@ -10,8 +10,10 @@
 
 #include "atlas.h"
 #include "gif.h"
-#include "outputs.h"
 #include "render.h"
+
+#include <listreader.h>
+#include <outputset.h>
 
 #include <QList>
 #include <QString>
@@ -57,7 +59,7 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
 // Options.Jobs workers at once (the others with renderers of their own, siblings of Renderer);
 // the GIFs likewise, one a worker. Each page is written on a further thread while the next one
 // is drawn, so at most two pages are in memory at a time, and a batch of GIFs as many as twice
-// the workers. Throws EOutputError, EGifError, EExportCancelled or std::invalid_argument (an
+// the workers. Throws fileio::EOutputError, EGifError, EExportCancelled or std::invalid_argument (an
 // empty list); then no file is created or changed.
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);

@@ -164,6 +164,16 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool)
     Header[11] = 0; // adaptive filtering, a filter byte per row
     Header[12] = 0; // not interlaced
     putChunk(Out, "IHDR", Header, sizeof Header);
+    if (Picture.dotsPerMeterX() > 0 && Picture.dotsPerMeterY() > 0) {
+        // The picture's resolution, in pixels per metre (unit 1), as Qt's writer records it.
+        uchar Physical[9];
+        const quint32 Dots[2] = {quint32(Picture.dotsPerMeterX()), quint32(Picture.dotsPerMeterY())};
+        for (int Field = 0; Field < 2; ++Field)
+            for (int Byte = 0; Byte < 4; ++Byte)
+                Physical[Field * 4 + Byte] = uchar(Dots[Field] >> (24 - 8 * Byte));
+        Physical[8] = 1;
+        putChunk(Out, "pHYs", Physical, sizeof Physical);
+    }
     if (Channels == 3) {
         // Black, as 16-bit red, green and blue samples, is the transparent colour.
         const uchar Black[6] = {0, 0, 0, 0, 0, 0};

@@ -15,7 +15,7 @@
 namespace taliworexport {
 
 // Returns Picture (Format_RGBA8888, at least 1 x 1) as the bytes of a PNG file, 8 bits a
-// sample, not interlaced, no chunk beyond IHDR, tRNS, IDAT and IEND: RGB with black as the
+// sample, not interlaced, no chunk beyond IHDR, pHYs (Picture's resolution, when it has one), tRNS, IDAT and IEND: RGB with black as the
 // transparent colour (tRNS) when every pixel is either transparent black or an opaque colour
 // other than black, as on the exporter's pages; RGBA otherwise. Decoded, it gives Picture's
 // pixels exactly (a transparent pixel as transparent black). Throws std::invalid_argument for another

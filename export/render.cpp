@@ -20,7 +20,7 @@ class PictureTaker : public TOmegaWindow
 {
 public:
     QSize ClientSize() const override { return Size; }
-    void Present(const QImage &Picture) override { Last = Picture; }
+    void present(const QImage &Picture) override { Last = Picture; }
 
     QSize Size;
     QImage Last;
@@ -60,7 +60,7 @@ CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets)
             Item.Transparent = From.Transparent;
         }
     } else {
-        LoadSheets(R.Sheets);
+        loadSheets(R.Sheets);
     }
     // One character's row of frames is one picture of the screen, drawn at the export scale.
     R.Screen.Width = FramesPerCharacter * FrameWidth * Scale;
@@ -99,19 +99,9 @@ QSize CharacterRenderer::rowSize() const
     return QSize(FramesPerCharacter * FrameWidth, FrameHeight) * Parts->Scale;
 }
 
-SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
-{
-    SheetRowCounts Rows{};
-    for (size_t Layer = 0; Layer < Rows.size(); ++Layer) {
-        const TImageListItem *Item = Sheets.ImageList.Item(int(Layer));
-        Rows[Layer] = Item && Item->TileHeight > 0 ? Item->Picture.height() / Item->TileHeight : 0;
-    }
-    return Rows;
-}
-
 SheetRowCounts CharacterRenderer::sheetRows() const
 {
-    return sheetRowCounts(Parts->Sheets);
+    return ::sheetRowCounts(Parts->Sheets);
 }
 
 void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoint TopLeft)
@@ -120,7 +110,7 @@ void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoi
         throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
     Rig &R = *Parts;
     tZolnierz &S = *R.Soldier;
-    S.SetComposition(Value);
+    S.setComposition(Value);
     R.Surface.BeginDraw();
     // Black, the sheets' own key: no drawn pixel can have it, so what stays black is uncovered.
     R.Screen.Clear(0, 0, 0, 255);

@@ -5,7 +5,6 @@
 // screen of the renderer's own. Widget-free.
 
 #include <composition.h>
-#include <listreader.h>
 #include <spritelayout.h>
 
 #include <QImage>
@@ -44,11 +43,6 @@ constexpr int stepOfFrame(int Frame)
 {
     return Frame % spritelayout::StepsPerDirection;
 }
-
-// Returns the number of whole variant rows in the picture of each layer's sheet of Sheets
-// (items 0 body to 3 shield; 0 for a missing item): the row counts the strict list reader checks
-// a list against.
-SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
 
 // Draws characters' frames as the preview shows them, at a scale of 1, 2 or 4 (nearest
 // neighbour). A pixel that no layer covers, and pure black, the sheets' key, come out fully

@@ -19,7 +19,7 @@ std::array<double, spritelayout::StepsPerDirection> walkStepSeconds()
     // time until the next move. One cycle ends when a move has reset the phase.
     S.WalkPhase = 0;
     for (;;) {
-        const int Step = tZolnierz::FrameNumber(0, S.WalkPhase, 0);
+        const int Step = tZolnierz::frameNumber(0, S.WalkPhase, 0);
         Seconds[size_t(Step)] += WalkTimingStep;
         const double Before = S.WalkPhase;
         S.Move(float(WalkTimingStep));

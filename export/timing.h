@@ -14,7 +14,7 @@ inline constexpr double WalkTimingStep = 1e-5;
 
 // Returns how long, in seconds, each of the three steps shows during one cycle of the real
 // soldier's walk (a tZolnierz at its own WalkRate, moved by its own Move in steps of
-// WalkTimingStep, the step read by its own FrameNumber), from the phase's start at 0 to its
+// WalkTimingStep, the step read by its own frameNumber), from the phase's start at 0 to its
 // reset.
 std::array<double, spritelayout::StepsPerDirection> walkStepSeconds();
 

@@ -36,7 +36,7 @@ void Workers::forEach(qsizetype Count, const std::function<void(qsizetype Index,
             try {
                 Piece(Index, Worker);
             } catch (...) {
-                const std::lock_guard Guard(FirstLock);
+                const std::lock_guard guard(FirstLock);
                 if (!First)
                     First = std::current_exception();
                 Failed = true;

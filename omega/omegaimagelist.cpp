@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-QRect TImageListItem::TileRect(int Frame) const
+QRect TImageListItem::tileRect(int Frame) const
 {
     if (Frame < 0 || TileWidth <= 0 || TileHeight <= 0)
         return {};
@@ -26,9 +26,9 @@ void TImageListItem::DrawTile(int X, int Y, int Frame, int BlendMode) const
     TOmegaScreen *Screen = List.OmegaScreen();
     if (!Screen || !Screen->IsReady() || BlendMode != 0)
         return;
-    const QRect Tile = TileRect(Frame);
+    const QRect Tile = tileRect(Frame);
     if (!Tile.isEmpty())
-        Screen->DrawImage(TextureImage, Tile, X, Y);
+        Screen->drawImage(TextureImage, Tile, X, Y);
 }
 
 QImage makeTexture(const QImage &Picture, QRgb Key, bool Transparent)
@@ -65,7 +65,7 @@ void TImageListItem::setPreparedPicture(const QImage &Ready)
     PreparedTransparent = Transparent;
 }
 
-bool TImageListItem::MakeTexture()
+bool TImageListItem::makeOwnTexture()
 {
     PictureWidth = std::max(1, Picture.width());
     PictureHeight = std::max(1, Picture.height());
@@ -91,22 +91,22 @@ void TOmegaImageList::SetOmegaScreen(TOmegaScreen *NewScreen)
     if (Screen == NewScreen)
         return;
     if (Screen)
-        Screen->Detach(this);
+        Screen->detach(this);
     Screen = NewScreen;
     if (Screen)
-        Screen->Attach(this);
+        Screen->attach(this);
 }
 
-void TOmegaImageList::MakeTextures()
+void TOmegaImageList::makeTextures()
 {
     for (int Index = 0; Index < ImageList.Count(); ++Index) {
         TImageListItem &Item = ImageList[Index];
-        if (!Item.MakeTexture())
+        if (!Item.makeOwnTexture())
             throw EOmegaFatal(u"Error"_s, u"Error creating texture "_s + Item.Name);
     }
 }
 
-void TOmegaImageList::ReplacePicture(int Index, const QImage &Picture)
+void TOmegaImageList::replacePicture(int Index, const QImage &Picture)
 {
     TImageListItem &Item = ImageList[Index];
     if (!Screen || !Screen->IsReady()) {
@@ -115,14 +115,14 @@ void TOmegaImageList::ReplacePicture(int Index, const QImage &Picture)
     }
     const QImage Old = Item.Picture;
     Item.Picture = Picture;
-    if (Item.MakeTexture())
+    if (Item.makeOwnTexture())
         return;
     Item.Picture = Old;
-    (void)Item.MakeTexture();
+    (void)Item.makeOwnTexture();
     throw std::runtime_error((u"Error creating texture "_s + Item.Name).toStdString());
 }
 
-void TOmegaImageList::ReleaseTextures()
+void TOmegaImageList::releaseTextures()
 {
     for (int Index = 0; Index < ImageList.Count(); ++Index)
         ImageList[Index].TextureImage = QImage();

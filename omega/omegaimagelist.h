@@ -25,7 +25,7 @@ public:
 
     // Returns the picture rectangle of frame Frame (>= 0): tiles counted row by row from the
     // top-left, a frame past the last tile naming the last tile. Empty for a negative frame.
-    QRect TileRect(int Frame) const;
+    QRect tileRect(int Frame) const;
 
     // Draws tile Frame with its top-left corner at (X, Y) in the screen's drawing units, into
     // the frame being drawn. BlendMode 0 is alpha blending; the layer knows no other. A negative
@@ -34,7 +34,7 @@ public:
 
     // The texture made by the screen's InitDevice: the picture as ARGB32 premultiplied, with
     // TransparentColor fully transparent (when Transparent) and every other colour opaque.
-    const QImage &Texture() const { return TextureImage; }
+    const QImage &texture() const { return TextureImage; }
 
     // Takes a picture that is already its own texture, makeTexture(Ready, TransparentColor,
     // Transparent) pixel for pixel with the keying set now (as a sheet made at build time is):
@@ -54,7 +54,7 @@ public:
 
 private:
     friend class TOmegaImageList;
-    [[nodiscard]] bool MakeTexture();
+    [[nodiscard]] bool makeOwnTexture();
 
     TOmegaImageList &List;
     QImage TextureImage;
@@ -103,16 +103,16 @@ public:
     // comes from the new picture. Tiles, key colour and name stay. Throws std::runtime_error
     // ("Error creating texture <Name>") and keeps the old picture and texture when no texture
     // can be made of Picture. ASSUMPTION: Index names an item.
-    void ReplacePicture(int Index, const QImage &Picture);
+    void replacePicture(int Index, const QImage &Picture);
 
     TImageListItems ImageList;
 
 private:
     friend class TOmegaScreen;
     // Throws EOmegaFatal ("Error", "Error creating texture <Name>") for a sheet without picture.
-    void MakeTextures();
-    void ReleaseTextures();
-    void ScreenGone() { Screen = nullptr; }
+    void makeTextures();
+    void releaseTextures();
+    void screenGone() { Screen = nullptr; }
 
     TOmegaScreen *Screen = nullptr;
 };

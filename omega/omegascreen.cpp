@@ -14,12 +14,12 @@ TOmegaScreen::~TOmegaScreen()
 {
     // Image lists outlive nothing of ours: they only keep a pointer back to the screen.
     for (TOmegaImageList *List : ImageLists)
-        List->ScreenGone();
+        List->screenGone();
 }
 
 void TOmegaScreen::InitDevice()
 {
-    ReleaseDevice();
+    releaseDevice();
     if (Width <= 0 || Height <= 0)
         throw EOmegaFatal(u"Taliwor"_s, u"Cannot create the preview device: invalid back buffer size %1 x %2."_s
                                             .arg(Width)
@@ -33,15 +33,15 @@ void TOmegaScreen::InitDevice()
     Clean = CleanArea();
     CurrentViewport = Buffer.rect();
     for (TOmegaImageList *List : ImageLists)
-        List->MakeTextures();
+        List->makeTextures();
     Ready = true;
 }
 
-void TOmegaScreen::ReleaseDevice()
+void TOmegaScreen::releaseDevice()
 {
     Ready = false;
     for (TOmegaImageList *List : ImageLists)
-        List->ReleaseTextures();
+        List->releaseTextures();
     Buffer = QImage();
     Clean = CleanArea();
     CurrentViewport = QRect();
@@ -53,7 +53,7 @@ void TOmegaScreen::beginRecording()
     Recording = true;
 }
 
-void TOmegaScreen::SetViewport(const QRect &Rect)
+void TOmegaScreen::setViewport(const QRect &Rect)
 {
     CurrentViewport = Rect.intersected(Buffer.rect());
 }
@@ -212,7 +212,7 @@ void copyOpaque(quint32 *Target, qsizetype Stride, int Rows, const quint32 *Row,
 
 } // namespace
 
-void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int X, int Y)
+void TOmegaScreen::drawImage(const QImage &Source, const QRect &SourceRect, int X, int Y)
 {
     if (Recording) {
         TOmegaDrawCall &Call = Calls.emplace_back();
@@ -319,12 +319,12 @@ void TOmegaScreen::DrawImage(const QImage &Source, const QRect &SourceRect, int 
     }
 }
 
-void TOmegaScreen::Attach(TOmegaImageList *List)
+void TOmegaScreen::attach(TOmegaImageList *List)
 {
     ImageLists.push_back(List);
 }
 
-void TOmegaScreen::Detach(TOmegaImageList *List)
+void TOmegaScreen::detach(TOmegaImageList *List)
 {
     std::erase(ImageLists, List);
 }

@@ -46,7 +46,7 @@ public:
     // list attached to this screen. Throws EOmegaFatal when either cannot be made.
     void InitDevice();
     bool IsReady() const { return Ready; }
-    void ReleaseDevice();
+    void releaseDevice();
 
     // Fills the current viewport (the whole back buffer outside a frame, the bound surface's
     // rectangle inside one). The back buffer has no alpha channel, so Alpha does not show.
@@ -58,18 +58,18 @@ public:
     // Each corner is mapped to (x * ScaleX, y * ScaleY) and filled by nearest-neighbour
     // sampling; source pixels are blended by their alpha (blend mode 0), so alpha 0 leaves the
     // target untouched. Source must be ARGB32 premultiplied.
-    void DrawImage(const QImage &Source, const QRect &SourceRect, int X, int Y);
+    void drawImage(const QImage &Source, const QRect &SourceRect, int X, int Y);
 
-    const QImage &BackBuffer() const { return Buffer; }
+    const QImage &backBuffer() const { return Buffer; }
 
-    // The calls of Clear and DrawImage since beginRecording(), in order: what a surface's frame
+    // The calls of Clear and drawImage since beginRecording(), in order: what a surface's frame
     // drew, so that it can tell a frame equal to the one its window already shows. Recording
     // reuses one list: after the first frames it allocates nothing.
     void beginRecording();
     void endRecording() { Recording = false; }
     const std::vector<TOmegaDrawCall> &drawCalls() const { return Calls; }
-    QRect Viewport() const { return CurrentViewport; }
-    void SetViewport(const QRect &Rect);
+    QRect viewport() const { return CurrentViewport; }
+    void setViewport(const QRect &Rect);
 
     // Back buffer size in pixels; read by InitDevice.
     int Width = 800;
@@ -80,8 +80,8 @@ public:
 
 private:
     friend class TOmegaImageList;
-    void Attach(TOmegaImageList *List);
-    void Detach(TOmegaImageList *List);
+    void attach(TOmegaImageList *List);
+    void detach(TOmegaImageList *List);
 
     std::vector<TOmegaImageList *> ImageLists;
     QImage Buffer;
@@ -102,7 +102,7 @@ private:
     void fill(const QRect &Rect, quint32 Colour);
     void markDrawn(const QRect &Rect);
     CleanArea Clean;
-    // Scratch lists of DrawImage, kept between calls so that drawing a layer allocates nothing.
+    // Scratch lists of drawImage, kept between calls so that drawing a layer allocates nothing.
     std::vector<int> Columns;
     std::vector<quint32> Gathered;
     std::vector<int> Partial;

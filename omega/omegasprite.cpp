@@ -7,12 +7,12 @@
 
 TSprite::TSprite(TOmegaSprite &Engine) : Owner(Engine)
 {
-    Owner.Enter(this);
+    Owner.enter(this);
 }
 
 TSprite::~TSprite()
 {
-    Owner.Leave(this);
+    Owner.leave(this);
 }
 
 void TSprite::Move(float) {}
@@ -34,9 +34,9 @@ void TSprite::SetImage(TImageListItem *Item)
 
 void TSprite::SetZ(int Value)
 {
-    Owner.Leave(this);
+    Owner.leave(this);
     ZOrder = Value;
-    Owner.Enter(this);
+    Owner.enter(this);
 }
 
 TOmegaSprite::~TOmegaSprite()
@@ -45,14 +45,14 @@ TOmegaSprite::~TOmegaSprite()
         delete Sprites.back(); // the destructor takes it out of the list
 }
 
-void TOmegaSprite::Enter(TSprite *Sprite)
+void TOmegaSprite::enter(TSprite *Sprite)
 {
     const auto After = std::upper_bound(Sprites.begin(), Sprites.end(), Sprite->Z(),
                                         [](int Z, const TSprite *Other) { return Z < Other->Z(); });
     Sprites.insert(After, Sprite);
 }
 
-void TOmegaSprite::Leave(TSprite *Sprite)
+void TOmegaSprite::leave(TSprite *Sprite)
 {
     std::erase(Sprites, Sprite);
 }

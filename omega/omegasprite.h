@@ -76,8 +76,8 @@ public:
 
 private:
     friend class TSprite;
-    void Enter(TSprite *Sprite);
-    void Leave(TSprite *Sprite);
+    void enter(TSprite *Sprite);
+    void leave(TSprite *Sprite);
 
     std::vector<TSprite *> Sprites; // ascending Z; equal Z in order of entry
 };

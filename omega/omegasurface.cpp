@@ -10,12 +10,12 @@ void TOmegaSurface::BeginDraw()
 {
     if (!Screen || !Screen->IsReady())
         return;
-    Screen->SetViewport(QRect(X, Y, Width, Height));
+    Screen->setViewport(QRect(X, Y, Width, Height));
     Screen->beginRecording();
     Drawing = true;
 }
 
-bool TOmegaSurface::CoversRectangle(const std::vector<TOmegaDrawCall> &Calls, const QSize &Buffer) const
+bool TOmegaSurface::coversRectangle(const std::vector<TOmegaDrawCall> &Calls, const QSize &Buffer) const
 {
     // The picture is read from (0, 0)-(Width, Height) of the back buffer. Only when the frame's
     // first call filled all of that is the picture made by the frame's calls alone, whatever
@@ -32,8 +32,8 @@ void TOmegaSurface::EndDraw()
         return;
     Drawing = false;
     Screen->endRecording();
-    const QImage &Buffer = Screen->BackBuffer();
-    Screen->SetViewport(Buffer.rect());
+    const QImage &Buffer = Screen->backBuffer();
+    Screen->setViewport(Buffer.rect());
     if (!Window)
         return;
     const QSize Client = Window->ClientSize();
@@ -42,7 +42,7 @@ void TOmegaSurface::EndDraw()
 
     const std::vector<TOmegaDrawCall> &Calls = Screen->drawCalls();
     const Geometry Sizes{Client, Buffer.size(), X, Y, Width, Height};
-    const bool Complete = CoversRectangle(Calls, Buffer.size());
+    const bool Complete = coversRectangle(Calls, Buffer.size());
     const ShownFrame &Shown = Held[NextPicture ^ 1];
     if (Complete && Shown.Valid && Shown.Sizes == Sizes && Shown.Calls == Calls) {
         ++Skipped;
@@ -62,12 +62,12 @@ void TOmegaSurface::EndDraw()
         for (const std::vector<TOmegaDrawCall> *Frame : {&std::as_const(Before.Calls), &Calls})
             for (size_t Index = 1; Index < Frame->size(); ++Index)
                 Changed |= (*Frame)[Index].Drawn;
-        MapFit(Buffer.size(), Picture.size());
-        FitPart(Buffer, Picture, Changed);
+        mapFit(Buffer.size(), Picture.size());
+        fitPart(Buffer, Picture, Changed);
     } else {
-        Fit(Buffer, Picture);
+        fit(Buffer, Picture);
     }
-    Window->Present(Picture);
+    Window->present(Picture);
     ++Presented;
     Before.Valid = Complete;
     Before.Sizes = Sizes;
@@ -75,7 +75,7 @@ void TOmegaSurface::EndDraw()
     NextPicture ^= 1;
 }
 
-void TOmegaSurface::MapFit(const QSize &From, const QSize &To)
+void TOmegaSurface::mapFit(const QSize &From, const QSize &To)
 {
     if (Map.From == From && Map.To == To && Map.Width == Width && Map.Height == Height)
         return;
@@ -108,10 +108,10 @@ void TOmegaSurface::MapFit(const QSize &From, const QSize &To)
     }
 }
 
-void TOmegaSurface::Fit(const QImage &From, QImage &To)
+void TOmegaSurface::fit(const QImage &From, QImage &To)
 {
     constexpr quint32 Black = 0xFF000000u;
-    MapFit(From.size(), To.size());
+    mapFit(From.size(), To.size());
     const int ToWidth = To.width();
     const int ToHeight = To.height();
     const qsizetype FromStride = From.bytesPerLine();
@@ -145,7 +145,7 @@ void TOmegaSurface::Fit(const QImage &From, QImage &To)
     }
 }
 
-void TOmegaSurface::FitPart(const QImage &From, QImage &To, const QRect &Changed)
+void TOmegaSurface::fitPart(const QImage &From, QImage &To, const QRect &Changed)
 {
     // Only the target pixels whose source pixel lies in Changed; the black beyond the back
     // buffer is the same in every frame of the same sizes. Expects the map made for these sizes.

@@ -16,7 +16,7 @@ public:
     // Returns the size of the client area, in pixels.
     virtual QSize ClientSize() const = 0;
     // Takes a picture of exactly ClientSize() to show until the next one.
-    virtual void Present(const QImage &Picture) = 0;
+    virtual void present(const QImage &Picture) = 0;
 };
 
 // A rectangle of the screen's back buffer that is presented into one window.
@@ -95,12 +95,12 @@ private:
         std::vector<int> RowOf;   // source row of each target row, -1 beyond the back buffer
     };
 
-    bool CoversRectangle(const std::vector<TOmegaDrawCall> &Calls, const QSize &Buffer) const;
+    bool coversRectangle(const std::vector<TOmegaDrawCall> &Calls, const QSize &Buffer) const;
     // Fits the back buffer into To whole, or only the pixels that show back-buffer pixels
     // within Changed.
-    void Fit(const QImage &From, QImage &To);
-    void FitPart(const QImage &From, QImage &To, const QRect &Changed);
-    void MapFit(const QSize &From, const QSize &To);
+    void fit(const QImage &From, QImage &To);
+    void fitPart(const QImage &From, QImage &To, const QRect &Changed);
+    void mapFit(const QSize &From, const QSize &To);
 
     TOmegaScreen *Screen = nullptr;
     TOmegaWindow *Window = nullptr;

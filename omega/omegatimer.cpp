@@ -17,7 +17,7 @@ bool modalLoopRunning()
 
 } // namespace
 
-qint64 TSteadyClock::Counts() const
+qint64 TSteadyClock::counts() const
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -29,7 +29,7 @@ TOmegaTimer::TOmegaTimer(std::unique_ptr<TOmegaClock> Clock) : TimeSource(std::m
     // A zero-interval timer fires each time the event loop has no pending events, so frames
     // follow each other back to back with input handled in between.
     Idle.setInterval(0);
-    connect(&Idle, &QTimer::timeout, this, &TOmegaTimer::Tick);
+    connect(&Idle, &QTimer::timeout, this, &TOmegaTimer::tick);
 }
 
 TOmegaTimer::~TOmegaTimer()
@@ -38,10 +38,10 @@ TOmegaTimer::~TOmegaTimer()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void TOmegaTimer::SetClock(std::unique_ptr<TOmegaClock> Clock)
+void TOmegaTimer::setClock(std::unique_ptr<TOmegaClock> Clock)
 {
     TimeSource = std::move(Clock);
-    Previous = TimeSource->Counts();
+    Previous = TimeSource->counts();
 }
 
 void TOmegaTimer::SetEnabled(bool Value)
@@ -50,7 +50,7 @@ void TOmegaTimer::SetEnabled(bool Value)
         return;
     IsEnabled = Value;
     if (IsEnabled) {
-        Previous = TimeSource->Counts();
+        Previous = TimeSource->counts();
         // Lossy mode and a missing handler leave the idle loop alone.
         if (OnTimer && !LossyMode)
             Idle.start();
@@ -60,7 +60,7 @@ void TOmegaTimer::SetEnabled(bool Value)
     }
 }
 
-void TOmegaTimer::Tick()
+void TOmegaTimer::tick()
 {
     if (!IsEnabled)
         return;
@@ -70,8 +70,8 @@ void TOmegaTimer::Tick()
         suspend();
         return;
     }
-    const qint64 Reading = TimeSource->Counts();
-    const qint64 PerSecond = TimeSource->CountsPerSecond();
+    const qint64 Reading = TimeSource->counts();
+    const qint64 PerSecond = TimeSource->countsPerSecond();
     qint64 Count = Reading - Previous;
     if (MinFPS > 0) {
         const qint64 Cap = PerSecond / MinFPS;

@@ -11,16 +11,16 @@ class TOmegaClock
 {
 public:
     virtual ~TOmegaClock() = default;
-    virtual qint64 Counts() const = 0;
-    virtual qint64 CountsPerSecond() const = 0;
+    virtual qint64 counts() const = 0;
+    virtual qint64 countsPerSecond() const = 0;
 };
 
 // std::chrono::steady_clock in nanoseconds.
 class TSteadyClock final : public TOmegaClock
 {
 public:
-    qint64 Counts() const override;
-    qint64 CountsPerSecond() const override { return 1'000'000'000; }
+    qint64 counts() const override;
+    qint64 countsPerSecond() const override { return 1'000'000'000; }
 };
 
 // The frame timer: while enabled it ticks whenever the event queue is empty (a zero-interval
@@ -39,14 +39,14 @@ public:
     bool Enabled() const { return IsEnabled; }
 
     // Runs one tick now, as the idle loop does. Public so that tests can step time exactly.
-    void Tick();
+    void tick();
 
     // Seconds since the previous tick, never above 1 / MinFPS; valid inside OnTimer.
     float ElapsedSeconds() const { return Elapsed; }
     // Raised after FPSWarningFrames capped ticks in a row.
     bool FPSWarning() const { return Warning; }
-    const TOmegaClock &Clock() const { return *TimeSource; }
-    void SetClock(std::unique_ptr<TOmegaClock> Clock);
+    const TOmegaClock &clock() const { return *TimeSource; }
+    void setClock(std::unique_ptr<TOmegaClock> Clock);
 
     std::function<void()> OnTimer;
     int TargetFPS = 0; // 0: no fixed step; other values are not supported

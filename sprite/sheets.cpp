@@ -14,7 +14,7 @@ QImage embeddedSheet(int Index)
                   QImage::Format_ARGB32_Premultiplied);
 }
 
-void LoadSheets(TOmegaImageList &List)
+void loadSheets(TOmegaImageList &List)
 {
     for (int Index = 0; Index < int(SheetTable.size()); ++Index) {
         TImageListItem &Item = List.Add();
@@ -24,5 +24,23 @@ void LoadSheets(TOmegaImageList &List)
         Item.TransparentColor = qRgb(0, 0, 0);
         Item.Transparent = true;
         Item.setPreparedPicture(embeddedSheet(Index));
+    }
+}
+
+SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
+{
+    SheetRowCounts Rows{};
+    for (size_t Layer = 0; Layer < Rows.size(); ++Layer) {
+        const TImageListItem *Item = Sheets.ImageList.Item(int(Layer));
+        Rows[Layer] = Item && Item->TileHeight > 0 ? Item->Picture.height() / Item->TileHeight : 0;
+    }
+    return Rows;
+}
+
+void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn)
+{
+    for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
+        const QImage &Picture = Own.at(size_t(Index));
+        List.replacePicture(Index, Picture.isNull() ? BuiltIn.at(Index) : Picture);
     }
 }

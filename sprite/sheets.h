@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QImage>
+#include <composition.h>
+#include <sheetcheck.h>
 #include <spritelayout.h>
+
+#include <QImage>
 
 #include <QString>
 
@@ -35,8 +38,22 @@ inline constexpr std::array<TSheetInfo, 4> SheetTable = [] {
 // decoded, and each item's Picture and texture share the one read-only copy of its pixels. A
 // sheet that the build did not embed is added without a picture, so that making its texture
 // fails loudly when the device starts.
-void LoadSheets(TOmegaImageList &List);
+void loadSheets(TOmegaImageList &List);
 
 // Returns embedded sheet Index (SheetTable order) as a picture over the read-only pixels:
 // ARGB32 premultiplied, pure black transparent. Null for an index that names no sheet.
 QImage embeddedSheet(int Index);
+
+// Returns the number of whole variant rows in the picture of each layer's sheet of Sheets
+// (items 0 body to 3 shield; 0 for a missing item): the row counts the strict list reader checks
+// a list against.
+SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
+
+// Puts, for each sheet of List (filled by loadSheets), the user's own picture of Own in place of
+// its picture, or BuiltIn's picture of that index where Own's is null, through
+// TOmegaImageList::replacePicture (so a started device remakes the textures at once). Names,
+// tiles and keys stay. The window and taliwor-export's --sheets both take their sheets so.
+// BuiltIn holds the pictures loadSheets gave List, kept by the caller to go back to them.
+// ASSUMPTION: every picture of Own has passed the sheet check, and BuiltIn has one picture per
+// item of List.
+void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn);

@@ -46,13 +46,13 @@ void tZolnierz::SetLayer(quint8 Layer, int Sheet, int FirstFrame)
     }
 }
 
-void tZolnierz::SetComposition(const Composition &Value)
+void tZolnierz::setComposition(const Composition &Value)
 {
     for (spritelayout::Layer Layer : spritelayout::Layers)
         SetLayer(quint8(Layer), Value.sheet(Layer), Value.firstFrame(Layer));
 }
 
-Composition tZolnierz::GetComposition() const
+Composition tZolnierz::composition() const
 {
     Composition Value;
     Value.setLayer(spritelayout::Layer::Body, BodySheet, BodyFrame);
@@ -71,7 +71,7 @@ void tZolnierz::Move(float Elapsed)
     TSprite::Move(Elapsed);
 }
 
-int tZolnierz::FrameNumber(int FirstFrame, double Phase, int Dir)
+int tZolnierz::frameNumber(int FirstFrame, double Phase, int Dir)
 {
     // nearbyint follows the default rounding mode: to nearest, halves to even.
     const int Frame = int(std::nearbyint(FirstFrame + Phase + Dir));
@@ -85,54 +85,54 @@ void tZolnierz::Draw()
 {
     if (BodyFrame < 0)
         return;
-    SetFrameIndex(FrameNumber(BodyFrame, WalkPhase, Direction));
+    SetFrameIndex(frameNumber(BodyFrame, WalkPhase, Direction));
     // A direction between the groups draws nothing, as no group's order applies to it.
     const auto Group = spritelayout::directionAtOffset(Direction);
     if (!Group)
         return;
     for (spritelayout::Layer Layer : spritelayout::layerOrder(*Group))
-        DrawLayer(Layer);
+        drawLayer(Layer);
 }
 
-void tZolnierz::DrawLayer(spritelayout::Layer Layer)
+void tZolnierz::drawLayer(spritelayout::Layer Layer)
 {
     switch (Layer) {
     case spritelayout::Layer::Body:
-        DrawBody();
+        drawBody();
         break;
     case spritelayout::Layer::Face:
-        DrawFace();
+        drawFace();
         break;
     case spritelayout::Layer::Weapon:
-        DrawWeapon();
+        drawWeapon();
         break;
     case spritelayout::Layer::Shield:
-        DrawShield();
+        drawShield();
         break;
     }
 }
 
-void tZolnierz::DrawBody()
+void tZolnierz::drawBody()
 {
     TSprite::Draw();
 }
 
-void tZolnierz::DrawFace()
+void tZolnierz::drawFace()
 {
-    DrawLayer(FaceSheet, FaceFrame, spritelayout::layerYOffset(spritelayout::Layer::Face));
+    drawLayer(FaceSheet, FaceFrame, spritelayout::layerYOffset(spritelayout::Layer::Face));
 }
 
-void tZolnierz::DrawWeapon()
+void tZolnierz::drawWeapon()
 {
-    DrawLayer(WeaponSheet, WeaponFrame, spritelayout::layerYOffset(spritelayout::Layer::Weapon));
+    drawLayer(WeaponSheet, WeaponFrame, spritelayout::layerYOffset(spritelayout::Layer::Weapon));
 }
 
-void tZolnierz::DrawShield()
+void tZolnierz::drawShield()
 {
-    DrawLayer(ShieldSheet, ShieldFrame, spritelayout::layerYOffset(spritelayout::Layer::Shield));
+    drawLayer(ShieldSheet, ShieldFrame, spritelayout::layerYOffset(spritelayout::Layer::Shield));
 }
 
-void tZolnierz::DrawLayer(int Sheet, int FirstFrame, int YOffset)
+void tZolnierz::drawLayer(int Sheet, int FirstFrame, int YOffset)
 {
     // A layer whose sheet is set but whose first frame is -1 (a loaded line that had no variant
     // for it) names no tile, so nothing is drawn for it.
@@ -143,5 +143,5 @@ void tZolnierz::DrawLayer(int Sheet, int FirstFrame, int YOffset)
     if (!Item)
         return;
     Item->DrawTile(int(std::lrint(X)), int(std::lrint(Y)) + YOffset,
-                   FrameNumber(FirstFrame, WalkPhase, Direction), 0);
+                   frameNumber(FirstFrame, WalkPhase, Direction), 0);
 }

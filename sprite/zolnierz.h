@@ -23,9 +23,9 @@ public:
     void SetLayer(quint8 Layer, int Sheet, int FirstFrame);
 
     // Puts every layer of Value on the soldier through SetLayer, body first.
-    void SetComposition(const Composition &Value);
+    void setComposition(const Composition &Value);
     // Returns the soldier's four layers as a composition.
-    Composition GetComposition() const;
+    Composition composition() const;
 
     void Move(float Elapsed) override;
     void Draw() override;
@@ -33,7 +33,7 @@ public:
     // Returns the frame shown for a layer whose variant starts at FirstFrame: FirstFrame + Phase
     // + Direction, rounded to the nearest integer with exact halves to the even one, and never
     // past the direction group's third step.
-    static int FrameNumber(int FirstFrame, double Phase, int Direction);
+    static int frameNumber(int FirstFrame, double Phase, int Direction);
 
     double WalkRate = 5.0;  // phase units per second
     double WalkPhase = 0.0; // 0 up to at most 2.5; the step shown is its rounding
@@ -49,12 +49,12 @@ public:
     TOmegaImageList *Sheets = nullptr; // not owned
 
 private:
-    void DrawLayer(spritelayout::Layer Layer);
-    void DrawBody();
-    void DrawFace();
-    void DrawWeapon();
-    void DrawShield();
-    void DrawLayer(int Sheet, int FirstFrame, int YOffset);
+    void drawLayer(spritelayout::Layer Layer);
+    void drawBody();
+    void drawFace();
+    void drawWeapon();
+    void drawShield();
+    void drawLayer(int Sheet, int FirstFrame, int YOffset);
 };
 
 // The one soldier, created when the main window is first shown. The sprite engine owns it.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/check-package.sh BUILD_DIR: makes the Debian package of an already built folder with
 # CPack and checks it without installing it: its name and file name, a Depends line that
-# dpkg-shlibdeps filled, and that it holds exactly what `cmake --install` puts in /usr.
+# dpkg-shlibdeps filled, that it holds exactly what `cmake --install` puts in /usr, and that
+# lintian finds no error and no warning in it.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR}
@@ -38,12 +39,19 @@ if [ "$listed" != "$installed" ]; then
 fi
 for path in /usr/bin/taliwor /usr/share/applications/org.example.Taliwor.desktop \
     /usr/share/metainfo/org.example.Taliwor.metainfo.xml /usr/share/man/man1/taliwor.1.gz \
-    /usr/share/doc/taliwor/copyright \
+    /usr/share/doc/taliwor/copyright /usr/share/doc/taliwor/changelog.gz \
+    /usr/share/taliwor/sheets/{korpus,twarze,bron,tarcze}.png \
     /usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/org.example.Taliwor.png; do
     grep -qxF "$path" <<<"$listed" || fail "package lacks $path"
 done
 dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/taliwor" && $1 != "-rwxr-xr-x" { exit 1 }' \
     || fail "/usr/bin/taliwor is not -rwxr-xr-x"
+
+# Debian's own package checks; informational tags (hardening hints among them) are allowed.
+if ! lintian_report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+    printf '%s\n' "$lintian_report" >&2
+    fail "lintian reports errors or warnings"
+fi
 
 [ $failed -eq 0 ] || exit 1
 echo "Package $(basename "$deb"): $(stat -c %s "$deb") bytes, $(wc -l <<<"$listed") files"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Taliwor, builds it, and starts it or runs its tests.
-#   tools/taliwor.sh run     install what is missing, build the program alone, start it
+#   tools/taliwor.sh run     install what is missing, build the two programs (taliwor and
+#                            taliwor-export, no tests), start taliwor
 #   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
 #                            check the Debian package made from that build, fuzz the character
 #                            line, the list reader and the sheet check for 24 s in all, then run
@@ -19,7 +20,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     xvfb xauth xdotool imagemagick fonts-liberation2
     libbenchmark-dev
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file lintian
     pkg-config libgif-dev libimagequant-dev
     chromium
 )
@@ -41,7 +42,8 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
-jobs=$(nproc)
+# Parallel jobs of every build and test run: TALIWOR_JOBS, or every core.
+jobs=${TALIWOR_JOBS:-$(nproc)}
 
 build() {
     cmake --preset "$1" >/dev/null
@@ -89,9 +91,9 @@ install_phaser() {
 case "${1:-run}" in
 run)
     install_missing
-    # Only the program's own target: no test suite to build before the first start.
+    # Only the programs' own targets: no test suite to build before the first start.
     build app
-    exec build/app/app/taliwor
+    exec build/app/app/taliwor "${@:2}"
     ;;
 test)
     install_missing

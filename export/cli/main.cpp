@@ -1,12 +1,16 @@
 // taliwor-export LIST.txt --out PREFIX [--scale 1|2|4] [--gif] [--sheets FOLDER]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
-// missing or unreadable list. On any error no output file is created or changed.
+// missing or unreadable list. On any error no output file is created or changed, and the
+// folders of PREFIX that the run made are removed.
+
+#include "folders.h"
 
 #include <exporter.h>
 #include <listreader.h>
 #include <omegaimagelist.h>
 #include <sheetcheck.h>
 #include <sheets.h>
+#include <taliworversion.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,6 +31,22 @@ int complain(const QString &Message, int Status)
 {
     std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
     return Status;
+}
+
+// Returns the prefix that --out Given names: a name ending in the extension of one of the files
+// written (.png, .json, in any case) means the name without it, so "army.png" writes army.png
+// and army.json rather than army.png.png. Only one extension goes: "army.png.png" is "army.png".
+QString prefixOf(const QString &Given)
+{
+    for (const QString &Extension : {u".png"_s, u".json"_s})
+        if (Given.endsWith(Extension, Qt::CaseInsensitive)) {
+            const QString Stem = Given.chopped(Extension.size());
+            // ".png" or "out/.png" names no file: kept whole, it is refused as a folder or
+            // written as given.
+            if (!Stem.isEmpty() && !Stem.endsWith(u'/'))
+                return Stem;
+        }
+    return Given;
 }
 
 } // namespace
@@ -55,7 +75,10 @@ int main(int argc, char *argv[])
         "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list."_s);
     const QCommandLineOption Help = Parser.addHelpOption();
     const QCommandLineOption Version = Parser.addVersionOption();
-    const QCommandLineOption Out(u"out"_s, u"Write the files under PREFIX (a path without extension)."_s, u"PREFIX"_s);
+    const QCommandLineOption Out(u"out"_s,
+                                 u"Write the files under PREFIX, a path without extension (an "
+                                 "ending .png or .json is taken off). Missing folders are made."_s,
+                                 u"PREFIX"_s);
     const QCommandLineOption Scale(u"scale"_s, u"Draw at 1, 2 or 4 times the sheets' size (default 1)."_s,
                                    u"1|2|4"_s, u"1"_s);
     const QCommandLineOption Gif(u"gif"_s, u"Also write an animated GIF of each character's walk."_s);
@@ -87,7 +110,7 @@ int main(int argc, char *argv[])
         return usageError(u"--out PREFIX is required"_s);
 
     taliworexport::ExportOptions Options;
-    Options.Prefix = Parser.value(Out);
+    Options.Prefix = prefixOf(Parser.value(Out));
     if (Options.Prefix.endsWith(u'/') || QFileInfo(Options.Prefix).isDir())
         return usageError(u"--out %1 is a folder; give a path without extension, e.g. %2"_s.arg(
             Options.Prefix, QDir(Options.Prefix).filePath(u"army"_s)));
@@ -102,17 +125,25 @@ int main(int argc, char *argv[])
     const TOmegaImageList *DrawnFrom = nullptr;
     if (Parser.isSet(Sheets)) {
         const SheetFolderRead Read = readSheetFolder(Parser.value(Sheets));
+        for (const SheetNotice &Notice : Read.Notices)
+            complain(u"taliwor-export: warning: %1"_s.arg(sheetNoticeText(Notice)), 0);
         if (Read.Problem)
             return complain(sheetProblemText(*Read.Problem), BadInput);
-        LoadSheets(OwnSheets);
+        loadSheets(OwnSheets);
+        QList<QImage> BuiltIn;
         for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
-            if (!Read.Pictures.at(size_t(Index)).isNull())
-                OwnSheets.ReplacePicture(Index, Read.Pictures.at(size_t(Index)));
+            BuiltIn.append(OwnSheets.ImageList[Index].Picture);
+        useSheets(OwnSheets, Read.Pictures, BuiltIn);
         DrawnFrom = &OwnSheets;
     }
 
+    // Made for this run only: a failure below removes them with the outputs.
+    MadeFolders Folders;
+    if (const QString Problem = Folders.make(QFileInfo(Options.Prefix).path()); !Problem.isEmpty())
+        return complain(u"taliwor-export: %1"_s.arg(Problem), OutputFailed);
     try {
         const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom);
+        Folders.keep();
         for (const QString &Name : Written)
             std::printf("%s\n", Name.toLocal8Bit().constData());
         return 0;

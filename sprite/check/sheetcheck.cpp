@@ -1,6 +1,6 @@
 #include "sheetcheck.h"
 
-#include <sheets.h>
+#include <spritelayout.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-static_assert(SheetWidth == FramesPerRow * TileSize && SheetRowHeight == TileSize);
+static_assert(SheetWidth == spritelayout::FramesPerRow * spritelayout::TileSize
+              && SheetRowHeight == spritelayout::TileSize);
 
 namespace {
 
@@ -36,7 +37,9 @@ private:
 
 SheetRead refused(const QString &File, SheetRule Rule, QSize Size = {}, const QString &Detail = {})
 {
-    return {QImage(), SheetProblem{File, Rule, Size.width(), Size.height(), Detail}};
+    SheetRead Read;
+    Read.Problem = SheetProblem{File, Rule, Size.width(), Size.height(), Detail};
+    return Read;
 }
 
 // Returns the rule that a sheet of Size breaks, if any.
@@ -52,8 +55,9 @@ std::optional<SheetRule> brokenSizeRule(QSize Size)
 }
 
 // Returns Decoded as an opaque RGB32 picture in which pure black stands for every fully
-// transparent pixel; partial transparency is not kept, a pixel is either drawn or not.
-QImage keyedPicture(const QImage &Decoded)
+// transparent pixel; partial transparency is not kept, a pixel is either drawn or not. Counts
+// the pixels that had it into Read.
+QImage keyedPicture(const QImage &Decoded, SheetRead &Read)
 {
     const QImage Straight = Decoded.convertToFormat(QImage::Format_ARGB32);
     QImage Keyed(Straight.size(), QImage::Format_RGB32);
@@ -62,8 +66,12 @@ QImage keyedPicture(const QImage &Decoded)
     for (int Row = 0; Row < Keyed.height(); ++Row) {
         const auto *In = reinterpret_cast<const QRgb *>(Straight.constScanLine(Row));
         auto *Out = reinterpret_cast<QRgb *>(Keyed.scanLine(Row));
-        for (int Column = 0; Column < Keyed.width(); ++Column)
-            Out[Column] = qAlpha(In[Column]) == 0 ? 0xFF000000u : In[Column] | 0xFF000000u;
+        for (int Column = 0; Column < Keyed.width(); ++Column) {
+            const int Alpha = qAlpha(In[Column]);
+            Out[Column] = Alpha == 0 ? 0xFF000000u : In[Column] | 0xFF000000u;
+            if (Alpha != 0 && Alpha != 255 && Read.PartlyTransparent++ == 0)
+                Read.FirstPartlyTransparent = QPoint(Column, Row);
+        }
     }
     return Keyed;
 }
@@ -102,6 +110,36 @@ constexpr ProblemWords Polish{
     .NoSheets = u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png",
 };
 
+// The words of one language for each notice: %1 is the file, %2 the sheet file it stands beside
+// or the number of pixels, %3 and %4 the first pixel's column and row. Counts are written after
+// a colon, which needs no plural form in either language.
+struct NoticeWords
+{
+    const char16_t *NotTaken, *PartlyTransparent;
+};
+
+constexpr NoticeWords EnglishNotices{
+    .NotTaken = u"%1: not taken; a sheet is read only from a file named exactly %2",
+    .PartlyTransparent = u"%1: partly transparent pixels, drawn opaque: %2 (the first at x %3, y %4)",
+};
+
+constexpr NoticeWords PolishNotices{
+    .NotTaken = u"Plik %1 pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie %2",
+    .PartlyTransparent = u"Arkusz %1 ma piksele częściowo przezroczyste, rysowane jako nieprzezroczyste; "
+                         "ich liczba: %2 (pierwszy: x %3, y %4)",
+};
+
+QString noticeText(const SheetNotice &N, const NoticeWords &Words)
+{
+    switch (N.Kind) {
+    case SheetNoticeKind::NotTaken:
+        return QString::fromUtf16(Words.NotTaken).arg(N.File, N.SheetFile);
+    case SheetNoticeKind::PartlyTransparent:
+        return QString::fromUtf16(Words.PartlyTransparent).arg(N.File).arg(N.Pixels).arg(N.First.x()).arg(N.First.y());
+    }
+    return N.File;
+}
+
 QString problemText(const SheetProblem &P, const ProblemWords &Words)
 {
     const QString Detail = P.Detail.isEmpty() ? QString() : u" ("_s + P.Detail + u')';
@@ -128,6 +166,16 @@ QString problemText(const SheetProblem &P, const ProblemWords &Words)
 }
 
 } // namespace
+
+QString sheetNoticeText(const SheetNotice &Notice)
+{
+    return noticeText(Notice, EnglishNotices);
+}
+
+QString sheetNoticeTextPolish(const SheetNotice &Notice)
+{
+    return noticeText(Notice, PolishNotices);
+}
 
 QString sheetProblemText(const SheetProblem &P)
 {
@@ -165,10 +213,11 @@ SheetRead readSheet(QIODevice &Device, const QString &FileName)
     // The decoded size rules, for readers that declare none or declare another.
     if (const auto Rule = brokenSizeRule(Decoded.size()))
         return refused(FileName, *Rule, Decoded.size());
-    QImage Picture = keyedPicture(Decoded);
-    if (Picture.isNull())
+    SheetRead Read;
+    Read.Picture = keyedPicture(Decoded, Read);
+    if (Read.Picture.isNull())
         return refused(FileName, SheetRule::NotImage);
-    return {std::move(Picture), std::nullopt};
+    return Read;
 }
 
 SheetRead readSheetFile(const QString &FileName)
@@ -181,8 +230,32 @@ SheetRead readSheetFile(const QString &FileName)
 
 QString sheetFileName(int Sheet)
 {
-    return QString::fromUtf16(SheetTable.at(size_t(Sheet)).Name) + u".png"_s;
+    return QString::fromUtf16(spritelayout::BuiltInSheets.at(size_t(Sheet)).Name) + u".png"_s;
 }
+
+namespace {
+
+// Returns the sheet index whose file FileName looks like without being it: the sheet's name in
+// any case, alone or with the extension of an image format Qt reads, in any case (KORPUS.PNG,
+// Korpus.png, korpus.jpg, korpus), but not the exact file name (korpus.png).
+std::optional<int> lookalikeSheet(const QString &FileName, const QList<QByteArray> &Formats)
+{
+    for (int Sheet = 0; Sheet < int(spritelayout::BuiltInSheets.size()); ++Sheet) {
+        if (FileName == sheetFileName(Sheet))
+            return std::nullopt;
+        const QString Name = QString::fromUtf16(spritelayout::BuiltInSheets.at(size_t(Sheet)).Name);
+        if (!FileName.startsWith(Name, Qt::CaseInsensitive))
+            continue;
+        const QStringView Rest = QStringView(FileName).sliced(Name.size());
+        if (Rest.isEmpty())
+            return Sheet;
+        if (Rest.startsWith(u'.') && Formats.contains(Rest.sliced(1).toString().toLower().toLatin1()))
+            return Sheet;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 SheetFolderRead readSheetFolder(const QString &Folder)
 {
@@ -192,6 +265,14 @@ SheetFolderRead readSheetFolder(const QString &Folder)
         Result.Problem = SheetProblem{Folder, SheetRule::NoFolder, 0, 0, {}};
         return Result;
     }
+    // The files a user may have meant as sheets, named in the notices also when the folder is
+    // refused: on a case-sensitive file system KORPUS.PNG is not korpus.png.
+    QList<QByteArray> Formats = QImageReader::supportedImageFormats();
+    Formats << "png";
+    for (const QString &Name : Dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (const std::optional<int> Sheet = lookalikeSheet(Name, Formats))
+            Result.Notices.append(SheetNotice{Dir.filePath(Name), SheetNoticeKind::NotTaken,
+                                              sheetFileName(*Sheet), 0, {}});
     for (int Sheet = 0; Sheet < int(Result.Pictures.size()); ++Sheet) {
         const QString Path = Dir.filePath(sheetFileName(Sheet));
         if (!QFileInfo::exists(Path))
@@ -203,6 +284,9 @@ SheetFolderRead readSheetFolder(const QString &Folder)
             Result.Problem = Read.Problem;
             return Result;
         }
+        if (Read.PartlyTransparent > 0)
+            Result.Notices.append(SheetNotice{Path, SheetNoticeKind::PartlyTransparent, {},
+                                              Read.PartlyTransparent, Read.FirstPartlyTransparent});
         Result.Pictures[size_t(Sheet)] = std::move(Read.Picture);
     }
     if (Result.Found == 0)

@@ -4,7 +4,11 @@
 // built-in sheets. Shared by the window's own-sheets command and the --sheets option of both
 // programs. Widget-free: it decodes with Qt Gui's image readers and nothing else.
 
+#include <usermessage.h>
+
 #include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QString>
 
 #include <array>
@@ -35,13 +39,25 @@ struct SheetProblem
     QString Detail; // the image reader's own words, for NotImage; may be empty
 };
 
-// A sheet or folder of sheets refused; what() is the message in UTF-8, as the error display and
-// the command line show it.
-class ESheetError : public std::runtime_error
-{
-public:
-    explicit ESheetError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
+// Something about a folder's files that the user should know although nothing is refused.
+enum class SheetNoticeKind {
+    NotTaken,          // a file named like a sheet, but not exactly so: it is not read
+    PartlyTransparent, // a sheet taken holds pixels that are neither opaque nor fully transparent
 };
+
+struct SheetNotice
+{
+    QString File; // as the user named it: the folder's path joined with the file's name
+    SheetNoticeKind Kind = SheetNoticeKind::NotTaken;
+    QString SheetFile;  // NotTaken: the sheet file name it stands beside, e.g. "korpus.png"
+    qsizetype Pixels = 0; // PartlyTransparent: how many such pixels
+    QPoint First;         // PartlyTransparent: the first of them, row by row, in pixels
+};
+
+// Returns the notice in English for the command line, "FILE: what to know".
+QString sheetNoticeText(const SheetNotice &Notice);
+// Returns the notice in Polish for the window.
+QString sheetNoticeTextPolish(const SheetNotice &Notice);
 
 // Returns the problem in English for the command line, "FILE: what is wrong".
 QString sheetProblemText(const SheetProblem &Problem);
@@ -58,11 +74,14 @@ inline constexpr int MaxSheetHeight = 32768;
 // declares a huge picture is refused without allocating it; decoding is further bounded by an
 // allocation limit just above the largest sheet allowed. The picture comes back as RGB32 with
 // every fully transparent pixel made pure black (the sheets' transparent key) and every other
-// pixel opaque in its own colour, whatever the file's colour format.
+// pixel opaque in its own colour, whatever the file's colour format: partial transparency is not
+// kept, and the pixels that had it are counted.
 struct SheetRead
 {
     QImage Picture;                     // null when refused
     std::optional<SheetProblem> Problem; // set when refused
+    qsizetype PartlyTransparent = 0;    // pixels with an alpha of 1 to 254, drawn opaque
+    QPoint FirstPartlyTransparent;      // the first of them, row by row
 };
 SheetRead readSheet(QIODevice &Device, const QString &FileName);
 SheetRead readSheetFile(const QString &FileName);
@@ -79,10 +98,14 @@ using SheetPictures = std::array<QImage, 4>;
 // pictures when every file present passed, or the first problem (in sheet order) when any
 // failed. Nothing is returned half: one bad file refuses the whole folder. A folder that does
 // not exist, or holds none of the four files, is a problem of its own (File the folder).
+// Notices name, in name order, the files that look like sheets but are not taken (KORPUS.PNG,
+// korpus.jpg: any case of a sheet's name, with no extension or that of an image format), also
+// beside a problem; and, in sheet order, the sheets taken that hold partial transparency.
 struct SheetFolderRead
 {
     SheetPictures Pictures;
     std::optional<SheetProblem> Problem;
     int Found = 0; // how many of the four files the folder holds
+    QList<SheetNotice> Notices;
 };
 SheetFolderRead readSheetFolder(const QString &Folder);

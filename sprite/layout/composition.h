@@ -1,8 +1,9 @@
 #pragma once
 
 // One character: the sheet and the first frame of each of the four layers, and the character
-// line, its text form. This is the one implementation of the character line: the list handlers'
-// CharacterLine, CharacterLineFields and StrToInt forward to the functions here.
+// line, its text form. This is the one home of the character line: the list handlers, the list
+// reader and the exporter all use the functions here (StrToInt, in charlist/listerrors.h, adds
+// the window's conversion error to lineInteger).
 
 #include "spritelayout.h"
 
@@ -12,6 +13,10 @@
 
 #include <array>
 #include <optional>
+
+// The number of variant rows in the sheet of each layer (body, face, weapon, shield): the
+// first frames a line may name.
+using SheetRowCounts = std::array<int, spritelayout::LayerCount>;
 
 // One layer of a composition. A layer is drawn only when both numbers are 0 or above.
 struct LayerVariant

@@ -1,6 +1,6 @@
-// The command lines of taliwor and of taliwor-export's --sheets, run as a user runs them: help
-// and version without a display, bad options and bad sheet folders with their exact messages
-// and exit status 2, and own sheets that the export draws from.
+// The command lines of taliwor and of taliwor-export's --sheets, run as a user runs them without
+// a display: help and version, bad options and bad sheet folders with their exact messages and
+// exit status 2, and own sheets that the export draws from.
 
 #include <programrun.h>
 #include <sheetfiles.h>
@@ -31,6 +31,8 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void exportDrawsFromOwnSheets();
+    void sheetNotices_data();
+    void sheetNotices();
 
 private:
     std::unique_ptr<QTemporaryDir> Folder;
@@ -70,8 +72,19 @@ void TestCommandLine::refused_data()
     const QString Hint = u"\nTry 'taliwor --help' for more information.\n"_s;
     QTest::newRow("unknown option") << Taliwor << QStringList{u"--bogus"_s}
                                     << u"taliwor: Unknown option 'bogus'."_s + Hint;
-    QTest::newRow("an argument") << Taliwor << QStringList{u"lista.txt"_s}
-                                 << u"taliwor: unexpected argument 'lista.txt'"_s + Hint;
+    QTest::newRow("unknown option after a list") << Taliwor << QStringList{u"lista.txt"_s, u"-x"_s}
+                                                 << u"taliwor: Unknown option 'x'."_s + Hint;
+    QTest::newRow("two lists") << Taliwor << QStringList{u"lista.txt"_s, u"inna.txt"_s}
+                               << u"taliwor: one list file at a time, not 'lista.txt' and 'inna.txt'"_s + Hint;
+    QTest::newRow("an empty list name") << Taliwor << QStringList{QString()}
+                                        << u"taliwor: the list file's name is empty"_s + Hint;
+    // Qt's own options are its own, with their values: neither an unknown option nor a list.
+    QTest::newRow("Qt's options pass") << Taliwor
+        << QStringList{u"-platform"_s, u"xcb"_s, u"--style=fusion"_s, u"-reverse"_s, u"--bogus"_s}
+        << u"taliwor: Unknown option 'bogus'."_s + Hint;
+    QTest::newRow("a Qt option's value is no list") << Taliwor
+        << QStringList{u"lista.txt"_s, u"-display"_s, u":99"_s, u"inna.txt"_s}
+        << u"taliwor: one list file at a time, not 'lista.txt' and 'inna.txt'"_s + Hint;
     QTest::newRow("--sheets without folder") << Taliwor << QStringList{u"--sheets"_s}
                                              << u"taliwor: Missing value after '--sheets'."_s + Hint;
     QTest::newRow("no such folder") << Taliwor << QStringList{u"--sheets"_s, Sheets + u"/brak"_s}
@@ -97,9 +110,11 @@ void TestCommandLine::refused()
     writeFile(Sheets + u"/bron.png"_s, encoded(filled(384, 50, qRgb(10, 20, 30))));
     writeFile(Folder->filePath(u"lista.txt"_s), "0 -1 -1 -1\r\n");
     for (QString &Argument : arguments)
-        Argument = Argument.arg(Sheets);
+        if (Argument.contains(u"%1"_s))
+            Argument = Argument.arg(Sheets);
     const QStringList Before = QDir(Folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-    const Run Refused = run(program, arguments, Folder->path(), true);
+    // No window system at all: every mistake is found before one is needed.
+    const Run Refused = run(program, arguments, Folder->path(), false);
     QCOMPARE(Refused.Status, 2);
     QCOMPARE(Refused.Err, message.contains(u"%1"_s) ? message.arg(Sheets) : message);
     QCOMPARE(Refused.Out, QString());
@@ -138,6 +153,52 @@ void TestCommandLine::exportDrawsFromOwnSheets()
     QCOMPARE(Refused.Err, u"lista.txt:1: body frame 24 is past the last row of its sheet (2 rows: "
                           "first frames 0 to 12)\n"_s);
     QVERIFY(!QFile::exists(Folder->filePath(u"inny.png"_s)));
+}
+
+void TestCommandLine::sheetNotices_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("file");   // beside nothing else, or beside korpus.png
+    QTest::addColumn<bool>("withBody");  // korpus.png in the folder too
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // %1: the sheets folder
+    const QString NotTaken = u"%1/KORPUS.PNG: not taken; a sheet is read only from a file named exactly korpus.png\n"_s;
+    const QString NoSheets = u"%1: the folder holds none of korpus.png, twarze.png, bron.png, tarcze.png\n"_s;
+    QTest::newRow("export: upper case beside the sheet")
+        << Exporter << u"KORPUS.PNG"_s << true << 0 << u"taliwor-export: warning: "_s + NotTaken;
+    QTest::newRow("export: upper case alone")
+        << Exporter << u"KORPUS.PNG"_s << false << 2 << u"taliwor-export: warning: "_s + NotTaken + NoSheets;
+    QTest::newRow("upper case alone")
+        << Taliwor << u"KORPUS.PNG"_s << false << 2 << u"taliwor: warning: "_s + NotTaken + u"taliwor: "_s + NoSheets;
+    QTest::newRow("export: partly transparent")
+        << Exporter << u"twarze.png"_s << true << 0
+        << u"taliwor-export: warning: %1/twarze.png: partly transparent pixels, drawn opaque: 384 (the first at x 0, y 2)\n"_s;
+}
+
+void TestCommandLine::sheetNotices()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, file);
+    QFETCH(bool, withBody);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString Sheets = Folder->filePath(u"arkusze"_s);
+    QVERIFY(QDir().mkdir(Sheets));
+    // A row of half-transparent pixels in the third pixel row.
+    QImage Picture = filled(384, 64, qRgba(10, 20, 30, 255), QImage::Format_ARGB32);
+    for (int X = 0; X < 384; ++X)
+        Picture.setPixel(X, 2, qRgba(10, 20, 30, 100));
+    writeFile(Sheets + u'/' + file, encoded(Picture));
+    if (withBody)
+        writeFile(Sheets + u"/korpus.png"_s, encoded(filled(384, 64, qRgb(10, 20, 30))));
+    writeFile(Folder->filePath(u"lista.txt"_s), "0 -1 -1 -1\r\n");
+    const QStringList Arguments = program == Exporter
+        ? QStringList{u"lista.txt"_s, u"--out"_s, u"wynik"_s, u"--sheets"_s, Sheets}
+        : QStringList{u"--sheets"_s, Sheets};
+    const Run Done = run(program, Arguments, Folder->path(), false);
+    QCOMPARE(Done.Err, message.arg(Sheets));
+    QCOMPARE(Done.Status, status);
+    QCOMPARE(QFile::exists(Folder->filePath(u"wynik.png"_s)), status == 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

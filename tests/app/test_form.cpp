@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: every control where it belongs, the state after
 // start-up, the frame loop with a replaced clock, close and resize, and the error display.
 
+#include <preview.h>
 #include <application.h>
 #include <manualclock.h>
 #include <form1.h>
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
+constexpr QRgb DarkBlue = preview::BackgroundArgb;
 
 QString textOf(const QWidget *Widget)
 {
@@ -90,7 +91,7 @@ void TestForm::init()
 {
     Form = new TForm1;
     Now = 1000;
-    Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+    Form->OmegaTimer1->setClock(std::make_unique<ManualClock>(Now));
 }
 
 void TestForm::cleanup()
@@ -109,17 +110,17 @@ void TestForm::window()
 {
     QCOMPARE(Form->windowTitle(), u"Taliwor  (część 1)  www.example.org   15.06.2006 "_s);
     // The client area is 681 x 479 below the menu bar; the window is taller by the bar alone.
-    QCOMPARE(Form->ClientArea()->geometry(),
-             QRect(0, Form->MenuBar()->height(), 681, 479));
-    QVERIFY(Form->MenuBar()->height() > 0);
-    QCOMPARE(Form->MenuBar()->geometry(), QRect(0, 0, 681, Form->MenuBar()->height()));
-    QCOMPARE(Form->size(), QSize(681, 479 + Form->MenuBar()->height()));
+    QCOMPARE(Form->clientArea()->geometry(),
+             QRect(0, Form->menuBar()->height(), 681, 479));
+    QVERIFY(Form->menuBar()->height() > 0);
+    QCOMPARE(Form->menuBar()->geometry(), QRect(0, 0, 681, Form->menuBar()->height()));
+    QCOMPARE(Form->size(), QSize(681, 479 + Form->menuBar()->height()));
     QCOMPARE(Form->minimumSize(), Form->maximumSize()); // fixed, as a dialog frame
     QVERIFY(!(Form->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
     QVERIFY(Form->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(Form->font().pixelSize(), 11);
     QCOMPARE(Form->SaveDialog1->DefaultExt, u"txt"_s);
-    QCOMPARE(Form->SaveDialog1->NameFilters(), QStringList{u"*.txt (*.txt)"_s});
+    QCOMPARE(Form->SaveDialog1->nameFilters(), QStringList{u"*.txt (*.txt)"_s});
     QCOMPARE(Form->ComboBox2->toolTip(), u"Kliknij aby załadować"_s);
     QCOMPARE(Form->ComboBox2->count(), 0);
     // Qt's own texts, such as the save dialog's, are Polish too.
@@ -179,8 +180,8 @@ void TestForm::radioGroups()
     for (auto [Group, Items] : {std::pair{Form->RadioGroup1, Directions}, std::pair{Form->RadioGroup2, Scales}}) {
         QCOMPARE(Group->Count(), Items.size());
         for (int Index = 0; Index < Items.size(); ++Index) {
-            QCOMPARE(Group->Button(Index)->text(), Items[Index]);
-            QVERIFY(Group->rect().contains(Group->Button(Index)->geometry()));
+            QCOMPARE(Group->button(Index)->text(), Items[Index]);
+            QVERIFY(Group->rect().contains(Group->button(Index)->geometry()));
         }
         QCOMPARE(Group->ItemIndex(), 0);
     }
@@ -197,7 +198,7 @@ void TestForm::tabOrder()
     QTRY_VERIFY(Form->ComboBox1->hasFocus());
     // The radio groups are entered at their checked item; the preview side takes no focus.
     // The sheet takes the focus for keyboard picking after every control of the parameters.
-    const QList<QWidget *> Expected{Form->RadioGroup2->Button(0), Form->RadioGroup1->Button(0),
+    const QList<QWidget *> Expected{Form->RadioGroup2->button(0), Form->RadioGroup1->button(0),
                                     Form->Button1, Form->Button2, Form->ComboBox2, Form->Button3,
                                     Form->Image1, Form->ComboBox1};
     for (QWidget *Next : Expected) {
@@ -251,19 +252,19 @@ void TestForm::firstFrameShowsStartingPhase()
 {
     showForm();
     Now += 16;
-    Form->OmegaTimer1->Tick();
+    Form->OmegaTimer1->tick();
     // Drawn at phase 0, then moved by the 16 ms that passed.
     QCOMPARE(Soldier->GetFrameIndex(), 0);
     QCOMPARE(Soldier->WalkPhase, 5.0 * double(0.016f));
 
-    const QImage &Frame = Form->Panel1->PresentedPicture();
+    const QImage &Frame = Form->Panel1->presentedPicture();
     QCOMPARE(Frame.size(), Form->Panel1->contentsRect().size());
     // Away from the soldier the preview is dark blue.
     QCOMPARE(Frame.pixel(2, 2), DarkBlue);
     QCOMPARE(Frame.pixel(Frame.width() - 3, Frame.height() - 3), DarkBlue);
     // The back buffer holds tile 0 of the body sheet at (207, 81), key colour left out.
     const QImage Tile = Form->OmegaImageList1->ImageList[0].Picture.copy(0, 0, 32, 32).convertToFormat(QImage::Format_RGB32);
-    const QImage &Buffer = Form->OmegaScreen1->BackBuffer();
+    const QImage &Buffer = Form->OmegaScreen1->backBuffer();
     int Drawn = 0;
     for (int Y = 0; Y < 32; ++Y)
         for (int X = 0; X < 32; ++X) {
@@ -279,10 +280,10 @@ void TestForm::frameAfterPauseAdvancesByCap()
 {
     showForm();
     Now += 16;
-    Form->OmegaTimer1->Tick();
+    Form->OmegaTimer1->tick();
     const double Before = Soldier->WalkPhase;
     Now += 30'000; // thirty seconds in a modal dialog
-    Form->OmegaTimer1->Tick();
+    Form->OmegaTimer1->tick();
     QCOMPARE(Soldier->WalkPhase, Before + 5.0 * double(0.1f));
 }
 
@@ -331,7 +332,7 @@ void TestForm::noFrameWhileModalLoopRuns()
     if (saveDialog)
         QTest::mouseClick(Form->Button3, Qt::LeftButton);
     else
-        Guard([] { throw std::runtime_error("Stream write error"); });
+        guard([] { throw std::runtime_error("Stream write error"); });
     QCOMPARE(Modal, saveDialog ? u"QFileDialog"_s : u"QMessageBox"_s);
     QCOMPARE(Turns, 20);
     QCOMPARE(FramesInside, Frames);
@@ -377,7 +378,7 @@ void TestForm::enterPressesFocusedButton()
     QFETCH(QString, dialog);
     showForm();
     QTRY_COMPARE(QApplication::activeWindow(), Form.data());
-    QWidget *Target = focus == u"RadioGroup1"_s ? Form->RadioGroup1->Button(0)
+    QWidget *Target = focus == u"RadioGroup1"_s ? Form->RadioGroup1->button(0)
                                                : Form->findChild<QWidget *>(focus);
     QVERIFY(Target);
     Target->setFocus();
@@ -402,24 +403,24 @@ void TestForm::repeatedPictureIsNotPresentedAgain()
 {
     showForm();
     Now += 16;
-    Form->OmegaTimer1->Tick(); // draws phase 0, moves to 0.08
-    const quint64 Presented = Form->Panel1->PresentCount();
-    const QImage Shown = Form->Panel1->PresentedPicture().copy();
-    Form->OmegaTimer1->Tick(); // phase 0.08: the same tile, the same picture
-    QCOMPARE(Form->Panel1->PresentCount(), Presented);
+    Form->OmegaTimer1->tick(); // draws phase 0, moves to 0.08
+    const quint64 Presented = Form->Panel1->presentCount();
+    const QImage Shown = Form->Panel1->presentedPicture().copy();
+    Form->OmegaTimer1->tick(); // phase 0.08: the same tile, the same picture
+    QCOMPARE(Form->Panel1->presentCount(), Presented);
     Now += 100;
-    Form->OmegaTimer1->Tick(); // still draws phase 0.08, then moves to 0.58
-    QCOMPARE(Form->Panel1->PresentCount(), Presented);
-    QCOMPARE(Form->Panel1->PresentedPicture(), Shown);
+    Form->OmegaTimer1->tick(); // still draws phase 0.08, then moves to 0.58
+    QCOMPARE(Form->Panel1->presentCount(), Presented);
+    QCOMPARE(Form->Panel1->presentedPicture(), Shown);
     QCOMPARE(Soldier->WalkPhase, 5.0 * double(0.016f) + 5.0 * double(0.1f));
-    Form->OmegaTimer1->Tick(); // phase 0.58: the walk's second tile
+    Form->OmegaTimer1->tick(); // phase 0.58: the walk's second tile
     QCOMPARE(Soldier->GetFrameIndex(), 1);
-    QCOMPARE(Form->Panel1->PresentCount(), Presented + 1);
-    QVERIFY(Form->Panel1->PresentedPicture() != Shown);
+    QCOMPARE(Form->Panel1->presentCount(), Presented + 1);
+    QVERIFY(Form->Panel1->presentedPicture() != Shown);
     // The scale control changes the picture: presented at once.
-    Form->RadioGroup2->Button(1)->click();
-    Form->OmegaTimer1->Tick();
-    QCOMPARE(Form->Panel1->PresentCount(), Presented + 2);
+    Form->RadioGroup2->button(1)->click();
+    Form->OmegaTimer1->tick();
+    QCOMPARE(Form->Panel1->presentCount(), Presented + 2);
 }
 
 void TestForm::imageShowsSheetExactlyAsItsPng_data()
@@ -453,16 +454,16 @@ void TestForm::closeStopsFrames()
 {
     showForm();
     Now += 16;
-    Form->OmegaTimer1->Tick();
-    const quint64 Presented = Form->Panel1->PresentCount();
+    Form->OmegaTimer1->tick();
+    const quint64 Presented = Form->Panel1->presentCount();
     const double Phase = Soldier->WalkPhase;
     Form->close();
     QVERIFY(!Form->OmegaTimer1->Enabled());
     QTest::qWait(30);
     Now += 200; // time passes: a frame that ran would move the soldier
-    Form->OmegaTimer1->Tick();
+    Form->OmegaTimer1->tick();
     QCOMPARE(Soldier->WalkPhase, Phase);
-    QCOMPARE(Form->Panel1->PresentCount(), Presented);
+    QCOMPARE(Form->Panel1->presentCount(), Presented);
     QVERIFY(Soldier); // lives until the sprite engine goes
 }
 
@@ -496,7 +497,7 @@ void TestForm::periodRule()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(WithClosingPeriod(message), shown);
+    QCOMPARE(withClosingPeriod(message), shown);
 }
 
 void TestForm::handlerExceptionIsShownAndProgramGoesOn()
@@ -513,7 +514,7 @@ void TestForm::handlerExceptionIsShownAndProgramGoesOn()
         Buttons = Box->buttons().size();
     });
     bool After = false;
-    Guard([] { throw std::runtime_error("Unable to insert a line"); });
+    guard([] { throw std::runtime_error("Unable to insert a line"); });
     After = true;
     QVERIFY(After);
     QCOMPARE(Title, u"Taliwor"_s);
@@ -538,7 +539,7 @@ void TestForm::errorTextIsShownAsPlainText()
         Needed = Label->fontMetrics().horizontalAdvance(Shown);
         Given = Label->sizeHint().width();
     });
-    Guard([] { throw std::runtime_error("Cannot create file /tmp/<b>x</b>/lista.txt"); });
+    guard([] { throw std::runtime_error("Cannot create file /tmp/<b>x</b>/lista.txt"); });
     QCOMPARE(Shown, u"Cannot create file /tmp/<b>x</b>/lista.txt."_s);
     QCOMPARE(Format, Qt::PlainText);
     // Room for every character, the tags included.

@@ -2,14 +2,17 @@
 // real dialogs in a real temporary folder: opening a list, the user's own sheets, the exports,
 // and keyboard picking in the sheet picker.
 
-#include "../charlist/support.h"
+#include <listsupport.h>
 
 #include <application.h>
 #include <formdriver.h>
 #include <modalscript.h>
+#include <programrun.h>
 #include <sheetfiles.h>
+#include <start.h>
 #include <zolnierz.h>
 
+#include <listfile.h>
 #include <render.h>
 
 #include <QImageReader>
@@ -74,10 +77,14 @@ private Q_SLOTS:
     void openAsksBeforeReplacing_data();
     void openAsksBeforeReplacing();
     void openedLineLoadsAsAdded();
+    void startOpensList_data();
+    void startOpensList();
 
     void badSheets_data();
     void badSheets();
     void ownSheetsChangePreviewAndExports();
+    void sheetNotices_data();
+    void sheetNotices();
 
     void keyboardPickingEqualsClicks_data();
     void keyboardPickingEqualsClicks();
@@ -88,6 +95,8 @@ private Q_SLOTS:
     void exportListRefusesBadLine();
     void exportGif();
     void exportFailureLosesNothing();
+    void exportsEqualCommandLine_data();
+    void exportsEqualCommandLine();
 
 private:
     void chooseFromMenu(QMenu *Menu, QAction *Item);
@@ -116,7 +125,7 @@ void TestMenu::cleanup()
 // Opens Menu from the menu bar with the mouse and clicks Item in it.
 void TestMenu::chooseFromMenu(QMenu *Menu, QAction *Item)
 {
-    QMenuBar *Bar = Form->MenuBar();
+    QMenuBar *Bar = Form->menuBar();
     QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
     QTRY_VERIFY(Menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(Menu));
@@ -169,7 +178,7 @@ void TestMenu::focusPicker()
 
 void TestMenu::menuItems()
 {
-    QMenuBar *Bar = Form->MenuBar();
+    QMenuBar *Bar = Form->menuBar();
     QCOMPARE(Bar->actions().size(), 2);
     QCOMPARE(Bar->actions()[0]->text(), u"&Plik"_s);
     QCOMPARE(Bar->actions()[1]->text(), u"Pomo&c"_s);
@@ -188,7 +197,7 @@ void TestMenu::menuItems()
     QCOMPARE(Form->MenuHelp->actions().size(), 1);
     QCOMPARE(Form->MenuHelp->actions()[0]->text(), u"O programie"_s);
     // The bar takes no place of the client area's controls: it lies above it.
-    QCOMPARE(Bar->geometry().bottom() + 1, Form->ClientArea()->geometry().top());
+    QCOMPARE(Bar->geometry().bottom() + 1, Form->clientArea()->geometry().top());
     QCOMPARE(Form->GroupBox1->mapTo(Form, QPoint(0, 0)), QPoint(485, Bar->height()));
     QCOMPARE(Form->Panel2->mapTo(Form, QPoint(0, 0)), QPoint(0, Bar->height()));
 }
@@ -250,7 +259,7 @@ void TestMenu::shortcuts()
     }
     if (key == Qt::Key_S)
         QCOMPARE(bytesOf(Folder->filePath(u"lista.txt"_s)),
-                 bytesOf(QFINDTESTDATA("../charlist/golden/two_lines.txt")));
+                 bytesOf(QFINDTESTDATA("../support/golden/two_lines.txt")));
 }
 
 void TestMenu::quitShortcutClosesWindow()
@@ -274,7 +283,7 @@ void TestMenu::about()
     QCOMPARE(Box.Text, u"Taliwor 1.0\n\n"
                        "Składa chodzącą postać z czterech warstw arkuszy kafelków.\n\n"
                        "Licencja: MIT (kod), CC0 (grafika)\n"
-                       "https://www.example.org/"_s);
+                       "https://example.org/taliwor"_s);
     QCOMPARE(Box.Format, Qt::PlainText);
     QCOMPARE(Box.Icon, QMessageBox::Information);
 }
@@ -284,7 +293,7 @@ void TestMenu::openThenSave_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<QByteArray>("saved");
-    const QByteArray Two = bytesOf(QFINDTESTDATA("../charlist/golden/two_lines.txt"));
+    const QByteArray Two = bytesOf(QFINDTESTDATA("../support/golden/two_lines.txt"));
     QTest::newRow("two lines") << Two << QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s} << Two;
     QTest::newRow("empty") << QByteArray() << QStringList() << QByteArray();
     const QByteArray Last("252 336 384 300\r\n0 0 0 0\r\n12 -1 24 -1\r\n252 336 384 300\r\n");
@@ -415,6 +424,73 @@ void TestMenu::openedLineLoadsAsAdded()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
 }
 
+void TestMenu::startOpensList_data()
+{
+    QTest::addColumn<QByteArray>("file"); // null: no such file
+    QTest::addColumn<int>("ownBodyRows"); // 0: the built-in sheets
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a list") << QByteArray("84 12 96 0\r\n0 -1 -1 -1\n24 12 36 48") << 0
+                            << QStringList{u"84 12 96 0"_s, u"0 -1 -1 -1"_s, u"24 12 36 48"_s} << false;
+    QTest::newRow("a bad line") << QByteArray("0 -1 -1 -1\r\n24 x12 -1 -1\r\n") << 0 << QStringList() << true;
+    QTest::newRow("past the built-in body") << QByteArray("336 -1 -1 -1\r\n") << 0 << QStringList() << true;
+    QTest::newRow("within own sheets given too") << QByteArray("336 -1 -1 -1\r\n") << 30
+                                                 << QStringList{u"336 -1 -1 -1"_s} << false;
+    QTest::newRow("no such file") << QByteArray() << 0 << QStringList() << true;
+}
+
+void TestMenu::startOpensList()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, ownBodyRows);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, refused);
+    StartOptions Options;
+    Options.ListFile = file.isNull() ? Folder->filePath(u"brak.txt"_s) : writeList(u"lista.txt"_s, file);
+    SheetPictures Own;
+    if (ownBodyRows > 0) {
+        Options.SheetsFolder = writeFolder(u"arkusze"_s, {});
+        Own[Korpus] = filled(384, 32 * ownBodyRows, qRgb(200, 40, 40));
+    }
+    // The window as the program makes it for `taliwor [--sheets DIR] FILE`.
+    ShownBox AtStart;
+    {
+        ModalScript Script;
+        if (refused)
+            Script.messageBox(&AtStart);
+        applyStartOptions(*Form, Options, Own);
+        // The message comes once the message loop runs, over the shown window.
+        if (refused)
+            QTRY_VERIFY(Script.done());
+        else
+            QTRY_COMPARE(lines(), entries);
+        QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    }
+    QCOMPARE(lines(), entries);
+    QCOMPARE(Form->ComboBox2->currentIndex(), -1);
+    if (!refused)
+        return;
+    QCOMPARE(AtStart.Icon, QMessageBox::Critical);
+    if (file.isNull()) {
+        // The open dialog takes no missing file, so the menu cannot be asked for this one.
+        QVERIFY2(AtStart.Text.startsWith(u"Nie można otworzyć listy %1: "_s.arg(
+                     QDir::toNativeSeparators(Options.ListFile))), qPrintable(AtStart.Text));
+        return;
+    }
+    // The same file through the menu, in the same window: the same message, word for word.
+    ShownBox FromMenu;
+    ModalScript Script;
+    Script.fileDialog(Options.ListFile);
+    Script.messageBox(&FromMenu);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QVERIFY(FromMenu.Text.contains(QDir::toNativeSeparators(Options.ListFile)));
+    QCOMPARE(AtStart.Text, FromMenu.Text);
+    QCOMPARE(AtStart.Title, FromMenu.Title);
+    QCOMPARE(lines(), QStringList());
+}
+
 void TestMenu::badSheets_data()
 {
     QTest::addColumn<Files>("files");
@@ -435,7 +511,8 @@ void TestMenu::badSheets_data()
         << Files{{u"korpus.png"_s, Good}, {u"bron.png"_s, encoded(filled(384, 50, qRgb(9, 9, 9)))}}
         << u"Arkusz %1/bron.png ma wysokość 50 px; wysokość musi być dodatnią wielokrotnością 32 px."_s;
     QTest::newRow("no sheet files") << Files{{u"Korpus.PNG"_s, Good}}
-                                    << u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png."_s;
+                                    << u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png.\n"
+                                       "Plik %1/Korpus.PNG pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie korpus.png."_s;
 }
 
 void TestMenu::badSheets()
@@ -466,6 +543,43 @@ void TestMenu::badSheets()
     QCOMPARE(layersOf(*Soldier), Dressed);
     frame(0);
     QCOMPARE(drawnSurface(), Before);
+}
+
+void TestMenu::sheetNotices_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("message"); // %1: the folder
+    const QByteArray Body = encoded(filled(384, 64, qRgb(200, 10, 10)));
+    QImage Partial = filled(384, 64, qRgba(10, 200, 30, 255), QImage::Format_ARGB32);
+    Partial.setPixel(17, 33, qRgba(10, 200, 30, 128));
+    QTest::newRow("upper case and another format")
+        << Files{{u"korpus.png"_s, Body}, {u"BRON.PNG"_s, Body}, {u"tarcze.jpg"_s, Body}}
+        << u"Plik %1/BRON.PNG pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie bron.png.\n"
+           "Plik %1/tarcze.jpg pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie tarcze.png."_s;
+    QTest::newRow("partly transparent") << Files{{u"korpus.png"_s, encoded(Partial)}}
+        << u"Arkusz %1/korpus.png ma piksele częściowo przezroczyste, rysowane jako nieprzezroczyste; "
+           "ich liczba: 1 (pierwszy: x 17, y 33)."_s;
+}
+
+void TestMenu::sheetNotices()
+{
+    QFETCH(Files, files);
+    QFETCH(QString, message);
+    const QString Own = writeFolder(u"arkusze"_s, files);
+    ShownBox Box;
+    ModalScript Script;
+    Script.fileDialog(Own);
+    Script.messageBox(&Box);
+    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Icon, QMessageBox::Warning);
+    QCOMPARE(Box.Title, u"Taliwor"_s);
+    QCOMPARE(Box.Text, message.arg(Own));
+    QCOMPARE(Box.Format, Qt::PlainText);
+    // The sheets were taken all the same: the body sheet shown is the own one, opaque.
+    QCOMPARE(Form->Image1->Picture().size(), QSize(384, 64));
+    QCOMPARE(qAlpha(sheetPictures()[Korpus].pixel(17, 33)), 255);
 }
 
 void TestMenu::ownSheetsChangePreviewAndExports()
@@ -616,7 +730,7 @@ void TestMenu::highlightOnlyWhileFocused()
     // A click moves the highlight to its row, for the keyboard to go on from there; a click does
     // not take the focus, so nothing shows.
     clickRow(5 * 32 + 3);
-    QCOMPARE(Form->Image1->HighlightedRow(), 5);
+    QCOMPARE(Form->Image1->highlightedRow(), 5);
     QCOMPARE(Look(), Sheet);
     focusPicker();
     QTest::keyClick(Form->Image1, Qt::Key_Down);
@@ -628,7 +742,7 @@ void TestMenu::exportCharacterAtPreviewScale()
 {
     chooseSheet(Bron);
     clickRow(3 * 32 + 5);
-    QTest::mouseClick(Form->RadioGroup2->Button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
+    QTest::mouseClick(Form->RadioGroup2->button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
     QCOMPARE(Form->OmegaScreen1->ScaleX, 2.0f);
     ModalScript Script;
     OfferedFile Seen;
@@ -641,7 +755,7 @@ void TestMenu::exportCharacterAtPreviewScale()
     const QImage Atlas(Folder->filePath(u"wojownik.png"_s));
     taliworexport::CharacterRenderer Renderer(2);
     QCOMPARE(Atlas.convertToFormat(QImage::Format_RGBA8888),
-             Renderer.renderRow(Soldier->GetComposition()));
+             Renderer.renderRow(Soldier->composition()));
     const QJsonObject Json = QJsonDocument::fromJson(bytesOf(Folder->filePath(u"wojownik.json"_s))).object();
     QCOMPARE(Json[u"meta"_s][u"scale"_s].toString(), u"2"_s);
     QCOMPARE(Json[u"characters"_s][0][u"characterLine"_s].toString(), u"0 -1 36 -1"_s);
@@ -694,7 +808,7 @@ void TestMenu::exportGif()
 {
     chooseSheet(Tarcze);
     clickRow(2 * 32 + 1);
-    QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton, {}, QPoint(6, 8)); // 4:1
+    QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8)); // 4:1
     ModalScript Script;
     OfferedFile Seen;
     Script.fileDialog(Folder->filePath(u"marsz"_s), &Seen);
@@ -729,6 +843,56 @@ void TestMenu::exportFailureLosesNothing()
     QCOMPARE(entriesOf(Locked), QStringList());
     QCOMPARE(lines(), QStringList{u"24 12 -1 -1"_s});
     setMode(Locked, 0700);
+}
+
+void TestMenu::exportsEqualCommandLine_data()
+{
+    QTest::addColumn<bool>("wholeList");
+    QTest::newRow("Eksportuj postać") << false;
+    QTest::newRow("Eksportuj listę") << true;
+}
+
+void TestMenu::exportsEqualCommandLine()
+{
+    QFETCH(bool, wholeList);
+    // Dressed by clicks, at 2:1.
+    chooseSheet(Korpus);
+    clickRow(7 * 32 + 5);
+    chooseSheet(Bron);
+    clickRow(8 * 32 + 5);
+    QTest::mouseClick(Form->RadioGroup2->button(1), Qt::LeftButton, {}, QPoint(6, 8));
+    QCOMPARE(Form->OmegaScreen1->ScaleX, 2.0f);
+    QByteArray List = Soldier->composition().toCharacterLine().toUtf8() + "\r\n";
+    if (wholeList) {
+        addLine(0, -1, -1, -1);
+        addLine(252, 336, 384, 300);
+        List = listFileBytes(lines());
+    }
+    const QString Window = writeFolder(u"okno"_s, {});
+    const QString Line = writeFolder(u"wiersz"_s, {});
+    ModalScript Script;
+    Script.fileDialog(Window + u"/wojsko.png"_s);
+    if (wholeList)
+        shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    else
+        shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+
+    writeBytes(Folder->filePath(u"lista.txt"_s), List);
+    const Run Exported = run(QStringLiteral(TALIWOR_EXPORT_BINARY),
+                             {u"lista.txt"_s, u"--out"_s, u"wiersz/wojsko"_s, u"--scale"_s, u"2"_s},
+                             Folder->path());
+    QCOMPARE(Exported.Err, QString());
+    QCOMPARE(Exported.Status, 0);
+    const QStringList Written{u"wojsko.json"_s, u"wojsko.png"_s};
+    QCOMPARE(entriesOf(Window), Written);
+    QCOMPARE(entriesOf(Line), Written);
+    for (const QString &Name : Written) {
+        const QByteArray FromWindow = bytesOf(Window + u'/' + Name);
+        QVERIFY(FromWindow.size() > 100);
+        QVERIFY2(FromWindow == bytesOf(Line + u'/' + Name), qPrintable(Name));
+    }
 }
 
 int main(int argc, char *argv[])

@@ -2,7 +2,7 @@
 // does it, and saving through the real save dialog into a real temporary folder, with every
 // failure shown in the application's error box.
 
-#include "support.h"
+#include <listsupport.h>
 
 #include <application.h>
 #include <formdriver.h>
@@ -215,8 +215,8 @@ void TestCharlistForm::loadSetsFourFramesOnly()
     clickRow(3 * 32 + 4);
     chooseSheet(Tarcze);
     clickRow(4 * 32 + 4);
-    QTest::mouseClick(Form->RadioGroup1->Button(2), Qt::LeftButton, {}, QPoint(6, 8));
-    QTest::mouseClick(Form->RadioGroup2->Button(1), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(Form->RadioGroup1->button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(Form->RadioGroup2->button(1), Qt::LeftButton, {}, QPoint(6, 8));
     frame(50);
     frame(50);
     SoldierState Expected = state();
@@ -388,7 +388,7 @@ void TestCharlistForm::savedName()
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(entriesOf(Target), QStringList{saved});
-    QCOMPARE(bytesOf(Target + u'/' + saved), bytesOf(QFINDTESTDATA("golden/two_lines.txt")));
+    QCOMPARE(bytesOf(Target + u'/' + saved), bytesOf(QFINDTESTDATA("../support/golden/two_lines.txt")));
     QCOMPARE(Form->SaveDialog1->FileName, Target + u'/' + saved);
     QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s}));
 }
@@ -402,7 +402,7 @@ void TestCharlistForm::lastFileOfferedAndReplacedWithoutQuestion()
     QTest::mouseClick(Form->Button3, Qt::LeftButton);
     QVERIFY(Script.done());
     const QString Saved = Folder->filePath(u"lista.txt"_s);
-    QCOMPARE(bytesOf(Saved), bytesOf(QFINDTESTDATA("golden/two_lines.txt")));
+    QCOMPARE(bytesOf(Saved), bytesOf(QFINDTESTDATA("../support/golden/two_lines.txt")));
 
     // Shown again, the dialog offers that file; saving it as offered replaces it unasked.
     pickLine(0);
@@ -512,7 +512,7 @@ static int saveWithSizeLimit(qint64 Limit, const QString &Target, int Count)
 void TestCharlistForm::writeStopsShortKeepsOldFile()
 {
     const QString Target = Folder->filePath(u"lista.txt"_s);
-    const QByteArray Old = bytesOf(QFINDTESTDATA("golden/two_lines.txt"));
+    const QByteArray Old = bytesOf(QFINDTESTDATA("../support/golden/two_lines.txt"));
     writeBytes(Target, Old);
     // Six lines need 67 bytes; the disk takes 20.
     QProcess Child;

@@ -3,9 +3,10 @@
 // runs out part way (a child process with a lowered file-size limit), files of other users,
 // linked files, and small or bind-mounted disks (children with a mount table of their own).
 
-#include "support.h"
+#include <listsupport.h>
 
-#include <charline.h>
+#include <composition.h>
+#include <listerrors.h>
 #include <listerrors.h>
 #include <listfile.h>
 
@@ -34,7 +35,7 @@ QStringList childLines(int Count)
 {
     QStringList Lines;
     for (int Index = 0; Index < Count; ++Index)
-        Lines << CharacterLine(Index * 12, 12, -1, 36);
+        Lines << characterLine(Index * 12, 12, -1, 36);
     return Lines;
 }
 
@@ -42,7 +43,7 @@ QStringList childLines(int Count)
 int saveAndReport(const QString &FileName, int Count)
 {
     try {
-        SaveListFile(childLines(Count), FileName);
+        saveListFile(childLines(Count), FileName);
         std::puts("saved");
     } catch (const std::exception &Error) {
         std::puts(Error.what());
@@ -106,10 +107,10 @@ int saveMounted(const QByteArray &Case, const QString &Folder)
     }
     honourFilePermissions();
     const ino_t Before = inodeOf(Target);
-    const QByteArray New = ListFileBytes(childLines(Count));
+    const QByteArray New = listFileBytes(childLines(Count));
     QByteArray Reported = "saved";
     try {
-        SaveListFile(childLines(Count), Target);
+        saveListFile(childLines(Count), Target);
     } catch (const std::exception &Error) {
         Reported = Error.what();
     }
@@ -218,10 +219,10 @@ void TestCharlistText::characterLine()
 {
     QFETCH(QList<int>, frames);
     QFETCH(QString, line);
-    QCOMPARE(CharacterLine(frames[0], frames[1], frames[2], frames[3]), line);
+    QCOMPARE(::characterLine(frames[0], frames[1], frames[2], frames[3]), line);
     QVERIFY(line.size() <= 47);
     // Read back, every field gives its frame again.
-    const QStringList Fields = CharacterLineFields(line);
+    const QStringList Fields = ::characterLineFields(line);
     QCOMPARE(Fields.size(), 4);
     for (int Index = 0; Index < 4; ++Index)
         QCOMPARE(StrToInt(Fields[Index]), frames[Index]);
@@ -262,7 +263,7 @@ void TestCharlistText::fields()
 {
     QFETCH(QString, line);
     QFETCH(QStringList, fields);
-    QCOMPARE(CharacterLineFields(line), fields);
+    QCOMPARE(::characterLineFields(line), fields);
 }
 
 void TestCharlistText::strToInt_data()
@@ -335,11 +336,11 @@ void TestCharlistText::listFileMatchesGolden()
     QFETCH(QStringList, lines);
     QFETCH(QString, golden);
     QFETCH(qsizetype, size);
-    const QByteArray Expected = bytesOf(QFINDTESTDATA(u"golden/"_s + golden));
+    const QByteArray Expected = bytesOf(QFINDTESTDATA(u"../support/golden/"_s + golden));
     QCOMPARE(Expected.size(), size);
-    QCOMPARE(ListFileBytes(lines), Expected);
+    QCOMPARE(listFileBytes(lines), Expected);
     const QString Target = Folder->filePath(u"lista.txt"_s);
-    SaveListFile(lines, Target);
+    saveListFile(lines, Target);
     QCOMPARE(bytesOf(Target), Expected);
 }
 
@@ -368,7 +369,7 @@ void TestCharlistText::save()
         QVERIFY2(refusesNewFiles(Folder->path()), "permission bits do not bind here");
     }
     const QStringList Lines{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s};
-    SaveListFile(Lines, Target);
+    saveListFile(Lines, Target);
     QCOMPARE(bytesOf(Target), QByteArray("0 -1 -1 -1\r\n24 12 -1 -1\r\n"));
     QCOMPARE(entriesOf(Folder->path()), QStringList{u"lista.txt"_s});
     if (!old.isNull())
@@ -405,7 +406,7 @@ void TestCharlistText::saveFails()
         QVERIFY2(refusesNewFiles(Folder->path()), "permission bits do not bind here");
 
     const QString Target = Folder->filePath(name);
-    QCOMPARE(messageOf<EFCreateError>([&] { SaveListFile({u"0 -1 -1 -1"_s}, Target); }),
+    QCOMPARE(messageOf<EFCreateError>([&] { saveListFile({u"0 -1 -1 -1"_s}, Target); }),
              u"Cannot create file "_s + Target);
     QCOMPARE(entriesOf(Folder->path()), Before);
     if (fileMode)
@@ -426,7 +427,7 @@ void TestCharlistText::writeStopsShort()
     QFETCH(bool, folderReadOnly);
     QFETCH(bool, secondLink);
     const QString Target = Folder->filePath(u"lista.txt"_s);
-    const QByteArray Old = ListFileBytes(childLines(40));
+    const QByteArray Old = listFileBytes(childLines(40));
     writeBytes(Target, Old);
     if (secondLink)
         QCOMPARE(::link(QFile::encodeName(Target).constData(),
@@ -437,7 +438,7 @@ void TestCharlistText::writeStopsShort()
 
     // The disk fills after 30 bytes, within the third line of the new list.
     constexpr int Limit = 30;
-    const QByteArray New = ListFileBytes(childLines(8));
+    const QByteArray New = listFileBytes(childLines(8));
     QVERIFY(New.size() > Limit);
     QProcess Child;
     Child.start(QCoreApplication::applicationFilePath(),
@@ -515,7 +516,7 @@ void TestCharlistText::saveKeepsOwnerGroupModeAndLinks()
     QCOMPARE(Child.exitCode(), 0);
     QCOMPARE(Child.readAllStandardOutput(), QByteArray("saved\n"));
 
-    const QByteArray New = ListFileBytes(childLines(8));
+    const QByteArray New = listFileBytes(childLines(8));
     QCOMPARE(bytesOf(Target), New);
     QCOMPARE(ownershipOf(Target), Before);
     QCOMPARE(inodeOf(Target) == Inode, inPlace);

@@ -2,7 +2,7 @@
 // message it is refused with, then the file-level rules on a real temporary folder (missing,
 // folder, unreadable, the size limit on both sides).
 
-#include "support.h"
+#include <listsupport.h>
 
 #include <listreader.h>
 

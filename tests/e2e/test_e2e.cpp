@@ -1,6 +1,7 @@
 // Starts the real taliwor binary in a private Xvfb server and looks at the screen: the dark-blue
 // preview is where the window puts it, the soldier stands where it starts, and it walks.
 
+#include <preview.h>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
+constexpr QRgb DarkBlue = preview::BackgroundArgb;
 
 QImage screenshot(const QString &Display)
 {

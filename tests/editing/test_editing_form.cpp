@@ -71,7 +71,7 @@ void TestEditingForm::cleanup()
 // Clicks item Index of a radio group on its round button, where a user aims.
 void TestEditingForm::clickItem(TRadioGroup *Group, int Index)
 {
-    QRadioButton *Item = Group->Button(Index);
+    QRadioButton *Item = Group->button(Index);
     QTest::mouseClick(Item, Qt::LeftButton, {}, QPoint(6, Item->height() / 2));
 }
 
@@ -245,7 +245,7 @@ void TestEditingForm::switchingSheetResizesImageAndScrollRange()
     QCOMPARE(Range->maximum(), Bron - (1056 - 704));
     // The whole sheet can still be scrolled into view.
     QCOMPARE(Range->maximum() + Form->ScrollBox1->viewport()->height(),
-             Form->ScrollBox1->Canvas()->height());
+             Form->ScrollBox1->canvas()->height());
 }
 
 void TestEditingForm::comboPickedFromItsList()
@@ -377,7 +377,7 @@ void TestEditingForm::radioGroupsByKeyboard()
 
     // Tab enters the scale group at its checked item; an arrow key checks the next one.
     Key(Qt::Key_Tab);
-    QTRY_COMPARE(QApplication::focusWidget(), Form->RadioGroup2->Button(0));
+    QTRY_COMPARE(QApplication::focusWidget(), Form->RadioGroup2->button(0));
     Key(Qt::Key_Down);
     QCOMPARE(Form->RadioGroup2->ItemIndex(), 1);
     QCOMPARE(Form->OmegaScreen1->ScaleX, 2.0f);
@@ -388,7 +388,7 @@ void TestEditingForm::radioGroupsByKeyboard()
 
     // On to the direction group.
     Key(Qt::Key_Tab);
-    QTRY_COMPARE(QApplication::focusWidget(), Form->RadioGroup1->Button(0));
+    QTRY_COMPARE(QApplication::focusWidget(), Form->RadioGroup1->button(0));
     Key(Qt::Key_Down);
     QCOMPARE(Soldier->Direction, 3);
     Key(Qt::Key_Down);

@@ -22,15 +22,19 @@ namespace {
 // Run with no display (run()'s default): the tool must not need one.
 const QString Exporter = QStringLiteral(TALIWOR_EXPORT_BIN);
 
-// Every entry of Folder (hidden ones too) with its bytes; folders as "<dir>".
-QMap<QString, QByteArray> contentsOf(const QString &Folder)
+// Every entry below Folder (hidden ones too), by its path inside Folder, with its bytes; folders
+// as "<dir>".
+QMap<QString, QByteArray> contentsOf(const QString &Folder, const QString &Inside = {})
 {
     QMap<QString, QByteArray> Contents;
-    const QDir Dir(Folder);
+    const QDir Dir(Folder + Inside);
     for (const QFileInfo &Entry : Dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString Name = Inside + u'/' + Entry.fileName();
         QFile File(Entry.filePath());
-        Contents.insert(Entry.fileName(), Entry.isDir() ? QByteArray("<dir>")
-                                          : File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<unreadable>"));
+        if (Entry.isDir())
+            Contents.insert(contentsOf(Folder, Name));
+        Contents.insert(Name.mid(1), Entry.isDir() ? QByteArray("<dir>")
+                                    : File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<unreadable>"));
     }
     return Contents;
 }
@@ -46,9 +50,12 @@ class TestExportCli : public QObject
 private Q_SLOTS:
     void refusedAndNothingChanged_data();
     void refusedAndNothingChanged();
+    void diskFullPartWay_data();
     void diskFullPartWay();
     void moreFilesThanDescriptors();
     void writesAndReplaces();
+    void prefixNamesTheFiles_data();
+    void prefixNamesTheFiles();
     void help();
 };
 
@@ -92,8 +99,17 @@ void TestExportCli::refusedAndNothingChanged_data()
                                     << u"taliwor-export: Unknown option 'zoom'."_s + TryHelp;
     QTest::newRow("a folder as the prefix") << Good << QStringList{u"lista.txt"_s, u"--out"_s, u"sub"_s} << 2
                                             << u"taliwor-export: --out sub is a folder; give a path without extension, e.g. sub/army"_s + TryHelp;
-    QTest::newRow("output folder missing") << Good << QStringList{u"lista.txt"_s, u"--out"_s, u"nope/hero"_s} << 1
-                                           << u"taliwor-export: cannot write nope/hero.png: the folder %1/nope does not exist\n"_s;
+    // Folders of the prefix are made for the run and go again with it.
+    QTest::newRow("bad list, folders to make") << QByteArray("0 13 -1 -1\n")
+        << QStringList{u"lista.txt"_s, u"--out"_s, u"nowy/glebiej/hero"_s} << 2
+        << u"lista.txt:1: face frame 13 is not the first frame of a row (a multiple of 12)\n"_s;
+    QTest::newRow("a file where a folder is to be") << Good << QStringList{u"lista.txt"_s, u"--out"_s, u"lista.txt/hero"_s} << 1
+        << u"taliwor-export: cannot make the folder lista.txt: a file of that name is in the way\n"_s;
+    QTest::newRow("a file in the way further up") << Good << QStringList{u"lista.txt"_s, u"--out"_s, u"lista.txt/a/hero"_s} << 1
+        << u"taliwor-export: cannot make the folder lista.txt/a: Not a directory\n"_s;
+    QTest::newRow("a prefix ending in .png, bad list") << QByteArray("-1 12 -1 -1\r\n")
+        << QStringList{u"lista.txt"_s, u"--out"_s, u"nowy/hero.png"_s} << 2
+        << u"lista.txt:1: the body must not be -1: every character has a body\n"_s;
     // The pages and the first GIF are ready when the second GIF fails: none of them appears.
     QTest::newRow("last output fails") << Good << WithGif << 1
                                        << u"taliwor-export: cannot write hero-1.gif: it is a folder\n"_s;
@@ -122,8 +138,18 @@ void TestExportCli::refusedAndNothingChanged()
     QCOMPARE(contentsOf(Folder.path()), Before);
 }
 
+void TestExportCli::diskFullPartWay_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("written"); // the first file that cannot be written whole
+    QTest::newRow("in the working folder") << u"hero"_s << u"hero.png"_s;
+    QTest::newRow("in folders made for the run") << u"nowy/glebiej/hero"_s << u"nowy/glebiej/hero.png"_s;
+}
+
 void TestExportCli::diskFullPartWay()
 {
+    QFETCH(QString, prefix);
+    QFETCH(QString, written);
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
     writeFile(Folder.filePath(u"lista.txt"_s), "0 -1 -1 -1\n24 12 36 48\n252 336 384 300\n");
@@ -137,10 +163,10 @@ void TestExportCli::diskFullPartWay()
         const rlimit Size{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &Size);
     });
-    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--gif"_s});
+    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, prefix, u"--gif"_s});
     QVERIFY(Process.waitForFinished(60'000));
     const QString Err = QString::fromUtf8(Process.readAllStandardError());
-    QVERIFY2(Err.startsWith(u"taliwor-export: cannot write hero.png: "_s), qPrintable(Err));
+    QVERIFY2(Err.startsWith(u"taliwor-export: cannot write %1: "_s.arg(written)), qPrintable(Err));
     QCOMPARE(Process.exitCode(), 1);
     QCOMPARE(contentsOf(Folder.path()), Before);
 }
@@ -189,6 +215,49 @@ void TestExportCli::writesAndReplaces()
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QImageReader Gif(Folder.filePath(u"hero-1.gif"_s));
     QCOMPARE(Gif.imageCount(), 24);
+}
+
+void TestExportCli::prefixNamesTheFiles_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("files"); // as printed, in order
+    QTest::newRow("plain") << u"army"_s << QStringList{u"army.png"_s, u"army.json"_s};
+    QTest::newRow("ending .png") << u"army.png"_s << QStringList{u"army.png"_s, u"army.json"_s};
+    QTest::newRow("ending .json") << u"army.json"_s << QStringList{u"army.png"_s, u"army.json"_s};
+    QTest::newRow("ending .PNG") << u"Army.PNG"_s << QStringList{u"Army.png"_s, u"Army.json"_s};
+    QTest::newRow("one ending taken off") << u"army.png.png"_s
+                                          << QStringList{u"army.png.png"_s, u"army.png.json"_s};
+    QTest::newRow("another ending stays") << u"army.v2"_s << QStringList{u"army.v2.png"_s, u"army.v2.json"_s};
+    QTest::newRow("a folder to make") << u"out/army"_s << QStringList{u"out/army.png"_s, u"out/army.json"_s};
+    QTest::newRow("folders to make, ending .png")
+        << u"out/deeper/army.png"_s << QStringList{u"out/deeper/army.png"_s, u"out/deeper/army.json"_s};
+    QTest::newRow("a folder that exists") << u"sub/army"_s << QStringList{u"sub/army.png"_s, u"sub/army.json"_s};
+}
+
+void TestExportCli::prefixNamesTheFiles()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, files);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"lista.txt"_s), "84 12 96 0\n");
+    QVERIFY(QDir(Folder.path()).mkdir(u"sub"_s));
+    const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, prefix}, Folder.path());
+    QCOMPARE(R.Err, QString());
+    QCOMPARE(R.Status, 0);
+    QCOMPARE(R.Out, files.join(u'\n') + u'\n');
+    // Exactly those files, beside the list and the folder that was there, and the folders made.
+    QStringList Expected = files + QStringList{u"lista.txt"_s, u"sub"_s};
+    for (const QString &File : files)
+        for (QString Made = QFileInfo(File).path(); Made != u"."_s; Made = QFileInfo(Made).path())
+            Expected << Made;
+    Expected.removeDuplicates();
+    Expected.sort();
+    const auto After = contentsOf(Folder.path());
+    QCOMPARE(After.keys(), Expected);
+    QCOMPARE(QImage(Folder.filePath(files.at(0))).size(), QSize(12 * 32, 48));
+    QVERIFY(After.value(files.at(1)).contains(
+        "\"image\": \"" + QFileInfo(files.at(0)).fileName().toUtf8() + '"'));
 }
 
 void TestExportCli::help()

@@ -5,6 +5,7 @@
 // buffer is compared, as the other preview tests do: the surface then fits it into the panel's
 // client area, which is the window's own business.
 
+#include <preview.h>
 #include <application.h>
 #include <form1.h>
 #include <manualclock.h>
@@ -18,7 +19,7 @@ using namespace taliworexport;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
+constexpr QRgb DarkBlue = preview::BackgroundArgb;
 // Where the soldier's body tile stands in the preview, in drawing units: far enough from the
 // edges that its whole 32 x 48 frame shows even at 4:1.
 constexpr int SoldierX = 8;
@@ -82,7 +83,7 @@ void TestExportPreview::exportEqualsPreview()
 
     qint64 Now = 1000;
     TForm1 Form;
-    Form.OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+    Form.OmegaTimer1->setClock(std::make_unique<ManualClock>(Now));
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     QVERIFY(Soldier);
@@ -90,7 +91,7 @@ void TestExportPreview::exportEqualsPreview()
     Form.RadioGroup2->SetItemIndex(scale == 1 ? 0 : scale == 2 ? 1 : 2);
     Form.RadioGroup2Click(Form.RadioGroup2);
     QCOMPARE(Form.OmegaScreen1->ScaleX, float(scale));
-    Soldier->SetComposition(Value);
+    Soldier->setComposition(Value);
     Soldier->SetX(SoldierX);
     Soldier->SetY(SoldierY);
 
@@ -101,8 +102,8 @@ void TestExportPreview::exportEqualsPreview()
         Form.RadioGroup1->SetItemIndex(int(directionOfFrame(Frame)));
         Form.RadioGroup1Click(Form.RadioGroup1);
         Soldier->WalkPhase = stepOfFrame(Frame);
-        Form.OmegaTimer1->Tick(); // no time has passed: the frame shows this phase
-        const QImage Shown = previewFrame(Form.OmegaScreen1->BackBuffer(), scale);
+        Form.OmegaTimer1->tick(); // no time has passed: the frame shows this phase
+        const QImage Shown = previewFrame(Form.OmegaScreen1->backBuffer(), scale);
         const QImage Exported = Row.copy(QRect(QPoint(Frame * Renderer.frameSize().width(), 0),
                                                Renderer.frameSize()));
         QCOMPARE(Exported.size(), Shown.size());

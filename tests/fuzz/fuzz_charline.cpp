@@ -3,7 +3,8 @@
 // and every answer is checked against the line grammar and the 32-bit range independently of
 // the code under test. Any other exception, a wrong answer or a sanitizer report is a crash.
 
-#include <charline.h>
+#include <composition.h>
+#include <listerrors.h>
 #include <listerrors.h>
 
 #include <QString>
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         ? QString::fromUtf8(Bytes, Length)
         : QString(reinterpret_cast<const QChar *>(std::string(Bytes, size_t(Length)).data()), Length / 2);
 
-    const QStringList Fields = CharacterLineFields(Line);
+    const QStringList Fields = characterLineFields(Line);
     checkFields(Line, Fields);
     std::optional<int> Frames[4];
     for (int Layer = 0; Layer < 4; ++Layer)
@@ -112,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 
     // A line that loaded whole is written back by the list as the same four numbers.
     if (Frames[0] && Frames[1] && Frames[2] && Frames[3]) {
-        const QString Written = CharacterLine(*Frames[0], *Frames[1], *Frames[2], *Frames[3]);
-        const QStringList Again = CharacterLineFields(Written);
+        const QString Written = characterLine(*Frames[0], *Frames[1], *Frames[2], *Frames[3]);
+        const QStringList Again = characterLineFields(Written);
         for (int Layer = 0; Layer < 4; ++Layer)
             if (StrToInt(Again[Layer]) != *Frames[Layer])
                 fail("a written line does not read back", Written);

@@ -52,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         fail("an accepted picture breaks the size rules");
     if (Picture.format() != QImage::Format_RGB32)
         fail("an accepted picture is not RGB32");
+    if (Read.PartlyTransparent < 0 || Read.PartlyTransparent > qsizetype(Picture.width()) * Picture.height()
+        || (Read.PartlyTransparent > 0 && !Picture.rect().contains(Read.FirstPartlyTransparent)))
+        fail("a count of partly transparent pixels that the picture cannot hold");
     return 0;
 }

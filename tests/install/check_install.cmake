@@ -1,7 +1,9 @@
 # Installs BUILD_DIR into a fresh PREFIX and checks what lands there: exactly the expected files,
 # the programs executable, the icons square PNGs with an alpha channel at their theme size, and
 # the desktop entry, AppStream file and manual pages naming each other and the version VERSION.
-# WITH_EXPORT is 1 when the build has taliwor-export.
+# WITH_EXPORT is 1 when the build has taliwor-export; HOMEPAGE is the address the pages must give.
+# Every file a manual page names under /usr must be installed, and the four built-in sheets are
+# there as PNG files that a sheet check would take (384 pixels wide, whole rows of 32).
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
@@ -26,7 +28,12 @@ endif()
 set(expected
     share/applications/${id}.desktop
     share/metainfo/${id}.metainfo.xml
-    share/doc/taliwor/copyright)
+    share/doc/taliwor/copyright
+    share/doc/taliwor/changelog.gz)
+set(sheets korpus twarze bron tarcze)
+foreach(sheet IN LISTS sheets)
+    list(APPEND expected share/taliwor/sheets/${sheet}.png)
+endforeach()
 foreach(program IN LISTS programs)
     list(APPEND expected bin/${program} share/man/man1/${program}.1.gz)
 endforeach()
@@ -57,7 +64,63 @@ foreach(program IN LISTS programs)
     if(NOT page MATCHES "^\\.TH ${title} 1 [^\n]* \"Taliwor ${VERSION}\"")
         fail("share/man/man1/${program}.1.gz is not the gzipped page ${program}(1) of version ${VERSION}")
     endif()
+    string(FIND "${page}" "\n${HOMEPAGE}\n" at)
+    if(at EQUAL -1)
+        fail("${program}(1) does not give the address ${HOMEPAGE} on a line of its own")
+    endif()
+    # Paths under /usr as the page writes them: roff escapes a hyphen as \-.
+    string(REPLACE "\\-" "-" plain "${page}")
+    string(REGEX MATCHALL "/usr/[A-Za-z0-9_./-]*[A-Za-z0-9_]" named "${plain}")
+    list(REMOVE_DUPLICATES named)
+    foreach(path IN LISTS named)
+        string(REGEX REPLACE "^/usr/" "" relative "${path}")
+        if(NOT EXISTS "${PREFIX}/${relative}")
+            fail("${program}(1) names ${path}, which is not installed")
+        endif()
+    endforeach()
 endforeach()
+
+foreach(sheet IN LISTS sheets)
+    set(png "${PREFIX}/share/taliwor/sheets/${sheet}.png")
+    if(NOT EXISTS "${png}")
+        continue()
+    endif()
+    file(READ "${png}" header LIMIT 24 HEX)
+    string(SUBSTRING "${header}" 0 16 signature)
+    string(SUBSTRING "${header}" 32 8 width)
+    string(SUBSTRING "${header}" 40 8 height)
+    math(EXPR width "0x${width}")
+    math(EXPR height "0x${height}")
+    math(EXPR rows_left "${height} % 32")
+    if(NOT signature STREQUAL "89504e470d0a1a0a")
+        fail("the sheet ${sheet}.png is not a PNG")
+    elseif(NOT width EQUAL 384 OR height EQUAL 0 OR NOT rows_left EQUAL 0)
+        fail("the sheet ${sheet}.png is ${width} x ${height}, not 384 wide in rows of 32")
+    endif()
+endforeach()
+# The installed sheets are a starting point for own ones: the exporter takes the folder as it is,
+# without a word, and draws the same frames from it as from its built-in sheets.
+if(WITH_EXPORT)
+    set(work "${PREFIX}/../sheets-check")
+    file(REMOVE_RECURSE "${work}")
+    file(MAKE_DIRECTORY "${work}")
+    file(WRITE "${work}/list.txt" "84 12 96 0\r\n252 336 384 300\r\n")
+    execute_process(COMMAND "${PREFIX}/bin/taliwor-export" list.txt --out built-in
+        WORKING_DIRECTORY "${work}" RESULT_VARIABLE built_in_status ERROR_VARIABLE built_in_err OUTPUT_QUIET)
+    execute_process(COMMAND "${PREFIX}/bin/taliwor-export" list.txt --out own
+            --sheets "${PREFIX}/share/taliwor/sheets"
+        WORKING_DIRECTORY "${work}" RESULT_VARIABLE own_status ERROR_VARIABLE own_err OUTPUT_QUIET)
+    if(NOT built_in_status EQUAL 0 OR NOT own_status EQUAL 0 OR NOT own_err STREQUAL "")
+        fail("taliwor-export --sheets share/taliwor/sheets: status ${own_status}, '${own_err}' (built in: ${built_in_status}, '${built_in_err}')")
+    else()
+        file(SHA256 "${work}/built-in.png" built_in_hash)
+        file(SHA256 "${work}/own.png" own_hash)
+        if(NOT built_in_hash STREQUAL own_hash)
+            fail("the installed sheets draw other frames than the built-in ones")
+        endif()
+    endif()
+    file(REMOVE_RECURSE "${work}")
+endif()
 
 # A PNG starts with its 8-byte signature and the IHDR chunk: width and height as 32-bit big-endian
 # numbers at offsets 16 and 20, the bit depth at 24 and the colour type at 25 (6: RGBA).
@@ -88,7 +151,7 @@ if(EXISTS "${PREFIX}/share/applications/${id}.desktop")
     file(READ "${PREFIX}/share/applications/${id}.desktop" entry)
 endif()
 set(entry "\n${entry}")
-foreach(line "Exec=taliwor" "Icon=${id}" "Categories=Graphics;2DGraphics;Development;")
+foreach(line "Exec=taliwor" "Icon=${id}" "Categories=Graphics;2DGraphics;RasterGraphics;")
     string(FIND "${entry}" "\n${line}\n" at)
     if(at EQUAL -1)
         fail("the desktop entry lacks the line ${line}")

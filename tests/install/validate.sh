@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the freedesktop validators on the desktop entry and the AppStream file where test_install
-# put them (the prefix is $1). Any error or warning fails; a validator that is not installed
+# put them (the prefix is $1). Any error, warning or hint fails; a validator that is not installed
 # skips the test (77), since only the set-up script provides them.
 set -u
 prefix=$1
@@ -15,11 +15,13 @@ for tool in desktop-file-validate appstreamcli; do
 done
 
 failed=0
-# desktop-file-validate exits 0 on warnings, so its report is read as well; hints are allowed.
+# desktop-file-validate exits 0 on warnings and hints, so its report is read as well; a hint
+# fails too (it is how the validator reports a second main category, which lists the program
+# twice in a menu).
 report=$(desktop-file-validate "$desktop" 2>&1)
 status=$?
 [ -n "$report" ] && echo "$report"
-if [ $status -ne 0 ] || printf '%s\n' "$report" | grep -Eq '(error|warning):'; then
+if [ $status -ne 0 ] || printf '%s\n' "$report" | grep -Eq '(error|warning|hint):'; then
     echo "desktop-file-validate: $desktop has errors or warnings"
     failed=1
 fi

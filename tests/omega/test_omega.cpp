@@ -1,6 +1,7 @@
 // The 2D layer: tiles of a frame, colour keying, clearing, nearest-neighbour scaling, the sprite
 // engine's order and ownership, presentation into a window, and the idle timer's time rules.
 
+#include <preview.h>
 #include <manualclock.h>
 #include <omegaerror.h>
 #include <omegaimagelist.h>
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
+constexpr QRgb DarkBlue = preview::BackgroundArgb;
 
 // A sheet whose every tile has its own flat colour, except for a pure-black left column and a
 // (1, 0, 0) second column: enough to see which tile was drawn, and where the key applies.
@@ -63,7 +64,7 @@ struct Rig
         Screen.InitDevice();
         Screen.Clear(0, 0, 128, 0);
     }
-    QRgb at(int X, int Y) const { return Screen.BackBuffer().pixel(X, Y); }
+    QRgb at(int X, int Y) const { return Screen.backBuffer().pixel(X, Y); }
 };
 
 // The drawing rule written the plain way, pixel by pixel, to hold the optimised drawing against:
@@ -115,7 +116,7 @@ public:
     QImage Last;
     int Presents = 0;
     QSize ClientSize() const override { return Size; }
-    void Present(const QImage &Picture) override
+    void present(const QImage &Picture) override
     {
         // A deep copy: what the window was given, whatever the surface does with its buffers.
         Last = Picture.copy();
@@ -188,7 +189,7 @@ void TestOmega::tileOfFrame()
     Rig R; // 384 x 704, the body sheet's size
     QCOMPARE(R.Sheet->PictureWidth, 384);
     QCOMPARE(R.Sheet->PictureHeight, 704);
-    QCOMPARE(R.Sheet->TileRect(frame), tile);
+    QCOMPARE(R.Sheet->tileRect(frame), tile);
 }
 
 void TestOmega::textureKeysOnlyPureBlack()
@@ -233,9 +234,9 @@ void TestOmega::pictureSizeZeroIsRecordedAsOne()
 void TestOmega::clearIgnoresAlphaAndStaysInViewport()
 {
     Rig R;
-    QCOMPARE(R.Screen.BackBuffer().size(), QSize(800, 600));
+    QCOMPARE(R.Screen.backBuffer().size(), QSize(800, 600));
     R.Screen.Clear(255, 0, 0, 255);
-    R.Screen.SetViewport(QRect(0, 0, 479, 211));
+    R.Screen.setViewport(QRect(0, 0, 479, 211));
     R.Screen.Clear(0, 0, 128, 0);
     QCOMPARE(R.at(0, 0), DarkBlue);
     QCOMPARE(R.at(478, 210), DarkBlue);
@@ -309,21 +310,21 @@ void TestOmega::drawMatchesPlainRule()
     for (int Y = 0; Y < 600; ++Y)
         for (int X = 0; X < 800; ++X)
             Background.setPixel(X, Y, qRgb((X * 13) % 256, (Y * 7) % 256, 128));
-    Screen.DrawImage(Background, Background.rect(), 0, 0);
+    Screen.drawImage(Background, Background.rect(), 0, 0);
     const QImage Tile = mixedTile();
     Screen.ScaleX = scale;
     Screen.ScaleY = scale;
-    Screen.SetViewport(viewport);
-    Screen.DrawImage(Tile, Tile.rect(), at.x(), at.y());
+    Screen.setViewport(viewport);
+    Screen.drawImage(Tile, Tile.rect(), at.x(), at.y());
 
     QImage Expected = Background.convertToFormat(QImage::Format_RGB32);
     referenceDraw(Expected, viewport.intersected(Expected.rect()), Tile, Tile.rect(), at.x(), at.y(),
                   scale, scale);
     for (int Y = 0; Y < 600; ++Y)
         for (int X = 0; X < 800; ++X)
-            if (Screen.BackBuffer().pixel(X, Y) != Expected.pixel(X, Y))
+            if (Screen.backBuffer().pixel(X, Y) != Expected.pixel(X, Y))
                 QFAIL(qPrintable(u"pixel (%1, %2): %3, expected %4"_s.arg(X).arg(Y)
-                                     .arg(Screen.BackBuffer().pixel(X, Y), 8, 16)
+                                     .arg(Screen.backBuffer().pixel(X, Y), 8, 16)
                                      .arg(Expected.pixel(X, Y), 8, 16)));
 }
 
@@ -376,10 +377,10 @@ void TestOmega::surfacePresentsFittedPicture()
 
     Surface.BeginDraw();
     R.Screen.Clear(0, 0, 128, 0);
-    QCOMPARE(R.Screen.Viewport(), QRect(0, 0, 8, 4));
+    QCOMPARE(R.Screen.viewport(), QRect(0, 0, 8, 4));
     R.Sheet->DrawTile(-1, 0, 0, 0); // column x = 0 of the surface gets (1, 0, 0)
     Surface.EndDraw();
-    QCOMPARE(R.Screen.Viewport(), R.Screen.BackBuffer().rect());
+    QCOMPARE(R.Screen.viewport(), R.Screen.backBuffer().rect());
 
     QCOMPARE(Window.Last.size(), QSize(4, 2));
     // Target pixel centres 0.5, 1.5, ... sample surface columns 1, 3, 5, 7.
@@ -420,7 +421,7 @@ void TestOmega::surfaceFitSamplesByCentre()
     for (int Y = 0; Y < 600; ++Y)
         for (int X = 0; X < 800; ++X)
             Places.setPixel(X, Y, 0xFF000000u | quint32(X) << 12 | quint32(Y));
-    Screen.DrawImage(Places, Places.rect(), 0, 0);
+    Screen.drawImage(Places, Places.rect(), 0, 0);
     TOmegaSurface Surface;
     FakeWindow Window;
     Surface.SetOmegaScreen(&Screen);
@@ -572,7 +573,7 @@ void TestOmega::surfaceAlwaysPresentsFrameThatDoesNotClearFirst()
     // A clear of only part of the rectangle does not count either.
     for (int Frame = 0; Frame < 2; ++Frame) {
         Surface.BeginDraw();
-        R.Screen.SetViewport(QRect(0, 0, 20, 40));
+        R.Screen.setViewport(QRect(0, 0, 20, 40));
         R.Screen.Clear(0, 0, 128, 0);
         Surface.EndDraw();
     }
@@ -637,10 +638,10 @@ void TestOmega::surfaceWalkShowsWhatFreshSurfaceShows()
                 R.Screen.Clear(quint8(qRed(Colour)), quint8(qGreen(Colour)), quint8(qBlue(Colour)), 0);
             R.Sheet->DrawTile(X, Y, Tile, 0);
             if (SecondClear) { // a part cleared again, in another colour, between the layers
-                const QRect Whole = R.Screen.Viewport();
-                R.Screen.SetViewport(QRect(5, 5, 12, 9));
+                const QRect Whole = R.Screen.viewport();
+                R.Screen.setViewport(QRect(5, 5, 12, 9));
                 R.Screen.Clear(90, 90, 0, 0);
-                R.Screen.SetViewport(Whole);
+                R.Screen.setViewport(Whole);
             }
             R.Sheet->DrawTile(X + 7, Y - 20, Tile + 12, 0); // partly outside the rectangle at times
             On.EndDraw();
@@ -664,8 +665,8 @@ void TestOmega::clearAfterDrawsEqualsPlainFill()
     // A clear of the viewport cleared last with the same colour fills again only what was drawn
     // since; the back buffer must still equal a plain fill followed by the plain drawing rule.
     Rig R;
-    const QImage &Texture = R.Sheet->Texture();
-    QImage Expected = R.Screen.BackBuffer().copy();
+    const QImage &Texture = R.Sheet->texture();
+    QImage Expected = R.Screen.backBuffer().copy();
     std::mt19937 Random(11);
     auto Pick = [&Random](int Count) { return int(Random() % unsigned(Count)); };
     const QRect Viewports[] = {QRect(0, 0, 479, 211), QRect(0, 0, 479, 211), QRect(30, 20, 100, 60)};
@@ -674,7 +675,7 @@ void TestOmega::clearAfterDrawsEqualsPlainFill()
         const int What = Pick(10);
         if (What == 0) {
             Viewport = Viewports[Pick(3)];
-            R.Screen.SetViewport(Viewport);
+            R.Screen.setViewport(Viewport);
         } else if (What <= 3) {
             const QRgb Colour = Pick(4) == 0 ? qRgb(0, 0, 129) : DarkBlue;
             R.Screen.Clear(quint8(qRed(Colour)), quint8(qGreen(Colour)), quint8(qBlue(Colour)), 0);
@@ -686,11 +687,11 @@ void TestOmega::clearAfterDrawsEqualsPlainFill()
             R.Screen.ScaleX = R.Screen.ScaleY = Scale;
             const int X = Pick(140) - 20;
             const int Y = Pick(70) - 20;
-            const QRect Tile = R.Sheet->TileRect(Pick(264));
-            R.Screen.DrawImage(Texture, Tile, X, Y);
+            const QRect Tile = R.Sheet->tileRect(Pick(264));
+            R.Screen.drawImage(Texture, Tile, X, Y);
             referenceDraw(Expected, Viewport, Texture, Tile, X, Y, Scale, Scale);
         }
-        if (R.Screen.BackBuffer() != Expected)
+        if (R.Screen.backBuffer() != Expected)
             QFAIL(qPrintable(u"step %1: the back buffer differs from the plain rule"_s.arg(Step)));
     }
 }
@@ -704,11 +705,11 @@ void TestOmega::timerFirstTickAndCap()
     Now = 4000;
     Timer.SetEnabled(true); // the reading taken here is the first tick's previous one
     Now += 16;
-    Timer.Tick();
+    Timer.tick();
     Now += 100; // exactly the cap
-    Timer.Tick();
+    Timer.tick();
     Now += 60'000; // a stall of a minute
-    Timer.Tick();
+    Timer.tick();
     QCOMPARE(Seen, (QList<float>{0.016f, 0.1f, 0.1f}));
 }
 
@@ -724,12 +725,12 @@ void TestOmega::timerReadingIsTakenBeforeHandler()
     };
     Timer.SetEnabled(true);
     Now += 10;
-    Timer.Tick();
+    Timer.tick();
     Now += 10;
-    Timer.Tick();
+    Timer.tick();
     QCOMPARE(Seen, (QList<float>{0.010f, 0.040f}));
     Timer.SetEnabled(false);
-    Timer.Tick();
+    Timer.tick();
     QCOMPARE(Seen.size(), 2);
 }
 

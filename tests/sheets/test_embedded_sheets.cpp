@@ -81,7 +81,7 @@ void TestEmbeddedSheets::itemsShareOneCopy()
 {
     TOmegaScreen Screen;
     TOmegaImageList List;
-    LoadSheets(List);
+    loadSheets(List);
     List.SetOmegaScreen(&Screen);
     Screen.InitDevice();
     QCOMPARE(List.ImageList.Count(), int(SheetTable.size()));
@@ -92,7 +92,7 @@ void TestEmbeddedSheets::itemsShareOneCopy()
         QCOMPARE(Item.PictureHeight, SheetTable[size_t(Index)].Height);
         // Picture and texture are the read-only embedded pixels themselves, not copies.
         QCOMPARE(Item.Picture.constBits(), embeddedSheet(Index).constBits());
-        QCOMPARE(Item.Texture().constBits(), Item.Picture.constBits());
+        QCOMPARE(Item.texture().constBits(), Item.Picture.constBits());
     }
 }
 
@@ -101,7 +101,7 @@ void TestEmbeddedSheets::otherPictureGetsItsOwnTexture()
     // A picture put into an item in place of the prepared one has its texture made from it.
     TOmegaScreen Screen;
     TOmegaImageList List;
-    LoadSheets(List);
+    loadSheets(List);
     QImage Own(64, 96, QImage::Format_RGB32);
     Own.fill(qRgb(0, 0, 0));
     Own.setPixel(3, 4, qRgb(9, 8, 7));
@@ -111,9 +111,9 @@ void TestEmbeddedSheets::otherPictureGetsItsOwnTexture()
     const TImageListItem &Item = List.ImageList[2];
     QCOMPARE(Item.PictureWidth, 64);
     QCOMPARE(Item.PictureHeight, 96);
-    QCOMPARE(Item.Texture(), makeTexture(Own, qRgb(0, 0, 0), true));
-    QCOMPARE(Item.Texture().pixel(3, 4), qRgb(9, 8, 7));
-    QCOMPARE(Item.Texture().pixel(0, 0), 0u);
+    QCOMPARE(Item.texture(), makeTexture(Own, qRgb(0, 0, 0), true));
+    QCOMPARE(Item.texture().pixel(3, 4), qRgb(9, 8, 7));
+    QCOMPARE(Item.texture().pixel(0, 0), 0u);
 }
 
 QTEST_GUILESS_MAIN(TestEmbeddedSheets)

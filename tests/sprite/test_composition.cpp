@@ -115,12 +115,12 @@ void TestComposition::drawnOverFollowsTheOrder()
 void TestComposition::soldierTakesAndGivesComposition()
 {
     TOmegaImageList Sheets;
-    LoadSheets(Sheets);
+    loadSheets(Sheets);
     TOmegaSprite Engine;
     tZolnierz *S = Engine.Create<tZolnierz>(Sheets);
     Composition Value = Composition::fromFirstFrames(24, 36, -1, 300);
     Value.setLayer(Layer::Weapon, -1, -1);
-    S->SetComposition(Value);
+    S->setComposition(Value);
     QCOMPARE(S->BodySheet, 0);
     QCOMPARE(S->BodyFrame, 24);
     QCOMPARE(S->FaceSheet, 1);
@@ -129,7 +129,7 @@ void TestComposition::soldierTakesAndGivesComposition()
     QCOMPARE(S->ShieldSheet, 3);
     QCOMPARE(S->ShieldFrame, 300);
     QCOMPARE(S->Image(), &Sheets.ImageList[0]);
-    QCOMPARE(S->GetComposition(), Value);
+    QCOMPARE(S->composition(), Value);
 }
 
 QTEST_GUILESS_MAIN(TestComposition)

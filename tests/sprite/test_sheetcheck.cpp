@@ -45,6 +45,8 @@ private Q_SLOTS:
     void folderRefusedWholeByOneFile();
     void folderProblems_data();
     void folderProblems();
+    void notices_data();
+    void notices();
 };
 
 void TestSheetCheck::refused_data()
@@ -195,6 +197,80 @@ void TestSheetCheck::folderProblems()
     const SheetFolderRead Read = readSheetFolder(Path);
     QVERIFY(Read.Problem);
     QCOMPARE(sheetProblemText(*Read.Problem), message.arg(Path));
+}
+
+void TestSheetCheck::notices_data()
+{
+    using Files = QMap<QString, QByteArray>;
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("english"); // %1: the folder
+    QTest::addColumn<QStringList>("polish");
+    QTest::addColumn<bool>("refused");
+    const QByteArray Good = encoded(filled(384, 64, qRgb(200, 10, 10)));
+    const auto notTaken = [](const QString &File, const QString &Sheet) {
+        return QStringList{u"%1/"_s + File + u": not taken; a sheet is read only from a file named exactly "_s + Sheet,
+                           u"Plik %1/"_s + File + u" pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie "_s + Sheet};
+    };
+    // Partly transparent: alpha 128 at (5, 3) and 1 at (0, 40); 254 at (383, 63); 0 and 255 are
+    // not partial.
+    QImage Partial = filled(384, 64, qRgba(10, 20, 30, 255), QImage::Format_ARGB32);
+    Partial.setPixel(5, 3, qRgba(10, 20, 30, 128));
+    Partial.setPixel(0, 40, qRgba(10, 20, 30, 1));
+    Partial.setPixel(383, 63, qRgba(10, 20, 30, 254));
+    Partial.setPixel(7, 7, qRgba(10, 20, 30, 0));
+    const QString PartialEnglish = u"%1/twarze.png: partly transparent pixels, drawn opaque: 3 (the first at x 5, y 3)"_s;
+    const QString PartialPolish = u"Arkusz %1/twarze.png ma piksele częściowo przezroczyste, rysowane jako "
+                                  "nieprzezroczyste; ich liczba: 3 (pierwszy: x 5, y 3)"_s;
+
+    const QStringList Upper = notTaken(u"KORPUS.PNG"_s, u"korpus.png"_s);
+    QTest::newRow("upper case alone") << Files{{u"KORPUS.PNG"_s, Good}} << QStringList{Upper[0]}
+                                      << QStringList{Upper[1]} << true;
+    QTest::newRow("upper case beside the sheet") << Files{{u"korpus.png"_s, Good}, {u"KORPUS.PNG"_s, Good}}
+                                                 << QStringList{Upper[0]} << QStringList{Upper[1]} << false;
+    const QStringList Jpeg = notTaken(u"twarze.jpg"_s, u"twarze.png"_s);
+    const QStringList Bare = notTaken(u"Bron"_s, u"bron.png"_s);
+    const QStringList Bmp = notTaken(u"tarcze.Bmp"_s, u"tarcze.png"_s);
+    QTest::newRow("other formats and none, in name order")
+        << Files{{u"korpus.png"_s, Good}, {u"twarze.jpg"_s, Good}, {u"Bron"_s, Good}, {u"tarcze.Bmp"_s, Good}}
+        << QStringList{Bare[0], Bmp[0], Jpeg[0]} << QStringList{Bare[1], Bmp[1], Jpeg[1]} << false;
+    QTest::newRow("other names say nothing")
+        << Files{{u"korpus.png"_s, Good}, {u"korpusy.png"_s, Good}, {u"korpus.png.bak"_s, Good},
+                 {u"korpus.roles"_s, Good}, {u"stary korpus.png"_s, Good}, {u"notatki.txt"_s, Good}}
+        << QStringList() << QStringList() << false;
+    QTest::newRow("partly transparent") << Files{{u"twarze.png"_s, encoded(Partial)}}
+                                        << QStringList{PartialEnglish} << QStringList{PartialPolish} << false;
+    QTest::newRow("fully transparent and opaque only")
+        << Files{{u"twarze.png"_s, encoded(filled(384, 64, qRgba(0, 0, 0, 0), QImage::Format_ARGB32))}}
+        << QStringList() << QStringList() << false;
+    QTest::newRow("both kinds") << Files{{u"twarze.png"_s, encoded(Partial)}, {u"Twarze.png"_s, Good}}
+        << QStringList{notTaken(u"Twarze.png"_s, u"twarze.png"_s)[0], PartialEnglish}
+        << QStringList{notTaken(u"Twarze.png"_s, u"twarze.png"_s)[1], PartialPolish} << false;
+}
+
+void TestSheetCheck::notices()
+{
+    using Files = QMap<QString, QByteArray>;
+    QFETCH(Files, files);
+    QFETCH(QStringList, english);
+    QFETCH(QStringList, polish);
+    QFETCH(bool, refused);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    for (auto File = files.cbegin(); File != files.cend(); ++File)
+        writeFile(Folder.filePath(File.key()), File.value());
+    const SheetFolderRead Read = readSheetFolder(Folder.path());
+    QCOMPARE(bool(Read.Problem), refused);
+    QStringList English, Polish;
+    for (const SheetNotice &Notice : Read.Notices) {
+        English << sheetNoticeText(Notice);
+        Polish << sheetNoticeTextPolish(Notice);
+    }
+    for (QString &Line : english)
+        Line = Line.arg(Folder.path());
+    for (QString &Line : polish)
+        Line = Line.arg(Folder.path());
+    QCOMPARE(English, english);
+    QCOMPARE(Polish, polish);
 }
 
 QTEST_GUILESS_MAIN(TestSheetCheck)

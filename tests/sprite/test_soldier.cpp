@@ -1,6 +1,7 @@
 // The soldier sprite: its start values, the walk cycle, the frame of each layer by phase and
 // direction, each direction's layer order seen on rendered pixels, and the embedded sheets.
 
+#include <preview.h>
 #include <sheets.h>
 #include <zolnierz.h>
 
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = 0xFF000080u;
+constexpr QRgb DarkBlue = preview::BackgroundArgb;
 constexpr int SoldierX = 100;
 constexpr int SoldierY = 50;
 
@@ -90,7 +91,7 @@ struct Rig
         Screen.Clear(0, 0, 128, 0);
         Engine.DrawAll();
     }
-    QRgb at(int X, int Y) const { return Screen.BackBuffer().pixel(SoldierX + X, SoldierY + Y); }
+    QRgb at(int X, int Y) const { return Screen.backBuffer().pixel(SoldierX + X, SoldierY + Y); }
     // Returns the frame number drawn for a layer whose tile lands at body-tile offset Lift.
     int frameShown(Layer Which, int Lift = 0) const
     {
@@ -167,7 +168,7 @@ void TestSoldier::frameNumber()
     QFETCH(double, phase);
     QFETCH(int, direction);
     QFETCH(int, frame);
-    QCOMPARE(tZolnierz::FrameNumber(first, phase, direction), frame);
+    QCOMPARE(tZolnierz::frameNumber(first, phase, direction), frame);
 }
 
 void TestSoldier::moveResetsBeforeStepping_data()
@@ -319,7 +320,7 @@ void TestSoldier::embeddedSheets()
 {
     TOmegaScreen Screen;
     TOmegaImageList List;
-    LoadSheets(List);
+    loadSheets(List);
     List.SetOmegaScreen(&Screen);
     Screen.InitDevice();
     QCOMPARE(List.ImageList.Count(), 4);
@@ -335,7 +336,7 @@ void TestSoldier::embeddedSheets()
         QVERIFY(Item.Transparent);
         QCOMPARE(Item.TransparentColor, qRgb(0, 0, 0));
         QVERIFY(Item.Filepath.isEmpty());
-        QVERIFY(!Item.Texture().isNull());
+        QVERIFY(!Item.texture().isNull());
     }
 }
 

@@ -3,6 +3,7 @@
 // The real main window driven as a user drives it, its preview on a clock that stands still
 // until the test moves it. A test class takes it as its second base, after QObject.
 
+#include <preview.h>
 #include <form1.h>
 #include <manualclock.h>
 #include <zolnierz.h>
@@ -13,7 +14,7 @@
 #include <QTest>
 
 // The preview's background.
-constexpr QRgb DarkBlue = 0xFF000080u;
+constexpr QRgb DarkBlue = preview::BackgroundArgb;
 // The sheet picker's entries, in order.
 enum Sheet { Korpus, Twarze, Bron, Tarcze };
 
@@ -48,7 +49,7 @@ protected:
     {
         Form = new TForm1;
         Now = 1000;
-        Form->OmegaTimer1->SetClock(std::make_unique<ManualClock>(Now));
+        Form->OmegaTimer1->setClock(std::make_unique<ManualClock>(Now));
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form));
         QTRY_COMPARE(QApplication::activeWindow(), Form.data());
@@ -104,7 +105,7 @@ protected:
     void frame(qint64 Milliseconds = 16)
     {
         Now += Milliseconds;
-        Form->OmegaTimer1->Tick();
+        Form->OmegaTimer1->tick();
     }
 
     // Returns the lines of the character list, in order.
@@ -119,7 +120,7 @@ protected:
     // Returns the surface's rectangle of the back buffer after the last frame.
     QImage drawnSurface() const
     {
-        return Form->OmegaScreen1->BackBuffer().copy(0, 0, Form->OmegaSurface1->Width,
+        return Form->OmegaScreen1->backBuffer().copy(0, 0, Form->OmegaSurface1->Width,
                                                      Form->OmegaSurface1->Height);
     }
 

@@ -8,8 +8,8 @@ class ManualClock final : public TOmegaClock
 {
 public:
     explicit ManualClock(qint64 &Now) : Time(Now) {}
-    qint64 Counts() const override { return Time; }
-    qint64 CountsPerSecond() const override { return 1000; }
+    qint64 counts() const override { return Time; }
+    qint64 countsPerSecond() const override { return 1000; }
 
 private:
     qint64 &Time;

@@ -141,7 +141,7 @@ private:
         // A step that waits runs the event loop, and with it this timer again.
         if (Busy)
             return;
-        const QScopedValueRollback Guard(Busy, true);
+        const QScopedValueRollback guard(Busy, true);
         QWidget *Modal = QApplication::activeModalWidget();
         if (!Modal || !Modal->isVisible())
             return;

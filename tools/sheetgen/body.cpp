@@ -67,6 +67,9 @@ const std::array<Outfit, 22> kOutfits{{
     {Kind::Robe, {220, 214, 200}, {178, 40, 46}, {220, 214, 200}, kBrown, {220, 214, 200}, {178, 40, 46}, kGold, 0},
     {Kind::Robe, {132, 92, 60}, {176, 150, 100}, {132, 92, 60}, kDarkBrown, {132, 92, 60}, {190, 166, 116}, kBrass, 1},
 }};
+// One row of the sheet per entry: the sheet table's row count and this table must agree.
+static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(kOutfits)>>
+              == kSheets[size_t(spritelayout::Layer::Body)].Rows);
 
 struct Mats {
     int main, under, legs, boots, gloves, leather, metal;

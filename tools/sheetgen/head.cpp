@@ -72,6 +72,9 @@ const std::array<Head, 29> kHeads{{
     {kBrownSkin, {146, 66, 46}, Fringe::Sweep, 7, 11, 20, 23, 2, Top::None, Tail::None, Beard::None, {220, 190, 90}, kEyeDark},
     {kLight, {80, 148, 92}, Fringe::Spiky, 7, 11, 16, 19, 1, Top::Crest, Tail::None, Beard::None, kNone, kEyeDark},
 }};
+// One row of the sheet per entry: the sheet table's row count and this table must agree.
+static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(kHeads)>>
+              == kSheets[size_t(spritelayout::Layer::Face)].Rows);
 
 // Skull rows (bob 0) and their columns, seen from the front or behind: centred on x 15.5.
 constexpr int kSkullTop = 9;

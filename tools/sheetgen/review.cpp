@@ -42,16 +42,16 @@ QImage figures(unsigned seed)
     screen.Height = 2 * kFigures * kCellH * kZoom;
     TOmegaImageList sheets;
     sheets.SetOmegaScreen(&screen);
-    LoadSheets(sheets);
+    loadSheets(sheets);
     screen.InitDevice();
     screen.ScaleX = screen.ScaleY = float(kZoom);
     for (int floor = 0; floor < 2; ++floor) {
         const int band = kFigures * kCellH * kZoom;
-        screen.SetViewport(QRect(0, floor * band, screen.Width, band));
+        screen.setViewport(QRect(0, floor * band, screen.Width, band));
         const auto &c = kFloors[static_cast<std::size_t>(floor)];
         screen.Clear(c[0], c[1], c[2], 255);
     }
-    screen.SetViewport(QRect(0, 0, screen.Width, screen.Height));
+    screen.setViewport(QRect(0, 0, screen.Width, screen.Height));
 
     TOmegaSprite engine;
     auto *soldier = engine.Create<tZolnierz>(sheets);
@@ -69,7 +69,7 @@ QImage figures(unsigned seed)
                     soldier->Draw();
                 }
     }
-    return screen.BackBuffer();
+    return screen.backBuffer();
 }
 
 QImage sheetPrint(int index)

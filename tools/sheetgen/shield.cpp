@@ -64,6 +64,9 @@ const std::array<Shield, 26> kShields{{
     {Shape::Crested, kDarkS, kSteelS, kSteelS, Charge::Cross, false},
     {Shape::Crested, kWhiteS, kGreenS, kGoldS, Charge::Bend, false},
 }};
+// One row of the sheet per entry: the sheet table's row count and this table must agree.
+static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(kShields)>>
+              == kSheets[size_t(spritelayout::Layer::Shield)].Rows);
 
 // Half-widths of a shape's rows, top to bottom, for the full (front) width.
 std::vector<int> rows(Shape s)

@@ -87,6 +87,9 @@ const std::array<Weapon, 33> kWeapons{{
     {Type::Staff, kPaleWood, kPaleWood, kPaleWood, 13, Head::Crook, 0},
     {Type::Staff, kDarkWood, kDarkWood, kBone, 12, Head::Skull, 0},
 }};
+// One row of the sheet per entry: the sheet table's row count and this table must agree.
+static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(kWeapons)>>
+              == kSheets[size_t(spritelayout::Layer::Weapon)].Rows);
 
 class Painter {
 public:
@@ -160,14 +163,14 @@ private:
     }
 
     int shear(int u) const { return tilt_ * (u / 2); }
-    int X(int u, int v) const { return hand_.x + v + shear(u); }
-    int Y(int u) const { return hand_.y - u; }
+    int xAt(int u, int v) const { return hand_.x + v + shear(u); }
+    int yAt(int u) const { return hand_.y - u; }
 
-    void px(int u, int v, int mat, int tone) { t_.put(X(u, v), Y(u), mat, tone); }
+    void px(int u, int v, int mat, int tone) { t_.put(xAt(u, v), yAt(u), mat, tone); }
     // A span across the frame at row u, shaded left light to right dark on the screen.
     void cyl(int u, int v0, int v1, int mat, int shift = 0)
     {
-        t_.spanCyl(Y(u), X(u, std::min(v0, v1)), X(u, std::max(v0, v1)), mat, shift);
+        t_.spanCyl(yAt(u), xAt(u, std::min(v0, v1)), xAt(u, std::max(v0, v1)), mat, shift);
     }
     // The same with v counted towards the out side.
     void cylOut(int u, int o0, int o1, int mat, int shift = 0) { cyl(u, o0 * out_, o1 * out_, mat, shift); }

@@ -1,8 +1,8 @@
 #pragma once
 
-// A set of output files that appear together or not at all: each is written to a temporary
-// file in its own folder, and only when every one is written and flushed to disk do they take
-// their names, one after the other. Until then no file of those names is created or changed;
+// The staged output set (the exporter's outputs): a set of output files that appear together or
+// not at all. Each is written to a temporary file in its own folder, and only when every one is
+// written and flushed to disk do they take their names, one after the other. Until then no file of those names is created or changed;
 // an error, or dropping the set uncommitted, removes the temporaries. Like QSaveFile, but for
 // many files at once without holding a descriptor open for each.
 
@@ -17,7 +17,7 @@
 class QIODevice;
 class QTemporaryFile;
 
-namespace taliworexport {
+namespace fileio {
 
 // An output that could not be written or put in place; what() names the file and the cause,
 // in English.
@@ -53,4 +53,4 @@ private:
     std::vector<std::unique_ptr<Staged>> Files;
 };
 
-} // namespace taliworexport
+} // namespace fileio

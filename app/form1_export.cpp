@@ -1,31 +1,25 @@
 // The menu's exports: the soldier as it is dressed, or every line of the list, as atlas pages
 // (PNG and JSON), and the soldier's walk as an animated GIF; all at the preview's scale, drawn
-// from the sheets in use, and written through the exporter's safe save.
+// from the sheets in use, and written through fileio/'s staged output set.
 
 #include <form1.h>
 
 #include <exporter.h>
 #include <listfile.h>
 #include <listreader.h>
+#include <sheets.h>
+#include <usermessage.h>
 #include <zolnierz.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
 
 #include <cmath>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace taliworexport;
 
 namespace {
-
-// A list that cannot be exported, in the window's words around the reader's own.
-class EListExportError : public std::runtime_error
-{
-public:
-    explicit EListExportError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
-};
 
 // Returns the file name chosen without the extension Extension, the prefix the exporter writes
 // under; a name with another extension keeps it and gets the exporter's own after it.
@@ -39,14 +33,14 @@ QString prefixOf(const QString &FileName, const QString &Extension)
 
 } // namespace
 
-int TForm1::ExportScale() const
+int TForm1::exportScale() const
 {
     // The screen holds 1, 2 or 4 once a scale has been chosen, and 1 before.
     const int Scale = int(std::lrint(OmegaScreen1->ScaleX));
     return isExportScale(Scale) ? Scale : 1;
 }
 
-bool TForm1::AskExportFile(const QString &Extension)
+bool TForm1::askExportFile(const QString &Extension)
 {
     ExportDialog1->DefaultExt = Extension;
     ExportDialog1->Filter = u"*.%1|*.%1"_s.arg(Extension);
@@ -60,48 +54,49 @@ bool TForm1::AskExportFile(const QString &Extension)
 
 void TForm1::MenuExportCharacterClick(QObject *)
 {
-    if (!AskExportFile(u"png"_s))
+    if (!askExportFile(u"png"_s))
         return;
     ExportOptions Options;
     Options.Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
-    CharacterRenderer Renderer(ExportScale(), OmegaImageList1.get());
-    (void)exportCompositions({Soldier->GetComposition()}, Renderer, Options);
+    CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
+    (void)exportCompositions({Soldier->composition()}, Renderer, Options);
 }
 
 void TForm1::MenuExportListClick(QObject *)
 {
     if (ComboBox2->count() == 0)
-        throw EListExportError(u"Lista jest pusta: nie ma czego eksportować"_s);
+        throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
     QStringList Lines;
     for (int Index = 0; Index < ComboBox2->count(); ++Index)
         Lines.append(ComboBox2->itemText(Index));
-    QByteArray Bytes = ListFileBytes(Lines);
+    QByteArray Bytes = listFileBytes(Lines);
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
     try {
         List = readList(Device, u"lista"_s, sheetRowCounts(*OmegaImageList1));
     } catch (const EListFileError &Error) {
-        throw EListExportError(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
+        // A list that cannot be exported, in the window's words around the reader's own.
+        throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
                                    .arg(Error.problem()));
     }
-    if (!AskExportFile(u"png"_s))
+    if (!askExportFile(u"png"_s))
         return;
     ExportOptions Options;
     Options.Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
-    CharacterRenderer Renderer(ExportScale(), OmegaImageList1.get());
+    CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
     (void)exportCompositions(List, Renderer, Options);
 }
 
 void TForm1::MenuExportGifClick(QObject *)
 {
-    if (!AskExportFile(u"gif"_s))
+    if (!askExportFile(u"gif"_s))
         return;
-    CharacterRenderer Renderer(ExportScale(), OmegaImageList1.get());
-    const GifAnimation Walk = walkAnimation(Renderer, Soldier->GetComposition());
-    OutputSet Files;
+    CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
+    const GifAnimation Walk = walkAnimation(Renderer, Soldier->composition());
+    fileio::OutputSet Files;
     Files.write(ExportDialog1->FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
     Files.commit();
 }

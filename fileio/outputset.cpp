@@ -1,4 +1,4 @@
-#include "outputs.h"
+#include "outputset.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace taliworexport {
+namespace fileio {
 
 namespace {
 
@@ -99,4 +99,4 @@ QStringList OutputSet::fileNames() const
     return Names;
 }
 
-} // namespace taliworexport
+} // namespace fileio

@@ -1,0 +1,71 @@
+// The user's own sheets: loading a folder of sheet files in place of the built-in sheets, and
+// going back to the built-in ones.
+
+#include <application.h>
+#include <form1.h>
+
+#include <sheetcheck.h>
+#include <sheets.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Returns the folder's notices in Polish, one a line, each a sentence.
+QString noticeLines(const QList<SheetNotice> &Notices)
+{
+    QStringList Lines;
+    for (SheetNotice Shown : Notices) {
+        Shown.File = QDir::toNativeSeparators(Shown.File);
+        const QString Line = sheetNoticeTextPolish(Shown);
+        Lines << (Line.endsWith(u'.') ? Line : Line + u'.');
+    }
+    return Lines.join(u'\n');
+}
+
+} // namespace
+
+void TForm1::useSheets(const SheetPictures &Pictures)
+{
+    ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets);
+    // The names stay; the picker shows the new picture of the sheet it shows. The soldier's
+    // layers keep their sheets and first frames: a frame past a shorter sheet's end draws its
+    // last tile.
+    if (ComboBox1->currentIndex() >= 0)
+        showSheet(ComboBox1->currentIndex());
+}
+
+void TForm1::MenuLoadSheetsClick(QObject *)
+{
+    if (FolderDialog1->Folder.isEmpty())
+        FolderDialog1->Folder = QCoreApplication::applicationDirPath();
+    if (!FolderDialog1->Execute(this))
+        return;
+    // Every file is checked before any sheet changes: one bad file leaves all four as they are.
+    const SheetFolderRead Read = readSheetFolder(FolderDialog1->Folder);
+    if (Read.Problem) {
+        SheetProblem Shown = *Read.Problem;
+        Shown.File = QDir::toNativeSeparators(Shown.File);
+        const QString Problem = sheetProblemTextPolish(Shown);
+        throw EUserMessage(Read.Notices.isEmpty() ? Problem
+                                                 : withClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
+    }
+    useSheets(Read.Pictures);
+    // The sheets are in use; what the user may not have meant is said after.
+    if (!Read.Notices.isEmpty()) {
+        QMessageBox Box(QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,
+                        noticeLines(Read.Notices), QMessageBox::Ok, this);
+        // File names may hold anything, markup included.
+        Box.setTextFormat(Qt::PlainText);
+        Box.exec();
+    }
+}
+
+void TForm1::MenuRestoreSheetsClick(QObject *)
+{
+    useSheets({});
+}

@@ -1,0 +1,19 @@
+#include "start.h"
+
+#include "application.h"
+#include "form1.h"
+
+#include <QMetaObject>
+
+void applyStartOptions(TForm1 &Form, const StartOptions &Options, const SheetPictures &Sheets)
+{
+    if (!Options.SheetsFolder.isEmpty())
+        guard([&] { Form.useSheets(Sheets); });
+    if (Options.ListFile.isEmpty())
+        return;
+    // Queued, so that it runs in the message loop after the window has been shown: a message
+    // then stands over the window, as it does for the menu's command.
+    QMetaObject::invokeMethod(
+        &Form, [&Form, File = Options.ListFile] { guard([&] { Form.openListFile(File); }); },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The one safe save of a single file, widget-free: the list file is its user, and whatever else
+// must replace a user's file without ever leaving a mix of old and new or losing it.
+
+#include <QByteArray>
+#include <QString>
+
+namespace fileio {
+
+// How a save ended. The callers turn the two failures into their own messages.
+enum class SaveResult {
+    Saved,
+    CannotCreate, // the file cannot be created, opened for writing or put in place
+    WriteFailed,  // the bytes could not all be written
+};
+
+// Writes Bytes to FileName, replacing any file of that name without asking.
+// The bytes go to a new file in the same folder, which takes the old file's owner, group and
+// mode and then its place, only once all of them are written and flushed to disk, so a failed
+// write leaves the old file as it was. Where that replace would lose something or cannot be
+// done, the old file is written over in place (and flushed to disk), keeping its owner, group,
+// mode and links; a failure part way then leaves it with the bytes written so far. That happens
+// when the owner or group cannot be given to the new file, the file has more than one link, the
+// folder is sticky and belongs, as the file does, to someone else, the folder takes no new file,
+// the disk fills before the new file is whole, or the new file cannot be renamed into place.
+// A symbolic link is followed: the file it leads to is replaced.
+[[nodiscard]] SaveResult saveFile(const QString &FileName, const QByteArray &Bytes);
+
+} // namespace fileio
