@@ -37,7 +37,7 @@ struct ExportOptions
     // When set, called on the exporting thread each time outputs are ready in their temporary
     // files: Done of Total steps, a step being one page (its PNG and JSON) or one GIF, pages
     // first. Done reaches Total just before the files take their names.
-    std::function<void(int Done, int Total)> Progress;
+    std::function<void(int Done, int Total)> Progress = {};
     // When set, read between the pieces of work: once it holds true the export stops with
     // EExportCancelled, and no file is created or changed. May be set from any thread.
     const std::atomic<bool> *Cancel = nullptr;

@@ -772,7 +772,8 @@ void TestMenu::exportListWritesEveryLine()
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     const QImage Atlas(Folder->filePath(u"druzyna.png"_s));
-    QCOMPARE(Atlas.size(), QSize(12 * 32, 3 * 48));
+    // Side by side: three characters of 12 frames on one row.
+    QCOMPARE(Atlas.size(), QSize(3 * 12 * 32, 48));
     const QJsonArray Characters = QJsonDocument::fromJson(bytesOf(Folder->filePath(u"druzyna.json"_s)))
                                       .object()[u"characters"_s].toArray();
     QStringList Lines;

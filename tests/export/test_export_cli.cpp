@@ -173,8 +173,8 @@ void TestExportCli::diskFullPartWay()
 
 void TestExportCli::moreFilesThanDescriptors()
 {
-    // 120 GIFs and two pages, all ready before any takes its name, by a process that may hold
-    // only 32 files open at once.
+    // 120 GIFs and a page, all ready before any takes its name, by a process that may hold only
+    // 32 files open at once.
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
     QByteArray List;
@@ -191,7 +191,7 @@ void TestExportCli::moreFilesThanDescriptors()
     QVERIFY(Process.waitForFinished(60'000));
     QCOMPARE(QString::fromUtf8(Process.readAllStandardError()), QString());
     QCOMPARE(Process.exitCode(), 0);
-    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1 + 4 + 120);
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1 + 2 + 120);
 }
 
 void TestExportCli::writesAndReplaces()
@@ -208,7 +208,8 @@ void TestExportCli::writesAndReplaces()
     QCOMPARE(R.Out, u"hero.png\nhero.json\nhero-0.gif\nhero-1.gif\n"_s);
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{u"hero-0.gif"_s, u"hero-1.gif"_s, u"hero.json"_s, u"hero.png"_s, u"lista.txt"_s}));
-    QCOMPARE(QImage(Folder.filePath(u"hero.png"_s)).size(), QSize(12 * 32 * 2, 2 * 48 * 2));
+    // The two characters side by side.
+    QCOMPARE(QImage(Folder.filePath(u"hero.png"_s)).size(), QSize(2 * 12 * 32 * 2, 48 * 2));
     // A replaced file keeps its permissions.
     // Owner, group and others (0x7077), not the bits for this process (0x0700).
     QCOMPARE(QFile::permissions(Folder.filePath(u"hero.png"_s)) & 0x7077,
