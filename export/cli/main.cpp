@@ -1,4 +1,4 @@
-// taliwor-export LIST.txt --out PREFIX [--scale 1|2|4] [--gif] [--sheets FOLDER]
+// taliwor-export LIST.txt --out PREFIX [--scale 1|2|4] [--gif] [--sheets FOLDER] [--jobs N]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
 // missing or unreadable list. On any error no output file is created or changed, and the
 // folders of PREFIX that the run made are removed.
@@ -26,6 +26,8 @@ namespace {
 
 constexpr int BadInput = 2;
 constexpr int OutputFailed = 1;
+// More workers than any machine this runs on has processors only cost threads and memory.
+constexpr int MaxJobs = 256;
 
 int complain(const QString &Message, int Status)
 {
@@ -87,7 +89,12 @@ int main(int argc, char *argv[])
                                     "twarze.png, bron.png and tarcze.png there replaces the built-in "
                                     "sheet of that name, and the list is checked against them."_s,
                                     u"FOLDER"_s);
-    Parser.addOptions({Out, Scale, Gif, Sheets});
+    const QCommandLineOption Jobs(u"jobs"_s,
+                                  u"Draw and encode on N workers at once (default: one for each "
+                                  "processor this process may run on). The files are the same "
+                                  "whatever N."_s,
+                                  u"N"_s);
+    Parser.addOptions({Out, Scale, Gif, Sheets, Jobs});
     Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
 
     const auto usageError = [&](const QString &Message) {
@@ -119,6 +126,13 @@ int main(int argc, char *argv[])
     if (ScaleText != u"1"_s && ScaleText != u"2"_s && ScaleText != u"4"_s)
         return usageError(u"--scale is 1, 2 or 4, not '%1'"_s.arg(ScaleText));
     Options.Scale = ScaleText.toInt();
+    if (Parser.isSet(Jobs)) {
+        bool Number = false;
+        const int Count = Parser.value(Jobs).toInt(&Number);
+        if (!Number || Count < 1 || Count > MaxJobs)
+            return usageError(u"--jobs is a whole number from 1 to %1, not '%2'"_s.arg(MaxJobs).arg(Parser.value(Jobs)));
+        Options.Jobs = Count;
+    }
 
     // Own sheets: every file found is checked before anything is read or written.
     TOmegaImageList OwnSheets;

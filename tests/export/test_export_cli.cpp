@@ -89,6 +89,10 @@ void TestExportCli::refusedAndNothingChanged_data()
                                           << u"sub: is a folder, not a list file\n"_s;
     QTest::newRow("scale 3") << Good << (Plain + QStringList{u"--scale"_s, u"3"_s}) << 2
                              << u"taliwor-export: --scale is 1, 2 or 4, not '3'"_s + TryHelp;
+    QTest::newRow("jobs 0") << Good << (Plain + QStringList{u"--jobs"_s, u"0"_s}) << 2
+                            << u"taliwor-export: --jobs is a whole number from 1 to 256, not '0'"_s + TryHelp;
+    QTest::newRow("jobs not a number") << Good << (Plain + QStringList{u"--jobs"_s, u"4x"_s}) << 2
+                                       << u"taliwor-export: --jobs is a whole number from 1 to 256, not '4x'"_s + TryHelp;
     QTest::newRow("no --out") << Good << QStringList{u"lista.txt"_s} << 2
                               << u"taliwor-export: --out PREFIX is required"_s + TryHelp;
     QTest::newRow("no list") << Good << QStringList{u"--out"_s, u"hero"_s} << 2
@@ -202,7 +206,7 @@ void TestExportCli::writesAndReplaces()
     writeFile(Folder.filePath(u"hero.png"_s), "an older export");
     QVERIFY(QFile::setPermissions(Folder.filePath(u"hero.png"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
-    const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--scale"_s, u"2"_s, u"--gif"_s}, Folder.path());
+    const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--scale"_s, u"2"_s, u"--gif"_s, u"--jobs"_s, u"2"_s}, Folder.path());
     QCOMPARE(R.Err, QString());
     QCOMPARE(R.Status, 0);
     QCOMPARE(R.Out, u"hero.png\nhero.json\nhero-0.gif\nhero-1.gif\n"_s);
@@ -268,7 +272,7 @@ void TestExportCli::help()
     QCOMPARE(R.Status, 0);
     QCOMPARE(R.Err, QString());
     QVERIFY(R.Out.startsWith(u"Usage: "_s));
-    for (const QString &Part : {u"LIST.txt"_s, u"--out <PREFIX>"_s, u"--scale <1|2|4>"_s, u"--gif"_s, u"PREFIX-1.png"_s})
+    for (const QString &Part : {u"LIST.txt"_s, u"--out <PREFIX>"_s, u"--scale <1|2|4>"_s, u"--gif"_s, u"--jobs <N>"_s, u"PREFIX-1.png"_s})
         QVERIFY2(R.Out.contains(Part), qPrintable(Part));
 }
 
