@@ -22,6 +22,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
+
+#include <gif_lib.h>
 
 #include <atomic>
 #include <cstring>
@@ -170,6 +173,8 @@ private Q_SLOTS:
     void gifReadsBack_data();
     void gifReadsBack();
     void gifOfManyColoursIsQuantised();
+    void gifStoresChangedRectangles_data();
+    void gifStoresChangedRectangles();
 };
 
 void TestExportAtlas::walkTimingFromTheSoldier()
@@ -489,6 +494,111 @@ void TestExportAtlas::gifOfManyColoursIsQuantised()
             if (Source.alpha() != 0 && X >= 4 && X < 28 && Y >= 20 && Y < 44)
                 QCOMPARE(Read, First.pixelColor(X - X % 2, Y - Y % 2));
         }
+}
+
+void TestExportAtlas::gifStoresChangedRectangles_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("growing");
+    QTest::addColumn<QSet<int>>("disposals");
+    // A walk takes pixels away at every step: each frame is cleared after it is shown.
+    const QSet<int> Cleared{DISPOSE_BACKGROUND};
+    QTest::newRow("all layers, 1:1") << u"24 12 36 48"_s << 1 << false << Cleared;
+    QTest::newRow("last rows, 2:1") << u"252 336 384 300"_s << 2 << false << Cleared;
+    QTest::newRow("body alone, 4:1") << u"0 -1 -1 -1"_s << 4 << false << Cleared;
+    // Squares that grow from step to step: those frames are left in place for the next.
+    QTest::newRow("growing squares, 2:1") << u"0 -1 -1 -1"_s << 2 << true << QSet<int>{DISPOSE_DO_NOT, DISPOSE_BACKGROUND};
+}
+
+void TestExportAtlas::gifStoresChangedRectangles()
+{
+    // Decoded with giflib and composed as GIF89a says (each frame drawn over the canvas, its
+    // transparent pixels keeping what is there; after it, its rectangle cleared to transparent
+    // or left): every frame shown is exactly the rendered one, twice over, as the loop comes
+    // round again; and frames store less than the whole picture.
+    QFETCH(QString, line);
+    QFETCH(int, scale);
+    QFETCH(bool, growing);
+    QFETCH(QSet<int>, disposals);
+    const Composition Value = *Composition::fromCharacterLine(line);
+    // One body row whose steps are red squares of 8, 16 and 24 pixels from one corner, and
+    // another colour in each direction.
+    QImage Sheet(384, 32, QImage::Format_RGB32);
+    Sheet.fill(Qt::black);
+    for (int Tile = 0; Tile < 12; ++Tile)
+        for (int Y = 0; Y < (Tile % 3 + 1) * 8; ++Y)
+            for (int X = 0; X < (Tile % 3 + 1) * 8; ++X)
+                Sheet.setPixel(Tile * 32 + 4 + X, 4 + Y, qRgb(200, 40 + Tile / 3 * 50, 30));
+    TOmegaImageList Sheets;
+    TImageListItem &Item = Sheets.Add();
+    Item.Name = u"growing"_s;
+    Item.Picture = Sheet;
+    CharacterRenderer Renderer(scale, growing ? &Sheets : nullptr);
+    QByteArray Bytes;
+    {
+        QBuffer Device(&Bytes);
+        QVERIFY(Device.open(QIODevice::WriteOnly));
+        writeGif(walkAnimation(Renderer, Value), Device);
+    }
+    struct Reading
+    {
+        const QByteArray *Bytes;
+        qsizetype At = 0;
+    } From{&Bytes};
+    const auto readBytes = [](GifFileType *File, GifByteType *To, int Length) {
+        auto *R = static_cast<Reading *>(File->UserData);
+        const int Count = int(std::min<qsizetype>(Length, R->Bytes->size() - R->At));
+        std::memcpy(To, R->Bytes->constData() + R->At, size_t(Count));
+        R->At += Count;
+        return Count;
+    };
+    int Error = 0;
+    GifFileType *File = DGifOpen(&From, readBytes, &Error);
+    QVERIFY(File);
+    const auto closeFile = qScopeGuard([&] { DGifCloseFile(File, &Error); });
+    QCOMPARE(DGifSlurp(File), GIF_OK);
+    const QSize Size = Renderer.frameSize();
+    QCOMPARE(QSize(File->SWidth, File->SHeight), Size);
+    QCOMPARE(File->ImageCount, 4 * GifCyclesPerDirection * 3);
+    const ColorMapObject *Map = File->SColorMap;
+    QVERIFY(Map);
+    const QImage Row = Renderer.renderRow(Value);
+
+    QImage Canvas(Size, QImage::Format_RGBA8888);
+    Canvas.fill(Qt::transparent);
+    qint64 Stored = 0;
+    QSet<int> Disposals;
+    for (int Round = 0; Round < 2; ++Round)
+        for (int Index = 0; Index < File->ImageCount; ++Index) {
+            const SavedImage &Image = File->SavedImages[Index];
+            GraphicsControlBlock Control{};
+            QCOMPARE(DGifSavedExtensionToGCB(File, Index, &Control), GIF_OK);
+            const GifImageDesc &Desc = Image.ImageDesc;
+            QVERIFY(QRect(QPoint(0, 0), Size).contains(QRect(Desc.Left, Desc.Top, Desc.Width, Desc.Height)));
+            for (int Y = 0; Y < Desc.Height; ++Y)
+                for (int X = 0; X < Desc.Width; ++X) {
+                    const int Pixel = Image.RasterBits[Y * Desc.Width + X];
+                    if (Pixel == Control.TransparentColor)
+                        continue;
+                    QVERIFY(Pixel < Map->ColorCount);
+                    const GifColorType C = Map->Colors[Pixel];
+                    Canvas.setPixelColor(Desc.Left + X, Desc.Top + Y, QColor(C.Red, C.Green, C.Blue));
+                }
+            const int Step = Index % 3;
+            const int Frame = spritelayout::directionOffset(spritelayout::Directions[size_t(Index / 6)]) + Step;
+            const QImage Expected = Row.copy(QRect(QPoint(Frame * Size.width(), 0), Size));
+            QVERIFY2(Canvas == Expected, qPrintable(u"frame %1 of round %2 is not character frame %3"_s.arg(Index).arg(Round).arg(Frame)));
+            Stored += qint64(Desc.Width) * Desc.Height;
+            Disposals.insert(Control.DisposalMode);
+            if (Control.DisposalMode == DISPOSE_BACKGROUND)
+                for (int Y = Desc.Top; Y < Desc.Top + Desc.Height; ++Y)
+                    std::memset(Canvas.scanLine(Y) + qsizetype(Desc.Left) * 4, 0, size_t(Desc.Width) * 4);
+            else
+                QCOMPARE(Control.DisposalMode, DISPOSE_DO_NOT);
+        }
+    QCOMPARE(Disposals, disposals);
+    QVERIFY(Stored < 2 * qint64(File->ImageCount) * Size.width() * Size.height() * 3 / 4);
 }
 
 QTEST_GUILESS_MAIN(TestExportAtlas)
