@@ -145,7 +145,7 @@ QImage newPagePicture(QSize Size)
 }
 
 void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
-                 const AtlasLayout &Layout, int Page, int Row, QImage &Picture)
+                 const AtlasLayout &Layout, int Page, int Row, const PixelRows &Picture)
 {
     const qsizetype First = Layout.firstLine(Page) + qsizetype(Row) * Layout.across();
     const qsizetype End = std::min(First + Layout.across(), Layout.firstLine(Page) + Layout.linesOnPage(List.size(), Page));
@@ -153,10 +153,10 @@ void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
         Renderer.renderRow(List[Line], Picture, Layout.characterOrigin(Line));
     // The places a short last row leaves empty: transparent, as uncovered pixels are.
     const int Drawn = int(End - First) * Layout.blockWidth();
-    if (Drawn < Picture.width()) {
+    if (Drawn < Picture.Size.width()) {
         const int Top = Row * Layout.blockHeight();
         for (int Y = Top; Y < Top + Layout.blockHeight(); ++Y)
-            std::memset(Picture.scanLine(Y) + qsizetype(Drawn) * 4, 0, size_t(Picture.width() - Drawn) * 4);
+            std::memset(Picture.row(Y) + qsizetype(Drawn) * 4, 0, size_t(Picture.Size.width() - Drawn) * 4);
     }
 }
 
@@ -166,8 +166,9 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
     AtlasPage Result;
     Result.Picture = newPagePicture(Layout.pageSize(List.size(), Page));
     const int Rows = pageRows(Layout, List.size(), Page);
+    const PixelRows Target = PixelRows::of(Result.Picture);
     for (int Row = 0; Row < Rows; ++Row)
-        drawPageRow(Renderer, List, Layout, Page, Row, Result.Picture);
+        drawPageRow(Renderer, List, Layout, Page, Row, Target);
     Result.Json = pageJson(Layout, List, Page, ImageName);
     return Result;
 }

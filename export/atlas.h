@@ -140,13 +140,13 @@ QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, i
 // PageDotsPerMeter.
 QImage newPagePicture(QSize Size);
 
-// Draws row Row (0-based) of the characters of page Page of List into Picture, a
+// Draws row Row (0-based) of the characters of page Page of List into Picture, the rows of a
 // Format_RGBA8888 picture of the page's size, each at its place in Layout; the places of a short
 // last row that no character takes are made transparent. Rows touch disjoint pixels, so that
 // renderers of their own can draw the rows of one page at once.
 // ASSUMPTION: Layout's scale is Renderer's, and Picture has the page's size.
 void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
-                 const AtlasLayout &Layout, int Page, int Row, QImage &Picture);
+                 const AtlasLayout &Layout, int Page, int Row, const PixelRows &Picture);
 
 // Returns the number of rows of characters on page Page of Count characters.
 constexpr int pageRows(const AtlasLayout &Layout, qsizetype Count, int Page)

@@ -48,9 +48,12 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
     const Workers Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs());
-    // Worker 0 draws with Renderer, each other worker with a sibling of its own.
+    const AtlasLayout Layout(Renderer.scale());
+    // Worker 0 draws with Renderer, each other worker with a sibling of its own; a step runs on
+    // no more workers than it has pieces (the rows of the fullest page, the GIFs of a batch).
+    const qsizetype MostPieces = std::max<qsizetype>(pageRows(Layout, List.size(), 0), Options.Gif ? List.size() : 0);
     std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
-    for (int Worker = 1; Worker < Pool.count(); ++Worker)
+    for (int Worker = 1; Worker < std::min<qsizetype>(Pool.count(), MostPieces); ++Worker)
         Siblings.push_back(Renderer.sibling());
     const auto rendererOf = [&](int Worker) -> CharacterRenderer & {
         return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
@@ -60,7 +63,6 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             throw EExportCancelled();
     };
 
-    const AtlasLayout Layout(Renderer.scale());
     const int Pages = Layout.pageCount(List.size());
     const int Total = Pages + (Options.Gif ? int(List.size()) : 0);
     int Done = 0;
@@ -95,9 +97,10 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             QImage Picture = newPagePicture(Layout.pageSize(List.size(), Page));
             if (Picture.isNull())
                 throw std::bad_alloc();
+            const PixelRows Target = PixelRows::of(Picture);
             Pool.forEach(pageRows(Layout, List.size(), Page), [&](qsizetype Row, int Worker) {
                 checkCancel();
-                drawPageRow(rendererOf(Worker), List, Layout, Page, int(Row), Picture);
+                drawPageRow(rendererOf(Worker), List, Layout, Page, int(Row), Target);
             });
             checkCancel();
             Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
