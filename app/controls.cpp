@@ -477,8 +477,28 @@ bool TSaveDialog::Execute(QWidget *Parent)
     Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     // A filter shows its description alone: "*.txt", not "*.txt (*.txt)".
     Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    Dialog.setNameFilters(nameFilters());
+    const QStringList Filters = nameFilters();
+    Dialog.setNameFilters(Filters);
     Dialog.setDefaultSuffix(DefaultExt);
+    if (FilterIndex >= 1 && FilterIndex <= Filters.size())
+        Dialog.selectNameFilter(Filters[FilterIndex - 1]);
+    // Qt names a filter by its description alone when the details are hidden.
+    const QStringList Parts = Filter.split(u'|');
+    const auto indexOf = [&](const QString &Shown) {
+        for (qsizetype Index = 0; Index < Filters.size(); ++Index)
+            if (Shown == Filters[Index] || (2 * Index < Parts.size() && Shown == Parts[2 * Index]))
+                return Index;
+        return qsizetype(-1);
+    };
+    QObject::connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&](const QString &Chosen) {
+        const qsizetype Index = indexOf(Chosen);
+        const QString Pattern = Index >= 0 && 2 * Index + 1 < Parts.size() ? Parts[2 * Index + 1] : QString();
+        if (Pattern.startsWith(u"*."_s) && !Pattern.contains(u';') && Pattern.count(u'*') == 1)
+            Dialog.setDefaultSuffix(Pattern.mid(2));
+    });
     offer(Dialog, InitialDir, FileName);
-    return choose(Dialog, FileName);
+    if (!choose(Dialog, FileName))
+        return false;
+    FilterIndex = int(indexOf(Dialog.selectedNameFilter())) + 1;
+    return true;
 }

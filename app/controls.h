@@ -234,4 +234,8 @@ public:
     QString FileName;
     QString DefaultExt;
     QString Filter;
+    // The file type shown, counted from 1 in Filter's pairs; after Execute, the one the user
+    // chose. Picking a type whose pattern is one "*.ext" makes ext the extension a name typed
+    // without one gets.
+    int FilterIndex = 1;
 };

@@ -3,7 +3,9 @@
 #include "application.h"
 
 #include <preview.h>
+#include <sheetroles.h>
 #include <sheets.h>
+#include <viewmath.h>
 #include <zolnierz.h>
 
 #include <QFont>
@@ -132,7 +134,7 @@ void TForm1::createControls()
     for (size_t Index = 1; Index < std::size(Chain); ++Index)
         setTabOrder(Chain[Index - 1], Chain[Index]);
     // The sheet picker can be used from the keyboard too, reached after every other control.
-    Image1->setRowHeight(TileSize);
+    Image1->setRowHeight(viewmath::RowHeight);
     setTabOrder(Button3, Image1);
 }
 
@@ -197,11 +199,11 @@ void TForm1::connectHandlers()
     // The keyboard's highlight follows the row last clicked.
     connect(Image1, &TImage::MouseDown, Image1,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int Y) {
-                Image1->setHighlightedRow(Y / TileSize);
+                Image1->setHighlightedRow(viewmath::rowAt(Y));
             });
     // A row chosen from the keyboard is a click on that row.
     connect(Image1, &TImage::rowChosen, this, [this](int Row, Qt::KeyboardModifiers Shift) {
-        guard([&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, Row * TileSize); });
+        guard([&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, viewmath::rowTop(Row)); });
     });
     connect(RadioGroup1, &TRadioGroup::OnClick, this,
             [this] { guard([this] { RadioGroup1Click(RadioGroup1); }); });
@@ -226,7 +228,12 @@ void TForm1::FormCreate(QObject *)
 void TForm1::showSheet(int Index)
 {
     const TImageListItem &Sheet = OmegaImageList1->ImageList[Index];
-    Image1->SetPicture(Sheet.Picture);
+    // Without recolours of the sheet's layer the picture is the sheet's own, as stored.
+    if (Soldier && Sheet.Roles && int(Sheet.Roles->layer()) == Index
+        && Soldier->Colours.anyIn(Sheet.Roles->layer()))
+        Image1->SetPicture(colourroles::recolouredSheet(Sheet.Picture, *Sheet.Roles, Soldier->Colours));
+    else
+        Image1->SetPicture(Sheet.Picture);
     Image1->resize(Sheet.PictureWidth, Sheet.PictureHeight);
 }
 
@@ -239,9 +246,12 @@ void TForm1::FormShow(QObject *)
     showSheet(0);
 
     Soldier = OmegaSprite1->Create<tZolnierz>(*OmegaImageList1);
-    // Integer halving truncates toward zero; the result reaches the sprite as a float.
-    Soldier->SetX(float((OmegaSurface1->Width - Soldier->Image()->TileWidth) / 2 - preview::MarginX));
-    Soldier->SetY(float((OmegaSurface1->Height - Soldier->Image()->TileHeight) / 2 - preview::MarginY));
+    // Centred as the scale control centres it, at 1:1: (extent - tile) div 2 less the margin,
+    // integer halving truncating toward zero; the result reaches the sprite as a float.
+    Soldier->SetX(float(viewmath::centredPosition(OmegaSurface1->Width, Soldier->Image()->TileWidth,
+                                                  1.0f, viewmath::MarginX)));
+    Soldier->SetY(float(viewmath::centredPosition(OmegaSurface1->Height, Soldier->Image()->TileHeight,
+                                                  1.0f, viewmath::MarginY)));
 
     OmegaTimer1->SetEnabled(true);
 }

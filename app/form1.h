@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colourwindow.h"
 #include "controls.h"
 
 #include <omegaimagelist.h>
@@ -15,9 +16,14 @@
 #include <QLabel>
 #include <QList>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
+
+namespace taliworexport {
+struct ExportOptions;
+}
 
 // The main window: the parameter controls on the right, the preview of the walking soldier and
 // the sheet picker on the left. The picker, view and list handlers are defined beside the
@@ -80,8 +86,12 @@ public:
     void ComboBox2Click(QObject *Sender);
     void Button3Click(QObject *Sender);
 
-    // Shows sheet Index of the image list in Image1, at the picture's own size.
+    // Shows sheet Index of the image list in Image1, at the picture's own size, with the
+    // soldier's recolours of its layer.
     void showSheet(int Index);
+    // Shows the soldier's recolours everywhere but the preview, which draws them from the next
+    // frame on: in the sheet picker's picture and in the colour window (app/form1_colours.cpp).
+    void coloursChanged();
 
     // The menu bar's items (app/form1_menu.cpp), each connected to its handler below.
     QMenu *MenuFile;
@@ -93,8 +103,13 @@ public:
     QAction *MenuLoadSheets;
     QAction *MenuRestoreSheets;
     QAction *MenuQuit;
+    QMenu *MenuCharacter;
+    QAction *MenuColours;
     QMenu *MenuHelp;
     QAction *MenuAbout;
+
+    // The colour window, made when first asked for (app/form1_colours.cpp).
+    QPointer<TColourWindow> ColourWindow1;
 
     // The dialogs of the menu's commands, in the style of SaveDialog1.
     std::unique_ptr<TOpenDialog> OpenDialog1;
@@ -113,6 +128,8 @@ public:
     void MenuExportCharacterClick(QObject *Sender);
     void MenuExportListClick(QObject *Sender);
     void MenuExportGifClick(QObject *Sender);
+    // The soldier's colours (app/form1_colours.cpp).
+    void MenuColoursClick(QObject *Sender);
     // Leaving and the program's description (app/form1_menu.cpp).
     void MenuQuitClick(QObject *Sender);
     void MenuAboutClick(QObject *Sender);
@@ -132,6 +149,12 @@ private:
     // Shows ExportDialog1 for a file of type Extension ("png", "gif"). Returns true when the
     // user confirmed a name.
     bool askExportFile(const QString &Extension);
+    // Shows ExportDialog1 with the export formats as its file types, the one chosen last in
+    // this run offered first. Returns true when the user confirmed a name, with Options' prefix
+    // and format set from the name and the file type.
+    bool askExportFormat(taliworexport::ExportOptions &Options);
+    // The file type of the export formats chosen last, from 1 (as FilterIndex counts).
+    int ExportFormatIndex = 1;
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;

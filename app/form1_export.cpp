@@ -1,6 +1,7 @@
-// The menu's exports: the soldier as it is dressed, or every line of the list, as atlas pages
-// (PNG and JSON), and the soldier's walk as an animated GIF; all at the preview's scale, drawn
-// from the sheets in use, and written through fileio/'s staged output set.
+// The menu's exports: the soldier as it is dressed, or every line of the list, in the format
+// chosen among the dialog's file types (atlas pages, Godot, Tiled, RPG Maker), and the soldier's
+// walk as an animated GIF; all at the preview's scale, drawn from the sheets in use, and
+// written through fileio/'s staged output set.
 
 #include <form1.h>
 
@@ -14,7 +15,9 @@
 #include <QBuffer>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 using namespace taliworexport;
@@ -31,6 +34,23 @@ QString prefixOf(const QString &FileName, const QString &Extension)
     return FileName;
 }
 
+// The export formats as the export dialog offers them, in its list of file types, each with
+// the extension of the file the user names.
+struct OfferedFormat
+{
+    QStringView Name;
+    Format Which;
+    QStringView Extension;
+};
+constexpr OfferedFormat ExportFormats[] = {
+    {u"Atlas PNG + JSON", Format::Atlas, u"png"},
+    {u"Godot 4", Format::Godot4, u"tres"},
+    {u"Godot 3", Format::Godot3, u"tres"},
+    {u"Tiled", Format::Tiled, u"tsx"},
+    {u"RPG Maker", Format::RpgMaker, u"png"},
+};
+constexpr int ExportFormatCount = int(std::size(ExportFormats));
+
 } // namespace
 
 int TForm1::exportScale() const
@@ -44,6 +64,7 @@ bool TForm1::askExportFile(const QString &Extension)
 {
     ExportDialog1->DefaultExt = Extension;
     ExportDialog1->Filter = u"*.%1|*.%1"_s.arg(Extension);
+    ExportDialog1->FilterIndex = 1;
     if (ExportDialog1->InitialDir.isEmpty())
         ExportDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
     // The last name stays offered only for the same kind of file.
@@ -52,12 +73,34 @@ bool TForm1::askExportFile(const QString &Extension)
     return ExportDialog1->Execute(this);
 }
 
+bool TForm1::askExportFormat(ExportOptions &Options)
+{
+    QStringList Filter;
+    for (const OfferedFormat &Offered : ExportFormats)
+        Filter << Offered.Name.toString() << u"*."_s + Offered.Extension.toString();
+    ExportDialog1->Filter = Filter.join(u'|');
+    ExportDialog1->FilterIndex = std::clamp(ExportFormatIndex, 1, ExportFormatCount);
+    const OfferedFormat &Offered = ExportFormats[ExportDialog1->FilterIndex - 1];
+    ExportDialog1->DefaultExt = Offered.Extension.toString();
+    if (ExportDialog1->InitialDir.isEmpty())
+        ExportDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
+    // The last name stays offered only for the same kind of file.
+    if (!ExportDialog1->FileName.endsWith(u'.' + Offered.Extension.toString(), Qt::CaseInsensitive))
+        ExportDialog1->FileName.clear();
+    if (!ExportDialog1->Execute(this))
+        return false;
+    ExportFormatIndex = std::clamp(ExportDialog1->FilterIndex, 1, ExportFormatCount);
+    const OfferedFormat &Chosen = ExportFormats[ExportFormatIndex - 1];
+    Options.Prefix = prefixOf(ExportDialog1->FileName, Chosen.Extension.toString());
+    Options.Formats = {Chosen.Which};
+    return true;
+}
+
 void TForm1::MenuExportCharacterClick(QObject *)
 {
-    if (!askExportFile(u"png"_s))
-        return;
     ExportOptions Options;
-    Options.Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
+    if (!askExportFormat(Options))
+        return;
     CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
     (void)exportCompositions({Soldier->composition()}, Renderer, Options);
 }
@@ -82,10 +125,9 @@ void TForm1::MenuExportListClick(QObject *)
         throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
                                    .arg(Error.problem()));
     }
-    if (!askExportFile(u"png"_s))
-        return;
     ExportOptions Options;
-    Options.Prefix = prefixOf(ExportDialog1->FileName, u"png"_s);
+    if (!askExportFormat(Options))
+        return;
     CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
     (void)exportCompositions(List, Renderer, Options);
 }

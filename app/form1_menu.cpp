@@ -55,6 +55,11 @@ void TForm1::createMenu()
     MenuQuit = addItem(MenuFile, u"Zakończ"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), "MenuQuit",
                        [this] { MenuQuitClick(MenuQuit); });
 
+    MenuCharacter = menuBar()->addMenu(u"Pos&tać"_s);
+    MenuCharacter->setObjectName(u"MenuCharacter"_s);
+    MenuColours = addItem(MenuCharacter, u"Kolory…"_s, QKeySequence(Qt::CTRL | Qt::Key_K),
+                          "MenuColours", [this] { MenuColoursClick(MenuColours); });
+
     MenuHelp = menuBar()->addMenu(u"Pomo&c"_s);
     MenuHelp->setObjectName(u"MenuHelp"_s);
     MenuAbout = addItem(MenuHelp, u"O programie"_s, {}, "MenuAbout",

@@ -32,24 +32,19 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "== machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# Starts a fresh Xvfb on the first free display from :43 on and exports DISPLAY and
+# Starts a fresh Xvfb on a display it picks itself (-displayfd: it writes the number once it is
+# ready to take clients, so no two runs can race for one display) and exports DISPLAY and
 # TALIWOR_BENCH_XPID (the probes read the server's CPU time from its /proc entry).
 start_xvfb() {
-    local number
-    display=
-    for number in $(seq 43 59); do
-        if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-            display=:$number
-            break
-        fi
-    done
-    [ -n "$display" ] || { echo "no free display among :43 to :59" >&2; exit 1; }
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    local number=
+    rm -f "$work/xvfb-display"
+    mkfifo "$work/xvfb-display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/xvfb-display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-        sleep 0.05
-    done
+    # The number, or nothing when the server ends before it is ready; bounded either way.
+    read -r -t 10 number <"$work/xvfb-display" || true
+    [ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    display=:$number
     export QT_QPA_PLATFORM=xcb DISPLAY=$display TALIWOR_BENCH_XPID=$xvfb_pid
 }
 stop_xvfb() {

@@ -50,6 +50,9 @@ void TForm1::ComboBox2Click(QObject *)
     Soldier->FaceFrame = StrToInt(Fields[1]);
     Soldier->WeaponFrame = StrToInt(Fields[2]);
     Soldier->ShieldFrame = StrToInt(Fields[3]);
+    // The line's colour tokens replace every recolour; a line without any clears them.
+    Soldier->Colours = lineRecolours(Fields);
+    coloursChanged();
 }
 
 void TForm1::Button3Click(QObject *)

@@ -64,7 +64,7 @@ std::optional<QString> lineProblem(QByteArrayView Bytes, const SheetRowCounts &R
         if (Fields[Index].isEmpty())
             return u"empty field %1: fields are separated by single blanks, with none at the "
                    "start or the end of the line"_s.arg(Index + 1);
-    if (Fields.size() != spritelayout::LayerCount)
+    if (Fields.size() < spritelayout::LayerCount)
         return u"%1 fields; a line holds exactly 4 (body face weapon shield), separated by "
                "single blanks"_s.arg(Fields.size());
     std::array<int, spritelayout::LayerCount> Frames{};
@@ -74,7 +74,19 @@ std::optional<QString> lineProblem(QByteArrayView Bytes, const SheetRowCounts &R
         if (!Problem.isEmpty())
             return Problem;
     }
+    // Colour tokens follow the numbers, one per recoloured role.
+    colourroles::Recolours Colours;
+    for (qsizetype Field = spritelayout::LayerCount; Field < Fields.size(); ++Field) {
+        colourroles::TokenProblem Why = colourroles::TokenProblem::Form;
+        const auto Token = colourroles::parseToken(Fields[Field], &Why);
+        if (Token && Colours.colour(Token->Where, Token->Role))
+            return colourroles::tokenProblemText(Fields[Field], colourroles::TokenProblem::Twice);
+        if (!Token)
+            return colourroles::tokenProblemText(Fields[Field], Why);
+        Colours.set(Token->Where, Token->Role, Token->Colour);
+    }
     Out.append(Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]));
+    Out.back().setRecolours(Colours);
     return std::nullopt;
 }
 

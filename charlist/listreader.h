@@ -10,10 +10,13 @@
 //   byte-order mark at the very start is allowed and skipped;
 // - lines that end in LF or CR LF, the last one with or without its end; an empty file is an
 //   empty list;
-// - each line at most MaxListLineBytes bytes, not empty, holding exactly four fields
-//   "body face weapon shield" separated by single blanks (U+0020), none at the start or the end
-//   of the line; a tab, like any other character, is no separator and makes its field no
-//   integer;
+// - each line at most MaxListLineBytes bytes, not empty, holding four fields
+//   "body face weapon shield" and then any number of colour tokens "layer.role=#rrggbb", all
+//   separated by single blanks (U+0020), none at the start or the end of the line; a tab, like
+//   any other character, is no separator and makes its field no integer;
+// - each token a known layer (body, face, weapon, shield), one of its roles, and a colour of #
+//   and six lower-case hex digits; no role twice in a line (colourroles::parseToken). A role the
+//   line's variant does not paint is allowed;
 // - each field an integer as the window reads one ('+' or '-', then ASCII digits, leading zeros
 //   allowed, within 32 bits), and either -1 (no variant) or the first frame of a row that exists
 //   in its layer's sheet: a whole multiple of 12 below 12 x the sheet's row count;
@@ -36,8 +39,9 @@ class QIODevice;
 // The largest list file read, in bytes.
 inline constexpr qint64 MaxListFileBytes = 4 * 1024 * 1024;
 // The longest line read, in bytes, without its line end. A valid line in plain form takes at
-// most 4 x 11 + 3 bytes; the rest is room for the signs and leading zeros the window accepts.
-inline constexpr qint64 MaxListLineBytes = 256;
+// most 4 x 11 + 3 bytes, and a token of each of the 19 roles at most 19 x 22 more; the rest is
+// room for the signs and leading zeros the window accepts.
+inline constexpr qint64 MaxListLineBytes = 1024;
 
 // A list file refused by the reader. what() is "<file>:<line>: <problem>", or "<file>: <problem>"
 // for a fault of the file as a whole, in UTF-8, English; <file> is the name as given.

@@ -15,11 +15,24 @@ namespace viewmath {
 inline constexpr int RowHeight = spritelayout::TileSize;
 using spritelayout::FramesPerRow;
 
-// Returns the first frame of the variant row under pixel row Y of a sheet (Y >= 0): the row is
-// Y div 32, truncating toward zero, and its first frame is the row times 12.
+// Returns the variant row under pixel row Y of a sheet (Y >= 0): Y div 32, truncating toward
+// zero.
+constexpr int rowAt(int Y)
+{
+    return Y / RowHeight;
+}
+
+// Returns the top pixel row of variant row Row of a sheet.
+constexpr int rowTop(int Row)
+{
+    return Row * RowHeight;
+}
+
+// Returns the first frame of the variant row under pixel row Y of a sheet (Y >= 0): the row
+// times 12.
 constexpr int firstFrameAt(int Y)
 {
-    return Y / RowHeight * FramesPerRow;
+    return rowAt(Y) * FramesPerRow;
 }
 
 // Returns the frame offset of the walking direction of item Item of the direction group

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -64,73 +65,103 @@ QString pageStem(const QString &Prefix, int Page, int PageCount)
     return PageCount == 1 ? Prefix : u"%1-%2"_s.arg(Prefix).arg(Page + 1);
 }
 
-QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, int Page,
-                    const QString &ImageName)
+int charactersPerPage(int Scale)
 {
-    const int Scale = Layout.scale();
-    const qsizetype First = Layout.firstLine(Page);
-    const qsizetype Count = Layout.linesOnPage(List.size(), Page);
-    const QSize PageSize = Layout.pageSize(List.size(), Page);
-    const int Tile = spritelayout::TileSize * Scale;
-    const auto Durations = walkStepMilliseconds();
+    return AtlasLayout(0, Scale).perPage();
+}
 
-    JsonText Frames;
-    JsonText Animations;
-    JsonText Characters;
-    JsonText Tags;
-    for (qsizetype Index = 0; Index < Count; ++Index) {
-        const qsizetype Line = First + Index;
-        const Composition &Value = List[Line];
-        const int FirstKey = int(Index) * FramesPerCharacter;
-        for (int F = 0; F < FramesPerCharacter; ++F) {
-            const int Step = stepOfFrame(F);
-            const QRect At = Layout.frameRect(Line, F);
-            Frames.raw(FirstKey + F == 0 ? "\n        \"" : ",\n        \"").number(FirstKey + F)
-                .raw("\": {\"frame\":").rect(At.x(), At.y(), At.width(), At.height())
-                .raw(",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":").rect(0, 0, At.width(), At.height())
-                .raw(",\"sourceSize\":").size(At.width(), At.height())
-                .raw(",\"duration\":").number(Durations[size_t(Step)])
-                .raw(",\"line\":").number(Line)
-                .raw(",\"direction\":\"").raw(spritelayout::directionName(directionOfFrame(F)))
-                .raw("\",\"step\":").number(Step)
-                .raw(",\"bodyTile\":").rect(BodyOrigin.x() * Scale, BodyOrigin.y() * Scale, Tile, Tile)
-                .raw("}");
-        }
-        for (spritelayout::Direction Which : spritelayout::Directions) {
-            const int From = FirstKey + spritelayout::directionOffset(Which);
-            const int To = From + spritelayout::StepsPerDirection - 1;
-            const QByteArray Name = tagName(Line, Which);
-            const bool FirstTag = Index == 0 && Which == spritelayout::Direction::North;
-            Animations.raw(FirstTag ? "\n        \"" : ",\n        \"").raw(Name).raw("\": [");
-            for (int Key = From; Key <= To; ++Key)
-                Animations.raw(Key == From ? "\"" : ",\"").number(Key).raw("\"");
-            Animations.raw("]");
-            Tags.raw(FirstTag ? "\n            {\"name\":\"" : ",\n            {\"name\":\"").raw(Name)
-                .raw("\",\"from\":").number(From).raw(",\"to\":").number(To)
-                .raw(",\"direction\":\"forward\"}");
-        }
-        const auto Frames4 = Value.firstFrames();
-        Characters.raw(Index == 0 ? "\n        {\"line\":" : ",\n        {\"line\":").number(Line)
-            .raw(",\"characterLine\":").string(Value.toCharacterLine())
-            .raw(",\"firstFrames\":{\"body\":").number(Frames4[0])
-            .raw(",\"face\":").number(Frames4[1])
-            .raw(",\"weapon\":").number(Frames4[2])
-            .raw(",\"shield\":").number(Frames4[3])
-            .raw("},\"from\":").number(FirstKey)
-            .raw(",\"to\":").number(FirstKey + FramesPerCharacter - 1).raw("}");
-    }
-    JsonText Json;
-    Json.raw("{\n    \"frames\": {").raw(Frames.Bytes).raw("\n    },\n")
-        .raw("    \"animations\": {").raw(Animations.Bytes).raw("\n    },\n")
-        .raw("    \"characters\": [").raw(Characters.Bytes).raw("\n    ],\n")
-        .raw("    \"meta\": {\n        \"app\": \"Taliwor\",\n        \"version\": ").string(QStringLiteral(TALIWOR_VERSION))
-        .raw(",\n        \"image\": ").string(ImageName)
-        .raw(",\n        \"format\": \"RGBA8888\",\n        \"size\": ").size(PageSize.width(), PageSize.height())
-        .raw(",\n        \"scale\": \"").number(Scale)
-        .raw("\",\n        \"page\": ").number(Page + 1)
-        .raw(",\n        \"pages\": ").number(Layout.pageCount(List.size()))
-        .raw(",\n        \"frameTags\": [").raw(Tags.Bytes).raw("\n        ]\n    }\n}\n");
-    return std::move(Json.Bytes);
+int pageCount(qsizetype Count, int Scale)
+{
+    return AtlasLayout(Count, Scale).pages();
+}
+
+AtlasLayout::AtlasLayout(qsizetype Count_, int Scale_, DirectionOrder Directions, int Across_)
+    : Count(Count_), Scale(Scale_), Order(std::move(Directions))
+{
+    if (Order.isEmpty() || Order.size() > spritelayout::DirectionCount)
+        throw std::invalid_argument("an export holds one to four directions");
+    const int Fit = MaxPageSize / blockSize().width();
+    if (Across_ > Fit)
+        throw std::invalid_argument("the characters side by side must fit on a page");
+    Across = Across_ > 0 ? Across_ : Fit;
+}
+
+int AtlasLayout::framesPerCharacter() const
+{
+    return int(Order.size()) * spritelayout::StepsPerDirection;
+}
+
+QSize AtlasLayout::frameSize() const
+{
+    return QSize(FrameWidth, FrameHeight) * Scale;
+}
+
+QSize AtlasLayout::blockSize() const
+{
+    return QSize(framesPerCharacter() * frameSize().width(), frameSize().height());
+}
+
+int AtlasLayout::down() const
+{
+    return MaxPageSize / frameSize().height();
+}
+
+spritelayout::Direction AtlasLayout::directionOf(int Frame) const
+{
+    return Order[Frame / spritelayout::StepsPerDirection];
+}
+
+int AtlasLayout::frameOf(spritelayout::Direction Which, int Step) const
+{
+    const qsizetype At = Order.indexOf(Which);
+    return At < 0 ? -1 : int(At) * spritelayout::StepsPerDirection + Step;
+}
+
+int AtlasLayout::pages() const
+{
+    return Count <= perPage() ? 1 : int((Count + perPage() - 1) / perPage());
+}
+
+int AtlasLayout::pageOf(qsizetype Line) const
+{
+    return int(Line / perPage());
+}
+
+qsizetype AtlasLayout::firstLine(int Page) const
+{
+    return qsizetype(Page) * perPage();
+}
+
+qsizetype AtlasLayout::lineCount(int Page) const
+{
+    return std::clamp<qsizetype>(Count - firstLine(Page), 0, perPage());
+}
+
+int AtlasLayout::rows(int Page) const
+{
+    return int((lineCount(Page) + Across - 1) / Across);
+}
+
+QSize AtlasLayout::pageSize(int Page) const
+{
+    const qsizetype On = lineCount(Page);
+    return QSize(int(std::min<qsizetype>(On, Across)) * blockSize().width(), rows(Page) * blockSize().height());
+}
+
+QPoint AtlasLayout::characterOrigin(qsizetype Line) const
+{
+    const qsizetype Index = Line - firstLine(pageOf(Line));
+    return QPoint(int(Index % Across) * blockSize().width(), int(Index / Across) * blockSize().height());
+}
+
+QRect AtlasLayout::frameRect(qsizetype Line, int Frame) const
+{
+    return QRect(characterOrigin(Line) + QPoint(Frame * frameSize().width(), 0), frameSize());
+}
+
+int AtlasLayout::frameKey(qsizetype Line, int Frame) const
+{
+    return int(Line - firstLine(pageOf(Line))) * framesPerCharacter() + Frame;
 }
 
 QImage newPagePicture(QSize Size)
@@ -148,35 +179,123 @@ void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
                  const AtlasLayout &Layout, int Page, int Row, const PixelRows &Picture)
 {
     const qsizetype First = Layout.firstLine(Page) + qsizetype(Row) * Layout.across();
-    const qsizetype End = std::min(First + Layout.across(), Layout.firstLine(Page) + Layout.linesOnPage(List.size(), Page));
+    const qsizetype End = std::min(First + Layout.across(), Layout.firstLine(Page) + Layout.lineCount(Page));
     for (qsizetype Line = First; Line < End; ++Line)
-        Renderer.renderRow(List[Line], Picture, Layout.characterOrigin(Line));
+        Renderer.renderRow(List[Line], Layout.directions(), Picture, Layout.characterOrigin(Line));
     // The places a short last row leaves empty: transparent, as uncovered pixels are.
-    const int Drawn = int(End - First) * Layout.blockWidth();
+    const int Drawn = int(End - First) * Layout.blockSize().width();
     if (Drawn < Picture.Size.width()) {
-        const int Top = Row * Layout.blockHeight();
-        for (int Y = Top; Y < Top + Layout.blockHeight(); ++Y)
+        const int Top = Row * Layout.blockSize().height();
+        for (int Y = Top; Y < Top + Layout.blockSize().height(); ++Y)
             std::memset(Picture.row(Y) + qsizetype(Drawn) * 4, 0, size_t(Picture.Size.width() - Drawn) * 4);
     }
-}
-
-AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List,
-                     const AtlasLayout &Layout, int Page, const QString &ImageName)
-{
-    AtlasPage Result;
-    Result.Picture = newPagePicture(Layout.pageSize(List.size(), Page));
-    const int Rows = pageRows(Layout, List.size(), Page);
-    const PixelRows Target = PixelRows::of(Result.Picture);
-    for (int Row = 0; Row < Rows; ++Row)
-        drawPageRow(Renderer, List, Layout, Page, Row, Target);
-    Result.Json = pageJson(Layout, List, Page, ImageName);
-    return Result;
 }
 
 AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List, int Page,
                      const QString &ImageName)
 {
-    return renderPage(Renderer, List, AtlasLayout(Renderer.scale()), Page, ImageName);
+    return renderPage(Renderer, List, AtlasLayout(List.size(), Renderer.scale()), Page, ImageName);
+}
+
+QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, int Page,
+                    const QString &ImageName)
+{
+    const int Scale = Layout.scale();
+    const qsizetype First = Layout.firstLine(Page);
+    const qsizetype Count = Layout.lineCount(Page);
+    const int PerCharacter = Layout.framesPerCharacter();
+    const int W = Layout.frameSize().width();
+    const int H = Layout.frameSize().height();
+    const int Tile = spritelayout::TileSize * Scale;
+    const auto Durations = walkStepMilliseconds();
+
+    const QSize PageSize = Layout.pageSize(Page);
+    JsonText Frames;
+    JsonText Animations;
+    JsonText Characters;
+    JsonText Tags;
+    for (qsizetype Index = 0; Index < Count; ++Index) {
+        const qsizetype Line = First + Index;
+        const Composition &Value = List[Line];
+        for (int F = 0; F < PerCharacter; ++F) {
+            const int Step = stepOfFrame(F);
+            const QRect At = Layout.frameRect(Line, F);
+            const int Key = Layout.frameKey(Line, F);
+            Frames.raw(Index == 0 && F == 0 ? "\n        \"" : ",\n        \"").number(Key)
+                .raw("\": {\"frame\":").rect(At.x(), At.y(), W, H)
+                .raw(",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":").rect(0, 0, W, H)
+                .raw(",\"sourceSize\":").size(W, H)
+                .raw(",\"duration\":").number(Durations[size_t(Step)])
+                .raw(",\"line\":").number(Line)
+                .raw(",\"direction\":\"").raw(spritelayout::directionName(Layout.directionOf(F)))
+                .raw("\",\"step\":").number(Step)
+                .raw(",\"bodyTile\":").rect(BodyOrigin.x() * Scale, BodyOrigin.y() * Scale, Tile, Tile)
+                .raw("}");
+        }
+        for (qsizetype D = 0; D < Layout.directions().size(); ++D) {
+            const spritelayout::Direction Which = Layout.directions()[D];
+            const int FromFrame = int(D) * spritelayout::StepsPerDirection;
+            const int From = Layout.frameKey(Line, FromFrame);
+            const int To = Layout.frameKey(Line, FromFrame + spritelayout::StepsPerDirection - 1);
+            const QByteArray Name = tagName(Line, Which);
+            const bool FirstTag = Index == 0 && D == 0;
+            Animations.raw(FirstTag ? "\n        \"" : ",\n        \"").raw(Name).raw("\": [");
+            for (int Step = 0; Step < spritelayout::StepsPerDirection; ++Step)
+                Animations.raw(Step == 0 ? "\"" : ",\"").number(Layout.frameKey(Line, FromFrame + Step)).raw("\"");
+            Animations.raw("]");
+            Tags.raw(FirstTag ? "\n            {\"name\":\"" : ",\n            {\"name\":\"").raw(Name)
+                .raw("\",\"from\":").number(From).raw(",\"to\":").number(To)
+                .raw(",\"direction\":\"forward\"}");
+        }
+        const auto Frames4 = Value.firstFrames();
+        Characters.raw(Index == 0 ? "\n        {\"line\":" : ",\n        {\"line\":").number(Line)
+            .raw(",\"characterLine\":").string(Value.toCharacterLine())
+            .raw(",\"firstFrames\":{\"body\":").number(Frames4[0])
+            .raw(",\"face\":").number(Frames4[1])
+            .raw(",\"weapon\":").number(Frames4[2])
+            .raw(",\"shield\":").number(Frames4[3])
+            .raw("}");
+        // Only a recoloured character has the field, so a list without recolours exports the
+        // same bytes as before there were any.
+        if (!Value.recolours().empty()) {
+            Characters.raw(",\"recolours\":{");
+            bool FirstToken = true;
+            for (const colourroles::RoleColour &Each : Value.recolours().list()) {
+                const QString Token = colourroles::tokenText(Each);
+                const qsizetype Equals = Token.indexOf(u'=');
+                Characters.raw(FirstToken ? "" : ",").string(Token.first(Equals)).raw(":").string(Token.sliced(Equals + 1));
+                FirstToken = false;
+            }
+            Characters.raw("}");
+        }
+        Characters.raw(",\"from\":").number(Layout.frameKey(Line, 0))
+            .raw(",\"to\":").number(Layout.frameKey(Line, PerCharacter - 1)).raw("}");
+    }
+    JsonText Json;
+    Json.raw("{\n    \"frames\": {").raw(Frames.Bytes).raw("\n    },\n")
+        .raw("    \"animations\": {").raw(Animations.Bytes).raw("\n    },\n")
+        .raw("    \"characters\": [").raw(Characters.Bytes).raw("\n    ],\n")
+        .raw("    \"meta\": {\n        \"app\": \"Taliwor\",\n        \"version\": ").string(QStringLiteral(TALIWOR_VERSION))
+        .raw(",\n        \"image\": ").string(ImageName)
+        .raw(",\n        \"format\": \"RGBA8888\",\n        \"size\": ").size(PageSize.width(), PageSize.height())
+        .raw(",\n        \"scale\": \"").number(Scale)
+        .raw("\",\n        \"page\": ").number(Page + 1)
+        .raw(",\n        \"pages\": ").number(Layout.pages())
+        .raw(",\n        \"frameTags\": [").raw(Tags.Bytes).raw("\n        ]\n    }\n}\n");
+    return std::move(Json.Bytes);
+}
+
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List,
+                     const AtlasLayout &Layout, int Page, const QString &ImageName, bool WithJson)
+{
+    AtlasPage Result;
+    Result.Picture = newPagePicture(Layout.pageSize(Page));
+    const PixelRows Target = PixelRows::of(Result.Picture);
+    for (int Row = 0; Row < Layout.rows(Page); ++Row)
+        drawPageRow(Renderer, List, Layout, Page, Row, Target);
+    if (WithJson)
+        Result.Json = pageJson(Layout, List, Page, ImageName);
+    return Result;
 }
 
 } // namespace taliworexport

@@ -1,10 +1,14 @@
 #include "exporter.h"
 
+#include "godot.h"
 #include "png.h"
+#include "rpgmaker.h"
+#include "tiled.h"
 #include "workers.h"
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QIODevice>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -28,14 +33,51 @@ QString gifName(const QString &Prefix, qsizetype Line)
 
 } // namespace
 
+namespace {
+
+bool pagesWritten(const QList<Format> &Formats)
+{
+    return std::any_of(Formats.begin(), Formats.end(), [](Format Which) { return Which != Format::RpgMaker; });
+}
+
+std::optional<GodotVersion> godotOf(const QList<Format> &Formats)
+{
+    if (Formats.contains(Format::Godot4))
+        return GodotVersion::Godot4;
+    if (Formats.contains(Format::Godot3))
+        return GodotVersion::Godot3;
+    return std::nullopt;
+}
+
+void checkOptions(const ExportOptions &Options)
+{
+    const QString Problem = combinationProblem(Options.Formats, Options.Directions != defaultDirections());
+    if (!Problem.isEmpty())
+        throw std::invalid_argument(Problem.toStdString());
+}
+
+} // namespace
+
 QStringList exportFileNames(qsizetype Count, const ExportOptions &Options)
 {
     QStringList Names;
-    const int Pages = pageCount(Count, Options.Scale);
-    for (int Page = 0; Page < Pages; ++Page) {
-        const QString Stem = pageStem(Options.Prefix, Page, Pages);
-        Names << Stem + u".png"_s << Stem + u".json"_s;
-    }
+    const AtlasLayout Layout(Count, Options.Scale, Options.Directions);
+    const int Pages = Layout.pages();
+    if (pagesWritten(Options.Formats))
+        for (int Page = 0; Page < Pages; ++Page) {
+            const QString Stem = pageStem(Options.Prefix, Page, Pages);
+            Names << Stem + u".png"_s;
+            if (Options.Formats.contains(Format::Atlas))
+                Names << Stem + u".json"_s;
+            if (Options.Formats.contains(Format::Tiled))
+                Names << Stem + u".tsx"_s;
+        }
+    if (godotOf(Options.Formats))
+        for (qsizetype Line = 0; Line < Count; ++Line)
+            Names << godotResourceName(Options.Prefix, Line);
+    if (Options.Formats.contains(Format::RpgMaker))
+        for (qsizetype Line = 0; Line < Count; ++Line)
+            Names << rpgMakerSheetName(Options.Prefix, Line);
     if (Options.Gif)
         for (qsizetype Line = 0; Line < Count; ++Line)
             Names << gifName(Options.Prefix, Line);
@@ -47,32 +89,54 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
 {
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
-    const Workers Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs());
-    const AtlasLayout Layout(Renderer.scale());
-    // Worker 0 draws with Renderer, each other worker with a sibling of its own; a step runs on
-    // no more workers than it has pieces (the rows of the fullest page, the GIFs of a batch).
-    const qsizetype MostPieces = std::max<qsizetype>(pageRows(Layout, List.size(), 0), Options.Gif ? List.size() : 0);
-    std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
-    for (int Worker = 1; Worker < std::min<qsizetype>(Pool.count(), MostPieces); ++Worker)
-        Siblings.push_back(Renderer.sibling());
-    const auto rendererOf = [&](int Worker) -> CharacterRenderer & {
-        return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
-    };
+    checkOptions(Options);
     const auto checkCancel = [&Options] {
         if (Options.Cancel && Options.Cancel->load())
             throw EExportCancelled();
     };
-
-    const int Pages = Layout.pageCount(List.size());
-    const int Total = Pages + (Options.Gif ? int(List.size()) : 0);
-    int Done = 0;
     fileio::OutputSet Outputs;
-    // Drawing and encoding stay on the workers; writing each piece runs on one more thread while
+    const auto writeBytes = [&Outputs](const QString &Name, const QByteArray &Bytes) {
+        Outputs.write(Name, [&](QIODevice &Device) {
+            if (Device.write(Bytes) != Bytes.size())
+                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
+        });
+    };
+    const auto writePng = [&Outputs](const QString &Name, const QImage &Picture) {
+        Outputs.write(Name, [&](QIODevice &Device) {
+            QImageWriter Writer(&Device, "png");
+            if (!Writer.write(Picture))
+                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Writer.errorString()).toStdString());
+        });
+    };
+    // Declared before the writer below, which uses them until it has finished.
+    const AtlasLayout Layout(List.size(), Renderer.scale(), Options.Directions);
+    const int Pages = Layout.pages();
+    const bool PagesWritten = pagesWritten(Options.Formats);
+    const bool Json = Options.Formats.contains(Format::Atlas);
+    const bool Tiled = Options.Formats.contains(Format::Tiled);
+    const std::optional<GodotVersion> Godot = godotOf(Options.Formats);
+    const bool RpgMaker = Options.Formats.contains(Format::RpgMaker);
+
+    const Workers Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs());
+    // Worker 0 draws with Renderer, each other worker with a sibling of its own; a step runs on
+    // no more workers than it has pieces (the rows of the fullest page, the GIFs of a batch).
+    const qsizetype MostPieces = std::max<qsizetype>(PagesWritten ? Layout.rows(0) : 0, Options.Gif ? List.size() : 0);
+    std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
+    for (qsizetype Worker = 1; Worker < std::min<qsizetype>(Pool.count(), MostPieces); ++Worker)
+        Siblings.push_back(Renderer.sibling());
+    const auto rendererOf = [&](int Worker) -> CharacterRenderer & {
+        return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
+    };
+
+    const int Total = (PagesWritten ? Pages : 0) + (Godot ? 1 : 0) + (RpgMaker ? int(List.size()) : 0)
+                      + (Options.Gif ? int(List.size()) : 0);
+    int Done = 0;
+    // Drawing and encoding run on the workers; writing each piece runs on one more thread while
     // the next piece is made. Only the writer touches Outputs until it has finished. Declared
     // after Outputs, so that a piece still being written on an error finishes before the set
     // removes its temporaries.
     std::future<void> Writing;
-    int Writes = 0; // the steps the piece being written completes
+    int Writes = 0; // the steps that the piece being written completes
     const auto finishWriting = [&] {
         if (!Writing.valid())
             return;
@@ -87,35 +151,48 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         Writes = Steps;
         Writing = std::async(std::launch::async, std::move(Write));
     };
-    for (int Page = 0; Page < Pages; ++Page) {
-        checkCancel();
-        const QString Stem = pageStem(Options.Prefix, Page, Pages);
-        const QString Png = Stem + u".png"_s;
-        auto Json = std::make_shared<QByteArray>(pageJson(Layout, List, Page, QFileInfo(Png).fileName()));
-        std::shared_ptr<QByteArray> Encoded;
-        {
-            QImage Picture = newPagePicture(Layout.pageSize(List.size(), Page));
-            if (Picture.isNull())
-                throw std::bad_alloc();
-            const PixelRows Target = PixelRows::of(Picture);
-            Pool.forEach(pageRows(Layout, List.size(), Page), [&](qsizetype Row, int Worker) {
-                checkCancel();
-                drawPageRow(rendererOf(Worker), List, Layout, Page, int(Row), Target);
-            });
+    if (PagesWritten)
+        for (int Page = 0; Page < Pages; ++Page) {
             checkCancel();
-            Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
+            const QString Stem = pageStem(Options.Prefix, Page, Pages);
+            const QString Png = Stem + u".png"_s;
+            const QString PngName = QFileInfo(Png).fileName();
+            auto Description = std::make_shared<QByteArray>(Json ? pageJson(Layout, List, Page, PngName) : QByteArray());
+            std::shared_ptr<QByteArray> Encoded;
+            {
+                QImage Picture = newPagePicture(Layout.pageSize(Page));
+                if (Picture.isNull())
+                    throw std::bad_alloc();
+                const PixelRows Target = PixelRows::of(Picture);
+                Pool.forEach(Layout.rows(Page), [&](qsizetype Row, int Worker) {
+                    checkCancel();
+                    drawPageRow(rendererOf(Worker), List, Layout, Page, int(Row), Target);
+                });
+                checkCancel();
+                Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
+            }
+            handOff(1, [&, Encoded, Description, Stem, Png, PngName, Page] {
+                writeBytes(Png, *Encoded);
+                if (Json)
+                    writeBytes(Stem + u".json"_s, *Description);
+                if (Tiled)
+                    writeBytes(Stem + u".tsx"_s, tiledTileset(Layout, Page, QFileInfo(Stem).fileName(), PngName));
+            });
         }
-        handOff(1, [&Outputs, Encoded, Json, Stem, Png] {
-            Outputs.write(Png, [&](QIODevice &Device) {
-                if (Device.write(*Encoded) != Encoded->size())
-                    throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Png, Device.errorString()).toStdString());
-            });
-            Outputs.write(Stem + u".json"_s, [&](QIODevice &Device) {
-                if (Device.write(*Json) != Json->size())
-                    throw fileio::EOutputError(u"cannot write %1.json: %2"_s.arg(Stem, Device.errorString()).toStdString());
-            });
+    if (Godot)
+        handOff(1, [&, Version = *Godot] {
+            for (qsizetype Line = 0; Line < List.size(); ++Line) {
+                // Beside its page: the page's own file name is the path relative to it.
+                const QString Page = QFileInfo(pageStem(Options.Prefix, Layout.pageOf(Line), Pages) + u".png"_s).fileName();
+                writeBytes(godotResourceName(Options.Prefix, Line), godotSpriteFrames(Version, Layout, Line, Page));
+            }
         });
-    }
+    if (RpgMaker)
+        for (qsizetype Line = 0; Line < List.size(); ++Line) {
+            checkCancel();
+            auto Sheet = std::make_shared<QImage>(rpgMakerSheet(Renderer, List[Line]));
+            handOff(1, [&, Sheet, Name = rpgMakerSheetName(Options.Prefix, Line)] { writePng(Name, *Sheet); });
+        }
     if (Options.Gif) {
         // A batch of GIFs, one a worker at a time; written while the next batch is made.
         const qsizetype Batch = qsizetype(Pool.count()) * 2;
@@ -124,20 +201,14 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
             Pool.forEach(Count, [&](qsizetype Index, int Worker) {
                 checkCancel();
-                const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index]);
+                const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index], Options.Directions);
                 QBuffer Device(&(*Made)[size_t(Index)]);
                 Device.open(QIODevice::WriteOnly);
                 writeGif(Walk, Device);
             });
-            handOff(int(Count), [&Outputs, Made, First, Prefix = Options.Prefix] {
-                for (size_t Index = 0; Index < Made->size(); ++Index) {
-                    const QByteArray &Bytes = (*Made)[Index];
-                    const QString Name = gifName(Prefix, First + qsizetype(Index));
-                    Outputs.write(Name, [&](QIODevice &Device) {
-                        if (Device.write(Bytes) != Bytes.size())
-                            throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
-                    });
-                }
+            handOff(int(Count), [&, Made, First] {
+                for (size_t Index = 0; Index < Made->size(); ++Index)
+                    writeBytes(gifName(Options.Prefix, First + qsizetype(Index)), (*Made)[Index]);
             });
         }
     }
@@ -149,10 +220,13 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
 }
 
 QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,
-                           const TOmegaImageList *Sheets)
+                           const TOmegaImageList *Sheets, const colourroles::Recolours &Over)
 {
     CharacterRenderer Renderer(Options.Scale, Sheets);
-    const QList<Composition> List = readListFile(ListFile, Renderer.sheetRows());
+    QList<Composition> List = readListFile(ListFile, Renderer.sheetRows());
+    if (!Over.empty())
+        for (Composition &Each : List)
+            Each.setRecolours(Each.recolours().overlaid(Over));
     if (List.isEmpty())
         throw EListFileError(ListFile, 0, u"the list holds no character"_s);
     return exportCompositions(List, Renderer, Options);

@@ -1,14 +1,22 @@
 #pragma once
 
-// The whole export of a list: atlas pages (PNG + JSON) and, when asked, one GIF per character,
-// all written as one set that appears only when every file is ready.
+// The whole export of a list in one or more formats: atlas pages (PNG + JSON), Godot
+// SpriteFrames, Tiled tilesets, RPG Maker sheets and, when asked, one GIF per character, all
+// written as one set that appears only when every file is ready.
 //
-// Files written under Prefix (a path without extension, e.g. "out/hero"):
-//   Prefix.png, Prefix.json          when the list fits on one page;
-//   Prefix-1.png, Prefix-1.json, ... one pair per page (1-based) when it does not;
-//   Prefix-<line>.gif                with Gif, for each line (from 0).
+// Files written under Prefix (a path without extension, e.g. "out/hero"), page by page and then
+// line by line (lines from 0):
+//   Prefix.png                       the page, when the list fits on one (every format but
+//                                    rpgmaker); Prefix-1.png, Prefix-2.png, ... when it does not;
+//   Prefix.json (Prefix-1.json, ...) atlas: each page's JSON;
+//   Prefix.tsx (Prefix-1.tsx, ...)   tiled: each page's tileset;
+//   Prefix-<line>.tres               godot4 or godot3: each character's SpriteFrames;
+//   $<name>-<line>.png               rpgmaker: each character's sheet, in Prefix's folder, where
+//                                    <name> is Prefix's own file name;
+//   Prefix-<line>.gif                with Gif, for each line.
 
 #include "atlas.h"
+#include "formats.h"
 #include "gif.h"
 #include "render.h"
 
@@ -32,11 +40,16 @@ struct ExportOptions
     QString Prefix;
     int Scale = 1;    // 1, 2 or 4
     bool Gif = false; // also one GIF per character
+    QList<Format> Formats{Format::Atlas};
+    // The directions of the atlas, the Godot resources, the tilesets and the GIFs, in order;
+    // RPG Maker sheets have their own (see combinationProblem()).
+    DirectionOrder Directions = defaultDirections();
     // The workers that draw and encode at once; 0 for defaultJobs(), one per processor.
     int Jobs = 0;
     // When set, called on the exporting thread each time outputs are ready in their temporary
-    // files: Done of Total steps, a step being one page (its PNG and JSON) or one GIF, pages
-    // first. Done reaches Total just before the files take their names.
+    // files: Done of Total steps, a step being one page (its PNG and what describes it), the
+    // Godot resources, one RPG Maker sheet or one GIF, in that order. Done reaches Total just
+    // before the files take their names.
     std::function<void(int Done, int Total)> Progress = {};
     // When set, read between the pieces of work: once it holds true the export stops with
     // EExportCancelled, and no file is created or changed. May be set from any thread.
@@ -59,15 +72,19 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
 // Options.Jobs workers at once (the others with renderers of their own, siblings of Renderer);
 // the GIFs likewise, one a worker. Each page is written on a further thread while the next one
 // is drawn, so at most two pages are in memory at a time, and a batch of GIFs as many as twice
-// the workers. Throws fileio::EOutputError, EGifError, EExportCancelled or std::invalid_argument (an
-// empty list); then no file is created or changed.
+// the workers. The files are the same whatever the number of workers. Throws
+// fileio::EOutputError, EGifError, EExportCancelled or std::invalid_argument (an empty list, a
+// combination of formats and directions that combinationProblem() refuses); then no file is
+// created or changed.
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);
 
 // Reads ListFile with the strict list reader against the sheets drawn from (Sheets, or the
-// built-in ones when null) and exports it. Throws EListFileError for the list (an empty one
+// built-in ones when null), lays Over over each line's own recolours (the same list as another
+// army) and exports it. Throws EListFileError for the list (an empty one
 // included), and what exportCompositions throws.
 QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,
-                           const TOmegaImageList *Sheets = nullptr);
+                           const TOmegaImageList *Sheets = nullptr,
+                           const colourroles::Recolours &Over = {});
 
 } // namespace taliworexport

@@ -228,6 +228,12 @@ std::vector<StoredFrame> storedFrames(const GifAnimation &Animation)
 
 GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value)
 {
+    return walkAnimation(Renderer, Value, defaultDirections());
+}
+
+GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value,
+                           const DirectionOrder &Directions)
+{
     const std::vector<QImage> Pictures = framePictures(Renderer, Value);
     GifAnimation Out;
     Out.Size = Renderer.frameSize();
@@ -239,7 +245,7 @@ GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value
         quantise(Pictures, Out, Indexed);
     }
     const auto Delays = walkStepHundredths();
-    for (spritelayout::Direction Which : spritelayout::Directions)
+    for (spritelayout::Direction Which : Directions)
         for (int Cycle = 0; Cycle < GifCyclesPerDirection; ++Cycle)
             for (int Step = 0; Step < spritelayout::StepsPerDirection; ++Step) {
                 const int Frame = spritelayout::directionOffset(Which) + Step;

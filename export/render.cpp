@@ -63,6 +63,7 @@ CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets, b
             Item.TileHeight = From.TileHeight;
             Item.TransparentColor = From.TransparentColor;
             Item.Transparent = From.Transparent;
+            Item.Roles = From.Roles;
             // A sibling's sheets are another renderer's, whose textures were made from exactly
             // these pictures and keys: one copy of their pixels serves every renderer.
             if (ShareTextures && !From.texture().isNull())
@@ -115,14 +116,26 @@ SheetRowCounts CharacterRenderer::sheetRows() const
 
 void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoint TopLeft)
 {
-    if (Target.format() != QImage::Format_RGBA8888)
-        throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
-    renderRow(Value, PixelRows::of(Target), TopLeft);
+    static const DirectionOrder All = defaultDirections();
+    renderRow(Value, All, Target, TopLeft);
 }
 
-void CharacterRenderer::renderRow(const Composition &Value, const PixelRows &Target, QPoint TopLeft)
+void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder &Directions,
+                                  QImage &Target, QPoint TopLeft)
 {
-    if (!QRect(QPoint(0, 0), Target.Size).contains(QRect(TopLeft, rowSize())))
+    if (Target.format() != QImage::Format_RGBA8888)
+        throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
+    renderRow(Value, Directions, PixelRows::of(Target), TopLeft);
+}
+
+void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder &Directions,
+                                  const PixelRows &Target, QPoint TopLeft)
+{
+    if (Directions.isEmpty() || Directions.size() > spritelayout::DirectionCount)
+        throw std::invalid_argument("a row holds one to four directions");
+    const int Frames = int(Directions.size()) * spritelayout::StepsPerDirection;
+    const QSize Drawn(Frames * frameSize().width(), frameSize().height());
+    if (!QRect(QPoint(0, 0), Target.Size).contains(QRect(TopLeft, Drawn)))
         throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
     Rig &R = *Parts;
     tZolnierz &S = *R.Soldier;
@@ -130,8 +143,8 @@ void CharacterRenderer::renderRow(const Composition &Value, const PixelRows &Tar
     R.Surface.BeginDraw();
     // Black, the sheets' own key: no drawn pixel can have it, so what stays black is uncovered.
     R.Screen.Clear(0, 0, 0, 255);
-    for (int Frame = 0; Frame < FramesPerCharacter; ++Frame) {
-        S.Direction = quint8(spritelayout::directionOffset(directionOfFrame(Frame)));
+    for (int Frame = 0; Frame < Frames; ++Frame) {
+        S.Direction = quint8(spritelayout::directionOffset(Directions[Frame / spritelayout::StepsPerDirection]));
         // The phase that rounds to the step, as the walk shows it.
         S.WalkPhase = stepOfFrame(Frame);
         S.SetX(float(Frame * FrameWidth + BodyOrigin.x()));
@@ -142,10 +155,10 @@ void CharacterRenderer::renderRow(const Composition &Value, const PixelRows &Tar
 
     const QImage &Picture = R.Window.Last;
     Q_ASSERT(Picture.size() == rowSize() && Picture.format() == QImage::Format_RGB32);
-    for (int Y = 0; Y < Picture.height(); ++Y) {
+    for (int Y = 0; Y < Drawn.height(); ++Y) {
         const auto *In = reinterpret_cast<const quint32 *>(Picture.constScanLine(Y));
         uchar *Out = Target.row(TopLeft.y() + Y) + qsizetype(TopLeft.x()) * 4;
-        for (int X = 0; X < Picture.width(); ++X, Out += 4) {
+        for (int X = 0; X < Drawn.width(); ++X, Out += 4) {
             const quint32 Pixel = In[X] & 0x00FFFFFFu;
             const uchar Rgba[4] = {uchar(Pixel >> 16), uchar(Pixel >> 8), uchar(Pixel),
                                    uchar(Pixel == 0 ? 0 : 255)};

@@ -4,6 +4,8 @@
 // omega screen and surface, the image list's textures and tZolnierz's layer stacking, on a
 // screen of the renderer's own. Widget-free.
 
+#include "formats.h"
+
 #include <composition.h>
 #include <spritelayout.h>
 
@@ -93,9 +95,14 @@ public:
     // frame's top-left corner at TopLeft, in Target's pixels. Throws std::invalid_argument
     // when Target has another format or the row does not lie inside it.
     void renderRow(const Composition &Value, QImage &Target, QPoint TopLeft);
+    // Draws the frames of Value's directions Directions (at most the four, each once), in that
+    // order, three steps each, side by side as renderRow() does.
+    void renderRow(const Composition &Value, const DirectionOrder &Directions, QImage &Target,
+                   QPoint TopLeft);
     // The same into the rows of a picture; throws std::invalid_argument when the row does not
     // lie inside them.
-    void renderRow(const Composition &Value, const PixelRows &Target, QPoint TopLeft);
+    void renderRow(const Composition &Value, const DirectionOrder &Directions, const PixelRows &Target,
+                   QPoint TopLeft);
     // Returns the 12 frames of Value side by side, as one Format_RGBA8888 picture.
     QImage renderRow(const Composition &Value);
     // Returns frame Frame (0 to 11) of Value alone, as a Format_RGBA8888 picture.

@@ -6,6 +6,7 @@
 #include <omegasprite.h>
 
 #include <cmath>
+#include <numeric>
 
 namespace taliworexport {
 
@@ -51,6 +52,21 @@ std::array<int, spritelayout::StepsPerDirection> walkStepMilliseconds()
 std::array<int, spritelayout::StepsPerDirection> walkStepHundredths()
 {
     return walkStepsIn(100);
+}
+
+WalkAtFrameRate walkAtFrameRate()
+{
+    const auto Milliseconds = walkStepMilliseconds();
+    int Frame = 0;
+    for (int Step : Milliseconds)
+        Frame = std::gcd(Frame, Step);
+    WalkAtFrameRate Walk;
+    if (Frame <= 0)
+        return Walk;
+    Walk.FramesPerSecond = 1000.0 / Frame;
+    for (size_t Step = 0; Step < Milliseconds.size(); ++Step)
+        Walk.StepFrames[Step] = Milliseconds[Step] / Frame;
+    return Walk;
 }
 
 } // namespace taliworexport

@@ -24,4 +24,15 @@ std::array<int, spritelayout::StepsPerDirection> walkStepMilliseconds();
 // Returns the step durations in hundredths of a second, the GIF's unit.
 std::array<int, spritelayout::StepsPerDirection> walkStepHundredths();
 
+// The walk as an engine with one frame rate plays it: the rate, and how many of its frames each
+// step stays up. The rate's frame is the longest that divides every step's whole milliseconds.
+struct WalkAtFrameRate
+{
+    double FramesPerSecond = 0;
+    std::array<int, spritelayout::StepsPerDirection> StepFrames{};
+};
+
+// Returns the walk of walkStepMilliseconds() at its frame rate: 10 a second, steps of 1, 2, 1.
+WalkAtFrameRate walkAtFrameRate();
+
 } // namespace taliworexport

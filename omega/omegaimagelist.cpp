@@ -31,6 +31,16 @@ void TImageListItem::DrawTile(int X, int Y, int Frame, int BlendMode) const
         Screen->drawImage(TextureImage, Tile, X, Y);
 }
 
+void TImageListItem::drawTileFrom(const QImage &Rows, int RowY, int X, int Y, int Frame) const
+{
+    TOmegaScreen *Screen = List.OmegaScreen();
+    if (!Screen || !Screen->IsReady())
+        return;
+    const QRect Tile = tileRect(Frame).translated(0, -RowY);
+    if (!Tile.isEmpty() && Rows.rect().contains(Tile))
+        Screen->drawImage(Rows, Tile, X, Y);
+}
+
 QImage makeTexture(const QImage &Picture, QRgb Key, bool Transparent)
 {
     if (Picture.isNull())
@@ -106,17 +116,21 @@ void TOmegaImageList::makeTextures()
     }
 }
 
-void TOmegaImageList::replacePicture(int Index, const QImage &Picture)
+void TOmegaImageList::replacePicture(int Index, const QImage &Picture,
+                                     std::shared_ptr<const colourroles::SheetRoles> NewRoles)
 {
     TImageListItem &Item = ImageList[Index];
     if (!Screen || !Screen->IsReady()) {
         Item.Picture = Picture;
+        Item.Roles = std::move(NewRoles);
         return;
     }
     const QImage Old = Item.Picture;
     Item.Picture = Picture;
-    if (Item.makeOwnTexture())
+    if (Item.makeOwnTexture()) {
+        Item.Roles = std::move(NewRoles);
         return;
+    }
     Item.Picture = Old;
     (void)Item.makeOwnTexture();
     throw std::runtime_error((u"Error creating texture "_s + Item.Name).toStdString());

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include <sheetroles.h>
+
 #include <memory>
 #include <vector>
 
@@ -32,6 +34,11 @@ public:
     // frame names no tile and draws nothing.
     void DrawTile(int X, int Y, int Frame, int BlendMode) const;
 
+    // Draws tile Frame as DrawTile does in blend mode 0, but from Rows instead of the texture:
+    // the texture's pixel rows from RowY on, as wide as the texture, recoloured. Draws nothing
+    // when Rows does not hold the tile. ASSUMPTION: Rows has the texture's format.
+    void drawTileFrom(const QImage &Rows, int RowY, int X, int Y, int Frame) const;
+
     // The texture made by the screen's InitDevice: the picture as ARGB32 premultiplied, with
     // TransparentColor fully transparent (when Transparent) and every other colour opaque.
     const QImage &texture() const { return TextureImage; }
@@ -51,6 +58,8 @@ public:
     int TileHeight = 32;
     QRgb TransparentColor = qRgb(0, 0, 0);
     bool Transparent = true;
+    // Which colour role and tone each pixel of Picture has; null for a sheet without roles.
+    std::shared_ptr<const colourroles::SheetRoles> Roles;
 
 private:
     friend class TOmegaImageList;
@@ -102,8 +111,10 @@ public:
     // texture (and with it PictureWidth and PictureHeight) at once, so that the next tile drawn
     // comes from the new picture. Tiles, key colour and name stay. Throws std::runtime_error
     // ("Error creating texture <Name>") and keeps the old picture and texture when no texture
-    // can be made of Picture. ASSUMPTION: Index names an item.
-    void replacePicture(int Index, const QImage &Picture);
+    // can be made of Picture. The item's Roles become NewRoles (null: the picture has no roles).
+    // ASSUMPTION: Index names an item, and NewRoles, when given, is as large as Picture.
+    void replacePicture(int Index, const QImage &Picture,
+                        std::shared_ptr<const colourroles::SheetRoles> NewRoles = nullptr);
 
     TImageListItems ImageList;
 

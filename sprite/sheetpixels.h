@@ -14,6 +14,9 @@ struct TEmbeddedSheet
     const unsigned char *Bits;
     int Width;  // pixels
     int Height; // pixels
+    // The sheet's role map as sheetgen wrote it (colourroles::SheetRoles::fromMapFile), or null.
+    const unsigned char *Roles;
+    int RolesSize; // bytes
 };
 
 // In SheetTable order.

@@ -3,6 +3,32 @@
 #include "sheetpixels.h"
 
 #include <omegaimagelist.h>
+#include <sheetroles.h>
+
+#include <mutex>
+
+std::shared_ptr<const colourroles::SheetRoles> embeddedRoles(int Index)
+{
+    static std::array<std::shared_ptr<const colourroles::SheetRoles>, SheetTable.size()> Made;
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        for (size_t Each = 0; Each < Made.size(); ++Each) {
+            const TEmbeddedSheet &Sheet = EmbeddedSheets[Each];
+            if (!Sheet.Roles)
+                continue;
+            // sheetbake checked the map when it embedded it.
+            auto Map = colourroles::SheetRoles::fromMapFile(
+                colourroles::Layer(Each),
+                QByteArray::fromRawData(reinterpret_cast<const char *>(Sheet.Roles), Sheet.RolesSize),
+                nullptr);
+            if (Map)
+                Made[Each] = std::make_shared<const colourroles::SheetRoles>(std::move(*Map));
+        }
+    });
+    if (Index < 0 || size_t(Index) >= Made.size())
+        return nullptr;
+    return Made[size_t(Index)];
+}
 
 QImage embeddedSheet(int Index)
 {
@@ -24,6 +50,7 @@ void loadSheets(TOmegaImageList &List)
         Item.TransparentColor = qRgb(0, 0, 0);
         Item.Transparent = true;
         Item.setPreparedPicture(embeddedSheet(Index));
+        Item.Roles = embeddedRoles(Index);
     }
 }
 
@@ -41,6 +68,10 @@ void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QIma
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const QImage &Picture = Own.at(size_t(Index));
-        List.replacePicture(Index, Picture.isNull() ? BuiltIn.at(Index) : Picture);
+        // A built-in sheet comes back with its roles; an own sheet has none.
+        if (Picture.isNull())
+            List.replacePicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
+        else
+            List.replacePicture(Index, Picture);
     }
 }

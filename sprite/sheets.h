@@ -9,6 +9,11 @@
 #include <QString>
 
 #include <array>
+#include <memory>
+
+namespace colourroles {
+class SheetRoles;
+}
 
 class TOmegaImageList;
 
@@ -34,11 +39,15 @@ inline constexpr std::array<TSheetInfo, 4> SheetTable = [] {
 }();
 
 // Adds the four embedded sheets to List in index order, each with 32 x 32 tiles and pure black
-// transparent. The sheets are embedded as their textures, made at build time: nothing is
+// transparent, and its role map. The sheets are embedded as their textures, made at build time: nothing is
 // decoded, and each item's Picture and texture share the one read-only copy of its pixels. A
 // sheet that the build did not embed is added without a picture, so that making its texture
 // fails loudly when the device starts.
 void loadSheets(TOmegaImageList &List);
+
+// Returns the role map of embedded sheet Index (SheetTable order), over the read-only data; null
+// for an index that names no sheet or a sheet embedded without one. Made once and shared.
+std::shared_ptr<const colourroles::SheetRoles> embeddedRoles(int Index);
 
 // Returns embedded sheet Index (SheetTable order) as a picture over the read-only pixels:
 // ARGB32 premultiplied, pure black transparent. Null for an index that names no sheet.

@@ -1,6 +1,7 @@
 #include "zolnierz.h"
 
 #include <omegaimagelist.h>
+#include <sheetroles.h>
 #include <spritelayout.h>
 
 #include <algorithm>
@@ -50,6 +51,7 @@ void tZolnierz::setComposition(const Composition &Value)
 {
     for (spritelayout::Layer Layer : spritelayout::Layers)
         SetLayer(quint8(Layer), Value.sheet(Layer), Value.firstFrame(Layer));
+    Colours = Value.recolours();
 }
 
 Composition tZolnierz::composition() const
@@ -59,6 +61,7 @@ Composition tZolnierz::composition() const
     Value.setLayer(spritelayout::Layer::Face, FaceSheet, FaceFrame);
     Value.setLayer(spritelayout::Layer::Weapon, WeaponSheet, WeaponFrame);
     Value.setLayer(spritelayout::Layer::Shield, ShieldSheet, ShieldFrame);
+    Value.setRecolours(Colours);
     return Value;
 }
 
@@ -114,25 +117,34 @@ void tZolnierz::drawLayer(spritelayout::Layer Layer)
 
 void tZolnierz::drawBody()
 {
-    TSprite::Draw();
+    const TImageListItem *Item = Image();
+    const RecolouredRow *Row = Item ? recoloured(spritelayout::Layer::Body, *Item, GetFrameIndex()) : nullptr;
+    if (!Row) {
+        TSprite::Draw();
+        return;
+    }
+    Item->drawTileFrom(Row->Rows, Row->RowY, int(std::lrint(X)), int(std::lrint(Y)), GetFrameIndex());
 }
 
 void tZolnierz::drawFace()
 {
-    drawLayer(FaceSheet, FaceFrame, spritelayout::layerYOffset(spritelayout::Layer::Face));
+    drawLayer(spritelayout::Layer::Face, FaceSheet, FaceFrame,
+              spritelayout::layerYOffset(spritelayout::Layer::Face));
 }
 
 void tZolnierz::drawWeapon()
 {
-    drawLayer(WeaponSheet, WeaponFrame, spritelayout::layerYOffset(spritelayout::Layer::Weapon));
+    drawLayer(spritelayout::Layer::Weapon, WeaponSheet, WeaponFrame,
+              spritelayout::layerYOffset(spritelayout::Layer::Weapon));
 }
 
 void tZolnierz::drawShield()
 {
-    drawLayer(ShieldSheet, ShieldFrame, spritelayout::layerYOffset(spritelayout::Layer::Shield));
+    drawLayer(spritelayout::Layer::Shield, ShieldSheet, ShieldFrame,
+              spritelayout::layerYOffset(spritelayout::Layer::Shield));
 }
 
-void tZolnierz::drawLayer(int Sheet, int FirstFrame, int YOffset)
+void tZolnierz::drawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, int YOffset)
 {
     // A layer whose sheet is set but whose first frame is -1 (a loaded line that had no variant
     // for it) names no tile, so nothing is drawn for it.
@@ -142,6 +154,34 @@ void tZolnierz::drawLayer(int Sheet, int FirstFrame, int YOffset)
     const TImageListItem *Item = Sheets->ImageList.Item(Sheet);
     if (!Item)
         return;
-    Item->DrawTile(int(std::lrint(X)), int(std::lrint(Y)) + YOffset,
-                   frameNumber(FirstFrame, WalkPhase, Direction), 0);
+    const int Frame = frameNumber(FirstFrame, WalkPhase, Direction);
+    if (const RecolouredRow *Row = recoloured(Layer, *Item, Frame))
+        Item->drawTileFrom(Row->Rows, Row->RowY, int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame);
+    else
+        Item->DrawTile(int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame, 0);
+}
+
+const tZolnierz::RecolouredRow *tZolnierz::recoloured(spritelayout::Layer Layer,
+                                                      const TImageListItem &Item, int Frame)
+{
+    if (!Colours.anyIn(Layer) || !Item.Roles || Item.Roles->layer() != Layer)
+        return nullptr;
+    const QImage &Texture = Item.texture();
+    const colourroles::SheetRoles &Map = *Item.Roles;
+    const QRect Tile = Item.tileRect(Frame);
+    if (Tile.isEmpty() || Texture.depth() != 32 || Texture.size() != QSize(Map.width(), Map.height())
+        || Tile.bottom() >= Texture.height())
+        return nullptr;
+    RecolouredRow &Row = RecolouredRows[size_t(Layer)];
+    if (Row.Item != &Item || Row.Key != Texture.cacheKey() || Row.RowY != Tile.y()
+        || !(Row.Colours == Colours) || Row.Rows.isNull()) {
+        colourroles::RecolourTable Table;
+        colourroles::makeRecolourTable(Layer, Colours, Table);
+        colourroles::recolourRows(Texture, Map, Tile.y(), Tile.height(), Table, Row.Rows);
+        Row.Item = &Item;
+        Row.Key = Texture.cacheKey();
+        Row.RowY = Tile.y();
+        Row.Colours = Colours;
+    }
+    return &Row;
 }

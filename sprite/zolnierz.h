@@ -1,11 +1,16 @@
 #pragma once
 
 #include <composition.h>
+#include <roles.h>
 #include <omegasprite.h>
 #include <spritelayout.h>
 
+#include <QImage>
 #include <QtGlobal>
 
+#include <array>
+
+class TImageListItem;
 class TOmegaImageList;
 
 // The walking soldier: up to four layers (body, face, weapon, shield), each a 32 x 32 tile of its
@@ -22,9 +27,9 @@ public:
     // image list; the picker passes only such indices.
     void SetLayer(quint8 Layer, int Sheet, int FirstFrame);
 
-    // Puts every layer of Value on the soldier through SetLayer, body first.
+    // Puts every layer of Value on the soldier through SetLayer, body first, and its recolours.
     void setComposition(const Composition &Value);
-    // Returns the soldier's four layers as a composition.
+    // Returns the soldier's four layers and its recolours as a composition.
     Composition composition() const;
 
     void Move(float Elapsed) override;
@@ -47,14 +52,32 @@ public:
     int ShieldFrame = -1;
     quint8 Direction = 0; // frame offset in a row: 0 north, 3 south, 6 west, 9 east
     TOmegaImageList *Sheets = nullptr; // not owned
+    // The figure's recolours. A layer whose sheet has roles draws its recoloured roles in the
+    // tones the tone rule makes from their new colours; every other pixel, every layer of a
+    // sheet without roles and the whole figure without recolours draw as the sheets hold them.
+    colourroles::Recolours Colours;
 
 private:
+    // One layer's recoloured variant row, kept while its sheet, picture, row and recolours stay.
+    struct RecolouredRow
+    {
+        const TImageListItem *Item = nullptr;
+        qint64 Key = 0; // the texture's cacheKey()
+        int RowY = -1;  // pixel row of the texture where Rows starts
+        colourroles::Recolours Colours;
+        QImage Rows;
+    };
+    // Returns Layer's recoloured row holding tile Frame of Item, made again where needed; null
+    // when the layer draws from the texture as it is.
+    const RecolouredRow *recoloured(spritelayout::Layer Layer, const TImageListItem &Item, int Frame);
+    std::array<RecolouredRow, spritelayout::LayerCount> RecolouredRows;
+
     void drawLayer(spritelayout::Layer Layer);
     void drawBody();
     void drawFace();
     void drawWeapon();
     void drawShield();
-    void drawLayer(int Sheet, int FirstFrame, int YOffset);
+    void drawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, int YOffset);
 };
 
 // The one soldier, created when the main window is first shown. The sprite engine owns it.

@@ -22,7 +22,10 @@ packages=(
     libbenchmark-dev gifsicle
     desktop-file-utils appstream dpkg-dev file lintian
     pkg-config libgif-dev libimagequant-dev zlib1g-dev
+    # the real readers of the exports: Phaser runs in Chromium; Godot 3 and Tiled (with its
+    # tmxrasterizer) load the engine formats
     chromium
+    godot3 tiled
 )
 # zlib1g-dev: the pages' PNG are deflated by zlib itself, in bands on every worker joined into
 # one stream (libdeflate compresses faster but only whole buffers, so one page would take one

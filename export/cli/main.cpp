@@ -1,4 +1,6 @@
-// taliwor-export LIST.txt --out PREFIX [--scale 1|2|4] [--gif] [--sheets FOLDER] [--jobs N]
+// taliwor-export LIST.txt --out PREFIX [--format F[,F...]] [--directions D[,D...]]
+//                [--scale 1|2|4] [--gif] [--sheets FOLDER] [--recolour layer.role=#rrggbb,...]
+//                [--jobs N]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
 // missing or unreadable list. On any error no output file is created or changed, and the
 // folders of PREFIX that the run made are removed.
@@ -62,9 +64,10 @@ int main(int argc, char *argv[])
 
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
-        u"Exports the characters of a Taliwor list file for games: atlas pages (PNG with a\n"
-        "JSON description in the common sprite-sheet hash format, with frame tags) and, with\n"
-        "--gif, an animated GIF of each character's walk. Needs no display.\n"
+        u"Exports the characters of a Taliwor list file for games and their editors: atlas\n"
+        "pages (PNG with a JSON description in the common sprite-sheet hash format, with\n"
+        "frame tags), Godot, Tiled or RPG Maker files (--format) and, with --gif, an\n"
+        "animated GIF of each character's walk. Needs no display.\n"
         "\n"
         "Writes PREFIX.png and PREFIX.json, or PREFIX-1.png, PREFIX-1.json, ... when the list\n"
         "needs more than one 4096 x 4096 page, and with --gif PREFIX-<line>.gif for each line\n"
@@ -73,6 +76,14 @@ int main(int argc, char *argv[])
         "first frame of a row of its sheet, the body never -1. Nothing is written unless the\n"
         "whole list is valid and every file is ready; a bad line is reported as\n"
         "FILE:LINE: PROBLEM.\n"
+        "\n"
+        "--format chooses what is written (several at once share one set of files):\n"
+        "  atlas     the pages and their JSON (the default)\n"
+        "  godot4    the pages and PREFIX-<line>.tres, a Godot 4 SpriteFrames per character\n"
+        "  godot3    the same for Godot 3\n"
+        "  tiled     the pages and PREFIX.tsx (PREFIX-1.tsx, ...), a Tiled tileset per page\n"
+        "  rpgmaker  $NAME-<line>.png in PREFIX's folder, an RPG Maker MV/MZ/VX Ace sheet\n"
+        "            per character (NAME: PREFIX's file name); fixed rows, no --directions\n"
         "\n"
         "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list."_s);
     const QCommandLineOption Help = Parser.addHelpOption();
@@ -89,12 +100,26 @@ int main(int argc, char *argv[])
                                     "twarze.png, bron.png and tarcze.png there replaces the built-in "
                                     "sheet of that name, and the list is checked against them."_s,
                                     u"FOLDER"_s);
+    const QCommandLineOption FormatList(u"format"_s,
+                                        u"Write the formats F: atlas (the default), godot4, godot3, tiled, "
+                                        "rpgmaker, separated by commas."_s,
+                                        u"F[,F...]"_s);
+    const QCommandLineOption DirectionList(u"directions"_s,
+                                           u"Hold the directions D, in that order, separated by commas: "
+                                           "north, south, west, east (the default: all four in that order). "
+                                           "For every format but rpgmaker, and for --gif."_s,
+                                           u"D[,D...]"_s);
+    const QCommandLineOption Recolour(u"recolour"_s,
+                                      u"Recolour every line: a comma-separated list of layer.role=#rrggbb "
+                                      "(e.g. body.main=#a02828,shield.field=#2848a0), over a line's own "
+                                      "colour for the same role."_s,
+                                      u"TOKENS"_s);
     const QCommandLineOption Jobs(u"jobs"_s,
                                   u"Draw and encode on N workers at once (default: one for each "
                                   "processor this process may run on). The files are the same "
                                   "whatever N."_s,
                                   u"N"_s);
-    Parser.addOptions({Out, Scale, Gif, Sheets, Jobs});
+    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour, Jobs});
     Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
 
     const auto usageError = [&](const QString &Message) {
@@ -133,6 +158,29 @@ int main(int argc, char *argv[])
             return usageError(u"--jobs is a whole number from 1 to %1, not '%2'"_s.arg(MaxJobs).arg(Parser.value(Jobs)));
         Options.Jobs = Count;
     }
+    if (Parser.isSet(FormatList)) {
+        const auto Read = taliworexport::readFormatList(Parser.values(FormatList).join(u','));
+        if (!Read.Problem.isEmpty())
+            return usageError(Read.Problem);
+        Options.Formats = Read.Values;
+    }
+    if (Parser.isSet(DirectionList)) {
+        const auto Read = taliworexport::readDirectionList(Parser.values(DirectionList).join(u','));
+        if (!Read.Problem.isEmpty())
+            return usageError(Read.Problem);
+        Options.Directions = Read.Values;
+    }
+    if (const QString Problem = taliworexport::combinationProblem(Options.Formats, Parser.isSet(DirectionList));
+        !Problem.isEmpty())
+        return usageError(Problem);
+    colourroles::Recolours Over;
+    if (Parser.isSet(Recolour)) {
+        QString Problem;
+        const auto Colours = colourroles::parseTokenList(Parser.value(Recolour), u',', &Problem);
+        if (!Colours || Parser.value(Recolour).isEmpty())
+            return usageError(u"--recolour: %1"_s.arg(Colours ? u"no colour token given"_s : Problem));
+        Over = *Colours;
+    }
 
     // Own sheets: every file found is checked before anything is read or written.
     TOmegaImageList OwnSheets;
@@ -156,7 +204,7 @@ int main(int argc, char *argv[])
     if (const QString Problem = Folders.make(QFileInfo(Options.Prefix).path()); !Problem.isEmpty())
         return complain(u"taliwor-export: %1"_s.arg(Problem), OutputFailed);
     try {
-        const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom);
+        const QStringList Written = taliworexport::exportListFile(Lists.front(), Options, DrawnFrom, Over);
         Folders.keep();
         for (const QString &Name : Written)
             std::printf("%s\n", Name.toLocal8Bit().constData());

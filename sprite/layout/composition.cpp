@@ -26,13 +26,16 @@ std::optional<Composition> Composition::fromCharacterLine(const QString &Line, Q
         }
         Frames[Index] = *Value;
     }
-    return fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]);
+    Composition Result = fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]);
+    Result.Colours = lineRecolours(Fields);
+    return Result;
 }
 
 QString Composition::toCharacterLine() const
 {
     const auto Frames = firstFrames();
-    return characterLine(Frames[0], Frames[1], Frames[2], Frames[3]);
+    const QString Numbers = characterLine(Frames[0], Frames[1], Frames[2], Frames[3]);
+    return Colours.empty() ? Numbers : Numbers + u' ' + Colours.tokens();
 }
 
 std::array<int, spritelayout::LayerCount> Composition::firstFrames() const
@@ -62,6 +65,15 @@ QStringList characterLineFields(const QString &Line)
     while (Fields.size() < 4)
         Fields.append(QString());
     return Fields;
+}
+
+colourroles::Recolours lineRecolours(const QStringList &Fields)
+{
+    colourroles::Recolours Colours;
+    for (qsizetype Index = spritelayout::LayerCount; Index < Fields.size(); ++Index)
+        if (const auto Token = colourroles::parseToken(Fields[Index]))
+            Colours.set(Token->Where, Token->Role, Token->Colour);
+    return Colours;
 }
 
 std::optional<int> lineInteger(QStringView Text)

@@ -1,10 +1,11 @@
 #pragma once
 
-// One character: the sheet and the first frame of each of the four layers, and the character
-// line, its text form. This is the one home of the character line: the list handlers, the list
+// One character: the sheet and the first frame of each of the four layers, its recolours, and the
+// character line, its text form. This is the one home of the character line: the list handlers, the list
 // reader and the exporter all use the functions here (StrToInt, in charlist/listerrors.h, adds
 // the window's conversion error to lineInteger).
 
+#include "roles.h"
 #include "spritelayout.h"
 
 #include <QString>
@@ -39,13 +40,15 @@ public:
     static Composition fromFirstFrames(int Body, int Face, int Weapon, int Shield);
 
     // Returns the composition of Line read as the window loads a line: the fields cut by
-    // characterLineFields, the first four read by lineInteger, any further field ignored.
+    // characterLineFields, the first four read by lineInteger, each further field that is a
+    // colour token (colourroles::parseToken) giving its recolour, any other one ignored.
     // Returns nothing when one of the four is not an integer, and then sets *BadField (when
     // given) to the text of the first such field.
     static std::optional<Composition> fromCharacterLine(const QString &Line,
                                                         QString *BadField = nullptr);
 
-    // Returns the character line "Body Face Weapon Shield" of the four first frames.
+    // Returns the character line "Body Face Weapon Shield" of the four first frames, followed,
+    // only when there are recolours, by a blank and their tokens (Recolours::tokens).
     QString toCharacterLine() const;
 
     const LayerVariant &layer(spritelayout::Layer Which) const { return Layers[size_t(Which)]; }
@@ -58,10 +61,14 @@ public:
     // Returns the four first frames in layer order: body, face, weapon, shield.
     std::array<int, spritelayout::LayerCount> firstFrames() const;
 
+    const colourroles::Recolours &recolours() const { return Colours; }
+    void setRecolours(const colourroles::Recolours &Value) { Colours = Value; }
+
     friend bool operator==(const Composition &, const Composition &) = default;
 
 private:
     std::array<LayerVariant, spritelayout::LayerCount> Layers{{{0, 0}, {-1, -1}, {-1, -1}, {-1, -1}}};
+    colourroles::Recolours Colours;
 };
 
 // Returns the line "Body Face Weapon Shield": each number in plain decimal form (a minus sign
@@ -73,6 +80,11 @@ QString characterLine(int Body, int Face, int Weapon, int Shield);
 // trailing characters of codes 0 to 32. The list always has at least four fields, the missing
 // ones empty; fields past the fourth are returned as they are.
 QStringList characterLineFields(const QString &Line);
+
+// Returns the recolours of the fields of a line past the fourth (characterLineFields): each one
+// that is a colour token (colourroles::parseToken) gives its recolour, a later one of the same
+// role winning; any other field is ignored. No token: no recolour.
+colourroles::Recolours lineRecolours(const QStringList &Fields);
 
 // Returns Text as an integer. Accepted: an optional '+' or '-', then one or more of the digits
 // 0 to 9 (leading zeros allowed), within the 32-bit range; nothing else, not even a blank around

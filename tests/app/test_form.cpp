@@ -1,10 +1,8 @@
 // The main window on the offscreen platform: every control where it belongs, the state after
 // start-up, the frame loop with a replaced clock, close and resize, and the error display.
 
-#include <preview.h>
 #include <application.h>
-#include <manualclock.h>
-#include <form1.h>
+#include <formdriver.h>
 #include <zolnierz.h>
 
 #include <QLabel>
@@ -17,8 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr QRgb DarkBlue = preview::BackgroundArgb;
 
 QString textOf(const QWidget *Widget)
 {
@@ -50,7 +46,7 @@ void onNextModal(std::function<void(QWidget *)> Check)
 
 } // namespace
 
-class TestForm : public QObject
+class TestForm : public QObject, public FormDriver
 {
     Q_OBJECT
 
@@ -81,29 +77,17 @@ private Q_SLOTS:
     void handlerExceptionIsShownAndProgramGoesOn();
     void errorTextIsShownAsPlainText();
 
-private:
-    void showForm();
-    QPointer<TForm1> Form;
-    qint64 Now = 0;
 };
 
 void TestForm::init()
 {
-    Form = new TForm1;
-    Now = 1000;
-    Form->OmegaTimer1->setClock(std::make_unique<ManualClock>(Now));
+    makeForm();
 }
 
 void TestForm::cleanup()
 {
     delete Form;
     QVERIFY(!Soldier); // freed with the sprite engine
-}
-
-void TestForm::showForm()
-{
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form));
 }
 
 void TestForm::window()
@@ -502,6 +486,7 @@ void TestForm::periodRule()
 
 void TestForm::handlerExceptionIsShownAndProgramGoesOn()
 {
+    showForm();
     QString Title, Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     qsizetype Buttons = 0;
@@ -513,14 +498,15 @@ void TestForm::handlerExceptionIsShownAndProgramGoesOn()
         Icon = Box->icon();
         Buttons = Box->buttons().size();
     });
-    bool After = false;
     guard([] { throw std::runtime_error("Unable to insert a line"); });
-    After = true;
-    QVERIFY(After);
     QCOMPARE(Title, u"Taliwor"_s);
     QCOMPARE(Text, u"Unable to insert a line."_s);
     QCOMPARE(Icon, QMessageBox::Critical);
     QCOMPARE(Buttons, 1);
+    // The program goes on: the window stays, and the next click runs its handler.
+    QVERIFY(Form->isVisible());
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(Form->ComboBox2->count(), 1);
 }
 
 void TestForm::errorTextIsShownAsPlainText()

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void exportListWritesEveryLine();
     void exportListRefusesBadLine();
     void exportGif();
+    void exportInEachFormat_data();
+    void exportInEachFormat();
     void exportFailureLosesNothing();
     void exportsEqualCommandLine_data();
     void exportsEqualCommandLine();
@@ -179,9 +181,10 @@ void TestMenu::focusPicker()
 void TestMenu::menuItems()
 {
     QMenuBar *Bar = Form->menuBar();
-    QCOMPARE(Bar->actions().size(), 2);
+    QCOMPARE(Bar->actions().size(), 3);
     QCOMPARE(Bar->actions()[0]->text(), u"&Plik"_s);
-    QCOMPARE(Bar->actions()[1]->text(), u"Pomo&c"_s);
+    QCOMPARE(Bar->actions()[1]->text(), u"Pos&tać"_s);
+    QCOMPARE(Bar->actions()[2]->text(), u"Pomo&c"_s);
     QStringList File;
     for (QAction *Item : Form->MenuFile->actions())
         if (!Item->isSeparator())
@@ -194,6 +197,9 @@ void TestMenu::menuItems()
                                 u"Wczytaj własne arkusze… | "_s,
                                 u"Przywróć wbudowane arkusze | "_s,
                                 u"Zakończ | Ctrl+Q"_s}));
+    QCOMPARE(Form->MenuCharacter->actions().size(), 1);
+    QCOMPARE(Form->MenuCharacter->actions()[0]->text(), u"Kolory…"_s);
+    QCOMPARE(Form->MenuCharacter->actions()[0]->shortcut().toString(QKeySequence::PortableText), u"Ctrl+K"_s);
     QCOMPARE(Form->MenuHelp->actions().size(), 1);
     QCOMPARE(Form->MenuHelp->actions()[0]->text(), u"O programie"_s);
     // The bar takes no place of the client area's controls: it lies above it.
@@ -207,22 +213,24 @@ void TestMenu::shortcuts_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("mode"); // QFileDialog::AcceptMode
-    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("filters");
     QTest::addColumn<QString>("typed");        // in the folder
     QTest::addColumn<QStringList>("written");  // the folder afterwards
     const int Ctrl = int(Qt::ControlModifier);
+    const QStringList Formats{u"Atlas PNG + JSON (*.png)"_s, u"Godot 4 (*.tres)"_s, u"Godot 3 (*.tres)"_s,
+                              u"Tiled (*.tsx)"_s, u"RPG Maker (*.png)"_s};
     QTest::newRow("Ctrl+O opens") << int(Qt::Key_O) << Ctrl << int(QFileDialog::AcceptOpen)
-                                  << u"*.txt (*.txt)"_s << u"stara.txt"_s
+                                  << QStringList{u"*.txt (*.txt)"_s} << u"stara.txt"_s
                                   << QStringList{u"stara.txt"_s};
     QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << Ctrl << int(QFileDialog::AcceptSave)
-                                  << u"*.txt (*.txt)"_s << u"lista"_s
+                                  << QStringList{u"*.txt (*.txt)"_s} << u"lista"_s
                                   << QStringList{u"lista.txt"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+E exports the soldier")
-        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << u"*.png (*.png)"_s
+        << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << Formats
         << u"postac"_s << QStringList{u"postac.json"_s, u"postac.png"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+Shift+E exports the list")
         << int(Qt::Key_E) << (Ctrl | int(Qt::ShiftModifier)) << int(QFileDialog::AcceptSave)
-        << u"*.png (*.png)"_s << u"lista.png"_s
+        << Formats << u"lista.png"_s
         << QStringList{u"lista.json"_s, u"lista.png"_s, u"stara.txt"_s};
 }
 
@@ -231,7 +239,7 @@ void TestMenu::shortcuts()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, mode);
-    QFETCH(QString, filter);
+    QFETCH(QStringList, filters);
     QFETCH(QString, typed);
     QFETCH(QStringList, written);
     writeList(u"stara.txt"_s, "36 0 -1 -1\r\n");
@@ -249,7 +257,7 @@ void TestMenu::shortcuts()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(int(Seen.Mode), mode);
     QVERIFY(!Seen.Native); // the save dialog's own style
-    QCOMPARE(Seen.NameFilters, QStringList{filter});
+    QCOMPARE(Seen.NameFilters, filters);
     QCOMPARE(entriesOf(Folder->path()), written);
     if (key == Qt::Key_O) {
         QCOMPARE(Question.Text, u"Zastąpić bieżącą listę?"_s);
@@ -301,7 +309,17 @@ void TestMenu::openThenSave_data()
                                         << QStringList{u"252 336 384 300"_s, u"0 0 0 0"_s,
                                                        u"12 -1 24 -1"_s, u"252 336 384 300"_s}
                                         << Last;
+    const QByteArray Colours("84 12 96 0 body.main=#a02828 shield.field=#2848a0\r\n0 -1 -1 -1\r\n"
+                             "0 -1 -1 -1 face.band=#ffffff\r\n");
+    QTest::newRow("colour tokens") << Colours
+                                   << QStringList{u"84 12 96 0 body.main=#a02828 shield.field=#2848a0"_s,
+                                                  u"0 -1 -1 -1"_s, u"0 -1 -1 -1 face.band=#ffffff"_s}
+                                   << Colours;
     // Other forms the reader takes come back in the program's own.
+    QTest::newRow("tokens in another order")
+        << QByteArray("84 12 96 0 shield.field=#2848a0 body.main=#a02828\n")
+        << QStringList{u"84 12 96 0 body.main=#a02828 shield.field=#2848a0"_s}
+        << QByteArray("84 12 96 0 body.main=#a02828 shield.field=#2848a0\r\n");
     QTest::newRow("LF, mark, no last end, signs")
         << QByteArray("\xEF\xBB\xBF" "0 -1 -1 -1\n+024 012 -1 -01")
         << QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s} << Two;
@@ -336,6 +354,8 @@ void TestMenu::openRefusesBadFile_data()
     const QString OnLine = u"Plik %1 nie jest poprawną listą postaci.\nWiersz "_s;
     QTest::newRow("letter in a field") << QByteArray("0 -1 -1 -1\r\n24 x12 -1 -1\r\n")
                                        << OnLine + u"2: 'x12' is not a valid integer value."_s;
+    QTest::newRow("bad colour token") << QByteArray("0 -1 -1 -1\r\n24 12 -1 -1 body.main=#A02828\r\n")
+        << OnLine + u"2: 'body.main=#A02828': the colour is not #rrggbb in lower-case hex digits."_s;
     QTest::newRow("no body") << QByteArray("-1 12 -1 -1\r\n")
                              << OnLine + u"1: the body must not be -1: every character has a body."_s;
     QTest::newRow("not a first frame") << QByteArray("0 -1 -1 -1\r\n0 -1 -1 -1\r\n0 13 -1 -1\r\n")
@@ -822,6 +842,81 @@ void TestMenu::exportGif()
     QCOMPARE(Gif.format(), QByteArray("gif"));
     QCOMPARE(Gif.imageCount(), 4 * 2 * 3); // four directions, two cycles of three steps
     QCOMPARE(Gif.size(), QSize(32 * 4, 48 * 4));
+}
+
+void TestMenu::exportInEachFormat_data()
+{
+    QTest::addColumn<QString>("fileType");
+    QTest::addColumn<bool>("wholeList");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("format"); // taliwor-export's name of it
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("Godot 4, the soldier") << u"Godot 4"_s << false << u"bohater"_s << u"godot4"_s
+                                          << QStringList{u"bohater-0.tres"_s, u"bohater.png"_s};
+    QTest::newRow("Godot 3, the list") << u"Godot 3"_s << true << u"druzyna.tres"_s << u"godot3"_s
+                                       << QStringList{u"druzyna-0.tres"_s, u"druzyna-1.tres"_s, u"druzyna.png"_s};
+    QTest::newRow("Tiled, the list") << u"Tiled"_s << true << u"mapa"_s << u"tiled"_s
+                                     << QStringList{u"mapa.png"_s, u"mapa.tsx"_s};
+    QTest::newRow("RPG Maker, the list") << u"RPG Maker"_s << true << u"armia.png"_s << u"rpgmaker"_s
+                                         << QStringList{u"$armia-0.png"_s, u"$armia-1.png"_s};
+    QTest::newRow("RPG Maker, the soldier") << u"RPG Maker"_s << false << u"wojak"_s << u"rpgmaker"_s
+                                            << QStringList{u"$wojak-0.png"_s};
+    QTest::newRow("atlas, the soldier") << u"Atlas PNG + JSON"_s << false << u"atlas"_s << u"atlas"_s
+                                        << QStringList{u"atlas.json"_s, u"atlas.png"_s};
+}
+
+void TestMenu::exportInEachFormat()
+{
+    QFETCH(QString, fileType);
+    QFETCH(bool, wholeList);
+    QFETCH(QString, typed);
+    QFETCH(QString, format);
+    QFETCH(QStringList, written);
+    if (wholeList) {
+        addLine(0, -1, -1, -1);
+        addLine(252, 336, 384, 300);
+    }
+    chooseSheet(Bron);
+    clickRow(3 * 32 + 5);
+    QTest::mouseClick(Form->RadioGroup2->button(1), Qt::LeftButton, {}, QPoint(6, 8)); // 2:1
+    const QString Out = writeFolder(u"eksport"_s, {});
+    ModalScript Script;
+    OfferedFile Seen;
+    Script.fileDialog(Out + u'/' + typed, &Seen, false, fileType);
+    shortcut(Qt::Key_E, wholeList ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.ShownFilter, u"Atlas PNG + JSON"_s);
+    QCOMPARE(entriesOf(Out), written);
+
+    // Byte for byte what taliwor-export writes for the same characters in that format.
+    writeBytes(Folder->filePath(u"lista.txt"_s),
+               wholeList ? listFileBytes(lines()) : Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
+    const QString Same = writeFolder(u"wzor"_s, {});
+    const Run Exported = run(QStringLiteral(TALIWOR_EXPORT_BINARY),
+                             {u"lista.txt"_s, u"--out"_s, u"wzor/"_s + QFileInfo(typed).completeBaseName(),
+                              u"--scale"_s, u"2"_s, u"--format"_s, format},
+                             Folder->path());
+    QCOMPARE(Exported.Err, QString());
+    QCOMPARE(Exported.Status, 0);
+    QCOMPARE(entriesOf(Same), written);
+    for (const QString &Name : written) {
+        const QByteArray FromWindow = bytesOf(Out + u'/' + Name);
+        QVERIFY(FromWindow.size() > 100);
+        QVERIFY2(FromWindow == bytesOf(Same + u'/' + Name), qPrintable(Name));
+    }
+
+    // The next export offers the type chosen; the GIF its own.
+    Script.fileDialog(QString(), &Seen, true);
+    shortcut(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Seen.ShownFilter, fileType);
+    Script.fileDialog(QString(), &Seen, true);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
+    QVERIFY(Script.done());
+    QCOMPARE(Seen.ShownFilter, u"*.gif"_s);
+    QCOMPARE(Seen.DefaultSuffix, u"gif"_s);
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
 }
 
 void TestMenu::exportFailureLosesNothing()

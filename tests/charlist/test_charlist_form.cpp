@@ -68,6 +68,7 @@ private Q_SLOTS:
     void removeSelectedThenAgain();
     void loadSetsFourFramesOnly();
     void loadLineWithoutWeaponDrawsNoWeapon();
+    void addAndPickCarryColours();
     void loadFields_data();
     void loadFields();
     void saveDialogOffersItsSettings();
@@ -262,6 +263,39 @@ void TestCharlistForm::loadLineWithoutWeaponDrawsNoWeapon()
     QCOMPARE(drawnSurface(), BodyOnly);
 }
 
+// "Dodaj do listy" writes the recolours as tokens after the numbers; picking a line sets them
+// and the preview draws them; picking a line without tokens clears them; saving writes them.
+void TestCharlistForm::addAndPickCarryColours()
+{
+    addLine(0, -1, -1, -1);
+    frame(0);
+    const QImage Plain = drawnSurface();
+    Soldier->Colours.set(spritelayout::Layer::Body, colourroles::body::Main, {0xa0, 0x28, 0x28});
+    Soldier->Colours.set(spritelayout::Layer::Shield, colourroles::shield::Field, {0x28, 0x48, 0xa0});
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    frame(0);
+    const QImage Red = drawnSurface();
+    QVERIFY(Red != Plain);
+    QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"0 -1 -1 -1 body.main=#a02828 shield.field=#2848a0"_s}));
+
+    pickLine(0);
+    QVERIFY(Soldier->Colours.empty());
+    frame(0);
+    QCOMPARE(drawnSurface(), Plain);
+    pickLine(1);
+    QCOMPARE(Soldier->Colours.tokens(), u"body.main=#a02828 shield.field=#2848a0"_s);
+    frame(0);
+    QCOMPARE(drawnSurface(), Red);
+
+    ModalScript Script;
+    Script.fileDialog(Folder->filePath(u"lista"_s));
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(bytesOf(Folder->filePath(u"lista.txt"_s)),
+             QByteArray("0 -1 -1 -1\r\n0 -1 -1 -1 body.main=#a02828 shield.field=#2848a0\r\n"));
+}
+
 void TestCharlistForm::loadFields_data()
 {
     QTest::addColumn<QString>("line");
@@ -275,7 +309,7 @@ void TestCharlistForm::loadFields_data()
                                   << QString();
     QTest::newRow("controls before blanks") << u"24\t 12\u0001 -1\r -1"_s
                                             << QList<int>{24, 12, -1, -1} << QString();
-    QTest::newRow("five fields: the fifth ignored") << u"24 12 -1 -1 99"_s
+    QTest::newRow("five fields: the fifth, no colour token, ignored") << u"24 12 -1 -1 99"_s
                                                     << QList<int>{24, 12, -1, -1} << QString();
     QTest::newRow("plus sign and leading zeros") << u"+24 012 -1 -0"_s
                                                  << QList<int>{24, 12, -1, 0} << QString();

@@ -107,8 +107,64 @@ void TestListReader::readsOrRefuses_data()
         u"1: weapon frame 5 is not the first frame of a row (a multiple of 12)"_s);
     bad("three fields", "0 -1 -1\n", u"1: 3 fields; a line holds exactly 4 (body face weapon "
                                      "shield), separated by single blanks"_s);
-    bad("five fields", "0 -1 -1 -1 -1\n", u"1: 5 fields; a line holds exactly 4 (body face "
-                                          "weapon shield), separated by single blanks"_s);
+    bad("a fifth number", "0 -1 -1 -1 -1\n", u"1: '-1' is not a colour token layer.role=#rrggbb; "
+                                              "after the four numbers a line holds only such "
+                                              "tokens, separated by single blanks"_s);
+
+    // Colour tokens after the numbers: read in the one fixed order, refused with the token.
+    ok("colour tokens", "24 12 12 0 body.main=#a02828 shield.field=#2848a0\r\n",
+       {u"24 12 12 0 body.main=#a02828 shield.field=#2848a0"_s});
+    ok("tokens in another order come back in the fixed one",
+       "0 -1 -1 -1 shield.strap=#000000 face.band=#ffffff body.metal=#123abc body.main=#a02828\n",
+       {u"0 -1 -1 -1 body.main=#a02828 body.metal=#123abc face.band=#ffffff shield.strap=#000000"_s});
+    ok("a role of a layer the line has not", "0 -1 -1 -1 weapon.grip=#2848a0\n",
+       {u"0 -1 -1 -1 weapon.grip=#2848a0"_s});
+    ok("every role of every layer",
+       "0 0 0 0 body.main=#000001 body.under=#000002 body.legs=#000003 body.boots=#000004 "
+       "body.gloves=#000005 body.leather=#000006 body.metal=#000007 face.skin=#000008 "
+       "face.hair=#000009 face.eyes=#00000a face.band=#00000b weapon.metal=#00000c "
+       "weapon.grip=#00000d weapon.accent=#00000e shield.field=#00000f shield.charge=#000010 "
+       "shield.rim=#000011 shield.back=#000012 shield.strap=#000013\n",
+       {u"0 0 0 0 body.main=#000001 body.under=#000002 body.legs=#000003 body.boots=#000004 "
+        "body.gloves=#000005 body.leather=#000006 body.metal=#000007 face.skin=#000008 "
+        "face.hair=#000009 face.eyes=#00000a face.band=#00000b weapon.metal=#00000c "
+        "weapon.grip=#00000d weapon.accent=#00000e shield.field=#00000f shield.charge=#000010 "
+        "shield.rim=#000011 shield.back=#000012 shield.strap=#000013"_s});
+    bad("unknown layer", "0 -1 -1 -1 cape.main=#a02828",
+        u"1: 'cape.main=#a02828': unknown layer 'cape' (body, face, weapon, shield)"_s);
+    bad("unknown role", "0 -1 -1 -1 body.cape=#a02828",
+        u"1: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, "
+        "leather, metal)"_s);
+    bad("a role of another layer", "0 -1 -1 -1 face.field=#a02828",
+        u"1: 'face.field=#a02828': the face has no role 'field' (skin, hair, eyes, band)"_s);
+    bad("layer in upper case", "0 -1 -1 -1 Body.main=#a02828",
+        u"1: 'Body.main=#a02828': unknown layer 'Body' (body, face, weapon, shield)"_s);
+    const QString BadColour = u"': the colour is not #rrggbb in lower-case hex digits"_s;
+    bad("colour in upper case", "0 -1 -1 -1 body.main=#A02828", u"1: 'body.main=#A02828"_s + BadColour);
+    bad("colour too short", "0 -1 -1 -1 body.main=#a0282", u"1: 'body.main=#a0282"_s + BadColour);
+    bad("colour too long", "0 -1 -1 -1 body.main=#a028280", u"1: 'body.main=#a028280"_s + BadColour);
+    bad("colour without #", "0 -1 -1 -1 body.main=a02828", u"1: 'body.main=a02828"_s + BadColour);
+    bad("colour not hex", "0 -1 -1 -1 body.main=#a0282g", u"1: 'body.main=#a0282g"_s + BadColour);
+    bad("colour by name", "0 -1 -1 -1 body.main=red", u"1: 'body.main=red"_s + BadColour);
+    bad("no colour", "0 -1 -1 -1 body.main=", u"1: 'body.main="_s + BadColour);
+    bad("a role twice", "0 -1 -1 -1 body.main=#a02828 face.hair=#000000 body.main=#a02828",
+        u"1: 'body.main=#a02828': the role body.main is given twice"_s);
+    const QString NotToken = u"' is not a colour token layer.role=#rrggbb; after the four numbers a "
+                             "line holds only such tokens, separated by single blanks"_s;
+    bad("no equals sign", "0 -1 -1 -1 body.main#a02828", u"1: 'body.main#a02828"_s + NotToken);
+    bad("no dot", "0 -1 -1 -1 bodymain=#a02828", u"1: 'bodymain=#a02828"_s + NotToken);
+    bad("a tab before the token", "0 -1 -1 -1\tbody.main=#a02828",
+        u"1: '-1\tbody.main=#a02828' is not a valid integer value"_s);
+    bad("a tab inside the tokens", "0 -1 -1 -1 body.main=#a02828\tface.hair=#000000",
+        u"1: 'body.main=#a02828\tface.hair=#000000"_s + BadColour);
+    bad("two blanks before the token", "0 -1 -1 -1  body.main=#a02828",
+        u"1: empty field 5: fields are separated by single blanks, with none at the start or the end of the line"_s);
+    bad("a blank after the token", "0 -1 -1 -1 body.main=#a02828 ",
+        u"1: empty field 6: fields are separated by single blanks, with none at the start or the end of the line"_s);
+    bad("a token between the numbers", "0 -1 body.main=#a02828 -1 -1",
+        u"1: 'body.main=#a02828' is not a valid integer value"_s);
+    bad("a token bad on line 2", "0 -1 -1 -1 body.main=#a02828\n0 -1 -1 -1 body.main=#a0282\n",
+        u"2: 'body.main=#a0282"_s + BadColour);
     const QString EmptyField = u": fields are separated by single blanks, with none at the start "
                                "or the end of the line"_s;
     bad("two blanks", "0  -1 -1 -1", u"1: empty field 2"_s + EmptyField);
@@ -131,9 +187,10 @@ void TestListReader::readsOrRefuses_data()
     bad("CR CR LF", "0 -1 -1 -1\r\r\n", u"1: holds the control character U+000D: not a text file"_s);
     bad("byte-order mark not at the start", "0 -1 -1 -1\n\xEF\xBB\xBF" "0 -1 -1 -1\n",
         u"2: '\uFEFF0' is not a valid integer value"_s);
-    bad("line too long", "0 -1 -1 " + QByteArray(300, '0') + "\n", u"1: longer than 256 bytes"_s);
+    ok("longest line", "0 -1 -1 " + QByteArray(1024 - 8, '0') + "\n", {u"0 -1 -1 0"_s});
+    bad("line too long", "0 -1 -1 " + QByteArray(1024 - 7, '0') + "\n", u"1: longer than 1024 bytes"_s);
     bad("line too long without its end", "0 -1 -1 -1\n" + QByteArray(100'000, '0'),
-        u"2: longer than 256 bytes"_s);
+        u"2: longer than 1024 bytes"_s);
     bad("a binary file", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
         u"1: is not valid UTF-8 text"_s);
 }

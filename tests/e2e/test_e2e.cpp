@@ -2,6 +2,7 @@
 // preview is where the window puts it, the soldier stands where it starts, and it walks.
 
 #include <preview.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>

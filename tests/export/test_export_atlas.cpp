@@ -102,7 +102,7 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
     const auto Durations = walkStepMilliseconds();
     const int W = FrameWidth * Scale;
     const int H = FrameHeight * Scale;
-    const AtlasLayout Layout(Scale);
+    const AtlasLayout Layout(List.size(), Scale);
     // The page as the frames the JSON names make it, on a transparent ground.
     QImage Expected(Png.size(), QImage::Format_RGBA8888);
     Expected.fill(Qt::transparent);
@@ -237,17 +237,21 @@ void TestExportAtlas::layout()
     QFETCH(int, frame);
     QFETCH(int, page);
     QFETCH(QRect, where);
-    const AtlasLayout Layout(scale);
+    const AtlasLayout Layout(lines, scale);
     QCOMPARE(Layout.across(), across);
     QCOMPARE(Layout.perPage(), perPage);
     QCOMPARE(charactersPerPage(scale), perPage);
-    QCOMPARE(Layout.pageCount(lines), pages);
+    QCOMPARE(Layout.pages(), pages);
     QCOMPARE(pageCount(lines, scale), pages);
-    QCOMPARE(Layout.pageSize(lines, pages - 1), lastPage);
+    QCOMPARE(Layout.pageSize(pages - 1), lastPage);
     QCOMPARE(Layout.pageOf(line), page);
     QCOMPARE(Layout.frameRect(line, frame), where);
+    // As every row of blocks is one frame high, a frame's key is its index on the page row by
+    // row.
+    QCOMPARE(Layout.frameKey(line, frame),
+             where.y() / where.height() * (Layout.pageSize(page).width() / where.width()) + where.x() / where.width());
     for (int Page = 0; Page < pages; ++Page) {
-        const QSize Size = Layout.pageSize(lines, Page);
+        const QSize Size = Layout.pageSize(Page);
         QVERIFY(Size.width() <= MaxPageSize && Size.height() <= MaxPageSize);
     }
     // Every frame of every line inside its page, and no two frames of a page on one place.
@@ -255,7 +259,7 @@ void TestExportAtlas::layout()
     for (int Line = 0; Line < lines; ++Line)
         for (int F = 0; F < FramesPerCharacter; ++F) {
             const QRect At = Layout.frameRect(Line, F);
-            QVERIFY(QRect(QPoint(0, 0), Layout.pageSize(lines, Layout.pageOf(Line))).contains(At));
+            QVERIFY(QRect(QPoint(0, 0), Layout.pageSize(Layout.pageOf(Line))).contains(At));
             QVERIFY(!Taken.contains({Layout.pageOf(Line), At.y() * MaxPageSize + At.x()}));
             Taken.insert({Layout.pageOf(Line), At.y() * MaxPageSize + At.x()});
         }
@@ -287,7 +291,7 @@ void TestExportAtlas::onePageReadsBack()
     const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false});
     QCOMPARE(Written, (QStringList{Prefix + u".png"_s, Prefix + u".json"_s}));
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"hero.json"_s, u"hero.png"_s}));
-    QCOMPARE(QImage(Prefix + u".png"_s).size(), AtlasLayout(scale).pageSize(lines, 0));
+    QCOMPARE(QImage(Prefix + u".png"_s).size(), AtlasLayout(lines, scale).pageSize(0));
     checkPage(Prefix, List, 0, List.size(), 1, 1, Renderer);
 }
 
@@ -565,8 +569,8 @@ void TestExportAtlas::gifStoresChangedRectangles()
     QVERIFY(Map);
     const QImage Row = Renderer.renderRow(Value);
 
-    QImage Canvas(Size, QImage::Format_RGBA8888);
-    Canvas.fill(Qt::transparent);
+    QImage Composed(Size, QImage::Format_RGBA8888);
+    Composed.fill(Qt::transparent);
     qint64 Stored = 0;
     QSet<int> Disposals;
     for (int Round = 0; Round < 2; ++Round)
@@ -583,17 +587,17 @@ void TestExportAtlas::gifStoresChangedRectangles()
                         continue;
                     QVERIFY(Pixel < Map->ColorCount);
                     const GifColorType C = Map->Colors[Pixel];
-                    Canvas.setPixelColor(Desc.Left + X, Desc.Top + Y, QColor(C.Red, C.Green, C.Blue));
+                    Composed.setPixelColor(Desc.Left + X, Desc.Top + Y, QColor(C.Red, C.Green, C.Blue));
                 }
             const int Step = Index % 3;
             const int Frame = spritelayout::directionOffset(spritelayout::Directions[size_t(Index / 6)]) + Step;
             const QImage Expected = Row.copy(QRect(QPoint(Frame * Size.width(), 0), Size));
-            QVERIFY2(Canvas == Expected, qPrintable(u"frame %1 of round %2 is not character frame %3"_s.arg(Index).arg(Round).arg(Frame)));
+            QVERIFY2(Composed == Expected, qPrintable(u"frame %1 of round %2 is not character frame %3"_s.arg(Index).arg(Round).arg(Frame)));
             Stored += qint64(Desc.Width) * Desc.Height;
             Disposals.insert(Control.DisposalMode);
             if (Control.DisposalMode == DISPOSE_BACKGROUND)
                 for (int Y = Desc.Top; Y < Desc.Top + Desc.Height; ++Y)
-                    std::memset(Canvas.scanLine(Y) + qsizetype(Desc.Left) * 4, 0, size_t(Desc.Width) * 4);
+                    std::memset(Composed.scanLine(Y) + qsizetype(Desc.Left) * 4, 0, size_t(Desc.Width) * 4);
             else
                 QCOMPARE(Control.DisposalMode, DISPOSE_DO_NOT);
         }

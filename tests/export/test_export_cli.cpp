@@ -39,6 +39,12 @@ QMap<QString, QByteArray> contentsOf(const QString &Folder, const QString &Insid
     return Contents;
 }
 
+QByteArray readAll(const QString &Name)
+{
+    QFile File(Name);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
 const QString TryHelp = u"\nTry 'taliwor-export --help'.\n"_s;
 
 } // namespace
@@ -54,6 +60,8 @@ private Q_SLOTS:
     void diskFullPartWay();
     void moreFilesThanDescriptors();
     void writesAndReplaces();
+    void everyFormatInOneSet();
+    void atlasUnchangedByTheNewOptions();
     void prefixNamesTheFiles_data();
     void prefixNamesTheFiles();
     void help();
@@ -114,9 +122,45 @@ void TestExportCli::refusedAndNothingChanged_data()
     QTest::newRow("a prefix ending in .png, bad list") << QByteArray("-1 12 -1 -1\r\n")
         << QStringList{u"lista.txt"_s, u"--out"_s, u"nowy/hero.png"_s} << 2
         << u"lista.txt:1: the body must not be -1: every character has a body\n"_s;
+    QTest::newRow("unknown format") << Good << (Plain + QStringList{u"--format"_s, u"atlas,gltf"_s}) << 2
+        << u"taliwor-export: unknown format 'gltf' in --format; the formats are atlas, godot4, godot3, tiled and rpgmaker"_s + TryHelp;
+    QTest::newRow("format twice") << Good << (Plain + QStringList{u"--format"_s, u"tiled,atlas,tiled"_s}) << 2
+                                  << u"taliwor-export: --format names 'tiled' twice"_s + TryHelp;
+    QTest::newRow("empty format") << Good << (Plain + QStringList{u"--format"_s, u"atlas,"_s}) << 2
+                                  << u"taliwor-export: --format has an empty entry in 'atlas,'"_s + TryHelp;
+    QTest::newRow("both Godots") << Good << (Plain + QStringList{u"--format"_s, u"godot4,godot3"_s}) << 2
+        << u"taliwor-export: godot4 and godot3 both write PREFIX-<line>.tres; export them under two prefixes"_s + TryHelp;
+    QTest::newRow("rpgmaker with --directions") << Good
+        << (Plain + QStringList{u"--format"_s, u"atlas,rpgmaker"_s, u"--directions"_s, u"south,west,east,north"_s}) << 2
+        << u"taliwor-export: --directions cannot be used with rpgmaker: its sheets hold the engine's fixed rows (south, west, east, north)"_s + TryHelp;
+    QTest::newRow("unknown direction") << Good << (Plain + QStringList{u"--directions"_s, u"north,up"_s}) << 2
+        << u"taliwor-export: unknown direction 'up' in --directions; the directions are north, south, west and east"_s + TryHelp;
+    QTest::newRow("direction twice") << Good << (WithGif + QStringList{u"--directions"_s, u"west,east,west"_s}) << 2
+                                     << u"taliwor-export: --directions names 'west' twice"_s + TryHelp;
+    QTest::newRow("no direction") << Good << (Plain + QStringList{u"--directions"_s, u""_s}) << 2
+                                  << u"taliwor-export: --directions has an empty entry in ''"_s + TryHelp;
+    QTest::newRow("--recolour unknown role") << Good << (Plain + QStringList{u"--recolour"_s, u"body.cape=#a02828"_s}) << 2
+        << u"taliwor-export: --recolour: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather, metal)"_s + TryHelp;
+    QTest::newRow("--recolour unknown layer") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828,cape.main=#a02828"_s}) << 2
+        << u"taliwor-export: --recolour: 'cape.main=#a02828': unknown layer 'cape' (body, face, weapon, shield)"_s + TryHelp;
+    QTest::newRow("--recolour upper case") << Good << (Plain + QStringList{u"--recolour"_s, u"shield.field=#2848A0"_s}) << 2
+        << u"taliwor-export: --recolour: 'shield.field=#2848A0': the colour is not #rrggbb in lower-case hex digits"_s + TryHelp;
+    QTest::newRow("--recolour twice") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828,body.main=#2848a0"_s}) << 2
+        << u"taliwor-export: --recolour: 'body.main=#2848a0': the role body.main is given twice"_s + TryHelp;
+    QTest::newRow("--recolour blank after comma") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828, face.hair=#2848a0"_s}) << 2
+        << u"taliwor-export: --recolour: ' face.hair=#2848a0': unknown layer ' face' (body, face, weapon, shield)"_s + TryHelp;
+    QTest::newRow("--recolour empty") << Good << (Plain + QStringList{u"--recolour"_s, QString()}) << 2
+        << u"taliwor-export: --recolour: no colour token given"_s + TryHelp;
     // The pages and the first GIF are ready when the second GIF fails: none of them appears.
     QTest::newRow("last output fails") << Good << WithGif << 1
                                        << u"taliwor-export: cannot write hero-1.gif: it is a folder\n"_s;
+    // Each format's last file fails after every other file of the set is ready.
+    QTest::newRow("last Godot resource fails") << Good << (WithGif + QStringList{u"--format"_s, u"atlas,godot4"_s}) << 1
+                                               << u"taliwor-export: cannot write hero-1.tres: it is a folder\n"_s;
+    QTest::newRow("last RPG Maker sheet fails") << Good << QStringList{u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--format"_s, u"atlas,rpgmaker"_s} << 1
+                                                << u"taliwor-export: cannot write $hero-1.png: it is a folder\n"_s;
+    QTest::newRow("tileset fails") << Good << QStringList{u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--format"_s, u"tiled"_s} << 1
+                                   << u"taliwor-export: cannot write hero.tsx: it is a folder\n"_s;
 }
 
 void TestExportCli::refusedAndNothingChanged()
@@ -133,6 +177,9 @@ void TestExportCli::refusedAndNothingChanged()
     writeFile(Folder.filePath(u"hero-0.gif"_s), "GIF89a...");
     QVERIFY(QDir(Folder.path()).mkdir(u"sub"_s));
     QVERIFY(QDir(Folder.path()).mkdir(u"hero-1.gif"_s));
+    QVERIFY(QDir(Folder.path()).mkdir(u"hero-1.tres"_s));
+    QVERIFY(QDir(Folder.path()).mkdir(u"$hero-1.png"_s));
+    QVERIFY(QDir(Folder.path()).mkdir(u"hero.tsx"_s));
     const auto Before = contentsOf(Folder.path());
 
     const Run R = run(Exporter, arguments, Folder.path());
@@ -222,6 +269,59 @@ void TestExportCli::writesAndReplaces()
     QCOMPARE(Gif.imageCount(), 24);
 }
 
+void TestExportCli::everyFormatInOneSet()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QVERIFY(QDir(Folder.path()).mkdir(u"out"_s));
+    writeFile(Folder.filePath(u"lista.txt"_s), "0 -1 -1 -1\n252 336 384 300\n");
+    const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"out/army"_s, u"--format"_s, u"rpgmaker,godot3,tiled,atlas"_s, u"--gif"_s},
+                      Folder.path());
+    QCOMPARE(R.Err, QString());
+    QCOMPARE(R.Status, 0);
+    const QStringList Written{u"out/army.png"_s, u"out/army.json"_s, u"out/army.tsx"_s, u"out/army-0.tres"_s,
+                              u"out/army-1.tres"_s, u"out/$army-0.png"_s, u"out/$army-1.png"_s,
+                              u"out/army-0.gif"_s, u"out/army-1.gif"_s};
+    QCOMPARE(R.Out, Written.join(u'\n') + u'\n');
+    QStringList Files = Written;
+    for (QString &Name : Files)
+        Name = Name.mid(4);
+    Files.sort();
+    QCOMPARE(QDir(Folder.filePath(u"out"_s)).entryList(QDir::Files | QDir::Hidden), Files);
+    // The engines' files name the page beside them.
+    QVERIFY(readAll(Folder.filePath(u"out/army-1.tres"_s)).contains("[ext_resource path=\"army.png\" type=\"Texture\" id=1]"));
+    QVERIFY(readAll(Folder.filePath(u"out/army.tsx"_s)).contains("<image source=\"army.png\" width=\"768\" height=\"48\"/>"));
+    QCOMPARE(QImage(Folder.filePath(u"out/$army-1.png"_s)).size(), QSize(96, 192));
+}
+
+void TestExportCli::atlasUnchangedByTheNewOptions()
+{
+    // The atlas asked for by name, and in the directions' own order, is byte for byte the
+    // atlas of a run without either option.
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"lista.txt"_s), "0 -1 -1 -1\n24 12 36 48\n252 336 384 300\n");
+    const QList<QStringList> Runs{
+        {},
+        {u"--format"_s, u"atlas"_s},
+        {u"--directions"_s, u"north,south,west,east"_s, u"--format"_s, u"atlas"_s},
+    };
+    QList<QMap<QString, QByteArray>> Made;
+    for (const QStringList &Options : Runs) {
+        const QString Sub = u"run%1"_s.arg(Made.size());
+        QVERIFY(QDir(Folder.path()).mkdir(Sub));
+        writeFile(Folder.filePath(Sub + u"/lista.txt"_s), readAll(Folder.filePath(u"lista.txt"_s)));
+        const Run R = run(Exporter, QStringList{u"lista.txt"_s, u"--out"_s, u"army"_s, u"--scale"_s, u"2"_s, u"--gif"_s} + Options,
+                          Folder.filePath(Sub));
+        QCOMPARE(R.Err, QString());
+        QCOMPARE(R.Status, 0);
+        QCOMPARE(R.Out, u"army.png\narmy.json\narmy-0.gif\narmy-1.gif\narmy-2.gif\n"_s);
+        Made << contentsOf(Folder.filePath(Sub));
+    }
+    QCOMPARE(Made[1], Made[0]);
+    QCOMPARE(Made[2], Made[0]);
+}
+
 void TestExportCli::prefixNamesTheFiles_data()
 {
     QTest::addColumn<QString>("prefix");
@@ -272,7 +372,8 @@ void TestExportCli::help()
     QCOMPARE(R.Status, 0);
     QCOMPARE(R.Err, QString());
     QVERIFY(R.Out.startsWith(u"Usage: "_s));
-    for (const QString &Part : {u"LIST.txt"_s, u"--out <PREFIX>"_s, u"--scale <1|2|4>"_s, u"--gif"_s, u"--jobs <N>"_s, u"PREFIX-1.png"_s})
+    for (const QString &Part : {u"LIST.txt"_s, u"--out <PREFIX>"_s, u"--scale <1|2|4>"_s, u"--gif"_s, u"--jobs <N>"_s, u"PREFIX-1.png"_s,
+                                u"--format <F[,F...]>"_s, u"--directions <D[,D...]>"_s, u"godot4"_s, u"rpgmaker"_s})
         QVERIFY2(R.Out.contains(Part), qPrintable(Part));
 }
 

@@ -5,13 +5,16 @@
 // buffer is compared, as the other preview tests do: the surface then fits it into the panel's
 // client area, which is the window's own business.
 
-#include <preview.h>
 #include <application.h>
+#include <colourwindow.h>
 #include <form1.h>
 #include <manualclock.h>
+#include <preview.h>
 #include <render.h>
 #include <zolnierz.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +63,7 @@ class TestExportPreview : public QObject
 private Q_SLOTS:
     void exportEqualsPreview_data();
     void exportEqualsPreview();
+    void colourWindowDrivesPreview();
 };
 
 void TestExportPreview::exportEqualsPreview_data()
@@ -113,6 +117,90 @@ void TestExportPreview::exportEqualsPreview()
                 Opaque += Exported.pixelColor(X, Y).alpha() == 255;
     }
     QVERIFY(Opaque > 12 * 100 * scale * scale); // every frame holds a figure
+}
+
+// The colour window as a user drives it (the menu's shortcut, clicks, the keyboard) recolours
+// the preview, which then equals the exporter's rendering of the line "Dodaj do listy" makes;
+// the sheet picker shows the recolour too, and "Przywróć wszystkie" brings back the sheets' own
+// colours.
+void TestExportPreview::colourWindowDrivesPreview()
+{
+    qint64 Now = 1000;
+    TForm1 Form;
+    Form.OmegaTimer1->setClock(std::make_unique<ManualClock>(Now));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    QVERIFY(Soldier);
+    Form.RadioGroup2->SetItemIndex(1);
+    Form.RadioGroup2Click(Form.RadioGroup2);
+    Soldier->setComposition(*Composition::fromCharacterLine(u"84 12 96 0"_s));
+    Soldier->SetX(SoldierX);
+    Soldier->SetY(SoldierY);
+    Form.OmegaTimer1->tick();
+    const QImage Plain = Form.OmegaScreen1->backBuffer().copy();
+    const QImage PlainPicker = Form.Image1->Picture();
+
+    Form.activateWindow();
+    QTest::keyClick(&Form, Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(Form.ColourWindow1);
+    TColourWindow &Colours = *Form.ColourWindow1;
+    QTRY_VERIFY(Colours.isVisible());
+    QVERIFY(!Colours.isModal());
+    QTRY_COMPARE(QApplication::activeWindow(), &Colours);
+    // The face's swatch shows the sheet's own hair colour of face row 1 until it is changed.
+    QVERIFY(Colours.swatch(spritelayout::Layer::Face, colourroles::face::Hair));
+    QCOMPARE(Colours.swatch(spritelayout::Layer::Face, colourroles::face::Hair)->toolTip(),
+             colourroles::colourText(*Soldier->Sheets->ImageList[1].Roles->base(1, colourroles::face::Hair))
+                 + u" (kolor arkusza)"_s);
+
+    QPushButton *Red = Colours.teamButton(spritelayout::Layer::Body, colourroles::body::Main, 0);
+    QVERIFY(Red);
+    QCOMPARE(Red->toolTip(), u"czerwony"_s);
+    QTest::mouseClick(Red, Qt::LeftButton);
+    // From the keyboard: down to the same button of the next role, right to blue, Space.
+    Red->setFocus();
+    QTest::keyClick(Red, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), Colours.teamButton(spritelayout::Layer::Body, colourroles::body::Under, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    // Another colour through "Inny kolor…", with Enter.
+    Colours.AskColour = [](colourroles::Rgb) { return colourroles::Rgb{0x12, 0x34, 0x56}; };
+    QPushButton *Other = Colours.otherButton(spritelayout::Layer::Shield, colourroles::shield::Field);
+    QVERIFY(Other);
+    Other->setFocus();
+    QTest::keyClick(Other, Qt::Key_Return);
+    QTest::mouseClick(Colours.teamButton(spritelayout::Layer::Face, colourroles::face::Hair, 3), Qt::LeftButton);
+    QTest::mouseClick(Colours.resetButton(spritelayout::Layer::Face, colourroles::face::Hair), Qt::LeftButton);
+    QCOMPARE(Colours.swatch(spritelayout::Layer::Shield, colourroles::shield::Field)->toolTip(), u"#123456"_s);
+
+    QTest::mouseClick(Form.Button1, Qt::LeftButton);
+    const QString Line = Form.ComboBox2->itemText(0);
+    QCOMPARE(Line, u"84 12 96 0 body.main=#b02c2c body.under=#2c50b0 shield.field=#123456"_s);
+    // The picker shows the body sheet recoloured.
+    QVERIFY(Form.Image1->Picture() != PlainPicker);
+
+    const Composition Value = *Composition::fromCharacterLine(Line);
+    CharacterRenderer Renderer(2, Form.OmegaImageList1.get());
+    const QImage Row = Renderer.renderRow(Value);
+    for (int Frame = 0; Frame < FramesPerCharacter; ++Frame) {
+        Form.RadioGroup1->SetItemIndex(int(directionOfFrame(Frame)));
+        Form.RadioGroup1Click(Form.RadioGroup1);
+        Soldier->WalkPhase = stepOfFrame(Frame);
+        Form.OmegaTimer1->tick();
+        const QImage Shown = previewFrame(Form.OmegaScreen1->backBuffer(), 2);
+        const QImage Exported = Row.copy(QRect(QPoint(Frame * Renderer.frameSize().width(), 0),
+                                               Renderer.frameSize()));
+        QVERIFY2(Exported == Shown, qPrintable(u"frame %1 differs at %2"_s.arg(Frame).arg(firstDifference(Exported, Shown))));
+    }
+
+    QTest::mouseClick(Colours.resetAllButton(), Qt::LeftButton);
+    QVERIFY(Soldier->Colours.empty());
+    Form.RadioGroup1->SetItemIndex(0);
+    Form.RadioGroup1Click(Form.RadioGroup1);
+    Soldier->WalkPhase = 0;
+    Form.OmegaTimer1->tick();
+    QCOMPARE(Form.OmegaScreen1->backBuffer(), Plain);
+    QCOMPARE(Form.Image1->Picture(), PlainPicker);
 }
 
 int main(int argc, char *argv[])

@@ -1,12 +1,15 @@
 // libFuzzer target: loading a character line, as the list does when a line is picked. The
 // fields are cut and each one is read as an integer; the only failure allowed is EConvertError,
 // and every answer is checked against the line grammar and the 32-bit range independently of
-// the code under test. Any other exception, a wrong answer or a sanitizer report is a crash.
+// the code under test; the colour tokens past the fourth field give the recolours, each valid
+// one by a grammar of the fuzzer's own, the last of a role winning. Any other exception, a wrong answer or a sanitizer report is a crash.
 
 #include <composition.h>
 #include <listerrors.h>
 #include <listerrors.h>
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -91,6 +94,28 @@ void checkFields(const QString &Line, const QStringList &Fields)
     }
 }
 
+// Checks the recolours read from the fields past the fourth against the token grammar.
+void checkRecolours(const QString &Line, const QStringList &Fields)
+{
+    static const QRegularExpression Grammar(
+        u"^(body\\.(main|under|legs|boots|gloves|leather|metal)|face\\.(skin|hair|eyes|band)|"
+        "weapon\\.(metal|grip|accent)|shield\\.(field|charge|rim|back|strap))=(#[0-9a-f]{6})$"_s);
+    QMap<QString, QString> Expected; // role -> colour, the last token of a role winning
+    for (qsizetype Index = 4; Index < Fields.size(); ++Index) {
+        const QRegularExpressionMatch Match = Grammar.match(Fields[Index]);
+        if (Match.hasMatch())
+            Expected.insert(Match.captured(1), Match.captured(6));
+    }
+    QMap<QString, QString> Got;
+    const colourroles::Recolours Read = lineRecolours(Fields);
+    for (const colourroles::RoleColour &Each : Read.list()) {
+        const QString Token = colourroles::tokenText(Each);
+        Got.insert(Token.section(u'=', 0, 0), Token.section(u'=', 1));
+    }
+    if (Got != Expected)
+        fail("the recolours are not the line's valid tokens", Line);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
@@ -110,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     std::optional<int> Frames[4];
     for (int Layer = 0; Layer < 4; ++Layer)
         Frames[Layer] = readField(Fields[Layer]);
+    checkRecolours(Line, Fields);
 
     // A line that loaded whole is written back by the list as the same four numbers.
     if (Frames[0] && Frames[1] && Frames[2] && Frames[3]) {

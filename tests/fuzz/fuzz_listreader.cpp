@@ -1,14 +1,18 @@
 // libFuzzer target: the strict list reader on any bytes, as a list file from outside would give
 // them. The only failure allowed is EListFileError, naming the file and a line that exists; an
 // accepted list must be text, follow the field rules checked here independently of the reader,
-// have one composition per line, and read back the same when written out again. Any other
+// have one composition per line, carry exactly the colour tokens its lines hold (checked against
+// a grammar of the fuzzer's own), and read back the same when written out again. Any other
 // exception, a wrong answer or a sanitizer report is a crash.
 
 #include <listreader.h>
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +46,36 @@ qsizetype lineCount(const QByteArray &Bytes)
     return Bytes.count('\n') + (Bytes.isEmpty() || Bytes.endsWith('\n') ? 0 : 1);
 }
 
+// A colour token: one of the layers' own role names, '=', '#' and six lower-case hex digits.
+const QRegularExpression &tokenGrammar()
+{
+    static const QRegularExpression Grammar(
+        u"^(body\\.(main|under|legs|boots|gloves|leather|metal)|face\\.(skin|hair|eyes|band)|"
+        "weapon\\.(metal|grip|accent)|shield\\.(field|charge|rim|back|strap))=#[0-9a-f]{6}$"_s);
+    return Grammar;
+}
+
+// Checks that Value carries exactly the tokens of Line past its four numbers, each a token of
+// the grammar and each role once.
+void checkTokens(const QString &Line, const Composition &Value, const QByteArray &Input)
+{
+    const QStringList Fields = Line.split(u' ');
+    QSet<QString> Given, Roles;
+    for (qsizetype Index = 4; Index < Fields.size(); ++Index) {
+        if (!tokenGrammar().match(Fields[Index]).hasMatch())
+            fail("a field past the numbers that is no colour token was accepted", Input);
+        const QString Role = Fields[Index].section(u'=', 0, 0);
+        if (Roles.contains(Role))
+            fail("a role given twice was accepted", Input);
+        Roles.insert(Role);
+        Given.insert(Fields[Index]);
+    }
+    const QString Carried = Value.recolours().tokens();
+    const QStringList Tokens = Carried.isEmpty() ? QStringList() : Carried.split(u' ');
+    if (QSet<QString>(Tokens.begin(), Tokens.end()) != Given || Tokens.size() != Given.size())
+        fail("the recolours are not the line's tokens", Input);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
@@ -71,8 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         fail("a list that is not UTF-8 text was accepted", Input);
     if (List.size() != lineCount(Text))
         fail("not one composition per line", Input);
+    QStringList Lines = QString::fromUtf8(Text).split(u'\n');
+    if (Text.endsWith('\n'))
+        Lines.removeLast();
     QByteArray Written;
-    for (const Composition &Value : List) {
+    for (qsizetype At = 0; At < List.size(); ++At) {
+        const Composition &Value = List[At];
+        QString Line = Lines[At];
+        if (Line.endsWith(u'\r'))
+            Line.chop(1);
+        checkTokens(Line, Value, Input);
         const auto Frames = Value.firstFrames();
         for (size_t Layer = 0; Layer < Frames.size(); ++Layer) {
             const int Frame = Frames[Layer];

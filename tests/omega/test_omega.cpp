@@ -1,7 +1,6 @@
 // The 2D layer: tiles of a frame, colour keying, clearing, nearest-neighbour scaling, the sprite
 // engine's order and ownership, presentation into a window, and the idle timer's time rules.
 
-#include <preview.h>
 #include <manualclock.h>
 #include <omegaerror.h>
 #include <omegaimagelist.h>
@@ -9,6 +8,7 @@
 #include <omegasprite.h>
 #include <omegasurface.h>
 #include <omegatimer.h>
+#include <preview.h>
 
 #include <QSet>
 #include <QTest>

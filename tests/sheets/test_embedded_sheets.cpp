@@ -4,8 +4,10 @@
 
 #include <omegaimagelist.h>
 #include <omegascreen.h>
+#include <sheetroles.h>
 #include <sheets.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void initTestCase();
     void embeddedEqualsDecodedPng_data();
     void embeddedEqualsDecodedPng();
+    void embeddedRolesEqualGenerated_data();
+    void embeddedRolesEqualGenerated();
     void itemsShareOneCopy();
     void otherPictureGetsItsOwnTexture();
 
@@ -31,7 +35,7 @@ void TestEmbeddedSheets::initTestCase()
 {
     QVERIFY(Folder.isValid());
     QProcess Generator;
-    Generator.start(QStringLiteral(SHEETGEN_PATH), {u"--out"_s, Folder.path()});
+    Generator.start(QStringLiteral(SHEETGEN_PATH), {u"--out"_s, Folder.path(), u"--roles"_s});
     QVERIFY(Generator.waitForFinished(60000));
     QCOMPARE(Generator.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Generator.exitCode(), 0);
@@ -114,6 +118,25 @@ void TestEmbeddedSheets::otherPictureGetsItsOwnTexture()
     QCOMPARE(Item.texture(), makeTexture(Own, qRgb(0, 0, 0), true));
     QCOMPARE(Item.texture().pixel(3, 4), qRgb(9, 8, 7));
     QCOMPARE(Item.texture().pixel(0, 0), 0u);
+}
+
+void TestEmbeddedSheets::embeddedRolesEqualGenerated_data()
+{
+    embeddedEqualsDecodedPng_data();
+}
+
+// The role map each built-in sheet carries is the one sheetgen writes beside its PNG.
+void TestEmbeddedSheets::embeddedRolesEqualGenerated()
+{
+    QFETCH(int, index);
+    QFile Written(Folder.filePath(QString::fromUtf16(SheetTable[size_t(index)].Name) + u".roles"_s));
+    QVERIFY(Written.open(QIODevice::ReadOnly));
+    const auto Embedded = embeddedRoles(index);
+    QVERIFY(Embedded);
+    QCOMPARE(Embedded->toMapFile(), Written.readAll());
+    TOmegaImageList List;
+    loadSheets(List);
+    QCOMPARE(List.ImageList[index].Roles, Embedded);
 }
 
 QTEST_GUILESS_MAIN(TestEmbeddedSheets)

@@ -3,9 +3,9 @@
 // The real main window driven as a user drives it, its preview on a clock that stands still
 // until the test moves it. A test class takes it as its second base, after QObject.
 
-#include <preview.h>
 #include <form1.h>
 #include <manualclock.h>
+#include <preview.h>
 #include <zolnierz.h>
 
 #include <QAbstractItemView>
@@ -43,15 +43,27 @@ inline char *toString(const Layers &L)
 class FormDriver
 {
 protected:
-    // Makes and shows the window with its clock at 1000 ms, and waits until it is active: a
-    // late activation could take the focus from a dialog.
-    void openForm()
+    // Makes the window, not shown yet, with its clock at 1000 ms.
+    void makeForm()
     {
         Form = new TForm1;
         Now = 1000;
         Form->OmegaTimer1->setClock(std::make_unique<ManualClock>(Now));
+    }
+
+    // Shows the window made by makeForm and waits until it is on the screen.
+    void showForm()
+    {
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form));
+    }
+
+    // Makes and shows the window with its clock at 1000 ms, and waits until it is active: a
+    // late activation could take the focus from a dialog.
+    void openForm()
+    {
+        makeForm();
+        showForm();
         QTRY_COMPARE(QApplication::activeWindow(), Form.data());
         QVERIFY(Soldier);
     }

@@ -51,7 +51,9 @@ public:
 
     // Waits for a file dialog: records what it offers, then types Typed into its name field key
     // by key, each key carrying its character, Polish letters included (when not empty) and presses its accepting button, or "Cancel" when Cancel is true.
-    void fileDialog(const QString &Typed, OfferedFile *Seen = nullptr, bool Cancel = false)
+    // With FileType, first picks that entry of the dialog's file types with the keyboard.
+    void fileDialog(const QString &Typed, OfferedFile *Seen = nullptr, bool Cancel = false,
+                    const QString &FileType = {})
     {
         Steps.append([=, this](QWidget *Modal) {
             auto *Dialog = qobject_cast<QFileDialog *>(Modal);
@@ -76,6 +78,14 @@ public:
             Dialog->activateWindow();
             if (!QTest::qWaitFor([Dialog] { return QApplication::activeWindow() == Dialog; }))
                 Unexpected << QStringLiteral("the file dialog never became active");
+            if (Types && !FileType.isEmpty()) {
+                Types->setFocus();
+                QTest::keyClick(Types, Qt::Key_Home);
+                for (int Index = 0; Index < Types->count() && Types->currentText() != FileType; ++Index)
+                    QTest::keyClick(Types, Qt::Key_Down);
+                if (Types->currentText() != FileType)
+                    Unexpected << QStringLiteral("no file type ") + FileType;
+            }
             if (Edit && !Typed.isEmpty()) {
                 Edit->setFocus();
                 QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);

@@ -2,11 +2,13 @@
 // transparent, every other colour opaque: the drawing layer's rule) as raw pixels, plus a C++
 // source that embeds them in order, aligned, as read-only data of the program.
 //   sheetbake OUTPUT_CPP SHEET.png...
-// Each SHEET.png becomes SHEET.argb beside OUTPUT_CPP. The source defines EmbeddedSheets
-// (sprite/sheetpixels.h). Exits with 1 and a message naming the file when a sheet does not
+// Each SHEET.png becomes SHEET.argb beside OUTPUT_CPP; its role map SHEET.roles (written by
+// sheetgen --roles beside it), when there is one, is checked and embedded as it is. The sheets
+// are given in layer order. The source defines EmbeddedSheets (sprite/sheetpixels.h). Exits with 1 and a message naming the file when a sheet does not
 // decode, has no whole 32 x 32 tiles, or an output cannot be written.
 
 #include <omegaimagelist.h>
+#include <sheetroles.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +43,22 @@ QByteArray quoted(const QByteArray &Text)
         Out += Each;
     }
     return Out;
+}
+
+// Returns the assembler that embeds the file at Path (quoted) as the read-only symbol Symbol.
+QByteArray embedded(const QByteArray &Symbol, const QByteArray &Path)
+{
+    // 64-byte alignment: QImage needs 4, the drawing's vector loads like whole lines.
+    return "asm(\".section .rodata.taliwor_sheets,\\\"a\\\"\\n\"\n"
+           "    \".balign 64\\n\"\n"
+           "    \".globl " + Symbol + "\\n\"\n"
+           "    \".hidden " + Symbol + "\\n\"\n"
+           "    \".type " + Symbol + ", @object\\n\"\n"
+           "    \"" + Symbol + ":\\n\"\n"
+           "    \".incbin \\\"" + Path + "\\\"\\n\"\n"
+           "    \".size " + Symbol + ", . - " + Symbol + "\\n\"\n"
+           "    \".previous\\n\");\n"
+           "extern \"C\" const unsigned char " + Symbol + "[];\n\n";
 }
 
 } // namespace
@@ -77,19 +96,28 @@ int main(int argc, char *argv[])
 
         const QByteArray Symbol = "taliwor_sheet_" + QByteArray::number(Index - 2);
         const QByteArray Path = quoted(QFileInfo(Raw).absoluteFilePath().toLocal8Bit());
-        // 64-byte alignment: QImage needs 4, the drawing's vector loads like whole lines.
-        Source += "asm(\".section .rodata.taliwor_sheets,\\\"a\\\"\\n\"\n"
-                  "    \".balign 64\\n\"\n"
-                  "    \".globl " + Symbol + "\\n\"\n"
-                  "    \".hidden " + Symbol + "\\n\"\n"
-                  "    \".type " + Symbol + ", @object\\n\"\n"
-                  "    \"" + Symbol + ":\\n\"\n"
-                  "    \".incbin \\\"" + Path + "\\\"\\n\"\n"
-                  "    \".size " + Symbol + ", . - " + Symbol + "\\n\"\n"
-                  "    \".previous\\n\");\n"
-                  "extern \"C\" const unsigned char " + Symbol + "[];\n\n";
+        const QString Roles = QFileInfo(Png).absolutePath() + u'/' + QFileInfo(Png).completeBaseName()
+                              + u".roles"_s;
+        QByteArray RolesEntry = "nullptr, 0";
+        if (QFileInfo::exists(Roles)) {
+            QFile Map(Roles);
+            if (!Map.open(QIODevice::ReadOnly))
+                return fail(u"%1: cannot be read"_s.arg(Roles));
+            const QByteArray Bytes = Map.readAll();
+            QString Problem;
+            const auto Parsed = colourroles::SheetRoles::fromMapFile(
+                colourroles::Layer(std::min(Index - 2, 3)), Bytes, &Problem);
+            if (!Parsed)
+                return fail(u"%1: %2"_s.arg(Roles, Problem));
+            if (Parsed->width() != Picture.width() || Parsed->height() != Picture.height())
+                return fail(u"%1: not the size of %2"_s.arg(Roles, Png));
+            const QByteArray RolesSymbol = "taliwor_roles_" + QByteArray::number(Index - 2);
+            Source += embedded(RolesSymbol, quoted(QFileInfo(Roles).absoluteFilePath().toLocal8Bit()));
+            RolesEntry = RolesSymbol + ", " + QByteArray::number(Bytes.size());
+        }
+        Source += embedded(Symbol, Path);
         Table += "    {" + Symbol + ", " + QByteArray::number(Texture.width()) + ", "
-                 + QByteArray::number(Texture.height()) + "},\n";
+                 + QByteArray::number(Texture.height()) + ", " + RolesEntry + "},\n";
     }
     Source += "const std::array<TEmbeddedSheet, SheetTable.size()> EmbeddedSheets{{\n" + Table + "}};\n";
     QSaveFile File(Output);

@@ -905,13 +905,13 @@ void drawBody(Tile &t, int row, Dir d, int step)
 {
     const Outfit &o = kOutfits[static_cast<std::size_t>(row)];
     Mats m{};
-    m.main = t.material(ramp(o.main));
-    m.under = t.material(ramp(o.under));
-    m.legs = t.material(ramp(o.legs));
-    m.boots = t.material(ramp(o.boots));
-    m.gloves = t.material(ramp(o.gloves));
-    m.leather = t.material(ramp(o.leather));
-    m.metal = t.material(ramp(o.metal));
+    m.main = t.material(o.main, colourroles::body::Main);
+    m.under = t.material(o.under, colourroles::body::Under);
+    m.legs = t.material(o.legs, colourroles::body::Legs);
+    m.boots = t.material(o.boots, colourroles::body::Boots);
+    m.gloves = t.material(o.gloves, colourroles::body::Gloves);
+    m.leather = t.material(o.leather, colourroles::body::Leather);
+    m.metal = t.material(o.metal, colourroles::body::Metal);
     std::mt19937 rng = variantRng(0, row);
     const Folds folds = drawFolds(rng);
     const Pose &p = pose(d, step);

@@ -119,10 +119,10 @@ public:
         // every tile of the row.
         mouth_ = roll(rng, 3);
         slantBrows_ = chance(rng, 40);
-        skin_ = t.material(ramp(h.skin));
-        hair_ = t.material(ramp(h.hair));
-        eye_ = t.material(ramp(h.eyes));
-        band_ = h.band.r >= 0 ? t.material(ramp(h.band)) : -1;
+        skin_ = t.material(h.skin, colourroles::face::Skin);
+        hair_ = t.material(h.hair, colourroles::face::Hair);
+        eye_ = t.material(h.eyes, colourroles::face::Eyes);
+        band_ = h.band.r >= 0 ? t.material(h.band, colourroles::face::Band) : -1;
     }
 
     void draw()
@@ -436,7 +436,7 @@ private:
                 for (int x = bx + (knot ? 1 : 0); x <= bx + (knot ? 2 : 3); ++x)
                     hairPx(X(x), r(y), cx);
             if (band_ < 0) {
-                const int tie = t_.material(ramp(170, 60, 50));
+                const int tie = t_.material({170, 60, 50}, colourroles::face::Band);
                 t_.span(r(9), std::min(X(bx + 1), X(bx + 2)), std::max(X(bx + 1), X(bx + 2)), tie, Base);
             }
             break;

@@ -1,4 +1,5 @@
-// sheetgen --out DIR: writes the four tile sheets as PNG files into DIR.
+// sheetgen --out DIR [--roles]: writes the four tile sheets as PNG files into DIR and, with
+// --roles, each one's role map (NAME.roles: every pixel's colour role and tone) beside it.
 
 #include "sheetart.h"
 
@@ -15,11 +16,11 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const qsizetype at = args.indexOf(u"--out"_s);
     if (at < 0 || at + 1 >= args.size()) {
-        std::fputs("usage: sheetgen --out DIR\n", stderr);
+        std::fputs("usage: sheetgen --out DIR [--roles]\n", stderr);
         return 2;
     }
     QString error;
-    if (!sheetgen::writeSheets(args.at(at + 1), &error)) {
+    if (!sheetgen::writeSheets(args.at(at + 1), args.contains(u"--roles"_s), &error)) {
         std::fprintf(stderr, "sheetgen: %s\n", qPrintable(error));
         return 1;
     }

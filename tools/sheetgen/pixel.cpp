@@ -1,111 +1,11 @@
 #include "pixel.h"
 
+#include <sheetroles.h>
+
 #include <algorithm>
 #include <cstdlib>
 
 namespace sheetgen {
-
-namespace {
-
-int clampByte(int v) { return std::clamp(v, 0, 255); }
-
-// Keeps a drawn colour away from the transparent key and from the outline.
-Rgb notBlack(Rgb c)
-{
-    if (c.r + c.g + c.b < 30)
-        return {std::max(c.r, 10), std::max(c.g, 8), std::max(c.b, 16)};
-    return c;
-}
-
-}  // namespace
-
-namespace {
-
-// Integer HSV: hue in tenths of a degree (0..3599), saturation and value 0..255. Integer maths
-// only, so the ramps come out the same on every machine.
-struct Hsv {
-    int h = 0;
-    int s = 0;
-    int v = 0;
-};
-
-Hsv toHsv(Rgb c)
-{
-    const int mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
-    const int d = mx - mn;
-    Hsv o;
-    o.v = mx;
-    o.s = mx == 0 ? 0 : d * 255 / mx;
-    if (d == 0)
-        return o;
-    int h = 0;
-    if (mx == c.r)
-        h = 600 * (c.g - c.b) / d;
-    else if (mx == c.g)
-        h = 1200 + 600 * (c.b - c.r) / d;
-    else
-        h = 2400 + 600 * (c.r - c.g) / d;
-    o.h = (h + 3600) % 3600;
-    return o;
-}
-
-Rgb toRgb(Hsv c)
-{
-    const int s = std::clamp(c.s, 0, 255), v = std::clamp(c.v, 0, 255);
-    const int h = ((c.h % 3600) + 3600) % 3600;
-    const int sector = h / 600, f = h % 600;  // f: 0..599 within the sector
-    const int p = v * (255 - s) / 255;
-    const int q = v * (255 * 600 - s * f) / (255 * 600);
-    const int t = v * (255 * 600 - s * (600 - f)) / (255 * 600);
-    switch (sector) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
-    }
-}
-
-// Moves hue h by at most `by` tenths of a degree towards `target`, the short way round.
-int hueTowards(int h, int target, int by)
-{
-    int diff = ((target - h) % 3600 + 3600) % 3600;  // 0..3599 going up
-    if (diff > 1800)
-        diff -= 3600;                                 // going down is shorter
-    const int step = std::clamp(diff, -by, by);
-    return (h + step + 3600) % 3600;
-}
-
-// One tone: hue moved towards blue (shadows) or yellow (lights), saturation and value scaled
-// in percent, value lifted by `add`. Greys get a faint tint so that even steel shifts.
-Rgb tone(Rgb base, bool cool, int hueBy, int satPct, int valPct, int add)
-{
-    Hsv c = toHsv(base);
-    if (c.s < 16) {
-        c.h = cool ? 2300 : 450;
-        c.s = std::max(c.s, cool ? 24 : 14);
-    }
-    c.h = hueTowards(c.h, cool ? 2400 : 600, hueBy);
-    c.s = c.s * satPct / 100;
-    c.v = c.v * valPct / 100 + add;
-    return notBlack(toRgb(c));
-}
-
-}  // namespace
-
-Ramp ramp(Rgb c)
-{
-    Ramp r;
-    r.t[Dark] = tone(c, true, 220, 118, 46, 4);
-    r.t[Shadow] = tone(c, true, 120, 112, 72, 2);
-    r.t[Base] = notBlack({clampByte(c.r), clampByte(c.g), clampByte(c.b)});
-    r.t[Light] = tone(c, false, 70, 84, 112, 14);
-    r.t[Hi] = tone(c, false, 110, 58, 118, 34);
-    return r;
-}
-
-Ramp ramp(int r, int g, int b) { return ramp(Rgb{r, g, b}); }
 
 std::mt19937 variantRng(int sheet, int row)
 {
@@ -122,9 +22,11 @@ bool chance(std::mt19937 &rng, int percent) { return roll(rng, 100) < percent; }
 
 Tile::Tile() { partContour_.push_back(false); }
 
-int Tile::material(const Ramp &r)
+int Tile::material(Rgb base, int role)
 {
-    ramps_.push_back(r);
+    ramps_.push_back(ramp(base));
+    bases_.push_back(base);
+    roles_.push_back(role);
     return static_cast<int>(ramps_.size()) - 1;
 }
 
@@ -256,9 +158,13 @@ void Tile::finish(bool selective)
         for (int x = 0; x < kTile; ++x) {
             const std::size_t i = static_cast<std::size_t>(y * kTile + x);
             const Cell &c = at(x, y);
+            outMat_[i] = -1;
+            outTone_[i] = 0;
             if (c.mat >= 0) {
                 out_[i] = ramps_[static_cast<std::size_t>(c.mat)].t[c.tone];
                 outFilled_[i] = true;
+                outMat_[i] = c.mat;
+                outTone_[i] = c.tone;
                 continue;
             }
             outFilled_[i] = false;
@@ -279,8 +185,11 @@ void Tile::finish(bool selective)
             out_[i] = kOutline;
             if (selective && below >= 0) {
                 const Cell &n = at(x + kNx[below], y + kNy[below]);
-                if (n.tone >= Light)
+                if (n.tone >= Light) {
                     out_[i] = ramps_[static_cast<std::size_t>(n.mat)].t[Dark];
+                    outMat_[i] = n.mat;
+                    outTone_[i] = Dark;
+                }
             }
         }
 
@@ -320,6 +229,31 @@ Rgb Tile::colour(int x, int y) const
 {
     const std::size_t i = static_cast<std::size_t>(y * kTile + x);
     return outFilled_[i] ? out_[i] : Rgb{};
+}
+
+std::pair<int, int> Tile::roleTone(int x, int y) const
+{
+    const std::size_t i = static_cast<std::size_t>(y * kTile + x);
+    if (!outFilled_[i] || outMat_[i] < 0)
+        return {-1, 0};
+    return {roles_[static_cast<std::size_t>(outMat_[i])], outTone_[i]};
+}
+
+std::optional<Rgb> Tile::roleBase(int role) const
+{
+    for (std::size_t m = 0; m < roles_.size(); ++m)
+        if (roles_[m] == role)
+            return bases_[m];
+    return std::nullopt;
+}
+
+void Tile::blitRoles(QImage &img, int ox, int oy) const
+{
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x) {
+            const auto [role, tone] = roleTone(x, y);
+            img.scanLine(oy + y)[ox + x] = role < 0 ? 0 : colourroles::roleCode(role, tone);
+        }
 }
 
 void Tile::blit(QImage &img, int ox, int oy) const

@@ -5,32 +5,23 @@
 
 #include "skeleton.h"
 
+#include <tonerule.h>
+
 #include <QImage>
 
 #include <array>
+#include <optional>
+#include <utility>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 namespace sheetgen {
 
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-// Tones of one material, dark to bright.
-enum Tone : std::uint8_t { Dark = 0, Shadow = 1, Base = 2, Light = 3, Hi = 4 };
-
-struct Ramp {
-    std::array<Rgb, 5> t;
-};
-
-// A ramp around a base colour: shadows darker and cooler (towards blue), lights brighter and
-// warmer (towards yellow), in integer steps so every machine gets the same bytes.
-Ramp ramp(Rgb base);
-Ramp ramp(int r, int g, int b);
+using tonerule::Rgb;
+using tonerule::Ramp;
+using tonerule::ramp;
+using enum tonerule::Tone;
 
 inline constexpr Rgb kOutline{20, 16, 24};  // near-black: pure black is the transparent colour
 
@@ -46,7 +37,9 @@ class Tile {
 public:
     Tile();
 
-    int material(const Ramp &r);  // registers a ramp for this tile, returns its id
+    // Registers a material painted in the tone rule's ramp of Base, as colour role Role of the
+    // layer (colourroles), and returns its id.
+    int material(Rgb base, int role);
 
     // Starts a new drawn part; later draws cover earlier ones. With contour set, the pixels of
     // earlier parts that border this part turn into their material's dark tone, a coloured line
@@ -78,7 +71,15 @@ public:
     void finish(bool selective = false);
 
     Rgb colour(int x, int y) const;  // after finish(); pure black where nothing is drawn
+    // After finish(): the role of the material whose tone the pixel shows and that tone, or
+    // {-1, 0} for a pixel of no material (nothing drawn, the near-black outline).
+    std::pair<int, int> roleTone(int x, int y) const;
+    // Returns the base colour of role `role` in this tile, or nothing when no material of it
+    // was registered.
+    std::optional<Rgb> roleBase(int role) const;
     void blit(QImage &img, int ox, int oy) const;
+    // Writes each pixel's colourroles::roleCode (0 for none) into the 8-bit image.
+    void blitRoles(QImage &img, int ox, int oy) const;
 
 private:
     struct Cell {
@@ -92,11 +93,15 @@ private:
 
     int clipped_ = 0;
     std::vector<Ramp> ramps_;
+    std::vector<Rgb> bases_;
+    std::vector<int> roles_;
     std::vector<bool> partContour_;
     std::array<Cell, kTile * kTile> cells_{};
     std::array<bool, kTile * kTile> reserved_{};
     std::array<Rgb, kTile * kTile> out_{};
     std::array<bool, kTile * kTile> outFilled_{};
+    std::array<std::int16_t, kTile * kTile> outMat_{};  // material shown, -1 for none
+    std::array<std::uint8_t, kTile * kTile> outTone_{};
 };
 
 // Mirror helper for profile views drawn once for facing left: X(x) maps a facing-left column

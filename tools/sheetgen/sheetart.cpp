@@ -2,29 +2,57 @@
 
 #include <QDir>
 #include <QImageWriter>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
 namespace sheetgen {
 
-QImage renderSheet(int index)
+SheetArt renderSheetArt(int index)
 {
     using Draw = void (*)(Tile &, int, Dir, int);
     static constexpr std::array<Draw, 4> kDraw{drawBody, drawHead, drawWeapon, drawShield};
     const int rows = kSheets[static_cast<std::size_t>(index)].Rows;
+    const auto layer = static_cast<colourroles::Layer>(index);
+    const int roleCount = static_cast<int>(colourroles::roleNames(layer).size());
+    SheetArt art;
     QImage img(kColumns * kTile, rows * kTile, QImage::Format_RGB888);
     img.fill(Qt::black);
+    QImage codes(img.size(), QImage::Format_Grayscale8);
+    codes.fill(0);
+    std::vector<int> bases(static_cast<std::size_t>(rows) * colourroles::MaxRoles, -1);
     for (int row = 0; row < rows; ++row)
         for (int g = 0; g < 4; ++g)
             for (int step = 0; step < kSteps; ++step) {
                 Tile t;
                 kDraw[static_cast<std::size_t>(index)](t, row, kDirs[static_cast<std::size_t>(g)], step);
                 t.blit(img, (g * kSteps + step) * kTile, row * kTile);
+                t.blitRoles(codes, (g * kSteps + step) * kTile, row * kTile);
+                // A role has one base colour in a whole variant row, so that one recolour of it
+                // and the colour shown for it hold for every tile of the row.
+                for (int role = 0; role < roleCount; ++role) {
+                    const auto base = t.roleBase(role);
+                    if (!base)
+                        continue;
+                    int &kept = bases[static_cast<std::size_t>(row * colourroles::MaxRoles + role)];
+                    const int value = base->r << 16 | base->g << 8 | base->b;
+                    if (kept >= 0 && kept != value && art.fault.isEmpty())
+                        art.fault = u"row %1 paints role %2 with two base colours"_s.arg(row).arg(role);
+                    kept = value;
+                }
             }
-    return img;
+    QByteArray packed;
+    packed.reserve(qsizetype(codes.width()) * codes.height());
+    for (int y = 0; y < codes.height(); ++y)
+        packed.append(reinterpret_cast<const char *>(codes.constScanLine(y)), codes.width());
+    art.sheet = img;
+    art.roles = colourroles::SheetRoles(layer, img.width(), img.height(), packed, std::move(bases));
+    return art;
 }
 
-bool writeSheets(const QString &dir, QString *error)
+QImage renderSheet(int index) { return renderSheetArt(index).sheet; }
+
+bool writeSheets(const QString &dir, bool roles, QString *error)
 {
     if (!QDir().mkpath(dir)) {
         *error = u"cannot create directory %1"_s.arg(dir);
@@ -32,10 +60,24 @@ bool writeSheets(const QString &dir, QString *error)
     }
     for (int i = 0; i < 4; ++i) {
         const QString path = QDir(dir).filePath(QString::fromUtf16(kSheets[static_cast<std::size_t>(i)].Name) + u".png"_s);
+        const SheetArt art = renderSheetArt(i);
+        if (!art.fault.isEmpty()) {
+            *error = u"%1: %2"_s.arg(path, art.fault);
+            return false;
+        }
         QImageWriter writer(path, "png");
         // Plain, uninterlaced, colour type 2: RGB888 without alpha is written that way.
-        if (!writer.write(renderSheet(i))) {
+        if (!writer.write(art.sheet)) {
             *error = u"cannot write %1: %2"_s.arg(path, writer.errorString());
+            return false;
+        }
+        if (!roles)
+            continue;
+        const QString mapPath = QDir(dir).filePath(QString::fromUtf16(kSheets[static_cast<std::size_t>(i)].Name) + u".roles"_s);
+        QSaveFile map(mapPath);
+        const QByteArray bytes = art.roles.toMapFile();
+        if (!map.open(QIODevice::WriteOnly) || map.write(bytes) != bytes.size() || !map.commit()) {
+            *error = u"cannot write %1: %2"_s.arg(mapPath, map.errorString());
             return false;
         }
     }

@@ -3,6 +3,8 @@
 
 #include "pixel.h"
 
+#include <sheetroles.h>
+
 #include <QImage>
 #include <QString>
 
@@ -14,10 +16,21 @@ void drawHead(Tile &t, int row, Dir d, int step);
 void drawWeapon(Tile &t, int row, Dir d, int step);
 void drawShield(Tile &t, int row, Dir d, int step);
 
-// Returns the sheet at image-list index 0..3 (body, face, weapon, shield) as 8-bit RGB.
+// A sheet and its role map: which colour role and tone every pixel shows, and the base colour
+// of each role in each variant row.
+struct SheetArt {
+    QImage sheet;
+    colourroles::SheetRoles roles;
+    QString fault;  // empty, or how a row broke the one-base-colour-per-role rule
+};
+
+// Returns the sheet at image-list index 0..3 (body, face, weapon, shield) as 8-bit RGB, with
+// its role map.
+SheetArt renderSheetArt(int index);
 QImage renderSheet(int index);
 
-// Writes <dir>/<name>.png for all four sheets. Returns false with a message on failure.
-bool writeSheets(const QString &dir, QString *error);
+// Writes <dir>/<name>.png for all four sheets and, with roles set, each sheet's role map as
+// <dir>/<name>.roles beside it. Returns false with a message on failure.
+bool writeSheets(const QString &dir, bool roles, QString *error);
 
 }  // namespace sheetgen

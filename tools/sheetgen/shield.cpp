@@ -85,13 +85,13 @@ class Painter {
 public:
     Painter(Tile &t, const Shield &s, const Pose &p, Dir d) : t_(t), s_(s), d_(d), p_(p)
     {
-        field_ = t.material(ramp(s.field));
-        charge_ = t.material(ramp(s.charge));
-        rim_ = t.material(ramp(s.rim));
+        field_ = t.material(s.field, colourroles::shield::Field);
+        charge_ = t.material(s.charge, colourroles::shield::Charge);
+        rim_ = t.material(s.rim, colourroles::shield::Rim);
         // The inside is bare wood, stained by the paint that wraps round the edge.
         const Rgb wood{120, 84, 54};
-        back_ = t.material(ramp((wood.r * 3 + s.field.r) / 4, (wood.g * 3 + s.field.g) / 4, (wood.b * 3 + s.field.b) / 4));
-        strap_ = t.material(ramp(86, 58, 42));
+        back_ = t.material({(wood.r * 3 + s.field.r) / 4, (wood.g * 3 + s.field.g) / 4, (wood.b * 3 + s.field.b) / 4}, colourroles::shield::Back);
+        strap_ = t.material({86, 58, 42}, colourroles::shield::Strap);
     }
 
     void draw()

@@ -95,9 +95,9 @@ class Painter {
 public:
     Painter(Tile &t, const Weapon &w, const Pose &p, Dir d, int step) : t_(t), w_(w), hand_(p.handR)
     {
-        metal_ = t.material(ramp(w.metal));
-        grip_ = t.material(ramp(w.grip));
-        accent_ = t.material(ramp(w.accent));
+        metal_ = t.material(w.metal, colourroles::weapon::Metal);
+        grip_ = t.material(w.grip, colourroles::weapon::Grip);
+        accent_ = t.material(w.accent, colourroles::weapon::Accent);
         // Out: the side the weapon's business end faces, away from the body or forwards.
         if (p.facing != 0) {
             out_ = p.facing;

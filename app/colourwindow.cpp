@@ -1,0 +1,332 @@
+#include "colourwindow.h"
+
+#include "application.h"
+
+#include <omegaimagelist.h>
+#include <sheetroles.h>
+#include <zolnierz.h>
+
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using spritelayout::Layer;
+
+namespace {
+
+constexpr std::array<const char16_t *, spritelayout::LayerCount> LayerTitles{
+    u"Korpus", u"Twarz", u"Broń", u"Tarcza"};
+
+QColor qColour(colourroles::Rgb C)
+{
+    return QColor(C.r, C.g, C.b);
+}
+
+QIcon colourIcon(colourroles::Rgb C)
+{
+    QPixmap Square(16, 16);
+    Square.fill(qColour(C));
+    QPainter Edge(&Square);
+    Edge.setPen(QColor(0, 0, 0));
+    Edge.drawRect(0, 0, 15, 15);
+    return QIcon(Square);
+}
+
+} // namespace
+
+QString rolePolishName(Layer Which, int Role)
+{
+    static constexpr std::array<const char16_t *, 7> Body{u"strój", u"spód", u"spodnie", u"buty",
+                                                          u"rękawice", u"skóra", u"metal"};
+    static constexpr std::array<const char16_t *, 4> Face{u"skóra", u"włosy", u"oczy", u"opaska"};
+    static constexpr std::array<const char16_t *, 3> Weapon{u"metal", u"uchwyt", u"zdobienie"};
+    static constexpr std::array<const char16_t *, 5> Shield{u"pole", u"godło", u"obręcz", u"tył",
+                                                            u"pas"};
+    using Names_t = std::span<const char16_t *const>;
+    const Names_t Names = Which == Layer::Body     ? Names_t(Body)
+                          : Which == Layer::Face   ? Names_t(Face)
+                          : Which == Layer::Weapon ? Names_t(Weapon)
+                                                   : Names_t(Shield);
+    static_assert(Body.size() == colourroles::body::Metal + 1 && Face.size() == colourroles::face::Band + 1
+                  && Weapon.size() == colourroles::weapon::Accent + 1
+                  && Shield.size() == colourroles::shield::Strap + 1);
+    return Role >= 0 && size_t(Role) < Names.size() ? QString::fromUtf16(Names[size_t(Role)]) : QString();
+}
+
+TColourWindow::TColourWindow(QWidget *Parent, std::function<void()> WhenChanged)
+    : QDialog(Parent), Changed(std::move(WhenChanged))
+{
+    setObjectName(u"ColourWindow"_s);
+    setWindowTitle(u"Kolory postaci"_s);
+    setModal(false);
+    auto *Outer = new QVBoxLayout(this);
+    Content = new QWidget(this);
+    Rows = new QVBoxLayout(Content);
+    Rows->setContentsMargins(0, 0, 0, 0);
+    Outer->addWidget(Content);
+    ResetAll = new QPushButton(u"Przywróć wszystkie"_s, this);
+    ResetAll->setObjectName(u"ResetAll"_s);
+    ResetAll->setAutoDefault(false);
+    connect(ResetAll, &QPushButton::clicked, this, [this] {
+        guard([this] {
+            if (!Soldier)
+                return;
+            Soldier->Colours.clear();
+            showColours();
+            Changed();
+        });
+    });
+    Outer->addWidget(ResetAll, 0, Qt::AlignRight);
+    Watch.setInterval(200);
+    connect(&Watch, &QTimer::timeout, this, [this] { refresh(); });
+}
+
+TColourWindow::Shape TColourWindow::currentShape() const
+{
+    Shape Now;
+    if (!Soldier || !Soldier->Sheets)
+        return Now;
+    const Composition Value = Soldier->composition();
+    for (Layer Which : spritelayout::Layers) {
+        const LayerVariant &Variant = Value.layer(Which);
+        if (Variant.Sheet < 0 || Variant.FirstFrame < 0)
+            continue;
+        const TImageListItem *Item = Soldier->Sheets->ImageList.Item(Variant.Sheet);
+        if (!Item || !Item->Roles || Item->Roles->layer() != Which || Item->TileHeight <= 0)
+            continue;
+        const QRect Tile = Item->tileRect(Variant.FirstFrame);
+        if (Tile.isEmpty())
+            continue;
+        Now.Roles[size_t(Which)] = Item->Roles.get();
+        Now.Rows[size_t(Which)] = Tile.y() / Item->TileHeight;
+    }
+    return Now;
+}
+
+void TColourWindow::refresh()
+{
+    const Shape Now = currentShape();
+    if (!HasBuilt || !(Now == Built))
+        rebuild(Now);
+    showColours();
+}
+
+void TColourWindow::rebuild(const Shape &For)
+{
+    QWidget *Focused = focusWidget();
+    const bool KeepFocus = Focused && Content->isAncestorOf(Focused);
+    // The old rows go at once: their buttons must not take a key or a click meanwhile.
+    while (QLayoutItem *Old = Rows->takeAt(0)) {
+        if (QWidget *Gone = Old->widget()) {
+            Gone->hide();
+            Gone->deleteLater();
+        }
+        delete Old;
+    }
+    RoleRows.clear();
+    Built = For;
+    HasBuilt = true;
+    for (Layer Which : spritelayout::Layers) {
+        const auto *Map = static_cast<const colourroles::SheetRoles *>(For.Roles[size_t(Which)]);
+        if (!Map)
+            continue;
+        auto *Box = new QGroupBox(QString::fromUtf16(LayerTitles[size_t(Which)]), Content);
+        Box->setObjectName(colourroles::layerName(Which));
+        auto *Grid = new QGridLayout(Box);
+        int GridRow = 0;
+        for (int Role = 0; Role < int(colourroles::roleNames(Which).size()); ++Role) {
+            if (!Map->base(For.Rows[size_t(Which)], Role))
+                continue;
+            const QString Token = colourroles::layerName(Which) + u'.'
+                                  + QString::fromUtf16(colourroles::roleNames(Which)[size_t(Role)]);
+            RoleRow Row{Which, Role, new QLabel(Box), {}};
+            auto *Name = new QLabel(u"%1 (%2)"_s.arg(rolePolishName(Which, Role),
+                                                    QString::fromUtf16(colourroles::roleNames(Which)[size_t(Role)])),
+                                    Box);
+            Grid->addWidget(Name, GridRow, 0);
+            Row.Swatch->setObjectName(Token + u":swatch"_s);
+            Row.Swatch->setFixedSize(28, 20);
+            Row.Swatch->setFrameShape(QFrame::Box);
+            Grid->addWidget(Row.Swatch, GridRow, 1);
+            int Column = 2;
+            for (size_t Team = 0; Team < TeamColours.size(); ++Team) {
+                const QString TeamName = QString::fromUtf16(TeamColours[Team].Name);
+                auto *Button = new QPushButton(Box);
+                Button->setObjectName(Token + u':' + TeamName);
+                Button->setIcon(colourIcon(TeamColours[Team].Colour));
+                Button->setToolTip(TeamName);
+                Button->setAccessibleName(u"%1: %2"_s.arg(rolePolishName(Which, Role), TeamName));
+                Button->setFixedSize(28, 24);
+                const colourroles::Rgb Colour = TeamColours[Team].Colour;
+                connect(Button, &QPushButton::clicked, this,
+                        [this, Which, Role, Colour] { guard([=, this] { setColour(Which, Role, Colour); }); });
+                Grid->addWidget(Button, GridRow, Column++);
+                Row.Buttons.push_back(Button);
+            }
+            auto *Other = new QPushButton(u"Inny kolor…"_s, Box);
+            Other->setObjectName(Token + u":other"_s);
+            connect(Other, &QPushButton::clicked, this, [this, Which, Role] {
+                guard([=, this] {
+                    const colourroles::Rgb Now = currentColour(Which, Role).value_or(colourroles::Rgb{128, 128, 128});
+                    std::optional<colourroles::Rgb> Chosen;
+                    if (AskColour) {
+                        Chosen = AskColour(Now);
+                    } else {
+                        const QColor Picked = QColorDialog::getColor(qColour(Now), this, u"Inny kolor"_s);
+                        if (Picked.isValid())
+                            Chosen = colourroles::Rgb{Picked.red(), Picked.green(), Picked.blue()};
+                    }
+                    if (Chosen)
+                        setColour(Which, Role, *Chosen);
+                });
+            });
+            Grid->addWidget(Other, GridRow, Column++);
+            Row.Buttons.push_back(Other);
+            auto *Reset = new QPushButton(u"Przywróć"_s, Box);
+            Reset->setObjectName(Token + u":reset"_s);
+            connect(Reset, &QPushButton::clicked, this,
+                    [this, Which, Role] { guard([=, this] { resetColour(Which, Role); }); });
+            Grid->addWidget(Reset, GridRow, Column++);
+            Row.Buttons.push_back(Reset);
+            for (QPushButton *Each : Row.Buttons) {
+                // Enter presses the focused button, as Space does; no button is the default.
+                Each->setAutoDefault(true);
+                Each->installEventFilter(this);
+            }
+            RoleRows.push_back(Row);
+            ++GridRow;
+        }
+        Rows->addWidget(Box);
+    }
+    if (RoleRows.empty()) {
+        auto *None = new QLabel(u"Ta postać nie ma warstw z kolorami do zmiany."_s, Content);
+        None->setObjectName(u"NoRoles"_s);
+        Rows->addWidget(None);
+    }
+    adjustSize();
+    if (KeepFocus || !focusWidget()) {
+        if (!RoleRows.empty())
+            RoleRows.front().Buttons.front()->setFocus(Qt::OtherFocusReason);
+        else
+            ResetAll->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+std::optional<colourroles::Rgb> TColourWindow::currentColour(Layer Which, int Role) const
+{
+    if (!Soldier)
+        return std::nullopt;
+    if (const auto Recolour = Soldier->Colours.colour(Which, Role))
+        return Recolour;
+    const auto *Map = static_cast<const colourroles::SheetRoles *>(Built.Roles[size_t(Which)]);
+    return Map ? Map->base(Built.Rows[size_t(Which)], Role) : std::nullopt;
+}
+
+void TColourWindow::showColours()
+{
+    for (const RoleRow &Row : RoleRows) {
+        const auto Colour = currentColour(Row.Which, Row.Role);
+        const bool Own = !Soldier || !Soldier->Colours.colour(Row.Which, Row.Role);
+        const QString Text = Colour ? colourroles::colourText(*Colour) : QString();
+        Row.Swatch->setStyleSheet(Colour ? u"background-color: %1;"_s.arg(Text) : QString());
+        Row.Swatch->setToolTip(Own ? u"%1 (kolor arkusza)"_s.arg(Text) : Text);
+        Row.Swatch->setAccessibleName(Row.Swatch->toolTip());
+    }
+}
+
+void TColourWindow::setColour(Layer Which, int Role, colourroles::Rgb Colour)
+{
+    if (!Soldier)
+        return;
+    Soldier->Colours.set(Which, Role, Colour);
+    showColours();
+    Changed();
+}
+
+void TColourWindow::resetColour(Layer Which, int Role)
+{
+    if (!Soldier)
+        return;
+    Soldier->Colours.reset(Which, Role);
+    showColours();
+    Changed();
+}
+
+const TColourWindow::RoleRow *TColourWindow::rowOf(Layer Which, int Role) const
+{
+    for (const RoleRow &Row : RoleRows)
+        if (Row.Which == Which && Row.Role == Role)
+            return &Row;
+    return nullptr;
+}
+
+QPushButton *TColourWindow::teamButton(Layer Which, int Role, int Team) const
+{
+    const RoleRow *Row = rowOf(Which, Role);
+    return Row && Team >= 0 && size_t(Team) < TeamColours.size() ? Row->Buttons[size_t(Team)] : nullptr;
+}
+
+QPushButton *TColourWindow::otherButton(Layer Which, int Role) const
+{
+    const RoleRow *Row = rowOf(Which, Role);
+    return Row ? Row->Buttons[TeamColours.size()] : nullptr;
+}
+
+QPushButton *TColourWindow::resetButton(Layer Which, int Role) const
+{
+    const RoleRow *Row = rowOf(Which, Role);
+    return Row ? Row->Buttons[TeamColours.size() + 1] : nullptr;
+}
+
+QLabel *TColourWindow::swatch(Layer Which, int Role) const
+{
+    const RoleRow *Row = rowOf(Which, Role);
+    return Row ? Row->Swatch : nullptr;
+}
+
+bool TColourWindow::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(Watched, Event);
+    const int Key = static_cast<QKeyEvent *>(Event)->key();
+    if (Key != Qt::Key_Left && Key != Qt::Key_Right && Key != Qt::Key_Up && Key != Qt::Key_Down)
+        return QDialog::eventFilter(Watched, Event);
+    // The arrows move across a role's buttons and to the same button of the next role.
+    for (size_t Row = 0; Row < RoleRows.size(); ++Row)
+        for (size_t Column = 0; Column < RoleRows[Row].Buttons.size(); ++Column) {
+            if (RoleRows[Row].Buttons[Column] != Watched)
+                continue;
+            size_t ToRow = Row, ToColumn = Column;
+            if (Key == Qt::Key_Left && Column > 0)
+                --ToColumn;
+            else if (Key == Qt::Key_Right && Column + 1 < RoleRows[Row].Buttons.size())
+                ++ToColumn;
+            else if (Key == Qt::Key_Up && Row > 0)
+                --ToRow;
+            else if (Key == Qt::Key_Down && Row + 1 < RoleRows.size())
+                ++ToRow;
+            RoleRows[ToRow].Buttons[ToColumn]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TColourWindow::showEvent(QShowEvent *Event)
+{
+    refresh();
+    Watch.start();
+    QDialog::showEvent(Event);
+}
+
+void TColourWindow::hideEvent(QHideEvent *Event)
+{
+    Watch.stop();
+    QDialog::hideEvent(Event);
+}

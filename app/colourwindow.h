@@ -1,0 +1,107 @@
+#pragma once
+
+// The colour window: for each layer of the soldier that has a variant with colour roles, the
+// roles with their current colour, a row of team colours, another colour of the user's choice
+// and going back to the sheet's own colour. Not modal: the preview keeps walking while it is
+// open, and every change shows from the preview's next frame on.
+
+#include <roles.h>
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// One of the ready team colours.
+struct TTeamColour
+{
+    const char16_t *Name; // Polish, as the window shows it
+    colourroles::Rgb Colour;
+};
+inline constexpr std::array<TTeamColour, 8> TeamColours{{
+    {u"czerwony", {0xb0, 0x2c, 0x2c}},
+    {u"niebieski", {0x2c, 0x50, 0xb0}},
+    {u"zielony", {0x2e, 0x8c, 0x3a}},
+    {u"żółty", {0xe0, 0xbc, 0x30}},
+    {u"biały", {0xe8, 0xe8, 0xe4}},
+    {u"czarny", {0x34, 0x34, 0x3c}},
+    {u"fioletowy", {0x7a, 0x3c, 0xae}},
+    {u"pomarańczowy", {0xe0, 0x74, 0x24}},
+}};
+
+// Returns the Polish name of role Role of layer Which, as the colour window labels it.
+QString rolePolishName(spritelayout::Layer Which, int Role);
+
+class TColourWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Changed runs after every change of the soldier's recolours made here.
+    TColourWindow(QWidget *Parent, std::function<void()> Changed);
+
+    // Shows the soldier's layers and colours as they are now: rebuilt when its variants or
+    // sheets changed, the colours shown again otherwise. Also runs by itself a few times a
+    // second while the window is shown, so that a variant picked meanwhile shows up.
+    void refresh();
+
+    // The button of team colour Team of role Role of layer Which, or null when not shown.
+    QPushButton *teamButton(spritelayout::Layer Which, int Role, int Team) const;
+    QPushButton *otherButton(spritelayout::Layer Which, int Role) const;
+    QPushButton *resetButton(spritelayout::Layer Which, int Role) const;
+    QPushButton *resetAllButton() const { return ResetAll; }
+    // The swatch of the current colour of role Role of layer Which, or null.
+    QLabel *swatch(spritelayout::Layer Which, int Role) const;
+
+    // Runs instead of the colour dialog for "Inny kolor…" when set: returns the colour chosen,
+    // or nothing when cancelled. For tests that cannot drive the platform's dialog.
+    std::function<std::optional<colourroles::Rgb>(colourroles::Rgb Current)> AskColour;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void hideEvent(QHideEvent *Event) override;
+
+private:
+    struct RoleRow
+    {
+        spritelayout::Layer Which;
+        int Role;
+        QLabel *Swatch;
+        std::vector<QPushButton *> Buttons; // the team colours, other colour, reset
+    };
+    // What the rows were built for: per layer, the sheet's roles and the variant row; -1 none.
+    struct Shape
+    {
+        std::array<const void *, spritelayout::LayerCount> Roles{};
+        std::array<int, spritelayout::LayerCount> Rows{-1, -1, -1, -1};
+        friend bool operator==(const Shape &, const Shape &) = default;
+    };
+    Shape currentShape() const;
+    void rebuild(const Shape &For);
+    void showColours();
+    void setColour(spritelayout::Layer Which, int Role, colourroles::Rgb Colour);
+    void resetColour(spritelayout::Layer Which, int Role);
+    // Returns the colour role Role of layer Which shows now: its recolour or the sheet's own.
+    std::optional<colourroles::Rgb> currentColour(spritelayout::Layer Which, int Role) const;
+    const RoleRow *rowOf(spritelayout::Layer Which, int Role) const;
+
+    std::function<void()> Changed;
+    QWidget *Content = nullptr;
+    QVBoxLayout *Rows = nullptr;
+    QPushButton *ResetAll = nullptr;
+    std::vector<RoleRow> RoleRows;
+    Shape Built;
+    bool HasBuilt = false;
+    QTimer Watch;
+};

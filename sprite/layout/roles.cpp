@@ -1,0 +1,249 @@
+#include "roles.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace colourroles {
+
+namespace {
+
+// The generator's materials, in the order each layer's painter registers them.
+constexpr std::array<const char16_t *, 7> BodyRoles{u"main", u"under", u"legs", u"boots",
+                                                    u"gloves", u"leather", u"metal"};
+// The band is the headband, or the hair tie of a bun or topknot without one.
+constexpr std::array<const char16_t *, 4> FaceRoles{u"skin", u"hair", u"eyes", u"band"};
+constexpr std::array<const char16_t *, 3> WeaponRoles{u"metal", u"grip", u"accent"};
+// The back is the bare wood of the shield's inside, the strap the arm strap on it.
+constexpr std::array<const char16_t *, 5> ShieldRoles{u"field", u"charge", u"rim", u"back",
+                                                      u"strap"};
+
+constexpr std::array<const char16_t *, spritelayout::LayerCount> LayerNames{u"body", u"face",
+                                                                           u"weapon", u"shield"};
+
+int hexDigit(QChar C)
+{
+    const char16_t U = C.unicode();
+    if (U >= u'0' && U <= u'9')
+        return U - u'0';
+    if (U >= u'a' && U <= u'f')
+        return U - u'a' + 10;
+    if (U >= u'A' && U <= u'F')
+        return U - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+static_assert(BodyRoles.size() == body::Metal + 1 && FaceRoles.size() == face::Band + 1
+              && WeaponRoles.size() == weapon::Accent + 1 && ShieldRoles.size() == shield::Strap + 1);
+static_assert(BodyRoles.size() <= MaxRoles && FaceRoles.size() <= MaxRoles
+              && WeaponRoles.size() <= MaxRoles && ShieldRoles.size() <= MaxRoles);
+
+QString layerName(Layer Which)
+{
+    return QString::fromUtf16(LayerNames[size_t(Which)]);
+}
+
+std::optional<Layer> layerNamed(QStringView Name)
+{
+    for (Layer Each : spritelayout::Layers)
+        if (Name == QStringView(LayerNames[size_t(Each)]))
+            return Each;
+    return std::nullopt;
+}
+
+std::span<const char16_t *const> roleNames(Layer Which)
+{
+    switch (Which) {
+    case Layer::Body: return BodyRoles;
+    case Layer::Face: return FaceRoles;
+    case Layer::Weapon: return WeaponRoles;
+    case Layer::Shield: return ShieldRoles;
+    }
+    return {};
+}
+
+int roleIndex(Layer Which, QStringView Name)
+{
+    const auto Names = roleNames(Which);
+    for (size_t Index = 0; Index < Names.size(); ++Index)
+        if (Name == QStringView(Names[Index]))
+            return int(Index);
+    return -1;
+}
+
+QString colourText(Rgb Colour)
+{
+    return u"#%1%2%3"_s.arg(Colour.r, 2, 16, QChar(u'0')).arg(Colour.g, 2, 16, QChar(u'0')).arg(Colour.b, 2, 16, QChar(u'0'));
+}
+
+std::optional<Rgb> colourFromText(QStringView Text)
+{
+    if (Text.size() != 7 || Text[0] != u'#')
+        return std::nullopt;
+    int Channels[3];
+    for (int Index = 0; Index < 3; ++Index) {
+        const int High = hexDigit(Text[1 + 2 * Index]);
+        const int Low = hexDigit(Text[2 + 2 * Index]);
+        if (High < 0 || Low < 0)
+            return std::nullopt;
+        Channels[Index] = High * 16 + Low;
+    }
+    return Rgb{Channels[0], Channels[1], Channels[2]};
+}
+
+QString tokenText(const RoleColour &One)
+{
+    return layerName(One.Where) + u'.' + QString::fromUtf16(roleNames(One.Where)[size_t(One.Role)])
+           + u'=' + colourText(One.Colour);
+}
+
+std::optional<RoleColour> parseToken(QStringView Token, TokenProblem *Problem)
+{
+    auto refuse = [Problem](TokenProblem Why) -> std::optional<RoleColour> {
+        if (Problem)
+            *Problem = Why;
+        return std::nullopt;
+    };
+    const qsizetype Dot = Token.indexOf(u'.');
+    const qsizetype Equals = Token.indexOf(u'=');
+    if (Dot < 0 || Equals < 0 || Equals < Dot)
+        return refuse(TokenProblem::Form);
+    const auto Where = layerNamed(Token.first(Dot));
+    if (!Where)
+        return refuse(TokenProblem::Layer);
+    const int Role = roleIndex(*Where, Token.sliced(Dot + 1, Equals - Dot - 1));
+    if (Role < 0)
+        return refuse(TokenProblem::Role);
+    const QStringView Colour = Token.sliced(Equals + 1);
+    const auto Value = colourFromText(Colour);
+    // Lower case only: the list keeps one spelling of a colour, so a saved file reads back to
+    // the same bytes.
+    if (!Value || Colour != colourText(*Value))
+        return refuse(TokenProblem::Colour);
+    return RoleColour{*Where, Role, *Value};
+}
+
+QString tokenProblemText(QStringView Token, TokenProblem Problem)
+{
+    const QString Quoted = u"'"_s + Token.toString() + u"'"_s;
+    const qsizetype Dot = Token.indexOf(u'.');
+    const qsizetype Equals = Token.indexOf(u'=');
+    switch (Problem) {
+    case TokenProblem::Form:
+        break;
+    case TokenProblem::Layer:
+        return u"%1: unknown layer '%2' (body, face, weapon, shield)"_s.arg(Quoted, Token.first(Dot));
+    case TokenProblem::Role: {
+        const Layer Where = *layerNamed(Token.first(Dot));
+        QStringList Names;
+        for (const char16_t *Each : roleNames(Where))
+            Names.append(QString::fromUtf16(Each));
+        return u"%1: the %2 has no role '%3' (%4)"_s.arg(Quoted, layerName(Where),
+                                                        Token.sliced(Dot + 1, Equals - Dot - 1),
+                                                        Names.join(u", "_s));
+    }
+    case TokenProblem::Colour:
+        return u"%1: the colour is not #rrggbb in lower-case hex digits"_s.arg(Quoted);
+    case TokenProblem::Twice:
+        return u"%1: the role %2 is given twice"_s.arg(Quoted, Token.first(Equals));
+    }
+    return u"%1 is not a colour token layer.role=#rrggbb; after the four numbers a line holds "
+           "only such tokens, separated by single blanks"_s.arg(Quoted);
+}
+
+std::optional<Recolours> parseTokenList(QStringView Text, QChar Separator, QString *Problem)
+{
+    Recolours Out;
+    if (Text.isEmpty())
+        return Out;
+    for (const QStringView Token : Text.split(Separator)) {
+        TokenProblem Why = TokenProblem::Form;
+        const auto One = parseToken(Token, &Why);
+        if (One && Out.colour(One->Where, One->Role))
+            Why = TokenProblem::Twice;
+        if (!One || Why == TokenProblem::Twice) {
+            if (Problem)
+                *Problem = tokenProblemText(Token, Why);
+            return std::nullopt;
+        }
+        Out.set(One->Where, One->Role, One->Colour);
+    }
+    return Out;
+}
+
+std::optional<Rgb> Recolours::colour(Layer Where, int Role) const
+{
+    if (Role < 0 || Role >= MaxRoles)
+        return std::nullopt;
+    const int Value = Colours[size_t(Where)][size_t(Role)];
+    if (Value < 0)
+        return std::nullopt;
+    return Rgb{(Value >> 16) & 0xff, (Value >> 8) & 0xff, Value & 0xff};
+}
+
+void Recolours::set(Layer Where, int Role, Rgb Colour)
+{
+    Colours[size_t(Where)][size_t(Role)] = (Colour.r & 0xff) << 16 | (Colour.g & 0xff) << 8
+                                           | (Colour.b & 0xff);
+    reorder();
+}
+
+void Recolours::reset(Layer Where, int Role)
+{
+    if (Role < 0 || Role >= MaxRoles)
+        return;
+    Colours[size_t(Where)][size_t(Role)] = -1;
+    reorder();
+}
+
+void Recolours::reset(Layer Where)
+{
+    Colours[size_t(Where)].fill(-1);
+    reorder();
+}
+
+bool Recolours::empty() const
+{
+    return Count == 0;
+}
+
+bool Recolours::anyIn(Layer Where) const
+{
+    for (int Value : Colours[size_t(Where)])
+        if (Value >= 0)
+            return true;
+    return false;
+}
+
+Recolours Recolours::overlaid(const Recolours &Over) const
+{
+    Recolours Out = *this;
+    for (const RoleColour &Each : Over.list())
+        Out.Colours[size_t(Each.Where)][size_t(Each.Role)] = Over.Colours[size_t(Each.Where)][size_t(Each.Role)];
+    Out.reorder();
+    return Out;
+}
+
+QString Recolours::tokens() const
+{
+    QString Out;
+    for (const RoleColour &Each : list()) {
+        if (!Out.isEmpty())
+            Out += u' ';
+        Out += tokenText(Each);
+    }
+    return Out;
+}
+
+void Recolours::reorder()
+{
+    Count = 0;
+    for (Layer Where : spritelayout::Layers)
+        for (int Role = 0; Role < MaxRoles; ++Role)
+            if (const auto Colour = colour(Where, Role))
+                Ordered[Count++] = {Where, Role, *Colour};
+}
+
+} // namespace colourroles

@@ -1,0 +1,123 @@
+#pragma once
+
+// The colour roles of the four layers and a figure's recolours. A role is one part of a layer
+// that the sheet generator paints with one material (the tunic, the hair, the shield's field);
+// its names are part of the list file and the role files, so they never change. A recolour
+// gives a role of a layer a new base colour, from which the tone rule makes the role's tones.
+
+#include "tonerule.h"
+
+#include "spritelayout.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+#include <span>
+
+namespace colourroles {
+
+using spritelayout::Layer;
+using tonerule::Rgb;
+
+// A layer has at most this many roles.
+inline constexpr int MaxRoles = 8;
+
+// The roles' indices in roleNames, for the painters that register the materials.
+namespace body { enum : int { Main, Under, Legs, Boots, Gloves, Leather, Metal }; }
+namespace face { enum : int { Skin, Hair, Eyes, Band }; }
+namespace weapon { enum : int { Metal, Grip, Accent }; }
+namespace shield { enum : int { Field, Charge, Rim, Back, Strap }; }
+
+// Returns the name of Which as the list tokens write it: body, face, weapon, shield.
+QString layerName(Layer Which);
+// Returns the layer named Name, or nothing.
+std::optional<Layer> layerNamed(QStringView Name);
+
+// Returns the role names of Which, in their fixed order (the order of the tokens).
+std::span<const char16_t *const> roleNames(Layer Which);
+// Returns the index of role Name of Which in roleNames(Which), or -1.
+int roleIndex(Layer Which, QStringView Name);
+
+// Returns "#rrggbb", lower case.
+QString colourText(Rgb Colour);
+// Returns the colour of exactly "#rrggbb" (hex digits of either case), or nothing.
+std::optional<Rgb> colourFromText(QStringView Text);
+
+// One recoloured role: the layer, the role's index in roleNames and the new base colour.
+struct RoleColour {
+    Layer Where = Layer::Body;
+    int Role = 0;
+    Rgb Colour;
+    friend bool operator==(const RoleColour &, const RoleColour &) = default;
+};
+
+// Returns the token "layer.role=#rrggbb" of One.
+QString tokenText(const RoleColour &One);
+
+// Why a token was refused.
+enum class TokenProblem { Form, Layer, Role, Colour, Twice };
+
+// Returns what is wrong with Token, in English, for the list reader and the command line, e.g.
+// "'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather,
+// metal)".
+QString tokenProblemText(QStringView Token, TokenProblem Problem);
+
+// Returns the recolour of Token, "layer.role=#rrggbb": a known layer, one of its roles and a
+// colour of exactly # and six hex digits. Otherwise nothing, and *Problem (when given) says what
+// is wrong.
+std::optional<RoleColour> parseToken(QStringView Token, TokenProblem *Problem = nullptr);
+
+class Recolours;
+
+// Returns the recolours of Text, tokens separated by Separator, each role at most once; or
+// nothing with *Problem (when given) saying what is wrong with the first bad token, in English.
+// An empty Text is no recolour.
+std::optional<Recolours> parseTokenList(QStringView Text, QChar Separator, QString *Problem = nullptr);
+
+// The recolours of one figure: for each layer and role, a new base colour or none.
+class Recolours
+{
+public:
+    std::optional<Rgb> colour(Layer Where, int Role) const;
+    // ASSUMPTION: Role is an index of roleNames(Where).
+    void set(Layer Where, int Role, Rgb Colour);
+    void reset(Layer Where, int Role);
+    void reset(Layer Where);
+    void clear() { *this = Recolours(); }
+
+    bool empty() const;
+    bool anyIn(Layer Where) const;
+
+    // Returns Over's recolours laid over these: a role Over recolours takes Over's colour.
+    Recolours overlaid(const Recolours &Over) const;
+
+    // Returns the recolours, layers in body, face, weapon, shield order and roles in
+    // roleNames order: the one fixed order of the tokens.
+    // A view into this object: a temporary's list would dangle, so it does not compile.
+    std::span<const RoleColour> list() const & { return {Ordered.data(), Count}; }
+    std::span<const RoleColour> list() const && = delete;
+    // Returns the tokens of list() joined by single blanks; empty when there are none.
+    QString tokens() const;
+
+    friend bool operator==(const Recolours &A, const Recolours &B)
+    {
+        return A.Colours == B.Colours;
+    }
+
+private:
+    void reorder();
+
+    // 0xRRGGBB, or -1 for none.
+    std::array<std::array<int, MaxRoles>, spritelayout::LayerCount> Colours = [] {
+        std::array<std::array<int, MaxRoles>, spritelayout::LayerCount> All{};
+        for (auto &Each : All)
+            Each.fill(-1);
+        return All;
+    }();
+    std::array<RoleColour, MaxRoles * spritelayout::LayerCount> Ordered{};
+    size_t Count = 0;
+};
+
+} // namespace colourroles

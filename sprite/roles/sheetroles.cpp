@@ -1,0 +1,139 @@
+#include "sheetroles.h"
+
+#include <spritelayout.h>
+
+#include <QtEndian>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace colourroles {
+
+namespace {
+
+// The generator's role file: this magic, the width and the height (16 bits each, little
+// endian), then per variant row and per role (MaxRoles of them) a flag byte (1: the row paints
+// the role) and the base colour's red, green and blue, then the codes row by row.
+constexpr char Magic[8] = {'T', 'L', 'W', 'R', 'O', 'L', 'E', '1'};
+constexpr qsizetype HeaderSize = 8 + 2 + 2;
+
+} // namespace
+
+SheetRoles::SheetRoles(Layer Layer, int W, int H, QByteArray AllCodes, std::vector<int> RowBases)
+    : Which(Layer), Width(W), Height(H), Codes(std::move(AllCodes)), Bases(std::move(RowBases))
+{
+}
+
+std::optional<SheetRoles> SheetRoles::fromMapFile(Layer Layer, const QByteArray &Bytes,
+                                                  QString *Problem)
+{
+    auto refuse = [Problem](const QString &Why) -> std::optional<SheetRoles> {
+        if (Problem)
+            *Problem = Why;
+        return std::nullopt;
+    };
+    if (Bytes.size() < HeaderSize || std::memcmp(Bytes.constData(), Magic, sizeof Magic) != 0)
+        return refuse(u"not a role map"_s);
+    const int W = qFromLittleEndian<quint16>(Bytes.constData() + 8);
+    const int H = qFromLittleEndian<quint16>(Bytes.constData() + 10);
+    const int Rows = H / spritelayout::TileSize;
+    const qsizetype BaseBytes = qsizetype(Rows) * MaxRoles * 4;
+    if (W <= 0 || H <= 0 || H % spritelayout::TileSize != 0
+        || Bytes.size() != HeaderSize + BaseBytes + qsizetype(W) * H)
+        return refuse(u"the role map's size does not match its %1 x %2 pixels"_s.arg(W).arg(H));
+    const auto *Raw = reinterpret_cast<const unsigned char *>(Bytes.constData());
+    std::vector<int> RowBases(size_t(Rows) * MaxRoles, -1);
+    for (size_t Index = 0; Index < RowBases.size(); ++Index) {
+        const unsigned char *Entry = Raw + HeaderSize + 4 * Index;
+        if (Entry[0] > 1)
+            return refuse(u"a base colour's flag is not 0 or 1"_s);
+        if (Entry[0] == 1)
+            RowBases[Index] = Entry[1] << 16 | Entry[2] << 8 | Entry[3];
+    }
+    const qsizetype CodesAt = HeaderSize + BaseBytes;
+    const int Roles = int(roleNames(Layer).size());
+    for (qsizetype At = CodesAt; At < Bytes.size(); ++At) {
+        const std::uint8_t Code = Raw[At];
+        if (Code != 0 && (codeRole(Code) >= Roles || codeTone(Code) >= tonerule::ToneCount))
+            return refuse(u"a pixel's code names no role and tone of the layer"_s);
+    }
+    // Shares the bytes: a map made of constant data stays a view of it.
+    return SheetRoles(Layer, W, H, Bytes.sliced(CodesAt), std::move(RowBases));
+}
+
+QByteArray SheetRoles::toMapFile() const
+{
+    QByteArray Out(Magic, sizeof Magic);
+    char Size[4];
+    qToLittleEndian<quint16>(quint16(Width), Size);
+    qToLittleEndian<quint16>(quint16(Height), Size + 2);
+    Out.append(Size, 4);
+    for (int Value : Bases) {
+        const char Entry[4] = {char(Value >= 0 ? 1 : 0), char(Value >= 0 ? (Value >> 16) & 0xff : 0),
+                               char(Value >= 0 ? (Value >> 8) & 0xff : 0),
+                               char(Value >= 0 ? Value & 0xff : 0)};
+        Out.append(Entry, 4);
+    }
+    Out.append(Codes);
+    return Out;
+}
+
+std::optional<Rgb> SheetRoles::base(int Row, int Role) const
+{
+    if (Row < 0 || Role < 0 || Role >= MaxRoles || size_t(Row) * MaxRoles >= Bases.size())
+        return std::nullopt;
+    const int Value = Bases[size_t(Row) * MaxRoles + size_t(Role)];
+    if (Value < 0)
+        return std::nullopt;
+    return Rgb{(Value >> 16) & 0xff, (Value >> 8) & 0xff, Value & 0xff};
+}
+
+bool makeRecolourTable(Layer Which, const Recolours &Colours, RecolourTable &Table)
+{
+    Table.fill(0);
+    bool Any = false;
+    for (const RoleColour &Each : Colours.list()) {
+        if (Each.Where != Which)
+            continue;
+        Any = true;
+        const tonerule::Ramp Tones = tonerule::ramp(Each.Colour);
+        for (int Tone = 0; Tone < tonerule::ToneCount; ++Tone) {
+            const Rgb C = Tones.t[size_t(Tone)];
+            // Never 0: the ramp keeps every tone off pure black, and the pixel is opaque.
+            Table[roleCode(Each.Role, Tone)] = 0xff000000u | quint32(C.r) << 16 | quint32(C.g) << 8
+                                               | quint32(C.b);
+        }
+    }
+    return Any;
+}
+
+void recolourRows(const QImage &Source, const SheetRoles &Map, int Y, int Height,
+                  const RecolourTable &Table, QImage &Out)
+{
+    const int W = Source.width();
+    if (Out.width() != W || Out.height() != Height || Out.format() != Source.format())
+        Out = QImage(W, Height, Source.format());
+    for (int Row = 0; Row < Height; ++Row) {
+        const auto *In = reinterpret_cast<const std::uint32_t *>(Source.constScanLine(Y + Row));
+        const std::uint8_t *Codes = Map.codes() + size_t(Y + Row) * size_t(Map.width());
+        auto *Into = reinterpret_cast<std::uint32_t *>(Out.scanLine(Row));
+        for (int X = 0; X < W; ++X) {
+            const std::uint32_t Made = Table[Codes[X]];
+            Into[X] = Made ? Made : In[X];
+        }
+    }
+}
+
+QImage recolouredSheet(const QImage &Source, const SheetRoles &Map, const Recolours &Colours)
+{
+    RecolourTable Table;
+    if (!makeRecolourTable(Map.layer(), Colours, Table) || Source.size() != QSize(Map.width(), Map.height()))
+        return Source;
+    const QImage Wide = Source.depth() == 32 ? Source : Source.convertToFormat(QImage::Format_RGB32);
+    QImage Out;
+    recolourRows(Wide, Map, 0, Wide.height(), Table, Out);
+    return Out;
+}
+
+} // namespace colourroles

@@ -1,0 +1,83 @@
+#pragma once
+
+// Which colour role and which tone every pixel of a sheet has, and the recolouring of sheet
+// pixels by it. A built-in sheet's map is written by the sheet generator, which knows for each
+// pixel the material and tone it painted, and embedded with the sheets; an own sheet's map is
+// made from its role file.
+
+#include "roles.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace colourroles {
+
+// The code of a pixel in a role map: 0 for a pixel of no role (the background, the near-black
+// outline), otherwise the role's index plus one, times 8, plus the tone.
+constexpr std::uint8_t roleCode(int Role, int Tone) { return std::uint8_t(((Role + 1) << 3) | Tone); }
+constexpr int codeRole(std::uint8_t Code) { return (Code >> 3) - 1; }
+constexpr int codeTone(std::uint8_t Code) { return Code & 7; }
+
+class SheetRoles
+{
+public:
+    SheetRoles() = default;
+    // Codes: Width x Height codes, row by row. Bases: per variant row (Height / 32 of them),
+    // MaxRoles colours 0xRRGGBB, -1 where the row paints no such role.
+    SheetRoles(Layer Which, int Width, int Height, QByteArray Codes, std::vector<int> Bases);
+
+    // Returns the map of the generator's role file Bytes for a sheet of layer Which, or nothing
+    // with *Problem saying what is wrong. The codes are not copied when Bytes is constant data
+    // that outlives the map (QByteArray::fromRawData).
+    static std::optional<SheetRoles> fromMapFile(Layer Which, const QByteArray &Bytes,
+                                                 QString *Problem);
+    // Returns the generator's role file of this map.
+    QByteArray toMapFile() const;
+
+    Layer layer() const { return Which; }
+    int width() const { return Width; }
+    int height() const { return Height; }
+    bool isNull() const { return Width == 0; }
+    const std::uint8_t *codes() const { return reinterpret_cast<const std::uint8_t *>(Codes.constData()); }
+    std::uint8_t code(int X, int Y) const { return codes()[size_t(Y) * size_t(Width) + size_t(X)]; }
+
+    // Returns the base colour of Role in variant row Row, or nothing where the row paints no
+    // such role (or Row names no row of the map).
+    std::optional<Rgb> base(int Row, int Role) const;
+
+private:
+    Layer Which = Layer::Body;
+    int Width = 0;
+    int Height = 0;
+    QByteArray Codes;
+    std::vector<int> Bases;
+};
+
+// For each code, the premultiplied opaque ARGB32 pixel that a recoloured role's tone takes, or
+// 0 where the pixel keeps its colour.
+using RecolourTable = std::array<std::uint32_t, 256>;
+
+// Fills Table for the recolours of layer Which and returns whether any role of it is
+// recoloured. Each recoloured role's tones come from the tone rule's ramp of its new colour.
+bool makeRecolourTable(Layer Which, const Recolours &Colours, RecolourTable &Table);
+
+// Writes into Out the Height pixel rows of Source from row Y on, each pixel with a recoloured
+// code taking the table's colour and every other pixel copied. Source is 32 bits a pixel
+// (ARGB32 premultiplied or RGB32) and as large as Map; Out becomes Source.width() x Height in
+// Source's format, reusing its pixels when it already has that size.
+// ASSUMPTION: 0 <= Y and Y + Height <= Map.height().
+void recolourRows(const QImage &Source, const SheetRoles &Map, int Y, int Height,
+                  const RecolourTable &Table, QImage &Out);
+
+// Returns Source with the recolours of the map's layer applied to every row; Source itself
+// (shared, not copied) when none of its roles is recoloured. Source may be of any format; a
+// recoloured copy is 32 bits a pixel.
+QImage recolouredSheet(const QImage &Source, const SheetRoles &Map, const Recolours &Colours);
+
+} // namespace colourroles
