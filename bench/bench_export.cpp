@@ -67,8 +67,8 @@ qint64 pngBytesOf(const QStringList &Written)
 // The export before its pool of workers, as it was: one character a row, Qt's PNG writer.
 QStringList exportAsBefore(const QList<Composition> &List, CharacterRenderer &Renderer, const QString &Prefix)
 {
-    const AtlasLayout Layout(Renderer.scale(), 1);
-    const int Pages = Layout.pageCount(List.size());
+    const AtlasLayout Layout(List.size(), Renderer.scale(), defaultDirections(), 1);
+    const int Pages = Layout.pages();
     fileio::OutputSet Outputs;
     std::future<void> Writing;
     for (int Page = 0; Page < Pages; ++Page) {
@@ -119,9 +119,9 @@ void encodeOnly(benchmark::State &State)
 {
     const QList<Composition> List = benchList(BenchLines);
     CharacterRenderer Renderer(1);
-    const AtlasLayout Layout(1, 1);
+    const AtlasLayout Layout(List.size(), 1, defaultDirections(), 1);
     std::vector<QImage> Pages;
-    for (int Page = 0; Page < Layout.pageCount(List.size()); ++Page)
+    for (int Page = 0; Page < Layout.pages(); ++Page)
         Pages.push_back(renderPage(Renderer, List, Layout, Page, u"page.png"_s).Picture);
     for (auto _ : State) {
         qint64 Bytes = 0;
