@@ -5,7 +5,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +116,19 @@ std::optional<int> answerInformationRequest(int Argc, char **Argv)
         std::fputs(qPrintable(Command.Line.helpText()), stdout);
     else
         std::printf("taliwor %s\n", TALIWOR_VERSION);
-    return 0;
+    return finishStandardOutput(u"taliwor"_s) ? 0 : 1;
+}
+
+bool finishStandardOutput(const QString &Program)
+{
+    // A full disk or a closed pipe shows only when the buffered text is flushed.
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    const int Error = errno;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", qPrintable(Program),
+                 Error ? std::strerror(Error) : "write error");
+    return false;
 }
 
 std::optional<StartOptions> readStartOptions(const QStringList &Arguments)

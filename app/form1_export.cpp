@@ -8,6 +8,7 @@
 #include <exporter.h>
 #include <listfile.h>
 #include <listreader.h>
+#include <outputset.h>
 #include <sheets.h>
 #include <usermessage.h>
 #include <zolnierz.h>
@@ -32,6 +33,43 @@ QString prefixOf(const QString &FileName, const QString &Extension)
     if (FileName.endsWith(Dot, Qt::CaseInsensitive) && FileName.size() > Dot.size())
         return FileName.chopped(Dot.size());
     return FileName;
+}
+
+// Returns the system's or the output set's reason in Polish where it is a known one.
+QString polishReason(const QString &Reason)
+{
+    static const QList<std::pair<QString, QString>> Known{
+        {u"Permission denied"_s, u"brak uprawnień"_s},
+        {u"No space left on device"_s, u"brak miejsca na dysku"_s},
+        {u"File too large"_s, u"plik przekracza dozwolony rozmiar"_s},
+        {u"File name too long"_s, u"za długa nazwa pliku"_s},
+        {u"Read-only file system"_s, u"system plików tylko do odczytu"_s},
+        {u"Device or resource busy"_s, u"plik jest zajęty"_s},
+        {u"Disk quota exceeded"_s, u"przekroczony przydział dysku"_s},
+        {u"it is a folder"_s, u"to folder"_s},
+        {u"it is immutable (chattr +i)"_s, u"plik jest niezmienialny (chattr +i)"_s},
+        {u"it is append-only (chattr +a)"_s, u"plik pozwala tylko na dopisywanie (chattr +a)"_s},
+        {u"it belongs to another user, who would lose it"_s, u"plik należy do innego użytkownika, który by go stracił"_s},
+        {u"it is a symbolic link; an output is never a link (remove it, or choose another name)"_s,
+         u"to dowiązanie symboliczne; eksport nigdy nie zapisuje w miejsce dowiązania (usuń je albo wybierz inną nazwę)"_s},
+    };
+    for (const auto &[English, Polish] : Known)
+        if (Reason == English)
+            return Polish;
+    return Reason;
+}
+
+// Runs Export and shows a failed output in the window's words: which file, and why.
+template<class Call>
+void showingOutputErrors(Call &&Export)
+{
+    try {
+        Export();
+    } catch (const fileio::EOutputError &Error) {
+        if (Error.fileName().isEmpty())
+            throw;
+        throw EUserMessage(u"Nie można zapisać pliku %1: %2"_s.arg(Error.fileName(), polishReason(Error.reason())));
+    }
 }
 
 // The export formats as the export dialog offers them, in its list of file types, each with
@@ -102,7 +140,7 @@ void TForm1::MenuExportCharacterClick(QObject *)
     if (!askExportFormat(Options))
         return;
     CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
-    (void)exportCompositions({Soldier->composition()}, Renderer, Options);
+    showingOutputErrors([&] { (void)exportCompositions({Soldier->composition()}, Renderer, Options); });
 }
 
 void TForm1::MenuExportListClick(QObject *)
@@ -123,13 +161,13 @@ void TForm1::MenuExportListClick(QObject *)
     } catch (const EListFileError &Error) {
         // A list that cannot be exported, in the window's words around the reader's own.
         throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
-                                   .arg(Error.problem()));
+                                   .arg(Error.problemPolish()));
     }
     ExportOptions Options;
     if (!askExportFormat(Options))
         return;
     CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
-    (void)exportCompositions(List, Renderer, Options);
+    showingOutputErrors([&] { (void)exportCompositions(List, Renderer, Options); });
 }
 
 void TForm1::MenuExportGifClick(QObject *)
@@ -138,7 +176,9 @@ void TForm1::MenuExportGifClick(QObject *)
         return;
     CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
     const GifAnimation Walk = walkAnimation(Renderer, Soldier->composition());
-    fileio::OutputSet Files;
-    Files.write(ExportDialog1->FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
-    Files.commit();
+    showingOutputErrors([&] {
+        fileio::OutputSet Files(ExportDialog1->FileName);
+        Files.write(ExportDialog1->FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
+        Files.commit();
+    });
 }

@@ -23,8 +23,8 @@ QString openProblemText(const EListFileError &Error)
     if (Error.line() > 0)
         return u"Plik %1 nie jest poprawną listą postaci.\nWiersz %2: %3"_s.arg(File)
             .arg(Error.line())
-            .arg(Error.problem());
-    return u"Nie można otworzyć listy %1: %2"_s.arg(File, Error.problem());
+            .arg(Error.problemPolish());
+    return u"Nie można otworzyć listy %1: %2"_s.arg(File, Error.problemPolish());
 }
 
 // Asks whether the entries of the list may go. Returns true for "Tak".

@@ -7,11 +7,15 @@
 #include "workers.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImageWriter>
 #include <QIODevice>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <future>
 #include <memory>
@@ -19,6 +23,9 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <pthread.h>
+#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +41,33 @@ QString gifName(const QString &Prefix, qsizetype Line)
 } // namespace
 
 namespace {
+
+// SIGINT and SIGTERM held on the exporting thread and on the workers it starts (which take its
+// mask), and let through on the thread that writes while it writes: the output set's cleanup,
+// which those signals run, then runs on the one thread that makes the set's files, never while
+// another thread is making one. A signal that comes while nothing is written waits for the next
+// write, or for the end of the export.
+class InterruptsHeld
+{
+public:
+    InterruptsHeld()
+    {
+        sigset_t Held;
+        sigemptyset(&Held);
+        sigaddset(&Held, SIGINT);
+        sigaddset(&Held, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &Held, &Before);
+    }
+    ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &Before, nullptr); }
+    InterruptsHeld(const InterruptsHeld &) = delete;
+    InterruptsHeld &operator=(const InterruptsHeld &) = delete;
+
+    // On the writing thread: the signals as they were before the export.
+    void letThrough() const { pthread_sigmask(SIG_SETMASK, &Before, nullptr); }
+
+private:
+    sigset_t Before;
+};
 
 bool pagesWritten(const QList<Format> &Formats)
 {
@@ -84,28 +118,73 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options)
     return Names;
 }
 
+QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written)
+{
+    const QFileInfo Prefix(Options.Prefix);
+    const QString Base = QRegularExpression::escape(Prefix.fileName());
+    // Every format's names: pages, their JSON and tilesets, GIFs, Godot resources, and the
+    // RPG Maker sheets, whose names start with '$'.
+    const QRegularExpression Ours(
+        u"^(%1(\\.(png|json|tsx)|-(0|[1-9][0-9]*)\\.(png|json|tsx|gif|tres))|\\$%1-(0|[1-9][0-9]*)\\.png)$"_s.arg(Base));
+    QStringList WrittenNames;
+    for (const QString &Name : Written)
+        WrittenNames << QFileInfo(Name).fileName();
+    QStringList Left;
+    const QDir Folder = Prefix.absoluteDir();
+    for (const QString &Name : Folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (Ours.match(Name).hasMatch() && !WrittenNames.contains(Name))
+            Left << Options.Prefix.chopped(Prefix.fileName().size()) + Name;
+    // Numbered names in the order of their numbers, as the pages and lines go.
+    std::sort(Left.begin(), Left.end(), [](const QString &A, const QString &B) {
+        return A.size() != B.size() ? A.size() < B.size() : A < B;
+    });
+    return Left;
+}
+
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options)
 {
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
     checkOptions(Options);
+    // Declared before the output set, so that a signal held till the end comes after the set
+    // has put everything in order.
+    const InterruptsHeld Interrupts;
     const auto checkCancel = [&Options] {
         if (Options.Cancel && Options.Cancel->load())
             throw EExportCancelled();
     };
-    fileio::OutputSet Outputs;
+    fileio::OutputSet Outputs(Options.Prefix);
+    // Before anything is drawn or written: no output may be a file the run reads.
+    ExportOptions Drawn = Options;
+    Drawn.Scale = Renderer.scale();
+    Outputs.protectInputs(Options.Inputs, exportFileNames(List.size(), Drawn));
     const auto writeBytes = [&Outputs](const QString &Name, const QByteArray &Bytes) {
         Outputs.write(Name, [&](QIODevice &Device) {
-            if (Device.write(Bytes) != Bytes.size())
-                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Device.errorString()).toStdString());
+            // A write that the system cuts short (the file-size limit, a full disk) first fails
+            // with no reason, as Qt's file engine keeps none for a short write; the next attempt
+            // meets the system's error, which the set then names. The device is a file of the
+            // set; its buffer is flushed here to see the failure while the bytes are known.
+            const auto failed = [&] {
+                throw fileio::EOutputError(Name, Device.errorString());
+            };
+            const qint64 Written = Device.write(Bytes);
+            if (Written != Bytes.size()) {
+                if (Written >= 0)
+                    (void)Device.write(Bytes.constData() + Written, Bytes.size() - Written);
+                failed();
+            }
+            if (auto *File = dynamic_cast<QFileDevice *>(&Device); File && !File->flush()) {
+                (void)File->flush();
+                failed();
+            }
         });
     };
     const auto writePng = [&Outputs](const QString &Name, const QImage &Picture) {
         Outputs.write(Name, [&](QIODevice &Device) {
             QImageWriter Writer(&Device, "png");
             if (!Writer.write(Picture))
-                throw fileio::EOutputError(u"cannot write %1: %2"_s.arg(Name, Writer.errorString()).toStdString());
+                throw fileio::EOutputError(Name, Writer.errorString());
         });
     };
     // Declared before the writer below, which uses them until it has finished.
@@ -149,7 +228,10 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         finishWriting();
         checkCancel();
         Writes = Steps;
-        Writing = std::async(std::launch::async, std::move(Write));
+        Writing = std::async(std::launch::async, [&Interrupts, Write = std::move(Write)] {
+            Interrupts.letThrough();
+            Write();
+        });
     };
     if (PagesWritten)
         for (int Page = 0; Page < Pages; ++Page) {
@@ -228,8 +310,10 @@ QStringList exportListFile(const QString &ListFile, const ExportOptions &Options
         for (Composition &Each : List)
             Each.setRecolours(Each.recolours().overlaid(Over));
     if (List.isEmpty())
-        throw EListFileError(ListFile, 0, u"the list holds no character"_s);
-    return exportCompositions(List, Renderer, Options);
+        throw EListFileError(ListFile, 0, emptyListProblem());
+    ExportOptions WithList = Options;
+    WithList.Inputs << ListFile;
+    return exportCompositions(List, Renderer, WithList);
 }
 
 } // namespace taliworexport

@@ -44,6 +44,7 @@ struct ExportOptions
     // The directions of the atlas, the Godot resources, the tilesets and the GIFs, in order;
     // RPG Maker sheets have their own (see combinationProblem()).
     DirectionOrder Directions = defaultDirections();
+    QStringList Inputs{}; // files the run reads (the list, own sheets): no output may be one of them
     // The workers that draw and encode at once; 0 for defaultJobs(), one per processor.
     int Jobs = 0;
     // When set, called on the exporting thread each time outputs are ready in their temporary
@@ -66,6 +67,11 @@ public:
 // Returns the names of the files that exporting Count characters with Options writes, in the
 // order they are written: the pages' PNG and JSON, then the GIFs.
 QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
+
+// Returns the files in the prefix's folder that carry an export's names for Options.Prefix
+// (PREFIX.png|json|tsx, PREFIX-<n>.png|json|tsx|gif|tres, $PREFIX-<n>.png) but are not among
+// Written: what an earlier, longer export left, which this run neither wrote nor removed.
+QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written);
 
 // Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
 // names of the files written. The rows of a page are drawn, and the bands of its PNG encoded, on

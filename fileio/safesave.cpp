@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
-#endif
 
 namespace fileio {
 
@@ -28,22 +31,75 @@ bool writeAll(QFileDevice &File, const QByteArray &Bytes)
     return File.error() == QFileDevice::NoError;
 }
 
-// Writes Bytes over the existing file FileName itself: its owner, group, mode and links stay,
-// but a failure part way leaves it with the bytes written so far.
+// Returns false when Bytes cannot fit where the file Handle (of Old bytes on disk) stands: more
+// than the free room of its disk plus what it holds now, or more than this process's file-size
+// limit. What can be known is checked before the old contents are touched.
+bool roomFor(int Handle, qint64 NewSize)
+{
+    struct rlimit Limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY
+        && quint64(NewSize) > quint64(Limit.rlim_cur))
+        return false;
+    struct stat Info {};
+    struct statvfs Disk {};
+    if (::fstat(Handle, &Info) != 0 || ::fstatvfs(Handle, &Disk) != 0)
+        return true; // nothing known: the write itself tells
+    const quint64 Held = quint64(Info.st_blocks) * 512;
+    const quint64 Free = quint64(Disk.f_bavail) * quint64(Disk.f_frsize);
+    // Whole blocks: a file takes room a block at a time.
+    const quint64 Block = Disk.f_frsize ? quint64(Disk.f_frsize) : 4096;
+    const quint64 Needed = (quint64(NewSize) + Block - 1) / Block * Block;
+    return Needed <= Free + Held;
+}
+
+// Writes all of Bytes at Offset of Handle; returns false, with errno set, when any did not go.
+bool writeAllAt(int Handle, const QByteArray &Bytes, qint64 Offset = 0)
+{
+    qint64 Done = 0;
+    while (Done < Bytes.size()) {
+        const ssize_t Written = ::pwrite(Handle, Bytes.constData() + Done, size_t(Bytes.size() - Done), off_t(Offset + Done));
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0) {
+            if (Written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        Done += Written;
+    }
+    return true;
+}
+
+// Writes Bytes over the existing file FileName itself: its owner, group, mode and links stay.
+// The old contents are read first, and the new ones go over them without cutting the file
+// first, so its blocks stay its own: should the write still stop part way, the old bytes are
+// put back where they were, which needs no room the file does not already hold.
 SaveResult writeInPlace(const QString &FileName, const QByteArray &Bytes)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    const int Handle = ::open(QFile::encodeName(FileName).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (Handle < 0)
         return SaveResult::CannotCreate;
-    bool Written = writeAll(File, Bytes);
-#ifdef Q_OS_UNIX
-    // Some file systems (network ones, full quotas) report a lost write only here.
-    Written = ::fsync(File.handle()) == 0 && Written;
-#endif
-    File.close();
-    if (!Written || File.error() != QFileDevice::NoError)
+    struct Closer { int H; ~Closer() { ::close(H); } } Closing{Handle};
+    QFile Reader;
+    QByteArray Old;
+    if (!Reader.open(Handle, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return SaveResult::CannotCreate;
+    Old = Reader.readAll();
+    if (Reader.error() != QFileDevice::NoError)
+        return SaveResult::CannotCreate;
+    Reader.close();
+    if (!roomFor(Handle, Bytes.size()))
         return SaveResult::WriteFailed;
-    return SaveResult::Saved;
+    const bool Written = writeAllAt(Handle, Bytes) && ::ftruncate(Handle, off_t(Bytes.size())) == 0
+                         // Some file systems (network ones, full quotas) report a lost write only here.
+                         && ::fsync(Handle) == 0;
+    if (Written)
+        return SaveResult::Saved;
+    // Back to what it was, within the room it had.
+    if (writeAllAt(Handle, Old))
+        (void)::ftruncate(Handle, off_t(Old.size()));
+    (void)::fsync(Handle);
+    return SaveResult::WriteFailed;
 }
 
 // What the replace must keep of an existing file, and whether it can.

@@ -20,7 +20,10 @@ enum class SaveResult {
 // mode and then its place, only once all of them are written and flushed to disk, so a failed
 // write leaves the old file as it was. Where that replace would lose something or cannot be
 // done, the old file is written over in place (and flushed to disk), keeping its owner, group,
-// mode and links; a failure part way then leaves it with the bytes written so far. That happens
+// mode and links: only after the free room of its disk and the file-size limit have been
+// checked against the new size, and should the write still stop part way, the old bytes (read
+// before) are put back, so the old file survives any failure that leaves room for itself. That
+// happens
 // when the owner or group cannot be given to the new file, the file has more than one link, the
 // folder is sticky and belongs, as the file does, to someone else, the folder takes no new file,
 // the disk fills before the new file is whole, or the new file cannot be renamed into place.

@@ -8,6 +8,7 @@
 #include "folders.h"
 
 #include <exporter.h>
+#include <outputset.h>
 #include <listreader.h>
 #include <omegaimagelist.h>
 #include <sheetcheck.h>
@@ -19,7 +20,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +39,19 @@ int complain(const QString &Message, int Status)
 {
     std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
     return Status;
+}
+
+// Flushes standard output; returns false, after saying why on standard error, when any of
+// what was written to it has not gone out (a full disk, a closed pipe).
+bool finishStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    const int Error = errno;
+    std::fprintf(stderr, "taliwor-export: cannot write to standard output: %s\n",
+                 Error ? std::strerror(Error) : "write error");
+    return false;
 }
 
 // Returns the prefix that --out Given names: a name ending in the extension of one of the files
@@ -58,6 +75,11 @@ QString prefixOf(const QString &Given)
 int main(int argc, char *argv[])
 {
     // Rendering and PNG writing need Qt Gui's classes but no platform, so no display either.
+    // Past a file-size limit a write must fail with EFBIG and be reported, not end the process
+    // with no word and its temporaries left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // An interrupted run removes its temporaries and ends with the signal.
+    fileio::installInterruptCleanup();
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(u"taliwor-export"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(TALIWOR_VERSION));
@@ -129,11 +151,11 @@ int main(int argc, char *argv[])
         return usageError(Parser.errorText());
     if (Parser.isSet(Help)) {
         std::fputs(Parser.helpText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return finishStandardOutput() ? 0 : OutputFailed;
     }
     if (Parser.isSet(Version)) {
         std::printf("taliwor-export %s\n", TALIWOR_VERSION);
-        return 0;
+        return finishStandardOutput() ? 0 : OutputFailed;
     }
     const QStringList Lists = Parser.positionalArguments();
     if (Lists.size() != 1)
@@ -197,6 +219,9 @@ int main(int argc, char *argv[])
             BuiltIn.append(OwnSheets.ImageList[Index].Picture);
         useSheets(OwnSheets, Read.Pictures, BuiltIn);
         DrawnFrom = &OwnSheets;
+        for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
+            if (!Read.Pictures.at(size_t(Sheet)).isNull())
+                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sheetFileName(Sheet));
     }
 
     // Made for this run only: a failure below removes them with the outputs.
@@ -208,9 +233,17 @@ int main(int argc, char *argv[])
         Folders.keep();
         for (const QString &Name : Written)
             std::printf("%s\n", Name.toLocal8Bit().constData());
-        return 0;
+        // Never removed, as this run did not write them, but said: an engine loading the
+        // prefix's pages or GIFs by number would find them.
+        const QStringList Left = taliworexport::filesNotWritten(Options, Written);
+        if (!Left.isEmpty())
+            std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
+                         Left.join(u' ').toLocal8Bit().constData());
+        return finishStandardOutput() ? 0 : OutputFailed;
     } catch (const EListFileError &Error) {
         return complain(QString::fromUtf8(Error.what()), BadInput);
+    } catch (const fileio::EOutputIsInput &Error) {
+        return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), BadInput);
     } catch (const std::exception &Error) {
         return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), OutputFailed);
     }

@@ -2,7 +2,10 @@
 
 // The check of a user's own tile sheet: whether an image file can stand in for one of the four
 // built-in sheets. Shared by the window's own-sheets command and the --sheets option of both
-// programs. Widget-free: it decodes with Qt Gui's image readers and nothing else.
+// programs. Widget-free: it checks the file's structure with zlib and decodes it with Qt Gui's
+// PNG reader.
+
+#include <inputfile.h>
 
 #include <usermessage.h>
 
@@ -20,13 +23,27 @@ class QIODevice;
 // The rule a sheet file broke.
 enum class SheetRule {
     NotReadable, // the file cannot be opened
+    NotRegular,  // a folder, a FIFO, a device: refused without being opened
     Empty,       // the file holds no bytes
-    NotImage,    // no image reader takes it, or it does not decode
+    FileTooLarge, // more bytes than any sheet needs
+    NotPng,      // not a PNG file
+    Damaged,     // a PNG file that is cut short or damaged
+    NotImage,    // the PNG reader does not decode it
     Width,       // not exactly 384 pixels wide
     Height,      // not a positive multiple of 32 pixels high
     TooTall,     // more than 32768 pixels high
     NoFolder,    // the folder does not exist or cannot be listed
     NoSheets,    // the folder holds none of the four sheet files
+};
+
+// What is wrong with a damaged PNG file.
+enum class PngFault {
+    None,
+    BadHeader,  // the header chunk is missing or holds values no PNG has
+    Truncated,  // the file or its image data ends before the picture is complete
+    Checksum,   // a chunk's bytes do not match its checksum
+    BadData,    // the compressed image data does not decompress
+    ExtraData,  // image data goes on past what the declared picture needs
 };
 
 // A refused sheet file: which file, which rule, and the size it declared where that is known.
@@ -36,7 +53,9 @@ struct SheetProblem
     SheetRule Rule = SheetRule::NotImage;
     int Width = 0;  // declared width in pixels, for the width and height rules
     int Height = 0; // declared height in pixels, for the width and height rules
-    QString Detail; // the image reader's own words, for NotImage; may be empty
+    QString Detail; // the image reader's or the system's own words; may be empty
+    fileio::InputKind Kind = fileio::InputKind::Regular; // what the name is, for NotRegular
+    PngFault Fault = PngFault::None;                     // for Damaged
 };
 
 // Something about a folder's files that the user should know although nothing is refused.
@@ -69,19 +88,29 @@ inline constexpr int SheetWidth = 384;
 inline constexpr int SheetRowHeight = 32;
 inline constexpr int MaxSheetHeight = 32768;
 
+// The largest sheet file read, in bytes: the largest sheet, 384 x 32768 pixels of 16-bit RGBA,
+// stored without compression, is about 96 MiB.
+inline constexpr qint64 MaxSheetFileBytes = 128 * 1024 * 1024;
+
 // Returns the picture of a sheet read from Device, or the rule it broke. FileName only names it
-// in the problem. The declared size is checked before any pixel is decoded, so a file that
-// declares a huge picture is refused without allocating it; decoding is further bounded by an
-// allocation limit just above the largest sheet allowed. The picture comes back as RGB32 with
-// every fully transparent pixel made pure black (the sheets' transparent key) and every other
-// pixel opaque in its own colour, whatever the file's colour format: partial transparency is not
-// kept, and the pixels that had it are counted.
+// in the problem. A sheet is a PNG file (the format every pixel editor writes): its structure is
+// checked before the PNG reader sees it, every chunk whole and matching its checksum, and the
+// declared size before any pixel is decoded, so a file that declares a huge picture is refused
+// without allocating it. The image data is then decompressed against what the declared picture
+// needs, and no further: data that ends early, does not decompress or goes on past the picture
+// refuses the file, after at most the picture's own bytes of decompression work. The picture
+// comes back as RGB32 with every fully transparent pixel made pure black (the sheets'
+// transparent key) and every other pixel opaque in its own colour, whatever the file's colour
+// format: partial transparency is not kept, and the pixels that had it are counted.
 struct SheetRead
 {
     QImage Picture;                     // null when refused
     std::optional<SheetProblem> Problem; // set when refused
     qsizetype PartlyTransparent = 0;    // pixels with an alpha of 1 to 254, drawn opaque
     QPoint FirstPartlyTransparent;      // the first of them, row by row
+    // Bytes of image data the check decompressed: at most the declared picture's filtered
+    // rows plus one, which is how far a file with data beyond its picture is read.
+    qint64 Inflated = 0;
 };
 SheetRead readSheet(QIODevice &Device, const QString &FileName);
 SheetRead readSheetFile(const QString &FileName);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,6 +29,8 @@ class TestCommandLine : public QObject
 private Q_SLOTS:
     void init();
     void helpAndVersionNeedNoDisplay();
+    void standardOutputFull_data();
+    void standardOutputFull();
     void refused_data();
     void refused();
     void exportDrawsFromOwnSheets();
@@ -61,6 +64,38 @@ void TestCommandLine::helpAndVersionNeedNoDisplay()
     const Run ExportHelp = run(Exporter, {u"--help"_s}, Folder->path(), false);
     QCOMPARE(ExportHelp.Status, 0);
     QVERIFY2(ExportHelp.Out.contains(u"  --sheets <FOLDER>  "_s), qPrintable(ExportHelp.Out));
+}
+
+void TestCommandLine::standardOutputFull_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("taliwor --help") << Taliwor << QStringList{u"--help"_s};
+    QTest::newRow("taliwor --version") << Taliwor << QStringList{u"--version"_s};
+    QTest::newRow("taliwor-export --help") << Exporter << QStringList{u"--help"_s};
+    QTest::newRow("taliwor-export --version") << Exporter << QStringList{u"--version"_s};
+    QTest::newRow("taliwor-export's list of files written")
+        << Exporter << QStringList{u"lista.txt"_s, u"--out"_s, u"wynik"_s};
+}
+
+void TestCommandLine::standardOutputFull()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    writeFile(Folder->filePath(u"lista.txt"_s), "0 -1 -1 -1\r\n");
+    QProcess Process;
+    Process.setWorkingDirectory(Folder->path());
+    Process.setStandardOutputFile(u"/dev/full"_s);
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    Process.setProcessEnvironment(Environment);
+    Process.start(program, arguments);
+    QVERIFY(Process.waitForFinished(60'000));
+    QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+    const QString Name = QFileInfo(program).fileName();
+    QCOMPARE(QString::fromUtf8(Process.readAllStandardError()),
+             Name + u": cannot write to standard output: No space left on device\n"_s);
+    QCOMPARE(Process.exitCode(), 1);
 }
 
 void TestCommandLine::refused_data()

@@ -5,6 +5,7 @@
 #include <listsupport.h>
 
 #include <application.h>
+#include <fifo.h>
 #include <formdriver.h>
 #include <modalscript.h>
 #include <programrun.h>
@@ -109,6 +110,7 @@ private:
     void focusPicker();
 
     std::unique_ptr<TestFolder> Folder;
+    std::vector<std::unique_ptr<TestFifo>> Fifos; // "<fifo>" in writeFolder's contents
 };
 
 void TestMenu::init()
@@ -121,6 +123,7 @@ void TestMenu::init()
 void TestMenu::cleanup()
 {
     delete Form;
+    Fifos.clear();
     Folder.reset();
 }
 
@@ -149,8 +152,12 @@ QString TestMenu::writeFolder(const QString &Name, const Files &Contents)
 {
     const QString Path = Folder->filePath(Name);
     QDir().mkpath(Path);
-    for (auto File = Contents.cbegin(); File != Contents.cend(); ++File)
-        writeBytes(Path + u'/' + File.key(), File.value());
+    for (auto File = Contents.cbegin(); File != Contents.cend(); ++File) {
+        if (File.value() == "<fifo>")
+            Fifos.push_back(std::make_unique<TestFifo>(Path + u'/' + File.key()));
+        else
+            writeBytes(Path + u'/' + File.key(), File.value());
+    }
     return Path;
 }
 
@@ -353,25 +360,32 @@ void TestMenu::openRefusesBadFile_data()
     QTest::addColumn<QString>("message"); // %1: the file
     const QString OnLine = u"Plik %1 nie jest poprawną listą postaci.\nWiersz "_s;
     QTest::newRow("letter in a field") << QByteArray("0 -1 -1 -1\r\n24 x12 -1 -1\r\n")
-                                       << OnLine + u"2: 'x12' is not a valid integer value."_s;
+                                       << OnLine + u"2: 'x12' nie jest poprawną liczbą całkowitą."_s;
     QTest::newRow("bad colour token") << QByteArray("0 -1 -1 -1\r\n24 12 -1 -1 body.main=#A02828\r\n")
-        << OnLine + u"2: 'body.main=#A02828': the colour is not #rrggbb in lower-case hex digits."_s;
+        << OnLine + u"2: 'body.main=#A02828': kolor nie ma postaci #rrggbb z małymi cyframi szesnastkowymi."_s;
     QTest::newRow("no body") << QByteArray("-1 12 -1 -1\r\n")
-                             << OnLine + u"1: the body must not be -1: every character has a body."_s;
+                             << OnLine + u"1: korpus nie może być -1: każda postać ma korpus."_s;
     QTest::newRow("not a first frame") << QByteArray("0 -1 -1 -1\r\n0 -1 -1 -1\r\n0 13 -1 -1\r\n")
-                                       << OnLine + u"3: face frame 13 is not the first frame of a row (a multiple of 12)"_s;
+                                       << OnLine + u"3: klatka twarzy 13 nie jest pierwszą klatką wiersza (wielokrotnością 12)"_s;
     QTest::newRow("past the last row") << QByteArray("264 -1 -1 -1\r\n")
-                                       << OnLine + u"1: body frame 264 is past the last row of its sheet (22 rows: first frames 0 to 252)"_s;
+                                       << OnLine + u"1: klatka korpusu 264 leży za ostatnim wierszem arkusza (wierszy: 22; pierwsze klatki od 0 do 252)"_s;
     QTest::newRow("three fields") << QByteArray("0 -1 -1\r\n")
-                                  << OnLine + u"1: 3 fields; a line holds exactly 4 (body face weapon shield), separated by single blanks."_s;
+                                  << OnLine + u"1: liczba pól: 3; wiersz zawiera dokładnie 4 pola (korpus twarz broń tarcza) oddzielone pojedynczymi spacjami."_s;
     QTest::newRow("empty line") << QByteArray("0 -1 -1 -1\r\n\r\n0 -1 -1 -1\r\n")
-                                << OnLine + u"2: empty line; a line holds the four first frames \"body face weapon shield\""_s;
+                                << OnLine + u"2: pusty wiersz; wiersz zawiera cztery pierwsze klatki \"korpus twarz broń tarcza\""_s;
     QTest::newRow("not text: a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-                                         << OnLine + u"1: is not valid UTF-8 text."_s;
+                                         << OnLine + u"1: nie jest poprawnym tekstem UTF-8."_s;
     QTest::newRow("not text: a NUL byte") << QByteArray("0 -1 -1 -1\r\n0 -1\0 -1 -1\r\n", 24)
-                                          << OnLine + u"2: holds a NUL byte: not a text file."_s;
+                                          << OnLine + u"2: zawiera bajt NUL: to nie jest plik tekstowy."_s;
+    QTest::newRow("a hidden U+200B") << QByteArray("0 -1\xE2\x80\x8B -1 -1\r\n")
+                                     << OnLine + u"1: niewidoczny znak U+200B w polu 2: pole zawiera tylko znak liczby i cyfry."_s;
+    QTest::newRow("a long field, shortened to fit the box")
+        << QByteArray("0 -1 -1 1" + QByteArray(200, 'x') + "\r\n")
+        << OnLine + u"1: '1xxxxxxxxxxxxxxx…xxxx' (długość: 201) nie jest poprawną liczbą całkowitą."_s;
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "0\0 \0-\0" "1\0")
+                            << u"Nie można otworzyć listy %1: to plik w UTF-16: zapisz go w UTF-8."_s;
     QTest::newRow("too large") << QByteArray("0 -1 -1 -1\r\n").repeated(400'000)
-                               << u"Nie można otworzyć listy %1: larger than 4 MiB; a list file is text of at most 4194304 bytes."_s;
+                               << u"Nie można otworzyć listy %1: jest większy niż 4 MiB; plik listy to tekst o długości najwyżej 4194304 bajtów."_s;
 }
 
 void TestMenu::openRefusesBadFile()
@@ -522,7 +536,13 @@ void TestMenu::badSheets_data()
         << Files{{u"twarze.png"_s, encoded(filled(384, 40, qRgb(9, 9, 9)))}}
         << u"Arkusz %1/twarze.png ma wysokość 40 px; wysokość musi być dodatnią wielokrotnością 32 px."_s;
     QTest::newRow("not an image") << Files{{u"bron.png"_s, "0 -1 -1 -1\r\n"}}
-                                  << u"Plik %1/bron.png nie jest czytelnym obrazem."_s;
+                                  << u"Plik %1/bron.png nie jest obrazem PNG; arkusz to plik PNG."_s;
+    QTest::newRow("a BMP picture") << Files{{u"bron.png"_s, encoded(filled(384, 64, qRgb(9, 9, 9)), "BMP")}}
+                                   << u"Plik %1/bron.png nie jest obrazem PNG; arkusz to plik PNG."_s;
+    QTest::newRow("cut short") << Files{{u"korpus.png"_s, Good.chopped(40)}}
+                               << u"Plik PNG %1/korpus.png jest uszkodzony: kończy się, zanim obraz jest kompletny."_s;
+    QTest::newRow("a FIFO, with no writer") << Files{{u"twarze.png"_s, "<fifo>"}}
+                                            << u"%1/twarze.png to potok FIFO, a nie plik obrazu."_s;
     QTest::newRow("empty file") << Files{{u"tarcze.png"_s, QByteArray()}}
                                 << u"Plik %1/tarcze.png jest pusty."_s;
     QTest::newRow("huge declared size") << Files{{u"korpus.png"_s, declaredPng(384, 32800)}}
@@ -820,8 +840,8 @@ void TestMenu::exportListRefusesBadLine()
     shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Box.Text, u"Listy nie można wyeksportować.\nWiersz 2: body frame 60 is past the last "
-                       "row of its sheet (1 rows: first frames 0 to 0)"_s);
+    QCOMPARE(Box.Text, u"Listy nie można wyeksportować.\nWiersz 2: klatka korpusu 60 leży za ostatnim "
+                       "wierszem arkusza (wierszy: 1; pierwsze klatki od 0 do 0)"_s);
     QCOMPARE(entriesOf(Folder->path()), QStringList{u"moje"_s});
 }
 
@@ -935,7 +955,7 @@ void TestMenu::exportFailureLosesNothing()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Box.Icon, QMessageBox::Critical);
     QCOMPARE(Box.Title, u"Taliwor"_s);
-    QVERIFY2(Box.Text.contains(Locked), qPrintable(Box.Text));
+    QCOMPARE(Box.Text, u"Nie można zapisać pliku %1/postac.png: brak uprawnień."_s.arg(Locked));
     QCOMPARE(entriesOf(Locked), QStringList());
     QCOMPARE(lines(), QStringList{u"24 12 -1 -1"_s});
     setMode(Locked, 0700);

@@ -418,8 +418,8 @@ void TestCharlistText::writeStopsShort_data()
     QTest::addColumn<bool>("folderReadOnly");
     QTest::addColumn<bool>("secondLink");
     QTest::newRow("new file in the folder: old file kept") << false << false;
-    QTest::newRow("read-only folder, written in place: bytes so far") << true << false;
-    QTest::newRow("second link, written in place: bytes so far") << false << true;
+    QTest::newRow("read-only folder, written in place: old file kept") << true << false;
+    QTest::newRow("second link, written in place: old file kept") << false << true;
 }
 
 void TestCharlistText::writeStopsShort()
@@ -448,7 +448,9 @@ void TestCharlistText::writeStopsShort()
     QCOMPARE(Child.readAllStandardOutput(), QByteArray("Stream write error\n"));
 
     QCOMPARE(entriesOf(Folder->path()), Entries);
-    QCOMPARE(bytesOf(Target), folderReadOnly || secondLink ? New.left(Limit) : Old);
+    QCOMPARE(bytesOf(Target), Old);
+    if (secondLink)
+        QCOMPARE(bytesOf(Folder->filePath(u"kopia.txt"_s)), Old);
 }
 
 void TestCharlistText::saveKeepsOwnerGroupModeAndLinks_data()
@@ -532,7 +534,7 @@ void TestCharlistText::saveOnDisk_data()
     QTest::newRow("room for one copy: written in place")
         << u"one copy"_s << u"saved | new | same file | lista.txt\n"_s;
     QTest::newRow("no room even in place: reported")
-        << u"no room"_s << u"Stream write error | part of new | same file | lista.txt\n"_s;
+        << u"no room"_s << u"Stream write error | old | same file | lista.txt\n"_s;
     QTest::newRow("file mounted over the name: written in place")
         << u"bind"_s << u"saved | new | same file | lista.txt source.txt\n"_s;
 }

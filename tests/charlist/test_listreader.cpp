@@ -4,6 +4,8 @@
 
 #include <listsupport.h>
 
+#include <fifo.h>
+
 #include <listreader.h>
 
 #include <QBuffer>
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void readsOrRefuses_data();
     void readsOrRefuses();
     void errorParts();
+    void polish_data();
+    void polish();
     void fileLevel();
     void sizeLimit();
     void sheetRowsAreAParameter();
@@ -90,12 +94,31 @@ void TestListReader::readsOrRefuses_data()
         u"3: 'x12' is not a valid integer value"_s);
     bad("first fault from the top", "0 -1 -1 -1\n-1 -1 -1 -1\n0 x -1 -1\n",
         u"2: the body must not be -1: every character has a body"_s);
-    bad("outside 32 bits", "2147483648 -1 -1 -1", u"1: '2147483648' is not a valid integer value"_s);
+    bad("outside 32 bits", "2147483648 -1 -1 -1",
+        u"1: body frame 2147483648 is out of range: numbers must be between 0 and 24"_s);
+    bad("below 32 bits", "0 -2147483649 -1 -1",
+        u"1: face frame -2147483649 is out of range: numbers must be between -1 and 12"_s);
+    bad("twenty digits with a sign", "0 -1 +99999999999999999999 -1",
+        u"1: weapon frame +99999999999999999999 is out of range: numbers must be between -1 and 12"_s);
     bad("a letter outside ASCII", "0 \xC5\xBC\xC3\xB3\xC5\x82w -1 -1",
         u"1: '\u017C\u00F3\u0142w' is not a valid integer value"_s);
-    bad("tab is no separator", "0\t-1 -1 -1", u"1: 3 fields; a line holds exactly 4 (body face "
-                                               "weapon shield), separated by single blanks"_s);
-    bad("tab inside the fields", "0\t -1 -1 -1", u"1: '0\t' is not a valid integer value"_s);
+    const QString SingleBlanks = u": fields are separated by single blanks (U+0020)"_s;
+    bad("tab is no separator", "0\t-1 -1 -1", u"1: a tab (U+0009) in field 1"_s + SingleBlanks);
+    bad("tab inside the fields", "0 -1\t -1 -1", u"1: a tab (U+0009) in field 2"_s + SingleBlanks);
+    bad("tab at the end", "0 -1 -1 -1\t\r\n", u"1: a tab (U+0009) in field 4"_s + SingleBlanks);
+    bad("no-break space", "0 -1\xC2\xA0-1 -1",
+        u"1: the space character U+00A0 in field 2"_s + SingleBlanks);
+    bad("ideographic space", "0 -1 -1 -1\xE3\x80\x80",
+        u"1: the space character U+3000 in field 4"_s + SingleBlanks);
+    const QString SignAndDigits = u": a field holds only a sign and digits"_s;
+    bad("zero-width no-break space inside a line", "0 -1 \xEF\xBB\xBF-1 -1",
+        u"1: the invisible character U+FEFF in field 3"_s + SignAndDigits);
+    bad("zero-width space", "0\xE2\x80\x8B -1 -1 -1",
+        u"1: the invisible character U+200B in field 1"_s + SignAndDigits);
+    bad("soft hyphen", "0 -1 -1 \xC2\xAD" "12",
+        u"1: the invisible character U+00AD in field 4"_s + SignAndDigits);
+    bad("a tag character past the 16 bits", "0 \xF3\xA0\x80\x81-1 -1 -1",
+        u"1: the invisible character U+E0001 in field 2"_s + SignAndDigits);
     bad("not a row's first frame", "13 -1 -1 -1",
         u"1: body frame 13 is not the first frame of a row (a multiple of 12)"_s);
     bad("past the body sheet", "36 -1 -1 -1",
@@ -154,9 +177,9 @@ void TestListReader::readsOrRefuses_data()
     bad("no equals sign", "0 -1 -1 -1 body.main#a02828", u"1: 'body.main#a02828"_s + NotToken);
     bad("no dot", "0 -1 -1 -1 bodymain=#a02828", u"1: 'bodymain=#a02828"_s + NotToken);
     bad("a tab before the token", "0 -1 -1 -1\tbody.main=#a02828",
-        u"1: '-1\tbody.main=#a02828' is not a valid integer value"_s);
+        u"1: a tab (U+0009) in field 4: fields are separated by single blanks (U+0020)"_s);
     bad("a tab inside the tokens", "0 -1 -1 -1 body.main=#a02828\tface.hair=#000000",
-        u"1: 'body.main=#a02828\tface.hair=#000000"_s + BadColour);
+        u"1: a tab (U+0009) in field 5: fields are separated by single blanks (U+0020)"_s);
     bad("two blanks before the token", "0 -1 -1 -1  body.main=#a02828",
         u"1: empty field 5: fields are separated by single blanks, with none at the start or the end of the line"_s);
     bad("a blank after the token", "0 -1 -1 -1 body.main=#a02828 ",
@@ -182,11 +205,19 @@ void TestListReader::readsOrRefuses_data()
     bad("bell", "0 -1 -1 -1\x07", u"1: holds the control character U+0007: not a text file"_s);
     bad("delete", "0 -1 -1 -1\x7F", u"1: holds the control character U+007F: not a text file"_s);
     bad("a C1 control", "0 -1 -1 -1\xC2\x85", u"1: holds the control character U+0085: not a text file"_s);
-    bad("lone CR inside a line", "0 -1\r-1 -1\r\n",
-        u"1: holds the control character U+000D: not a text file"_s);
-    bad("CR CR LF", "0 -1 -1 -1\r\r\n", u"1: holds the control character U+000D: not a text file"_s);
+    const QString CrAlone = u": lines end in CR alone: use LF or CR LF"_s;
+    bad("lone CR inside a line", "0 -1\r-1 -1\r\n", u"1"_s + CrAlone);
+    bad("CR CR LF", "0 -1 -1 -1\r\r\n", u"1"_s + CrAlone);
+    bad("CR line ends, short", "0 -1 -1 -1\r12 -1 -1 -1\r", u"1"_s + CrAlone);
+    bad("CR line ends after LF ones", "0 -1 -1 -1\n0 -1 -1 -1\r0 -1 -1 -1\r", u"2"_s + CrAlone);
+    bad("CR line ends, longer than a line", QByteArray("0 -1 -1 -1\r").repeated(1000), u"1"_s + CrAlone);
+    const QString Utf16 = u" a UTF-16 file: save it as UTF-8"_s;
+    bad("UTF-16 LE with its mark", QByteArray("\xFF\xFE" "0\0 \0-\0" "1\0\r\0\n\0", 14), Utf16);
+    bad("UTF-16 BE with its mark", QByteArray("\xFE\xFF\0" "0\0 \0-\0" "1", 10), Utf16);
+    bad("UTF-16 LE without a mark", QByteArray("0\0 \0-\0" "1\0 \0-\0" "1\0\n\0", 16), Utf16);
+    bad("UTF-16 mark alone", "\xFF\xFE", Utf16);
     bad("byte-order mark not at the start", "0 -1 -1 -1\n\xEF\xBB\xBF" "0 -1 -1 -1\n",
-        u"2: '\uFEFF0' is not a valid integer value"_s);
+        u"2: the invisible character U+FEFF in field 1"_s + SignAndDigits);
     ok("longest line", "0 -1 -1 " + QByteArray(1024 - 8, '0') + "\n", {u"0 -1 -1 0"_s});
     bad("line too long", "0 -1 -1 " + QByteArray(1024 - 7, '0') + "\n", u"1: longer than 1024 bytes"_s);
     bad("line too long without its end", "0 -1 -1 -1\n" + QByteArray(100'000, '0'),
@@ -217,6 +248,48 @@ void TestListReader::errorParts()
     }
 }
 
+void TestListReader::polish_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("not an integer") << QByteArray("0 x12 -1 -1") << 1
+                                    << u"'x12' nie jest poprawną liczbą całkowitą"_s;
+    QTest::newRow("a long field: start, end and length")
+        << QByteArray("0 -1 -1 -1\n0 -1 -1 " + QByteArray(60, '7') + "x") << 2
+        << u"'7777777777777777…777x' (długość: 61) nie jest poprawną liczbą całkowitą"_s;
+    QTest::newRow("out of range") << QByteArray("0 -1 -1 4294967296") << 1
+                                  << u"klatka tarczy 4294967296 jest poza zakresem: liczby muszą się mieścić między -1 a 0"_s;
+    QTest::newRow("past the last row") << QByteArray("0 24 -1 -1") << 1
+                                       << u"klatka twarzy 24 leży za ostatnim wierszem arkusza (wierszy: 2; pierwsze klatki od 0 do 12)"_s;
+    QTest::newRow("tab") << QByteArray("0\t-1 -1 -1") << 1
+                         << u"tabulator (U+0009) w polu 1: pola oddziela pojedyncza spacja (U+0020)"_s;
+    QTest::newRow("no-break space") << QByteArray("0 -1 -1\xC2\xA0-1") << 1
+                                    << u"znak odstępu U+00A0 w polu 3: pola oddziela pojedyncza zwykła spacja (U+0020)"_s;
+    QTest::newRow("invisible") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "0 -1 -1 -1") << 1
+                               << u"niewidoczny znak U+FEFF w polu 1: pole zawiera tylko znak liczby i cyfry"_s;
+    QTest::newRow("CR alone") << QByteArray("0 -1 -1 -1\r0 -1 -1 -1") << 1
+                              << u"wiersze kończą się samym znakiem CR: użyj LF albo CR LF"_s;
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "0\0", 4) << 0 << u"to plik w UTF-16: zapisz go w UTF-8"_s;
+    QTest::newRow("body -1") << QByteArray("-1 -1 -1 -1") << 1 << u"korpus nie może być -1: każda postać ma korpus"_s;
+}
+
+void TestListReader::polish()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    QFETCH(QString, problem);
+    QBuffer Buffer(&bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    try {
+        readList(Buffer, u"lista.txt"_s, SmallRows);
+        QFAIL("a bad list was read");
+    } catch (const EListFileError &Error) {
+        QCOMPARE(Error.line(), line);
+        QCOMPARE(Error.problemPolish(), problem);
+    }
+}
+
 void TestListReader::fileLevel()
 {
     QTemporaryDir Folder;
@@ -224,6 +297,16 @@ void TestListReader::fileLevel()
     const QString Missing = Folder.filePath(u"brak.txt"_s);
     QCOMPARE(refusal(Missing), Missing + u": no such file"_s);
     QCOMPARE(refusal(Folder.path()), Folder.path() + u": is a folder, not a list file"_s);
+    // Refused without waiting for a writer, and without opening the device.
+    const QString Fifo = Folder.filePath(u"lista.txt"_s);
+    {
+        TestFifo Pipe(Fifo);
+        QVERIFY(Pipe.made());
+        QCOMPARE(refusal(Fifo), Fifo + u": is a FIFO, not a list file"_s);
+    }
+    const QString Device = Folder.filePath(u"urzadzenie.txt"_s);
+    QVERIFY(QFile::link(u"/dev/zero"_s, Device));
+    QCOMPARE(refusal(Device), Device + u": is a device, not a list file"_s);
     // A file name is never taken for a pattern of the message.
     const QString Odd = Folder.filePath(u"lista %1 %2.txt"_s);
     {

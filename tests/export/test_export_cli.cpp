@@ -206,18 +206,21 @@ void TestExportCli::diskFullPartWay()
     writeFile(Folder.filePath(u"lista.txt"_s), "0 -1 -1 -1\n24 12 36 48\n252 336 384 300\n");
     writeFile(Folder.filePath(u"hero.png"_s), "an older export");
     const auto Before = contentsOf(Folder.path());
-    // Files of the child may grow to 4 kB: the first page's PNG cannot be written whole.
+    // Files of the child may grow to 4 kB: the first page's PNG cannot be written whole. The
+    // child starts with the signal's default action, which ends a process at the limit: the
+    // exporter itself must ignore it to report the write error.
     QProcess Process;
     Process.setWorkingDirectory(Folder.path());
     Process.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         const rlimit Size{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &Size);
     });
     Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, prefix, u"--gif"_s});
     QVERIFY(Process.waitForFinished(60'000));
     const QString Err = QString::fromUtf8(Process.readAllStandardError());
-    QVERIFY2(Err.startsWith(u"taliwor-export: cannot write %1: "_s.arg(written)), qPrintable(Err));
+    QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Err, u"taliwor-export: cannot write %1: File too large\n"_s.arg(written));
     QCOMPARE(Process.exitCode(), 1);
     QCOMPARE(contentsOf(Folder.path()), Before);
 }

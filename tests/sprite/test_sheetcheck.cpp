@@ -3,6 +3,7 @@
 // folder refused whole when one of its files fails.
 
 #include <sheetcheck.h>
+#include <fifo.h>
 #include <sheetfiles.h>
 
 #include <QBuffer>
@@ -40,6 +41,11 @@ private Q_SLOTS:
     void refused();
     void accepted_data();
     void accepted();
+    void damaged_data();
+    void damaged();
+    void decompressionStopsAtThePicture();
+    void notRegularFiles_data();
+    void notRegularFiles();
     void transparentPixelsBecomeTheKey();
     void folderTakesTheFilesFound();
     void folderRefusedWholeByOneFile();
@@ -72,18 +78,24 @@ void TestSheetCheck::refused_data()
     QTest::newRow("declared 384 x 32800") << declaredPng(384, 32800) << int(SheetRule::TooTall)
                                           << F + u": the sheet is 32800 pixels high; the height must be at most 32768"_s
                                           << u"Arkusz %1 ma wysokość 32800 px; wysokość może wynosić najwyżej 32768 px"_s.arg(F);
-    // Past a million rows the PNG library itself refuses the header.
+    // Refused by the header alone, before the PNG library sees the file.
     QTest::newRow("declared 384 x 2,000,000,000") << declaredPng(384, 2'000'000'000u)
-                                                   << int(SheetRule::NotImage)
-                                                   << F + u": not a readable image (Unable to read image data)"_s
-                                                   << u"Plik %1 nie jest czytelnym obrazem (Unable to read image data)"_s.arg(F);
+                                                   << int(SheetRule::TooTall)
+                                                   << F + u": the sheet is 2000000000 pixels high; the height must be at most 32768"_s
+                                                   << u"Arkusz %1 ma wysokość 2000000000 px; wysokość może wynosić najwyżej 32768 px"_s.arg(F);
     QTest::newRow("declared 1,000,000 square") << declaredPng(1'000'000, 1'000'000)
                                                << int(SheetRule::Width)
                                                << F + u": the sheet is 1000000 pixels wide; a sheet must be exactly 384 pixels wide (12 tiles of 32)"_s
                                                << u"Arkusz %1 ma szerokość 1000000 px; arkusz musi mieć dokładnie 384 px szerokości (12 kafelków po 32 px)"_s.arg(F);
-    QTest::newRow("not an image") << QByteArray("0 -1 -1 -1\r\n") << int(SheetRule::NotImage)
-                                  << F + u": not a readable image"_s
-                                  << u"Plik %1 nie jest czytelnym obrazem"_s.arg(F);
+    const QString NotPng = F + u": not a PNG image; a sheet is a PNG file"_s;
+    const QString NotPngPolish = u"Plik %1 nie jest obrazem PNG; arkusz to plik PNG"_s.arg(F);
+    QTest::newRow("not an image") << QByteArray("0 -1 -1 -1\r\n") << int(SheetRule::NotPng) << NotPng << NotPngPolish;
+    // Their readers cannot tell a whole file from a cut one: only PNG is taken.
+    const QImage Grey = filled(384, 64, qRgb(120, 120, 120));
+    for (const char *Format : {"BMP", "JPEG"})
+        QTest::newRow(Format) << encoded(Grey, Format) << int(SheetRule::NotPng) << NotPng << NotPngPolish;
+    QTest::newRow("GIF") << QByteArray("GIF89a\x80\x01\x40\x00\x00\x00\x00,", 14) << int(SheetRule::NotPng)
+                         << NotPng << NotPngPolish;
     QTest::newRow("empty file") << QByteArray() << int(SheetRule::Empty)
                                 << F + u": the file is empty"_s << u"Plik %1 jest pusty"_s.arg(F);
 }
@@ -111,7 +123,7 @@ void TestSheetCheck::accepted_data()
     QTest::newRow("greyscale PNG") << encoded(Grey.convertToFormat(QImage::Format_Grayscale8)) << Grey;
     QTest::newRow("16-bit PNG") << encoded(Grey.convertToFormat(QImage::Format_RGBX64)) << Grey;
     QTest::newRow("indexed PNG") << encoded(Grey.convertToFormat(QImage::Format_Indexed8)) << Grey;
-    QTest::newRow("BMP") << encoded(Grey, "BMP") << Grey;
+    QTest::newRow("interlaced PNG") << interlaced(Grey) << Grey;
     QTest::newRow("one row") << encoded(filled(384, 32, qRgb(1, 0, 0))) << filled(384, 32, qRgb(1, 0, 0));
     QTest::newRow("32768 high") << encoded(filled(384, 32768, qRgb(0, 0, 0)))
                                 << filled(384, 32768, qRgb(0, 0, 0));
@@ -125,6 +137,128 @@ void TestSheetCheck::accepted()
     QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(sheetProblemText(*Read.Problem)) : "");
     QCOMPARE(Read.Picture.format(), QImage::Format_RGB32);
     QCOMPARE(Read.Picture, expected);
+}
+
+void TestSheetCheck::damaged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("polish");
+    const QImage Grey = filled(384, 64, qRgb(120, 120, 120));
+    const QByteArray Rows = filteredRgbRows(Grey);
+    const QByteArray Whole = rgbPng(384, 64, zlibStream(Rows));
+    const QString F = u"arkusze/korpus.png"_s;
+    const QString En = F + u": a damaged PNG file: "_s;
+    const QString Pl = u"Plik PNG %1 jest uszkodzony: "_s.arg(F);
+    const auto row = [&](const char *Name, const QByteArray &Bytes, PngFault Fault) {
+        static const QMap<PngFault, QPair<QString, QString>> Words{
+            {PngFault::BadHeader, {u"its header is not valid"_s, u"jego nagłówek jest niepoprawny"_s}},
+            {PngFault::Truncated, {u"it ends before its picture is complete"_s, u"kończy się, zanim obraz jest kompletny"_s}},
+            {PngFault::Checksum, {u"a chunk does not match its checksum"_s, u"fragment pliku nie zgadza się ze swoją sumą kontrolną"_s}},
+            {PngFault::BadData, {u"its image data does not decompress"_s, u"jego danych obrazu nie da się rozpakować"_s}},
+            {PngFault::ExtraData, {u"it holds more image data than its picture needs"_s, u"zawiera więcej danych obrazu, niż wymaga jego obraz"_s}},
+        };
+        QTest::newRow(Name) << Bytes << int(Fault) << En + Words[Fault].first << Pl + Words[Fault].second;
+    };
+    row("cut inside the image data", Whole.left(Whole.size() / 2), PngFault::Truncated);
+    row("cut before the end chunk", Whole.chopped(12), PngFault::Truncated);
+    row("cut inside the header", Whole.left(20), PngFault::Truncated);
+    row("image data for half the picture", rgbPng(384, 64, zlibStream(Rows.left(Rows.size() / 2))),
+        PngFault::Truncated);
+    row("no image data", rgbPng(384, 64, {}).replace("IDAT", "tEXt"), PngFault::Checksum);
+    QByteArray NoData = QByteArray("\x89PNG\r\n\x1a\n", 8) + Whole.mid(8, 25) + pngChunk("IEND", {});
+    row("no image data chunk", NoData, PngFault::Truncated);
+    row("one row more than the picture", rgbPng(384, 64, zlibStream(Rows + Rows.left(Rows.size() / 64))),
+        PngFault::ExtraData);
+    row("a second stream after the picture's", rgbPng(384, 64, zlibStream(Rows) + zlibStream("more")),
+        PngFault::ExtraData);
+    QByteArray Flipped = Whole;
+    Flipped[Flipped.size() - 30] = char(Flipped[Flipped.size() - 30] ^ 0x40);
+    row("a changed byte", Flipped, PngFault::Checksum);
+    QByteArray Scrambled = zlibStream(Rows);
+    for (qsizetype At = 2; At < Scrambled.size() - 4; ++At)
+        Scrambled[At] = char(0xFF);
+    row("image data that does not decompress", rgbPng(384, 64, Scrambled), PngFault::BadData);
+    QByteArray BadColour = Whole;
+    BadColour[8 + 8 + 9] = 5; // no PNG colour type; the checksum made again
+    BadColour = BadColour.left(8) + pngChunk("IHDR", BadColour.mid(16, 13)) + BadColour.mid(33);
+    row("colour type 5", BadColour, PngFault::BadHeader);
+}
+
+void TestSheetCheck::damaged()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, fault);
+    QFETCH(QString, message);
+    QFETCH(QString, polish);
+    const SheetRead Read = check(bytes);
+    QVERIFY(Read.Problem);
+    QVERIFY(Read.Picture.isNull());
+    QCOMPARE(int(Read.Problem->Rule), int(SheetRule::Damaged));
+    QCOMPARE(int(Read.Problem->Fault), fault);
+    QCOMPARE(sheetProblemText(*Read.Problem), message);
+    QCOMPARE(sheetProblemTextPolish(*Read.Problem), polish);
+}
+
+void TestSheetCheck::decompressionStopsAtThePicture()
+{
+    // The work of the check is bounded by the declared picture, not by the file: a 384 x 32
+    // picture followed by 64 MiB more image data (a file of about 64 kB) is refused after
+    // decompressing the picture's own bytes and one more.
+    const QImage Picture = filled(384, 32, qRgb(7, 70, 140));
+    const QByteArray Rows = filteredRgbRows(Picture);
+    const SheetRead Plain = check(rgbPng(384, 32, zlibStream(Rows)));
+    QVERIFY(!Plain.Problem);
+    QCOMPARE(Plain.Inflated, Rows.size());
+    const QByteArray Tail = zlibStream(Rows + QByteArray(64 * 1024 * 1024, '\0'));
+    QVERIFY(Tail.size() < 1024 * 1024);
+    const SheetRead Bomb = check(rgbPng(384, 32, Tail));
+    QVERIFY(Bomb.Problem);
+    QCOMPARE(int(Bomb.Problem->Fault), int(PngFault::ExtraData));
+    QCOMPARE(Bomb.Inflated, Rows.size() + 1);
+    // The same for an interlaced file, whose rows come pass by pass.
+    const QByteArray Passes = filteredRgbRows(Picture, true);
+    const SheetRead Interlaced = check(rgbPng(384, 32, zlibStream(Passes + QByteArray(1 << 20, '\0')), true));
+    QVERIFY(Interlaced.Problem);
+    QCOMPARE(Interlaced.Inflated, Passes.size() + 1);
+}
+
+void TestSheetCheck::notRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("polish");
+    QTest::newRow("FIFO") << u"fifo"_s << u"%1: is a FIFO, not an image file"_s << u"%1 to potok FIFO, a nie plik obrazu"_s;
+    QTest::newRow("device") << u"device"_s << u"%1: is a device, not an image file"_s << u"%1 to urządzenie, a nie plik obrazu"_s;
+    QTest::newRow("folder") << u"folder"_s << u"%1: is a folder, not an image file"_s << u"%1 to folder, a nie plik obrazu"_s;
+}
+
+void TestSheetCheck::notRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, polish);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QString Body = Folder.filePath(u"korpus.png"_s);
+    writeFile(Folder.filePath(u"twarze.png"_s), encoded(filled(384, 64, qRgb(5, 5, 5))));
+    std::unique_ptr<TestFifo> Pipe;
+    if (kind == u"fifo"_s) {
+        Pipe = std::make_unique<TestFifo>(Body);
+        QVERIFY(Pipe->made());
+    } else if (kind == u"device"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, Body));
+    } else {
+        QVERIFY(QDir().mkdir(Body));
+    }
+    const SheetFolderRead Read = readSheetFolder(Folder.path());
+    QVERIFY(Read.Problem);
+    QCOMPARE(int(Read.Problem->Rule), int(SheetRule::NotRegular));
+    QCOMPARE(sheetProblemText(*Read.Problem), message.arg(Body));
+    QCOMPARE(sheetProblemTextPolish(*Read.Problem), polish.arg(Body));
+    for (const QImage &Picture : Read.Pictures)
+        QVERIFY(Picture.isNull());
 }
 
 void TestSheetCheck::transparentPixelsBecomeTheKey()
