@@ -52,7 +52,6 @@ class InterruptsHeld
 public:
     InterruptsHeld()
     {
-        sigset_t Held;
         sigemptyset(&Held);
         sigaddset(&Held, SIGINT);
         sigaddset(&Held, SIGTERM);
@@ -62,10 +61,26 @@ public:
     InterruptsHeld(const InterruptsHeld &) = delete;
     InterruptsHeld &operator=(const InterruptsHeld &) = delete;
 
-    // On the writing thread: the signals as they were before the export.
-    void letThrough() const { pthread_sigmask(SIG_SETMASK, &Before, nullptr); }
+    // On the writing thread: the signals as they were before the export, until the returned
+    // object goes (before the thread ends, so that a thread finishing its last write never takes
+    // a signal while the next one writes).
+    class Through
+    {
+    public:
+        explicit Through(const InterruptsHeld &Owner) : Held(Owner.Held)
+        {
+            pthread_sigmask(SIG_SETMASK, &Owner.Before, nullptr);
+        }
+        ~Through() { pthread_sigmask(SIG_BLOCK, &Held, nullptr); }
+        Through(const Through &) = delete;
+        Through &operator=(const Through &) = delete;
+
+    private:
+        sigset_t Held;
+    };
 
 private:
+    sigset_t Held;
     sigset_t Before;
 };
 
@@ -229,7 +244,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         checkCancel();
         Writes = Steps;
         Writing = std::async(std::launch::async, [&Interrupts, Write = std::move(Write)] {
-            Interrupts.letThrough();
+            const InterruptsHeld::Through Open(Interrupts);
             Write();
         });
     };
