@@ -69,7 +69,7 @@ QStringList exportAsBefore(const QList<Composition> &List, CharacterRenderer &Re
 {
     const AtlasLayout Layout(List.size(), Renderer.scale(), defaultDirections(), 1);
     const int Pages = Layout.pages();
-    fileio::OutputSet Outputs;
+    fileio::OutputSet Outputs(Prefix);
     std::future<void> Writing;
     for (int Page = 0; Page < Pages; ++Page) {
         const QString Stem = pageStem(Prefix, Page, Pages);
