@@ -166,7 +166,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     // has put everything in order.
     const InterruptsHeld Interrupts;
     const auto checkCancel = [&Options] {
-        if (Options.Cancel && Options.Cancel->load())
+        if (Options.Cancelled && Options.Cancelled())
             throw EExportCancelled();
     };
     fileio::OutputSet Outputs(Options.Prefix);
@@ -222,27 +222,26 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
     };
 
-    const int Total = (PagesWritten ? Pages : 0) + (Godot ? 1 : 0) + (RpgMaker ? int(List.size()) : 0)
-                      + (Options.Gif ? int(List.size()) : 0);
-    int Done = 0;
+    const int Pieces = (PagesWritten ? Pages : 0) + (RpgMaker ? int(List.size()) : 0) + (Options.Gif ? int(List.size()) : 0);
+    // Each piece (a page, an RPG Maker sheet, a GIF) starts, on this thread, with a look at the
+    // cancel flag and a word of progress; the GIFs of a batch start together.
+    int Piece = 0;
+    const auto startPiece = [&] {
+        checkCancel();
+        if (Options.Progress)
+            Options.Progress(++Piece, Pieces);
+    };
     // Drawing and encoding run on the workers; writing each piece runs on one more thread while
     // the next piece is made. Only the writer touches Outputs until it has finished. Declared
     // after Outputs, so that a piece still being written on an error finishes before the set
     // removes its temporaries.
     std::future<void> Writing;
-    int Writes = 0; // the steps that the piece being written completes
     const auto finishWriting = [&] {
-        if (!Writing.valid())
-            return;
-        Writing.get(); // passes on what the last piece's writing threw
-        Done += Writes;
-        if (Options.Progress)
-            Options.Progress(Done, Total);
+        if (Writing.valid())
+            Writing.get(); // passes on what the last piece's writing threw
     };
-    const auto handOff = [&](int Steps, std::function<void()> Write) {
+    const auto handOff = [&](std::function<void()> Write) {
         finishWriting();
-        checkCancel();
-        Writes = Steps;
         Writing = std::async(std::launch::async, [&Interrupts, Write = std::move(Write)] {
             const InterruptsHeld::Through Open(Interrupts);
             Write();
@@ -250,7 +249,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     };
     if (PagesWritten)
         for (int Page = 0; Page < Pages; ++Page) {
-            checkCancel();
+            startPiece();
             const QString Stem = pageStem(Options.Prefix, Page, Pages);
             const QString Png = Stem + u".png"_s;
             const QString PngName = QFileInfo(Png).fileName();
@@ -262,13 +261,11 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
                     throw std::bad_alloc();
                 const PixelRows Target = PixelRows::of(Picture);
                 Pool.forEach(Layout.rows(Page), [&](qsizetype Row, int Worker) {
-                    checkCancel();
                     drawPageRow(rendererOf(Worker), List, Layout, Page, int(Row), Target);
                 });
-                checkCancel();
                 Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
             }
-            handOff(1, [&, Encoded, Description, Stem, Png, PngName, Page] {
+            handOff([&, Encoded, Description, Stem, Png, PngName, Page] {
                 writeBytes(Png, *Encoded);
                 if (Json)
                     writeBytes(Stem + u".json"_s, *Description);
@@ -277,7 +274,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             });
         }
     if (Godot)
-        handOff(1, [&, Version = *Godot] {
+        handOff([&, Version = *Godot] {
             for (qsizetype Line = 0; Line < List.size(); ++Line) {
                 // Beside its page: the page's own file name is the path relative to it.
                 const QString Page = QFileInfo(pageStem(Options.Prefix, Layout.pageOf(Line), Pages) + u".png"_s).fileName();
@@ -286,24 +283,25 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         });
     if (RpgMaker)
         for (qsizetype Line = 0; Line < List.size(); ++Line) {
-            checkCancel();
+            startPiece();
             auto Sheet = std::make_shared<QImage>(rpgMakerSheet(Renderer, List[Line]));
-            handOff(1, [&, Sheet, Name = rpgMakerSheetName(Options.Prefix, Line)] { writePng(Name, *Sheet); });
+            handOff([&, Sheet, Name = rpgMakerSheetName(Options.Prefix, Line)] { writePng(Name, *Sheet); });
         }
     if (Options.Gif) {
         // A batch of GIFs, one a worker at a time; written while the next batch is made.
         const qsizetype Batch = qsizetype(Pool.count()) * 2;
         for (qsizetype First = 0; First < List.size(); First += Batch) {
             const qsizetype Count = std::min(Batch, List.size() - First);
+            for (qsizetype Index = 0; Index < Count; ++Index)
+                startPiece();
             auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
             Pool.forEach(Count, [&](qsizetype Index, int Worker) {
-                checkCancel();
                 const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index], Options.Directions);
                 QBuffer Device(&(*Made)[size_t(Index)]);
                 Device.open(QIODevice::WriteOnly);
                 writeGif(Walk, Device);
             });
-            handOff(int(Count), [&, Made, First] {
+            handOff([&, Made, First] {
                 for (size_t Index = 0; Index < Made->size(); ++Index)
                     writeBytes(gifName(Options.Prefix, First + qsizetype(Index)), (*Made)[Index]);
             });

@@ -27,7 +27,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -47,17 +46,15 @@ struct ExportOptions
     QStringList Inputs{}; // files the run reads (the list, own sheets): no output may be one of them
     // The workers that draw and encode at once; 0 for defaultJobs(), one per processor.
     int Jobs = 0;
-    // When set, called on the exporting thread each time outputs are ready in their temporary
-    // files: Done of Total steps, a step being one page (its PNG and what describes it), the
-    // Godot resources, one RPG Maker sheet or one GIF, in that order. Done reaches Total just
-    // before the files take their names.
-    std::function<void(int Done, int Total)> Progress = {};
-    // When set, read between the pieces of work: once it holds true the export stops with
-    // EExportCancelled, and no file is created or changed. May be set from any thread.
-    const std::atomic<bool> *Cancel = nullptr;
+    // Told, on the exporting thread, which piece (1-based: the pages, the RPG Maker sheets, then
+    // the GIFs) is being made now, of how many. Not told when empty.
+    std::function<void(int Piece, int Pieces)> Progress = {};
+    // Asked, on the exporting thread, before each piece and before the files take their names;
+    // true stops the export with EExportCancelled. Never asked when empty.
+    std::function<bool()> Cancelled = {};
 };
 
-// An export stopped through ExportOptions::Cancel.
+// An export stopped because ExportOptions::Cancelled said so; no file was created or changed.
 class EExportCancelled : public std::runtime_error
 {
 public:

@@ -169,7 +169,8 @@ private Q_SLOTS:
     void twoPages_data();
     void twoPages();
     void sameFilesWhateverTheWorkers();
-    void progressThenCancel();
+    void progressAndCancel_data();
+    void progressAndCancel();
     void gifReadsBack_data();
     void gifReadsBack();
     void gifOfManyColoursIsQuantised();
@@ -366,35 +367,60 @@ void TestExportAtlas::sameFilesWhateverTheWorkers()
     }
 }
 
-void TestExportAtlas::progressThenCancel()
+void TestExportAtlas::progressAndCancel_data()
 {
-    // 1:1, 852 lines with GIFs: two pages, then the GIFs in batches. Each report counts up; a
-    // cancel set at the first report stops the run, and nothing is left behind.
-    const QList<Composition> List = longList(charactersPerPage(1) + 2);
-    CharacterRenderer Renderer(1);
-    {
-        QTemporaryDir Folder;
-        ExportOptions Options{Folder.filePath(u"army"_s), 1, false};
-        Options.Jobs = 2;
-        QList<QPair<int, int>> Reports;
-        Options.Progress = [&](int Done, int Total) { Reports.append({Done, Total}); };
-        exportCompositions(List, Renderer, Options);
-        QCOMPARE(Reports, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
-    }
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("gif");
+    QTest::addColumn<int>("pieces");    // pages, then one GIF per line
+    QTest::addColumn<int>("stopAfter"); // pieces made before the flag turns; -1: never
+    QTest::addColumn<QString>("old");   // a file in the way
+    // At 4:1 a page takes 42 characters.
+    QTest::newRow("three pages, whole") << 85 << false << 3 << -1 << u"army-1.png"_s;
+    QTest::newRow("a page and two GIFs, whole") << 2 << true << 3 << -1 << u"army.png"_s;
+    QTest::newRow("before the first page") << 85 << false << 3 << 0 << u"army-1.png"_s;
+    QTest::newRow("before the third page") << 85 << false << 3 << 2 << u"army-1.png"_s;
+    QTest::newRow("before the first GIF") << 2 << true << 3 << 1 << u"army-0.gif"_s;
+    QTest::newRow("before the names are taken") << 2 << true << 3 << 3 << u"army.json"_s;
+}
+
+void TestExportAtlas::progressAndCancel()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, gif);
+    QFETCH(int, pieces);
+    QFETCH(int, stopAfter);
+    QFETCH(QString, old);
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
-    ExportOptions Options{Folder.filePath(u"army"_s), 1, true};
-    Options.Jobs = 2;
-    std::atomic<bool> Cancel{false};
-    Options.Cancel = &Cancel;
-    QList<QPair<int, int>> Reports;
-    Options.Progress = [&](int Done, int Total) {
-        Reports.append({Done, Total});
-        Cancel = true;
-    };
-    QVERIFY_THROWS_EXCEPTION(EExportCancelled, exportCompositions(List, Renderer, Options));
-    QCOMPARE(Reports, (QList<QPair<int, int>>{{1, 2 + int(List.size())}}));
-    QCOMPARE(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QFile Old(Folder.filePath(old));
+    QVERIFY(Old.open(QIODevice::WriteOnly));
+    Old.write("old file");
+    Old.close();
+    CharacterRenderer Renderer(4);
+    QList<std::pair<int, int>> Told;
+    ExportOptions Options{Folder.filePath(u"army"_s), 4, gif};
+    Options.Progress = [&Told](int Piece, int Pieces) { Told.append({Piece, Pieces}); };
+    Options.Cancelled = [&Told, stopAfter] { return stopAfter >= 0 && Told.size() >= stopAfter; };
+    bool Stopped = false;
+    try {
+        exportCompositions(longList(lines), Renderer, Options);
+    } catch (const EExportCancelled &) {
+        Stopped = true;
+    }
+    QCOMPARE(Stopped, stopAfter >= 0);
+    QCOMPARE(Told.size(), Stopped ? stopAfter : pieces);
+    for (qsizetype Step = 0; Step < Told.size(); ++Step)
+        QCOMPARE(Told[Step], std::make_pair(int(Step) + 1, pieces));
+    const QStringList Entries = QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    if (Stopped) {
+        // Nothing new, no temporary left, the old file as it was.
+        QCOMPARE(Entries, QStringList{old});
+        QFile Kept(Folder.filePath(old));
+        QVERIFY(Kept.open(QIODevice::ReadOnly));
+        QCOMPARE(Kept.readAll(), QByteArray("old file"));
+    } else {
+        QCOMPARE(Entries.size(), gif ? 2 + lines : 6);
+    }
 }
 
 void TestExportAtlas::gifReadsBack_data()
