@@ -136,8 +136,9 @@ public:
 
     // Puts the pictures given (null: the built-in one) in place of the sheets through the sprite
     // library's useSheets, which makes their textures, and shows the selected sheet again. The soldier keeps its layers' first frames.
-    // ASSUMPTION: every picture given has passed the sheet check.
-    void useSheets(const SheetPictures &Pictures);
+    // Own sheets take their role maps from Roles. ASSUMPTION: every picture given has passed the
+    // sheet check, and Roles come from the same folder's check.
+    void useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles = {});
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
     int exportScale() const;
 

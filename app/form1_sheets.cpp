@@ -29,9 +29,9 @@ QString noticeLines(const QList<SheetNotice> &Notices)
 
 } // namespace
 
-void TForm1::useSheets(const SheetPictures &Pictures)
+void TForm1::useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles)
 {
-    ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets);
+    ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets, Roles);
     // The names stay; the picker shows the new picture of the sheet it shows. The soldier's
     // layers keep their sheets and first frames: a frame past a shorter sheet's end draws its
     // last tile.
@@ -54,7 +54,7 @@ void TForm1::MenuLoadSheetsClick(QObject *)
         throw EUserMessage(Read.Notices.isEmpty() ? Problem
                                                  : withClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
     }
-    useSheets(Read.Pictures);
+    useSheets(Read.Pictures, Read.Roles);
     // The sheets are in use; what the user may not have meant is said after.
     if (!Read.Notices.isEmpty()) {
         QMessageBox Box(QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,

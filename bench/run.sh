@@ -128,6 +128,13 @@ export_peak_1000=$(awk -v k="${export_peak_1000:-0}" 'BEGIN { printf "%.1f", k /
 export_peak_5000=$(awk -v k="${export_peak_5000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
 echo "peak resident memory: 1,000 lines ${export_peak_1000} MB, 5,000 lines ${export_peak_5000} MB"
 
+# 5b. Recolouring: one layer's row made ready to draw against copying it, and 1,000 recoloured
+#     lines exported against the same lines without recolours, each pair in one run.
+echo "== recolouring"
+"$bin/bench_recolour" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/recolour"
+recolour_row=$(field recolour-row-ratio <"$work/recolour")
+recolour_export=$(field recolour-export-ratio <"$work/recolour")
+
 # 6. Soak: under the sanitizers for their reports, then in Release for resident memory (the
 #    address sanitizer's quarantine of freed blocks grows the resident set by design).
 echo "== soak, $soak_frames frames"
@@ -149,4 +156,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA}"

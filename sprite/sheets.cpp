@@ -64,14 +64,15 @@ SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
     return Rows;
 }
 
-void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn)
+void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn,
+               const SheetRoleMaps &OwnRoles)
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const QImage &Picture = Own.at(size_t(Index));
-        // A built-in sheet comes back with its roles; an own sheet has none.
+        // A built-in sheet comes back with its roles; an own sheet has those of its role file.
         if (Picture.isNull())
             List.replacePicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
         else
-            List.replacePicture(Index, Picture);
+            List.replacePicture(Index, Picture, OwnRoles.at(size_t(Index)));
     }
 }

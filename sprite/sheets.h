@@ -65,4 +65,6 @@ SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
 // BuiltIn holds the pictures loadSheets gave List, kept by the caller to go back to them.
 // ASSUMPTION: every picture of Own has passed the sheet check, and BuiltIn has one picture per
 // item of List.
-void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn);
+// An own sheet takes its role map from OwnRoles (null: no roles); a built-in one its own.
+void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn,
+               const SheetRoleMaps &OwnRoles = {});

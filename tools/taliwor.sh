@@ -4,7 +4,7 @@
 #                            taliwor-export, no tests), start taliwor
 #   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
 #                            check the Debian package made from that build, fuzz the character
-#                            line, the list reader and the sheet check for 24 s in all, then run
+#                            line, the list reader, the sheet check and the role file for 32 s in all, then run
 #                            the whole suite again under the address, leak and UB sanitizers
 #   tools/taliwor.sh package install what is missing, build in Release, make the Debian package
 #                            build/package/taliwor_<version>_<arch>.deb
@@ -54,14 +54,14 @@ build() {
 }
 
 # A bounded libFuzzer run of each fuzz target (clang, address and UB sanitizers), starting from
-# its seed corpus; the targets share one time budget of 24 s. New inputs and any crashing one go
+# its seed corpus, 8 s each. New inputs and any crashing one go
 # to build/fuzz/run/TARGET; a crash, a sanitizer report or a failed check makes the fuzzer exit
 # non-zero, which fails the test command.
 fuzz() {
     build fuzz
     local target seeds out
     for target in charline:tests/fuzz/corpus listreader:tests/fuzz/corpus_listreader \
-        sheetcheck:tests/fuzz/corpus_sheetcheck; do
+        sheetcheck:tests/fuzz/corpus_sheetcheck rolefile:tests/fuzz/corpus_rolefile; do
         seeds=${target#*:}
         target=fuzz_${target%%:*}
         out=build/fuzz/run/$target

@@ -202,7 +202,7 @@ int main(int argc, char *argv[])
         QList<QImage> BuiltIn;
         for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
             BuiltIn.append(OwnSheets.ImageList[Index].Picture);
-        useSheets(OwnSheets, Read.Pictures, BuiltIn);
+        useSheets(OwnSheets, Read.Pictures, BuiltIn, Read.Roles);
         DrawnFrom = &OwnSheets;
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())

@@ -1,4 +1,5 @@
 #include "sheetcheck.h"
+#include <inputfile.h>
 
 #include <spritelayout.h>
 
@@ -340,6 +341,8 @@ QString problemText(const SheetProblem &P, const ProblemWords &Words)
         return text(Words.NoFolder).arg(P.File);
     case SheetRule::NoSheets:
         return text(Words.NoSheets).arg(P.File);
+    case SheetRule::RoleFile:
+        return P.Detail;
     }
     return P.File;
 }
@@ -358,12 +361,12 @@ QString sheetNoticeTextPolish(const SheetNotice &Notice)
 
 QString sheetProblemText(const SheetProblem &P)
 {
-    return problemText(P, English);
+    return P.Rule == SheetRule::RoleFile ? P.Detail : problemText(P, English);
 }
 
 QString sheetProblemTextPolish(const SheetProblem &P)
 {
-    return problemText(P, Polish);
+    return P.Rule == SheetRule::RoleFile ? P.DetailPolish : problemText(P, Polish);
 }
 
 SheetRead readSheet(QIODevice &Device, const QString &FileName)
@@ -498,7 +501,40 @@ SheetFolderRead readSheetFolder(const QString &Folder)
                                               Read.PartlyTransparent, Read.FirstPartlyTransparent});
         Result.Pictures[size_t(Sheet)] = std::move(Read.Picture);
     }
-    if (Result.Found == 0)
+    if (Result.Found == 0) {
         Result.Problem = SheetProblem{Folder, SheetRule::NoSheets, 0, 0, {}};
+        return Result;
+    }
+    const QString RolePath = Dir.filePath(QString::fromUtf16(RoleFileName));
+    if (!QFileInfo::exists(RolePath) && !QFileInfo(RolePath).isSymLink())
+        return Result;
+    const auto refuseRoles = [&](const RoleFileProblem &Problem) {
+        Result.Pictures = {};
+        SheetProblem Refused;
+        Refused.File = RolePath;
+        Refused.Rule = SheetRule::RoleFile;
+        Refused.Detail = roleFileProblemText(RolePath, Problem);
+        Refused.DetailPolish = roleFileProblemTextPolish(RolePath, Problem);
+        Result.Problem = Refused;
+        return Result;
+    };
+    // Only a regular file is opened: a FIFO or a device named so never hangs the check.
+    const fileio::OpenedInput Opened = fileio::openRegularInput(RolePath);
+    if (!Opened.File)
+        return refuseRoles({RoleFileRule::NotReadable, {}, {},
+                            Opened.Kind == fileio::InputKind::Regular ? QString::fromLocal8Bit(std::strerror(Opened.Error))
+                                                                      : fileio::inputKindText(Opened.Kind),
+                            0});
+    QFile &Roles = *Opened.File;
+    // One byte past the limit tells a file that is too large without reading all of it.
+    const QByteArray Bytes = Roles.read(MaxRoleFileBytes + 1);
+    if (Roles.error() != QFileDevice::NoError)
+        return refuseRoles({RoleFileRule::NotReadable, {}, {}, Roles.errorString(), 0});
+    if (Bytes.size() > MaxRoleFileBytes)
+        return refuseRoles({RoleFileRule::TooLarge, {}, {}, {}, 0});
+    RoleFileRead Read = readRoleFile(Bytes, Result.Pictures);
+    if (Read.Problem)
+        return refuseRoles(*Read.Problem);
+    Result.Roles = std::move(Read.Roles);
     return Result;
 }

@@ -7,6 +7,8 @@
 
 #include <inputfile.h>
 
+#include "rolefile.h"
+
 #include <usermessage.h>
 
 #include <QImage>
@@ -34,6 +36,7 @@ enum class SheetRule {
     TooTall,     // more than 32768 pixels high
     NoFolder,    // the folder does not exist or cannot be listed
     NoSheets,    // the folder holds none of the four sheet files
+    RoleFile,    // the folder's role file breaks one of its rules (Detail says which)
 };
 
 // What is wrong with a damaged PNG file.
@@ -53,9 +56,11 @@ struct SheetProblem
     SheetRule Rule = SheetRule::NotImage;
     int Width = 0;  // declared width in pixels, for the width and height rules
     int Height = 0; // declared height in pixels, for the width and height rules
-    QString Detail; // the image reader's or the system's own words; may be empty
+    QString Detail; // the image reader's or the system's own words; may be empty; for RoleFile
+                    // the whole problem in English
     fileio::InputKind Kind = fileio::InputKind::Regular; // what the name is, for NotRegular
     PngFault Fault = PngFault::None;                     // for Damaged
+    QString DetailPolish = QString(); // RoleFile: the whole problem in Polish
 };
 
 // Something about a folder's files that the user should know although nothing is refused.
@@ -130,9 +135,13 @@ using SheetPictures = std::array<QImage, 4>;
 // Notices name, in name order, the files that look like sheets but are not taken (KORPUS.PNG,
 // korpus.jpg: any case of a sheet's name, with no extension or that of an image format), also
 // beside a problem; and, in sheet order, the sheets taken that hold partial transparency.
+// When the folder holds a role file (RoleFileName), it is read and checked after the sheets, as
+// one of the folder's files: a bad one refuses the folder; a good one gives the role maps of the
+// sheets it names.
 struct SheetFolderRead
 {
     SheetPictures Pictures;
+    SheetRoleMaps Roles; // null where the sheet has no roles
     std::optional<SheetProblem> Problem;
     int Found = 0; // how many of the four files the folder holds
     QList<SheetNotice> Notices;

@@ -7,6 +7,7 @@
 
 #include <omegaimagelist.h>
 #include <sheetroles.h>
+#include <sheetcheck.h>
 #include <sheets.h>
 
 #include <QFile>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void equalsRecolouredSheets_data();
     void equalsRecolouredSheets();
     void jsonCarriesRecolours();
+    void readmeRoleFileExample();
 };
 
 void TestExportRecolour::equalsRecolouredSheets_data()
@@ -123,6 +125,53 @@ void TestExportRecolour::jsonCarriesRecolours()
         QVERIFY(Character[u"characterLine"_s].toString().endsWith(u" body.main=#a02828 shield.field=#2848a0"_s));
     }
     QVERIFY(QImage(Folder.filePath(u"red.png"_s)) != QImage(Folder.filePath(u"plain.png"_s)));
+}
+
+// The role file of the README's own example, with a copy of the built-in shields as the own
+// sheet: recolouring the field of shield row 0, whose field is that red, draws exactly what the
+// built-in sheet's own roles draw; in row 3, where the red is the charge, the own sheet's role
+// takes the charge too.
+void TestExportRecolour::readmeRoleFileExample()
+{
+    QFile Readme(QStringLiteral(TALIWOR_README));
+    QVERIFY(Readme.open(QIODevice::ReadOnly));
+    const QString Text = QString::fromUtf8(Readme.readAll());
+    const qsizetype Section = Text.indexOf(u"\n## Kolory / team colours\n"_s);
+    QVERIFY(Section >= 0);
+    const qsizetype Start = Text.indexOf(u"```json\n"_s, Section);
+    QVERIFY(Start >= 0);
+    const qsizetype End = Text.indexOf(u"```"_s, Start + 8);
+    QVERIFY(End > Start);
+    const QString Example = Text.mid(Start + 8, End - Start - 8);
+
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"kolory.json"_s), Example.toUtf8());
+    QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"tarcze.png"_s)));
+    const SheetFolderRead Read = readSheetFolder(Folder.path());
+    QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(sheetProblemText(*Read.Problem)) : "");
+    QVERIFY(Read.Roles[3]);
+    TOmegaImageList Own;
+    loadSheets(Own);
+    QList<QImage> BuiltIn;
+    for (int Index = 0; Index < Own.ImageList.Count(); ++Index)
+        BuiltIn << Own.ImageList[Index].Picture;
+    useSheets(Own, Read.Pictures, BuiltIn, Read.Roles);
+
+    CharacterRenderer FromOwn(1, &Own);
+    CharacterRenderer FromBuiltIn(1);
+    const colourroles::Recolours Blue = recoloursOf(u"shield.field=#2848a0"_s);
+    Composition Row0 = *Composition::fromCharacterLine(u"0 -1 -1 0"_s);
+    const QImage Plain = FromOwn.renderRow(Row0);
+    QCOMPARE(Plain, FromBuiltIn.renderRow(Row0));
+    Row0.setRecolours(Blue);
+    const QImage Drawn = FromOwn.renderRow(Row0);
+    QVERIFY(Drawn != Plain);
+    QCOMPARE(Drawn, FromBuiltIn.renderRow(Row0));
+
+    Composition Row3 = *Composition::fromCharacterLine(u"0 -1 -1 36"_s);
+    Row3.setRecolours(Blue);
+    QVERIFY(FromOwn.renderRow(Row3) != FromBuiltIn.renderRow(Row3));
 }
 
 QTEST_GUILESS_MAIN(TestExportRecolour)

@@ -53,6 +53,11 @@ private Q_SLOTS:
     void folderProblems();
     void notices_data();
     void notices();
+    void roleFileRefused_data();
+    void roleFileRefused();
+    void roleFileGivesRoles();
+    void declaredTonesKeepOrder_data();
+    void declaredTonesKeepOrder();
 };
 
 void TestSheetCheck::refused_data()
@@ -405,6 +410,139 @@ void TestSheetCheck::notices()
         Line = Line.arg(Folder.path());
     QCOMPARE(English, english);
     QCOMPARE(Polish, polish);
+}
+
+// A folder with a body and a face sheet (no weapon or shield) and a role file of Json.
+SheetFolderRead readWithRoles(QTemporaryDir &Folder, const QByteArray &Json)
+{
+    QImage Body = filled(384, 64, qRgb(120, 40, 40));
+    Body.setPixel(3, 4, qRgb(160, 60, 60));
+    Body.setPixel(5, 40, qRgb(200, 90, 90));
+    Body.setPixel(0, 0, qRgb(0, 0, 0));
+    writeFile(Folder.filePath(u"korpus.png"_s), encoded(Body));
+    writeFile(Folder.filePath(u"twarze.png"_s), encoded(filled(384, 32, qRgb(30, 60, 90))));
+    writeFile(Folder.filePath(u"kolory.json"_s), Json);
+    return readSheetFolder(Folder.path());
+}
+
+void TestSheetCheck::roleFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("english"); // after "FILE: "
+    QTest::addColumn<QString>("polish");  // the whole message, %1 the file
+    QTest::newRow("not JSON") << QByteArray("{\"korpus\": ") << u"not JSON: unterminated object at byte 11"_s
+        << u"Plik %1 nie jest poprawnym plikiem JSON: unterminated object (bajt 11)"_s;
+    QTest::newRow("a list at the top") << QByteArray("[]")
+        << u"the file must hold one JSON object of sheet names to their roles"_s
+        << u"Plik %1 musi zawierać jeden obiekt JSON: nazwy arkuszy i ich role"_s;
+    QTest::newRow("unknown sheet") << QByteArray(R"({"korpus": {}, "peleryna": {}})")
+        << u"'peleryna' is not a sheet (korpus, twarze, bron, tarcze)"_s
+        << u"Plik %1: „peleryna” nie jest nazwą arkusza (korpus, twarze, bron, tarcze)"_s;
+    QTest::newRow("a sheet the folder has not") << QByteArray(R"({"tarcze": {"field": ["#a02828"]}})")
+        << u"roles for tarcze, but the folder holds no tarcze.png"_s
+        << u"Plik %1 podaje role arkusza tarcze, ale folder nie zawiera pliku tarcze.png"_s;
+    QTest::newRow("a sheet not an object") << QByteArray(R"({"korpus": ["#a02828"]})")
+        << u"korpus must be an object of role names to their colours"_s
+        << u"Plik %1: korpus musi być obiektem: nazwy ról i ich kolory"_s;
+    QTest::newRow("a role of another layer") << QByteArray(R"({"korpus": {"hair": ["#a02828"]}})")
+        << u"korpus has no role 'hair' (main, under, legs, boots, gloves, leather, metal)"_s
+        << u"Plik %1: arkusz korpus nie ma roli „hair” (main, under, legs, boots, gloves, leather, metal)"_s;
+    const QString List = u"korpus.main must be a list of 1 to 5 colours \"#rrggbb\", dark to bright"_s;
+    const QString ListPolish = u"Plik %1: korpus.main musi być listą od 1 do 5 kolorów „#rrggbb”, od ciemnego do jasnego"_s;
+    QTest::newRow("a colour, not a list") << QByteArray(R"({"korpus": {"main": "#a02828"}})") << List << ListPolish;
+    QTest::newRow("an empty list") << QByteArray(R"({"korpus": {"main": []}})") << List << ListPolish;
+    QTest::newRow("six colours") << QByteArray(R"({"korpus": {"main": ["#010101", "#020202", "#030303", "#040404", "#050505", "#060606"]}})")
+        << List << ListPolish;
+    QTest::newRow("a number in the list") << QByteArray(R"({"korpus": {"main": [10526760]}})") << List << ListPolish;
+    QTest::newRow("not a colour") << QByteArray(R"({"korpus": {"main": ["red"]}})")
+        << u"korpus.main: 'red' is not a colour \"#rrggbb\""_s
+        << u"Plik %1: korpus.main: „red” nie jest kolorem „#rrggbb”"_s;
+    QTest::newRow("short colour") << QByteArray(R"({"korpus": {"main": ["#a0282"]}})")
+        << u"korpus.main: '#a0282' is not a colour \"#rrggbb\""_s
+        << u"Plik %1: korpus.main: „#a0282” nie jest kolorem „#rrggbb”"_s;
+    QTest::newRow("pure black") << QByteArray(R"({"korpus": {"main": ["#000000", "#a02828"]}})")
+        << u"korpus.main: #000000 is the sheets' transparent colour and belongs to no role"_s
+        << u"Plik %1: korpus.main: #000000 to przezroczysty kolor arkuszy i nie należy do żadnej roli"_s;
+    QTest::newRow("a colour in two roles") << QByteArray(R"({"korpus": {"main": ["#a02828"], "legs": ["#A02828"]}})")
+        << u"korpus.legs: #A02828 is given twice in the sheet; a colour is one role's one tone"_s
+        << u"Plik %1: korpus.legs: kolor #A02828 występuje w arkuszu dwa razy; kolor jest jednym odcieniem jednej roli"_s;
+    QTest::newRow("bright to dark") << QByteArray(R"({"korpus": {"main": ["#c84040", "#a02828"]}})")
+        << u"korpus.main: #a02828 is not brighter than the colour before it; the colours go from dark to bright"_s
+        << u"Plik %1: korpus.main: kolor #a02828 nie jest jaśniejszy od poprzedniego; kolory idą od ciemnego do jasnego"_s;
+    QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ')
+        << u"larger than 1048576 bytes; a role file is at most 1048576 bytes"_s
+        << u"Plik %1 ma ponad 1048576 B; plik ról może mieć najwyżej 1048576 B"_s;
+}
+
+// A bad role file refuses the whole folder, with the file and the rule named.
+void TestSheetCheck::roleFileRefused()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, english);
+    QFETCH(QString, polish);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const SheetFolderRead Read = readWithRoles(Folder, json);
+    QVERIFY(Read.Problem);
+    const QString File = Folder.filePath(u"kolory.json"_s);
+    QCOMPARE(sheetProblemText(*Read.Problem), File + u": "_s + english);
+    QCOMPARE(sheetProblemTextPolish(*Read.Problem), polish.arg(File));
+    for (size_t Sheet = 0; Sheet < Read.Pictures.size(); ++Sheet) {
+        QVERIFY(Read.Pictures[Sheet].isNull());
+        QVERIFY(!Read.Roles[Sheet]);
+    }
+}
+
+// The pixels of exactly a declared colour take its role and tone; every other pixel, and the
+// sheets the file does not name, have none.
+void TestSheetCheck::roleFileGivesRoles()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const SheetFolderRead Read = readWithRoles(
+        Folder, R"({"korpus": {"main": ["#782828", "#a03c3c"], "legs": ["#c85a5a"]}})");
+    QVERIFY(!Read.Problem);
+    QVERIFY(Read.Roles[0]);
+    for (size_t Sheet = 1; Sheet < Read.Roles.size(); ++Sheet)
+        QVERIFY(!Read.Roles[Sheet]);
+    const colourroles::SheetRoles &Map = *Read.Roles[0];
+    QCOMPARE(int(Map.layer()), 0);
+    QCOMPARE(QSize(Map.width(), Map.height()), QSize(384, 64));
+    // Two colours: the darker is the base, the brighter the rule's tone nearest to it.
+    const std::vector<int> Main = declaredTones({{0x78, 0x28, 0x28}, {0xa0, 0x3c, 0x3c}});
+    QCOMPARE(Main.front(), int(tonerule::Base));
+    QCOMPARE(Map.code(10, 10), colourroles::roleCode(colourroles::body::Main, Main[0]));
+    QCOMPARE(Map.code(3, 4), colourroles::roleCode(colourroles::body::Main, Main[1]));
+    QCOMPARE(Map.code(5, 40), colourroles::roleCode(colourroles::body::Legs, tonerule::Base));
+    QCOMPARE(Map.code(0, 0), std::uint8_t(0));
+    QCOMPARE(colourroles::colourText(*Map.base(1, colourroles::body::Main)), u"#782828"_s);
+    QVERIFY(!Map.base(0, colourroles::body::Boots));
+}
+
+void TestSheetCheck::declaredTonesKeepOrder_data()
+{
+    QTest::addColumn<QStringList>("colours");
+    QTest::addColumn<QList<int>>("tones");
+    QTest::newRow("one") << QStringList{u"#a02828"_s} << QList<int>{2};
+    QTest::newRow("five: the rule's five in order")
+        << QStringList{u"#101010"_s, u"#202020"_s, u"#303030"_s, u"#404040"_s, u"#f0f0f0"_s} << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("three around a red")
+        << QStringList{u"#80152a"_s, u"#b02c2c"_s, u"#d35e4e"_s} << QList<int>{1, 2, 3};
+    QTest::newRow("three, far apart")
+        << QStringList{u"#200000"_s, u"#b02c2c"_s, u"#ffe0e0"_s} << QList<int>{0, 2, 4};
+    QTest::newRow("four") << QStringList{u"#540925"_s, u"#b02c2c"_s, u"#d35e4e"_s, u"#f19c89"_s}
+                          << QList<int>{0, 2, 3, 4};
+}
+
+void TestSheetCheck::declaredTonesKeepOrder()
+{
+    QFETCH(QStringList, colours);
+    QFETCH(QList<int>, tones);
+    std::vector<colourroles::Rgb> Colours;
+    for (const QString &Each : colours)
+        Colours.push_back(*colourroles::colourFromText(Each));
+    const std::vector<int> Made = declaredTones(Colours);
+    QCOMPARE(QList<int>(Made.begin(), Made.end()), tones);
 }
 
 QTEST_GUILESS_MAIN(TestSheetCheck)
