@@ -23,6 +23,10 @@ struct Parser
                               "ones: each of korpus.png, twarze.png, bron.png and tarcze.png "
                               "there replaces the sheet of that name."_s,
                               u"folder"_s};
+    QCommandLineOption BusyLoop{u"busy-loop"_s,
+                                u"Draw the preview's frames back to back, using a whole core, "
+                                "instead of sleeping until the walk's next step (for "
+                                "comparison in benchmarks)."_s};
 
     Parser() : Help(Line.addHelpOption()), Version(Line.addVersionOption())
     {
@@ -31,6 +35,7 @@ struct Parser
             "list of compositions. Started without arguments, it opens its window with the "
             "built-in sheets and an empty list."_s);
         Line.addOption(Sheets);
+        Line.addOption(BusyLoop);
         Line.addPositionalArgument(u"file"_s,
                                    u"A list file to open at start, as \"Otwórz listę…\" opens it."_s,
                                    u"[file]"_s);
@@ -155,5 +160,6 @@ std::optional<StartOptions> readStartOptions(const QStringList &Arguments)
         if (Options.SheetsFolder.isEmpty())
             return Refuse(u"--sheets needs a folder"_s);
     }
+    Options.BusyLoop = Command.Line.isSet(Command.BusyLoop);
     return Options;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The command line of taliwor: --help, --version, --sheets DIR and an optional list FILE.
-// Speaks English. Everything is read before the window system is started, so a bad command
+// The command line of taliwor: --help, --version, --sheets DIR, --busy-loop and an optional list
+// FILE. Speaks English. Everything is read before the window system is started, so a bad command
 // line is reported the same with or without a display.
 
 #include <QString>
@@ -14,6 +14,7 @@ struct StartOptions
 {
     QString SheetsFolder; // empty: the built-in sheets
     QString ListFile;     // empty: start with an empty list
+    bool BusyLoop = false; // frames back to back instead of sleeping between the walk's steps
 };
 
 // Answers --help and --version (-h, -?, -v) on standard output before any window system is

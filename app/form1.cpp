@@ -11,6 +11,8 @@
 #include <QFont>
 #include <QRadioButton>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 TForm1 *Form1 = nullptr;
@@ -186,6 +188,12 @@ void TForm1::connectHandlers()
     OnShow = [this] { guard([this] { FormShow(this); }); };
     OnClose = [this] { guard([this] { FormClose(this); }); };
     OmegaTimer1->OnTimer = [this] { guard([this] { OmegaTimer1Timer(OmegaTimer1.get()); }); };
+    // Between frames the loop sleeps until the walk changes the picture; a screen that is not
+    // ready draws nothing, whatever the time.
+    OmegaTimer1->NextChange = [this] {
+        return OmegaScreen1->IsReady() ? OmegaSprite1->secondsToChange()
+                                       : std::numeric_limits<double>::infinity();
+    };
     connect(Panel1, &TPanel::Resized, this, [this] { guard([this] { Panel1Resize(Panel1); }); });
 
     // activated: the user picked an entry, with the mouse or the keyboard; not a change made by

@@ -7,6 +7,7 @@
 
 void applyStartOptions(TForm1 &Form, const StartOptions &Options, const SheetPictures &Sheets)
 {
+    Form.OmegaTimer1->setBusyLoop(Options.BusyLoop);
     if (!Options.SheetsFolder.isEmpty())
         guard([&] { Form.useSheets(Sheets); });
     if (Options.ListFile.isEmpty())

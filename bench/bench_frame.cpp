@@ -75,6 +75,9 @@ void frame(benchmark::State &State, int ScaleItem)
     if (!takeScale(State, ScaleItem))
         return;
     const float X = Soldier->GetX();
+    // The picture shown is the soldier at X, whatever ran before: a click from the program is
+    // no event, so the loop that sleeps between steps may not have drawn it yet.
+    Form1->OmegaTimer1->tick();
     const quint64 Before = Form1->Panel1->presentCount();
     float Step = 1;
     for (auto _ : State) {

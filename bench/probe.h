@@ -29,6 +29,15 @@ inline qint64 rawNs()
     return qint64(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
 }
 
+// Returns the CPU time (user + system) of this process so far, in seconds, at nanosecond
+// resolution.
+inline double processCpuSeconds()
+{
+    timespec Used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Used);
+    return double(Used.tv_sec) + double(Used.tv_nsec) / 1e9;
+}
+
 // Returns the milliseconds since the process was started: from the CLOCK_MONOTONIC stamp that
 // bench_spawn puts in TALIWOR_BENCH_T0 just before exec, or, without it, from the start time in
 // /proc/self/stat (10 ms resolution, CLOCK_BOOTTIME based).

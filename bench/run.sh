@@ -15,6 +15,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=$build/bench
 startup_runs=${TALIWOR_STARTUP_RUNS:-21}
 seconds=5
+cpu_seconds=10
 soak_frames=${TALIWOR_SOAK_FRAMES:-200000}
 
 work=$(mktemp -d)
@@ -93,19 +94,27 @@ echo "== frame cost, offscreen"
     --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/frame"
 frame_line=$(grep '^frame-ratios' "$work/frame" || echo 'frame-ratios frame-ratio-1x=NA frame-ratio-2x=NA frame-ratio-4x=NA')
 
-# 3, 4. The real idle loop in a real X server of its own: frame rate, walk against real time, peak
-#    memory, the X server's CPU; then the same with busy work per frame that halves the frame
-#    rate. Then the bare window, in another fresh X server.
+# 3, 4. The real frame loop in a real X server of its own, for 10 s: the program's own CPU, frame
+#    rate, walk against real time, peak memory and the X server's CPU, with the loop that sleeps
+#    between the walk's steps; then the program's CPU with the back-to-back loop
+#    (taliwor --busy-loop), and that loop with busy work per frame that halves its frame rate.
+#    Then the bare window, in another fresh X server.
 start_xvfb
-echo "== idle loop under Xvfb $display, $seconds s each"
-natural=$("$bin/taliwor_probe" --run "$seconds" 2>/dev/null)
-echo "natural: $natural"
+echo "== frame loop under Xvfb $display, $cpu_seconds s each"
+natural=$("$bin/taliwor_probe" --run "$cpu_seconds" 2>/dev/null)
+echo "sleeping: $natural"
+busy=$("$bin/taliwor_probe" --run "$cpu_seconds" --busy-loop 2>/dev/null)
+echo "back to back: $busy"
 fps=$(field fps <<<"$natural")
-[ -n "$fps" ] || { echo "the probe did not run under Xvfb" >&2; exit 1; }
-frame_us=$(awk -v f="$fps" 'BEGIN { printf "%.1f", 1e6 / f }')
-loaded=$("$bin/taliwor_probe" --run "$seconds" --load-us "$frame_us" 2>/dev/null)
-echo "loaded with ${frame_us} us a frame: $loaded"
+fps_busy=$(field fps <<<"$busy")
+[ -n "$fps" ] && [ -n "$fps_busy" ] || { echo "the probe did not run under Xvfb" >&2; exit 1; }
+frame_us=$(awk -v f="$fps_busy" 'BEGIN { printf "%.1f", 1e6 / f }')
+loaded=$("$bin/taliwor_probe" --run "$seconds" --busy-loop --load-us "$frame_us" 2>/dev/null)
+echo "back to back, loaded with ${frame_us} us a frame: $loaded"
 stop_xvfb
+cpu=$(field cpu-pct <<<"$natural")
+cpu_busy=$(field cpu-pct <<<"$busy")
+cpu_ratio=$(awk -v a="$cpu" -v b="$cpu_busy" 'BEGIN { printf "%.4f", a / b }')
 start_xvfb
 bare=$("$bin/bare_probe" --run "$seconds" 2>/dev/null)
 echo "bare window under Xvfb $display: $bare"
@@ -156,4 +165,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA}"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA}"

@@ -109,6 +109,10 @@ int main(int argc, char *argv[])
     App.Initialize();
     App.Title = u"Taliwor"_s;
     App.CreateForm(Form1);
+    // Frames back to back, as many as the soak asks for in little time; the sleeping loop runs
+    // the same frames, only fewer of them.
+    if (Form1)
+        Form1->OmegaTimer1->setBusyLoop(true);
 
     Soak Run;
     if (argc > 1)

@@ -2,11 +2,12 @@
 // its frame loop.
 //   taliwor_probe --startup
 //       prints startup-ms when the first presented frame has been painted into Panel1, and ends
-//   taliwor_probe --run SECONDS [--load-us MICROSECONDS]
-//       from the first frame after that, lets the idle loop run for SECONDS of real time, then
-//       prints the frame rate, the walk phase's total advance against the real time, and the
-//       peak resident memory, and the CPU that the X server (TALIWOR_BENCH_XPID) used over those
-//       seconds. --load-us adds that much busy work to every frame.
+//   taliwor_probe --run SECONDS [--load-us MICROSECONDS] [--busy-loop]
+//       from the first frame after that, lets the frame loop run for SECONDS of real time, then
+//       prints the frame rate, the walk phase's total advance against the real time, the peak
+//       resident memory, the CPU that the program itself used over those seconds, and the CPU
+//       that the X server (TALIWOR_BENCH_XPID) used. --load-us adds that much busy work to every
+//       frame; --busy-loop runs the frames back to back, as taliwor --busy-loop does.
 
 #include "probe.h"
 
@@ -36,6 +37,7 @@ struct Watch
     quint64 Capped = 0;
     double Advance = 0;
     double StartXCpu = 0;
+    double StartCpu = 0;
 
     void frame(const std::function<void()> &Draw)
     {
@@ -48,6 +50,7 @@ struct Watch
             Start = Now;
             StartPresents = Form1->Panel1->presentCount();
             StartXCpu = probe::xServerCpuSeconds();
+            StartCpu = probe::processCpuSeconds();
             Draw();
             busy();
             return;
@@ -84,13 +87,14 @@ struct Watch
         const double Real = double(Now - Start) / 1e9;
         const double Rate = Advance / Real;
         const double XCpu = probe::xServerCpuSeconds();
+        const double Cpu = probe::processCpuSeconds() - StartCpu;
         std::printf("frames=%llu presents=%llu seconds=%.4f fps=%.1f capped=%llu phase-advance=%.5f "
-                    "phase-rate=%.5f phase-error-pct=%.4f vmhwm-kb=%lld xcpu-pct=%.2f\n",
+                    "phase-rate=%.5f phase-error-pct=%.4f vmhwm-kb=%lld cpu-pct=%.3f xcpu-pct=%.2f\n",
                     static_cast<unsigned long long>(Frames),
                     static_cast<unsigned long long>(Form1->Panel1->presentCount() - StartPresents),
                     Real, double(Frames) / Real, static_cast<unsigned long long>(Capped), Advance,
                     Rate, std::abs(Rate / ExpectedWalkRate - 1) * 100,
-                    static_cast<long long>(probe::statusKb("VmHWM")),
+                    static_cast<long long>(probe::statusKb("VmHWM")), Cpu / Real * 100,
                     StartXCpu < 0 || XCpu < 0 ? -1.0 : (XCpu - StartXCpu) / Real * 100);
         std::fflush(stdout);
     }
@@ -106,12 +110,15 @@ int main(int argc, char *argv[])
     const qsizetype RunIndex = Arguments.indexOf(u"--run"_s);
     const qsizetype LoadIndex = Arguments.indexOf(u"--load-us"_s);
     if (!Startup && (RunIndex < 0 || RunIndex + 1 >= Arguments.size())) {
-        std::fprintf(stderr, "usage: taliwor_probe --startup | --run SECONDS [--load-us MICROSECONDS]\n");
+        std::fprintf(stderr, "usage: taliwor_probe --startup | --run SECONDS [--load-us MICROSECONDS] [--busy-loop]\n");
         return 2;
     }
     App.Initialize();
     App.Title = u"Taliwor"_s;
     App.CreateForm(Form1);
+    if (!Form1)
+        return 1;
+    Form1->OmegaTimer1->setBusyLoop(Arguments.contains(u"--busy-loop"_s));
 
     Watch Loop;
     if (Startup) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 TSprite::TSprite(TOmegaSprite &Engine) : Owner(Engine)
 {
@@ -21,6 +22,11 @@ void TSprite::Draw()
 {
     if (CurrentImage)
         CurrentImage->DrawTile(int(std::lrint(X)), int(std::lrint(Y)), FrameIndex, 0);
+}
+
+double TSprite::secondsToChange() const
+{
+    return std::numeric_limits<double>::infinity();
 }
 
 void TSprite::SetImage(TImageListItem *Item)
@@ -67,4 +73,12 @@ void TOmegaSprite::MoveAll(float Elapsed)
 {
     for (TSprite *Sprite : Sprites)
         Sprite->Move(Elapsed);
+}
+
+double TOmegaSprite::secondsToChange() const
+{
+    double Least = std::numeric_limits<double>::infinity();
+    for (const TSprite *Sprite : Sprites)
+        Least = std::min(Least, Sprite->secondsToChange());
+    return Least;
 }

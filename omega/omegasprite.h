@@ -23,6 +23,11 @@ public:
     // Called by the engine's DrawAll: draws the selected tile of Image at (X, Y) rounded to the
     // nearest integer (an exact half to the even neighbour).
     virtual void Draw();
+    // Returns the seconds of movement (the sum of the Elapsed values given to Move) after which
+    // Draw would draw otherwise than the last Draw did: 0 when it would already, infinity when
+    // movement alone never changes it. The base sprite's Move changes nothing: infinity. The
+    // frame loop sleeps this long; a sprite may answer early, never late.
+    virtual double secondsToChange() const;
 
     // Makes Item the sheet that Draw uses; the sprite becomes one tile large.
     void SetImage(TImageListItem *Item);
@@ -71,6 +76,8 @@ public:
 
     void DrawAll();
     void MoveAll(float Elapsed);
+    // Returns the least secondsToChange() of the sprites; infinity without sprites.
+    double secondsToChange() const;
     int Count() const { return int(Sprites.size()); }
     TSprite *Sprite(int Index) const { return Sprites.at(size_t(Index)); }
 

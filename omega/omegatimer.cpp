@@ -1,9 +1,13 @@
 #include "omegatimer.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <thread>
 
 namespace {
 
@@ -15,13 +19,34 @@ bool modalLoopRunning()
            && QGuiApplication::modalWindow();
 }
 
-} // namespace
-
-qint64 TSteadyClock::counts() const
+qint64 steadyNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+} // namespace
+
+bool TOmegaTimer::ownEvent(const QObject *Watched, const QEvent *Event) const
+{
+    switch (Event->type()) {
+    case QEvent::Timer:
+        return Watched == &Wake;
+    // Repainting shows what a frame has presented and runs no handler, so it needs no frame:
+    // otherwise each frame presented would bring one more.
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Paint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint64 TSteadyClock::counts() const
+{
+    return steadyNs();
 }
 
 TOmegaTimer::TOmegaTimer(std::unique_ptr<TOmegaClock> Clock) : TimeSource(std::move(Clock))
@@ -30,11 +55,14 @@ TOmegaTimer::TOmegaTimer(std::unique_ptr<TOmegaClock> Clock) : TimeSource(std::m
     // follow each other back to back with input handled in between.
     Idle.setInterval(0);
     connect(&Idle, &QTimer::timeout, this, &TOmegaTimer::tick);
+    Wake.setSingleShot(true);
+    Wake.setTimerType(Qt::PreciseTimer);
+    connect(&Wake, &QTimer::timeout, this, &TOmegaTimer::wakeUp);
 }
 
 TOmegaTimer::~TOmegaTimer()
 {
-    if (Suspended && QCoreApplication::instance())
+    if (Filtering && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
@@ -42,6 +70,8 @@ void TOmegaTimer::setClock(std::unique_ptr<TOmegaClock> Clock)
 {
     TimeSource = std::move(Clock);
     Previous = TimeSource->counts();
+    if (IsEnabled)
+        restart();
 }
 
 void TOmegaTimer::SetEnabled(bool Value)
@@ -49,15 +79,44 @@ void TOmegaTimer::SetEnabled(bool Value)
     if (Value == IsEnabled)
         return;
     IsEnabled = Value;
-    if (IsEnabled) {
+    if (IsEnabled)
         Previous = TimeSource->counts();
-        // Lossy mode and a missing handler leave the idle loop alone.
-        if (OnTimer && !LossyMode)
-            Idle.start();
-    } else {
-        Idle.stop();
-        resume(); // drops the wait for a modal window; with the timer off nothing restarts
+    else
+        Suspended = false; // drops the wait for a modal window; with the timer off nothing restarts
+    restart();
+}
+
+void TOmegaTimer::setBusyLoop(bool Value)
+{
+    if (Value == IsBusy)
+        return;
+    IsBusy = Value;
+    restart();
+}
+
+void TOmegaTimer::restart()
+{
+    Idle.stop();
+    Wake.stop();
+    Due.reset();
+    // Lossy mode and a missing handler leave the idle loop alone.
+    const bool Runs = IsEnabled && OnTimer && !LossyMode;
+    // The sleeping loop sees every event, to run a frame after each batch; a suspended loop
+    // watches for the end of the modal window.
+    const bool Watch = QCoreApplication::instance() && (Suspended || (Runs && !IsBusy));
+    if (Watch != Filtering) {
+        Filtering = Watch;
+        if (Watch)
+            QCoreApplication::instance()->installEventFilter(this);
+        else
+            QCoreApplication::instance()->removeEventFilter(this);
     }
+    if (!Runs || Suspended)
+        return;
+    if (IsBusy)
+        Idle.start();
+    else
+        tickSoon();
 }
 
 void TOmegaTimer::tick()
@@ -85,21 +144,77 @@ void TOmegaTimer::tick()
     }
     Elapsed = float(double(Count) / double(PerSecond));
 
+    InTick = true;
     if (OnTimer)
         OnTimer();
+    InTick = false;
     // The reading was taken before OnTimer: the handler's own time counts toward the next tick.
     Previous = Reading;
+    if (!IsBusy && IsEnabled && !Suspended && OnTimer && !LossyMode)
+        schedule();
+}
+
+void TOmegaTimer::schedule()
+{
+    double Seconds = NextChange ? NextChange() : 0.0;
+    if (!(Seconds >= 0)) // negative or not a number: no promise, so the next frame at once
+        Seconds = 0;
+    Wake.stop();
+    if (std::isinf(Seconds)) {
+        Due.reset();
+        return;
+    }
+    // ASSUMPTION: a wake-up comes less than 5 ms late. A wait up to the cap would be capped like
+    // a stall and lose the time beyond the cap, where the back-to-back loop loses none.
+    if (MinFPS > 0)
+        Seconds = std::min(Seconds, std::max(0.0, 1.0 / MinFPS - 0.005));
+    // One microsecond more, on a clock that fine: the elapsed time reaches the frame loop as a
+    // float, which can fall a few nanoseconds short of the change and cost another frame.
+    const qint64 PerSecond = TimeSource->countsPerSecond();
+    const qint64 Margin = PerSecond / 1'000'000;
+    Due = Previous + qint64(std::ceil(Seconds * double(PerSecond))) + Margin;
+    const qint64 Left = *Due - TimeSource->counts();
+    if (Left <= 0) {
+        tickSoon();
+        return;
+    }
+    // Qt's timers wake with a millisecond's resolution, most of a millisecond late and at times
+    // two (measured with Qt 6.4 on its GLib event loop). So the timer is set to end up to 2 ms
+    // early, and wakeUp() sleeps the rest: steady_clock's sleep ends within about 0.1 ms.
+    const qint64 LeftNs = qint64(double(Left) * 1e9 / double(PerSecond));
+    WakeAt = steadyNs() + LeftNs;
+    Wake.start(int(std::clamp<qint64>(LeftNs / 1'000'000 - 1, 0, 1'000'000)));
+}
+
+void TOmegaTimer::tickSoon()
+{
+    WakeAt = 0;
+    Due = TimeSource->counts();
+    if (!Wake.isActive() || Wake.interval() != 0)
+        Wake.start(0);
+}
+
+void TOmegaTimer::wakeUp()
+{
+    // The rest of a wait, under 2 ms; a modal loop gets no frame, so nothing is waited for.
+    const qint64 Rest = WakeAt - steadyNs();
+    WakeAt = 0;
+    if (Rest > 0 && Rest < 3'000'000 && !modalLoopRunning())
+        std::this_thread::sleep_for(std::chrono::nanoseconds(Rest));
+    tick();
 }
 
 void TOmegaTimer::suspend()
 {
     Idle.stop();
+    Wake.stop();
+    Due.reset();
     if (Suspended)
         return;
     Suspended = true;
     // Every event of the application passes here until the last modal window has gone; hiding
     // it sends at least the blocked windows' WindowUnblocked.
-    QCoreApplication::instance()->installEventFilter(this);
+    restart();
 }
 
 void TOmegaTimer::resume()
@@ -107,14 +222,17 @@ void TOmegaTimer::resume()
     if (!Suspended)
         return;
     Suspended = false;
-    QCoreApplication::instance()->removeEventFilter(this);
-    if (IsEnabled && OnTimer && !LossyMode)
-        Idle.start();
+    restart();
 }
 
 bool TOmegaTimer::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Suspended && !modalLoopRunning())
-        resume();
+    if (Suspended) {
+        if (!modalLoopRunning())
+            resume();
+    } else if (!IsBusy && IsEnabled && !InTick && !ownEvent(Watched, Event)) {
+        // Some event has come: a frame follows once the queue is empty, as in the busy loop.
+        tickSoon();
+    }
     return QObject::eventFilter(Watched, Event);
 }

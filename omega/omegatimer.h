@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A monotonic clock in counts, with its counts per second. Tests replace it.
 class TOmegaClock
@@ -23,10 +24,12 @@ public:
     qint64 countsPerSecond() const override { return 1'000'000'000; }
 };
 
-// The frame timer: while enabled it ticks whenever the event queue is empty (a zero-interval
-// timer), with the real time since the previous tick, capped by MinFPS, in ElapsedSeconds.
-// Idle time belongs to the main loop alone: while a modal window runs its own loop (any modal
-// dialog or message box) no tick runs, and the first tick after it is one capped step.
+// The frame timer: while enabled it ticks with the real time since the previous tick, capped by
+// MinFPS, in ElapsedSeconds. It ticks once the event queue is empty after every batch of events,
+// and otherwise when NextChange says the picture can next change: between those it sleeps. With
+// BusyLoop it ticks back to back instead, whenever the event queue is empty (a zero-interval
+// timer). Idle time belongs to the main loop alone: while a modal window runs its own loop (any
+// modal dialog or message box) no tick runs, and the first tick after it is one capped step.
 class TOmegaTimer : public QObject
 {
     Q_OBJECT
@@ -41,6 +44,13 @@ public:
     // Runs one tick now, as the idle loop does. Public so that tests can step time exactly.
     void tick();
 
+    // Back to back (true) or sleeping between changes (false, the default). Takes effect at once.
+    void setBusyLoop(bool Value);
+    bool busyLoop() const { return IsBusy; }
+    // Returns the clock reading at which the sleeping loop's next tick is due, unless events come
+    // first; nothing while it waits for events alone, while it is disabled or in the busy loop.
+    std::optional<qint64> nextTick() const { return Due; }
+
     // Seconds since the previous tick, never above 1 / MinFPS; valid inside OnTimer.
     float ElapsedSeconds() const { return Elapsed; }
     // Raised after FPSWarningFrames capped ticks in a row.
@@ -49,6 +59,10 @@ public:
     void setClock(std::unique_ptr<TOmegaClock> Clock);
 
     std::function<void()> OnTimer;
+    // Asked after each OnTimer of the sleeping loop: returns the seconds of movement after which
+    // the picture drawn can next differ from the one just drawn; 0 when the next frame already
+    // draws another; infinity when only an event can change it. Unset: 0.
+    std::function<double()> NextChange;
     int TargetFPS = 0; // 0: no fixed step; other values are not supported
     int MinFPS = 10;
     int MaxFPS = 0; // 0: no minimum time between ticks
@@ -61,9 +75,26 @@ protected:
 private:
     void suspend();
     void resume();
+    // Starts whichever loop applies, or stops both.
+    void restart();
+    // Sleeping loop: arms Wake for the tick due at Due, or for a tick at once.
+    void schedule();
+    void tickSoon();
+    void wakeUp();
+    // Events that need no frame after them: the sleeping loop's own timer, and repainting.
+    // Events sent while a frame runs come from the frame itself and are not asked about.
+    bool ownEvent(const QObject *Watched, const QEvent *Event) const;
 
     std::unique_ptr<TOmegaClock> TimeSource;
     QTimer Idle;
+    // The sleeping loop's one timer: either a tick at once (after events) or the next change.
+    QTimer Wake;
+    std::optional<qint64> Due;
+    // steady_clock nanoseconds at which the armed wait for Due ends; 0 for a tick at once.
+    qint64 WakeAt = 0;
+    bool IsBusy = false;
+    bool Filtering = false; // installed as the application's event filter
+    bool InTick = false;
     qint64 Previous = 0;
     int CappedInRow = 0;
     float Elapsed = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 tZolnierz *Soldier = nullptr;
 
@@ -86,6 +87,7 @@ int tZolnierz::frameNumber(int FirstFrame, double Phase, int Dir)
 
 void tZolnierz::Draw()
 {
+    DrawnPhase.reset();
     if (BodyFrame < 0)
         return;
     SetFrameIndex(frameNumber(BodyFrame, WalkPhase, Direction));
@@ -93,8 +95,45 @@ void tZolnierz::Draw()
     const auto Group = spritelayout::directionAtOffset(Direction);
     if (!Group)
         return;
+    DrawnPhase = WalkPhase;
     for (spritelayout::Layer Layer : spritelayout::layerOrder(*Group))
         drawLayer(Layer);
+}
+
+std::array<int, 4> tZolnierz::framesAt(double Phase) const
+{
+    auto Frame = [&](int Sheet, int FirstFrame) {
+        return Sheet < 0 || FirstFrame < 0 ? -1 : frameNumber(FirstFrame, Phase, Direction);
+    };
+    return {frameNumber(BodyFrame, Phase, Direction), Frame(FaceSheet, FaceFrame),
+            Frame(WeaponSheet, WeaponFrame), Frame(ShieldSheet, ShieldFrame)};
+}
+
+double tZolnierz::secondsToChange() const
+{
+    constexpr double Never = std::numeric_limits<double>::infinity();
+    // Nothing drawn: only a handler's change can bring the soldier back, and its event brings
+    // a frame of its own.
+    if (!DrawnPhase)
+        return Never;
+    const std::array<int, 4> Now = framesAt(WalkPhase);
+    if (Now != framesAt(*DrawnPhase))
+        return 0; // the last Move changed the tiles: the next frame shows them
+    if (WalkRate == 0)
+        return Never;
+    // A phase past 2.0 goes back to 0 in the next Move; a walk backwards (no control makes one)
+    // is left to the frames as they come.
+    if (!(WalkRate > 0) || WalkPhase > 2.0)
+        return 0;
+    // The tiles change when the phase has passed a half: the rounding of an exact half goes to
+    // the even frame, so whether the half itself still shows the old tiles is asked of the
+    // rounding, just past the half (by far less than a nanosecond's walk, yet enough to show in
+    // the sum with the first frame).
+    constexpr double JustPast = 1e-9;
+    for (const double Half : {0.5, 1.5})
+        if (Half >= WalkPhase && framesAt(Half + JustPast) != Now)
+            return (Half - WalkPhase) / WalkRate;
+    return (2.0 - WalkPhase) / WalkRate;
 }
 
 void tZolnierz::drawLayer(spritelayout::Layer Layer)

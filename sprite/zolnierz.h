@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 
 class TImageListItem;
 class TOmegaImageList;
@@ -34,6 +35,9 @@ public:
 
     void Move(float Elapsed) override;
     void Draw() override;
+    // The walk changes the tiles drawn when the phase passes 0.5 and 1.5, and when a Move
+    // starts the cycle again after the phase has passed 2.0.
+    double secondsToChange() const override;
 
     // Returns the frame shown for a layer whose variant starts at FirstFrame: FirstFrame + Phase
     // + Direction, rounded to the nearest integer with exact halves to the even one, and never
@@ -58,6 +62,8 @@ public:
     colourroles::Recolours Colours;
 
 private:
+    // The frame numbers that Draw gives the four layers at Phase; -1 for a layer not drawn.
+    std::array<int, 4> framesAt(double Phase) const;
     // One layer's recoloured variant row, kept while its sheet, picture, row and recolours stay.
     struct RecolouredRow
     {
@@ -78,6 +84,9 @@ private:
     void drawWeapon();
     void drawShield();
     void drawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, int YOffset);
+
+    // The phase of the last Draw that drew something.
+    std::optional<double> DrawnPhase;
 };
 
 // The one soldier, created when the main window is first shown. The sprite engine owns it.

@@ -68,6 +68,9 @@ private Q_SLOTS:
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
     void repeatedPictureIsNotPresentedAgain();
+    void loopSleepsUntilTheWalksNextStep();
+    void handlersChangeShowsInTheNextFrame_data();
+    void handlersChangeShowsInTheNextFrame();
     void imageShowsSheetExactlyAsItsPng_data();
     void imageShowsSheetExactlyAsItsPng();
     void closeStopsFrames();
@@ -274,13 +277,18 @@ void TestForm::frameAfterPauseAdvancesByCap()
 void TestForm::noFrameWhileModalLoopRuns_data()
 {
     QTest::addColumn<bool>("saveDialog"); // the save dialog; else the error box
-    QTest::newRow("error box") << false;
-    QTest::newRow("save dialog") << true;
+    QTest::addColumn<bool>("busy");       // the back-to-back loop; else the sleeping one
+    QTest::newRow("error box") << false << false;
+    QTest::newRow("save dialog") << true << false;
+    QTest::newRow("error box, back to back") << false << true;
+    QTest::newRow("save dialog, back to back") << true << true;
 }
 
 void TestForm::noFrameWhileModalLoopRuns()
 {
     QFETCH(bool, saveDialog);
+    QFETCH(bool, busy);
+    Form->OmegaTimer1->setBusyLoop(busy);
     showForm();
     // Frames run, whether their picture is presented or repeats the one shown and is skipped.
     const auto FramesRun = [this] {
@@ -405,6 +413,60 @@ void TestForm::repeatedPictureIsNotPresentedAgain()
     Form->RadioGroup2->button(1)->click();
     Form->OmegaTimer1->tick();
     QCOMPARE(Form->Panel1->presentCount(), Presented + 2);
+}
+
+void TestForm::loopSleepsUntilTheWalksNextStep()
+{
+    showForm();
+    Now += 16;
+    Form->OmegaTimer1->tick(); // draws phase 0, moves to 0.08: the second tile is 0.084 s away
+    const qint64 Start = Now;
+    QVERIFY(Form->OmegaTimer1->nextTick());
+    const qint64 Wait = *Form->OmegaTimer1->nextTick() - Now;
+    QVERIFY2(Wait >= 84 && Wait <= 85, qPrintable(QString::number(Wait)));
+    // Waking when each tick is due: the second tile shows once the phase has passed 0.5, in the
+    // frame after the one that moved it there, and then the wait is long again.
+    const quint64 Presented = Form->Panel1->presentCount();
+    int Ticks = 0;
+    while (Soldier->GetFrameIndex() != 1 && Ticks < 5) {
+        Now = std::max(Now, *Form->OmegaTimer1->nextTick());
+        Form->OmegaTimer1->tick();
+        ++Ticks;
+    }
+    QCOMPARE(Soldier->GetFrameIndex(), 1);
+    QVERIFY2(Ticks <= 3, qPrintable(QString::number(Ticks)));
+    QVERIFY2(Now - Start >= 84 && Now - Start <= 86, qPrintable(QString::number(Now - Start)));
+    QCOMPARE(Form->Panel1->presentCount(), Presented + 1);
+    QVERIFY(*Form->OmegaTimer1->nextTick() - Now >= 90);
+    // A walk that stands still waits for events alone.
+    Soldier->WalkRate = 0;
+    Form->OmegaTimer1->tick();
+    QVERIFY(!Form->OmegaTimer1->nextTick());
+}
+
+void TestForm::handlersChangeShowsInTheNextFrame_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("direction: south") << u"RadioGroup1"_s;
+    QTest::newRow("scale: 2:1") << u"RadioGroup2"_s;
+}
+
+void TestForm::handlersChangeShowsInTheNextFrame()
+{
+    // The walk stands still, so no step brings a frame: the click's own frame shows the change.
+    QFETCH(QString, control);
+    showForm();
+    Soldier->WalkRate = 0;
+    QTRY_VERIFY(Form->Panel1->presentCount() > 0);
+    QTRY_VERIFY(!Form->OmegaTimer1->nextTick());
+    const quint64 Presented = Form->Panel1->presentCount();
+    const QImage Before = Form->Panel1->presentedPicture().copy();
+    TRadioGroup *Group = control == u"RadioGroup1"_s ? Form->RadioGroup1 : Form->RadioGroup2;
+    QTest::mouseClick(Group->button(1), Qt::LeftButton);
+    QTRY_COMPARE(Form->Panel1->presentCount(), Presented + 1);
+    QVERIFY(Form->Panel1->presentedPicture() != Before);
+    if (control == u"RadioGroup1"_s)
+        QCOMPARE(Soldier->GetFrameIndex(), 3);
 }
 
 void TestForm::imageShowsSheetExactlyAsItsPng_data()

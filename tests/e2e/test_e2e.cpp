@@ -118,9 +118,11 @@ void TestEndToEnd::previewShowsWalkingSoldier()
     const double Fy = 207.0 / 211.0;
     const QRect Tile(Preview.left() + int(207 * Fx), Preview.top() + int(81 * Fy), int(32 * Fx) + 1,
                      int(32 * Fy) + 1);
+    // A step shows for 0.1 to 0.2 s of the program's clock; a loaded machine may hold the
+    // program back for longer, so look until the soldier has changed, within a bound.
     QSet<QByteArray> Looks;
-    for (int Shots = 0; Shots < 12 && Looks.size() < 2; ++Shots) {
-        if (Shots > 0) {
+    for (QDeadlineTimer Walking(10'000); Looks.size() < 2 && !Walking.hasExpired();) {
+        if (!Looks.isEmpty()) {
             QTest::qWait(60);
             Shot = screenshot(Display);
         }
@@ -158,6 +160,30 @@ static QString focusedWindowName(const QString &Server)
     return xdotool(Server, {u"getwindowfocus"_s, u"getwindowname"_s}).value_or(QString());
 }
 
+// Returns the id of the window that has the keyboard focus.
+static QString focusedWindow(const QString &Server)
+{
+    return xdotool(Server, {u"getwindowfocus"_s}).value_or(QString());
+}
+
+// Returns the ids of the windows of process Pid that are mapped now: its main window, its
+// dialogs and their pop-ups (Qt marks every window it makes with the process id).
+static QStringList shownWindows(const QString &Server, qint64 Pid)
+{
+    return xdotool(Server, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(Pid)})
+        .value_or(QString())
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Returns the names of Windows, for a message.
+static QString windowNames(const QString &Server, const QStringList &Windows)
+{
+    QStringList Names;
+    for (const QString &Window : Windows)
+        Names << u"\""_s + xdotool(Server, {u"getwindowname"_s, Window}).value_or(Window) + u"\""_s;
+    return Names.join(u", "_s);
+}
+
 void TestEndToEnd::opensAListAndSavesItAgain()
 {
     QVERIFY2(!QStandardPaths::findExecutable(u"xdotool"_s).isEmpty(),
@@ -179,32 +205,48 @@ void TestEndToEnd::opensAListAndSavesItAgain()
     QVERIFY(xdotool(Display, {u"windowfocus"_s, u"--sync"_s, Main}));
     QTRY_VERIFY_WITH_TIMEOUT(focusedWindowName(Display).startsWith(u"Taliwor  "_s), 10'000);
 
-    // Ctrl+O, the file's name typed into the open dialog, Enter.
+    // Ctrl+O, the file's name typed into the open dialog, Enter. Each step waits for what a user
+    // sees before the next one: the dialog on the screen with the keyboard before typing, and
+    // after Enter every window but the main one gone, the pop-up of the name's completion
+    // included. That pop-up keeps the keyboard grabbed until Qt closes it, after the dialog's
+    // own window is gone, and keys pressed in between go to it and are lost: the focus leaving
+    // the dialog does not mean the program takes keys again.
     // With no window manager, the focus goes back to the main window by hand after a dialog.
-    const auto Dialogue = [&](const QString &Keys, const QString &Typed) {
+    // Returns what went wrong, or nothing.
+    const qint64 Pid = Program.processId();
+    const auto Dialogue = [&](const QString &Keys, const QString &Typed) -> QString {
         if (!xdotool(Display, {u"key"_s, Keys}))
-            return false;
+            return u"xdotool could not press "_s + Keys;
         QString Dialog;
+        for (QDeadlineTimer Wait(10'000); Dialog.isEmpty() && !Wait.hasExpired(); QTest::qWait(50)) {
+            const QString Focused = focusedWindow(Display);
+            if (Focused != Main && shownWindows(Display, Pid).contains(Focused))
+                Dialog = Focused;
+        }
+        if (Dialog.isEmpty())
+            return u"no dialog of the program took the keyboard after "_s + Keys;
+        if (!xdotool(Display, {u"type"_s, u"--delay"_s, u"20"_s, Typed}))
+            return u"xdotool could not type the name"_s;
+        if (!xdotool(Display, {u"key"_s, u"Return"_s}))
+            return u"xdotool could not press Return"_s;
+        QStringList Shown;
         for (QDeadlineTimer Wait(10'000); !Wait.hasExpired(); QTest::qWait(50)) {
-            Dialog = focusedWindowName(Display);
-            if (!Dialog.isEmpty() && !Dialog.startsWith(u"Taliwor  "_s))
+            Shown = shownWindows(Display, Pid);
+            if (Shown == QStringList{Main})
                 break;
         }
-        if (Dialog.isEmpty() || Dialog.startsWith(u"Taliwor  "_s)
-            || !xdotool(Display, {u"type"_s, u"--delay"_s, u"20"_s, Typed}))
-            return false;
-        QTest::qWait(200);
-        if (!xdotool(Display, {u"key"_s, u"Return"_s}))
-            return false;
-        for (QDeadlineTimer Wait(10'000); !Wait.hasExpired(); QTest::qWait(50))
-            if (focusedWindowName(Display) != Dialog)
-                return bool(xdotool(Display, {u"windowfocus"_s, u"--sync"_s, Main}));
-        return false;
+        if (Shown != QStringList{Main})
+            return u"after Return the program shows "_s + windowNames(Display, Shown);
+        if (!xdotool(Display, {u"windowfocus"_s, u"--sync"_s, Main}))
+            return u"the main window did not take the focus back"_s;
+        return QString();
     };
-    QVERIFY2(Dialogue(u"ctrl+o"_s, Opened), "the open dialog did not take the file");
+    QString Problem = Dialogue(u"ctrl+o"_s, Opened);
+    QVERIFY2(Problem.isEmpty(), qPrintable(u"the open dialog did not take the file: "_s + Problem));
     // Ctrl+S, a new name: the list read is written back byte for byte.
     const QString Saved = Folder.filePath(u"dzisiaj.txt"_s);
-    QVERIFY2(Dialogue(u"ctrl+s"_s, Saved), "the save dialog did not take the name");
+    Problem = Dialogue(u"ctrl+s"_s, Saved);
+    QVERIFY2(Problem.isEmpty(), qPrintable(u"the save dialog did not take the name: "_s + Problem));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Saved), 10'000);
     QFile File(Saved);
     QVERIFY(File.open(QIODevice::ReadOnly));
@@ -229,15 +271,19 @@ void TestEndToEnd::ownSheetsFromTheStart()
     QImage Shot;
     QRect Preview;
     QRect Soldier;
-    for (QDeadlineTimer Deadline(20'000); Soldier.isEmpty() && !Deadline.hasExpired();) {
+    // As above: a shot of a window still being painted shows part of the preview, so wait for
+    // the whole of it with the soldier in it.
+    const QSize Fitted(475, 207);
+    for (QDeadlineTimer Deadline(20'000);
+         (Preview.size() != Fitted || Soldier.isEmpty()) && !Deadline.hasExpired();) {
         QTest::qWait(100);
         Shot = screenshot(Display);
         Preview = boundsOf(Shot, DarkBlue);
-        if (Preview.width() < 400)
-            continue;
-        Soldier = boundsOf(Shot.copy(Preview), Magenta).translated(Preview.topLeft());
+        Soldier = Preview.size() == Fitted
+                      ? boundsOf(Shot.copy(Preview), Magenta).translated(Preview.topLeft())
+                      : QRect();
     }
-    QCOMPARE(Preview.size(), QSize(475, 207));
+    QCOMPARE(Preview.size(), Fitted);
     // The tile at (207, 81) of the surface, fitted into the panel as every frame is.
     const QRect Tile(Preview.left() + int(207 * 475.0 / 479.0), Preview.top() + int(81 * 207.0 / 211.0),
                      32, 32);

@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -166,7 +168,12 @@ private Q_SLOTS:
     void clearAfterDrawsEqualsPlainFill();
     void timerFirstTickAndCap();
     void timerReadingIsTakenBeforeHandler();
+    void timerTicksFromEventLoopUntilDisabled_data();
     void timerTicksFromEventLoopUntilDisabled();
+    void timerSleepsUntilNextChange_data();
+    void timerSleepsUntilNextChange();
+    void timerTicksAfterEachBatchOfEvents();
+    void timerWakesAtTheChange();
 };
 
 void TestOmega::tileOfFrame_data()
@@ -734,9 +741,19 @@ void TestOmega::timerReadingIsTakenBeforeHandler()
     QCOMPARE(Seen.size(), 2);
 }
 
+void TestOmega::timerTicksFromEventLoopUntilDisabled_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("back to back") << true;
+    QTest::newRow("sleeping, a change in every frame") << false;
+}
+
 void TestOmega::timerTicksFromEventLoopUntilDisabled()
 {
+    QFETCH(bool, busy);
     TOmegaTimer Timer;
+    Timer.setBusyLoop(busy);
+    Timer.NextChange = [] { return 0.0; };
     int Ticks = 0;
     Timer.OnTimer = [&] {
         if (++Ticks == 5)
@@ -746,6 +763,81 @@ void TestOmega::timerTicksFromEventLoopUntilDisabled()
     QTRY_COMPARE(Ticks, 5);
     QTest::qWait(20);
     QCOMPARE(Ticks, 5);
+}
+
+void TestOmega::timerSleepsUntilNextChange_data()
+{
+    QTest::addColumn<double>("seconds"); // what NextChange answers
+    QTest::addColumn<int>("handlerCounts"); // time the handler takes
+    QTest::addColumn<qint64>("due");     // -1: no tick due, only events bring one
+    const double Never = std::numeric_limits<double>::infinity();
+    QTest::newRow("30 ms") << 0.03 << 0 << qint64(1030);
+    QTest::newRow("counted from the reading before the handler") << 0.03 << 12 << qint64(1030);
+    QTest::newRow("a part of a count is waited for whole") << 0.0301 << 0 << qint64(1031);
+    QTest::newRow("at most the cap of 0.1 s less 5 ms") << 0.2 << 0 << qint64(1095);
+    QTest::newRow("0: at once") << 0.0 << 0 << qint64(1000);
+    QTest::newRow("0 after a slow handler: at once") << 0.0 << 12 << qint64(1012);
+    QTest::newRow("no answer is no promise: at once") << std::nan("") << 0 << qint64(1000);
+    QTest::newRow("never: events only") << Never << 0 << qint64(-1);
+}
+
+void TestOmega::timerSleepsUntilNextChange()
+{
+    QFETCH(double, seconds);
+    QFETCH(int, handlerCounts);
+    QFETCH(qint64, due);
+    qint64 Now = 990;
+    TOmegaTimer Timer(std::make_unique<ManualClock>(Now));
+    Timer.OnTimer = [&] { Now += handlerCounts; };
+    Timer.NextChange = [&] { return seconds; };
+    Timer.SetEnabled(true);
+    Now = 1000;
+    Timer.tick();
+    QCOMPARE(Timer.nextTick().value_or(-1), due);
+    // The busy loop promises nothing: it ticks whenever the queue is empty.
+    Timer.setBusyLoop(true);
+    QVERIFY(!Timer.nextTick());
+}
+
+void TestOmega::timerTicksAfterEachBatchOfEvents()
+{
+    // The picture never changes by itself: only events bring frames, one after each batch.
+    TOmegaTimer Timer;
+    int Ticks = 0;
+    Timer.OnTimer = [&] { ++Ticks; };
+    Timer.NextChange = [] { return std::numeric_limits<double>::infinity(); };
+    Timer.SetEnabled(true);
+    QTRY_COMPARE(Ticks, 1); // the first frame
+    QTest::qWait(30);
+    QCOMPARE(Ticks, 1);
+    QVERIFY(!Timer.nextTick());
+    QObject Receiver;
+    for (int Batch = 1; Batch <= 3; ++Batch) {
+        QCoreApplication::postEvent(&Receiver, new QEvent(QEvent::User));
+        QTRY_COMPARE(Ticks, 1 + Batch);
+        QTest::qWait(10);
+        QCOMPARE(Ticks, 1 + Batch);
+    }
+    Timer.SetEnabled(false);
+    QCoreApplication::postEvent(&Receiver, new QEvent(QEvent::User));
+    QTest::qWait(10);
+    QCOMPARE(Ticks, 4);
+}
+
+void TestOmega::timerWakesAtTheChange()
+{
+    // Real time: the tick comes once the promised 20 ms have passed, not before.
+    TOmegaTimer Timer;
+    QList<qint64> Readings;
+    Timer.OnTimer = [&] { Readings << Timer.clock().counts(); };
+    Timer.NextChange = [&] {
+        return Readings.size() < 3 ? 0.02 : std::numeric_limits<double>::infinity();
+    };
+    Timer.SetEnabled(true);
+    QTRY_COMPARE(Readings.size(), 3);
+    for (qsizetype Index = 1; Index < Readings.size(); ++Index)
+        QVERIFY2(Readings[Index] - Readings[Index - 1] >= 20'000'000,
+                 qPrintable(u"%1 ns"_s.arg(Readings[Index] - Readings[Index - 1])));
 }
 
 QTEST_GUILESS_MAIN(TestOmega)

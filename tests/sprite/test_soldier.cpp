@@ -5,13 +5,18 @@
 #include <sheets.h>
 #include <zolnierz.h>
 
+#include <manualclock.h>
 #include <omegaimagelist.h>
 #include <omegascreen.h>
 #include <omegasprite.h>
+#include <omegatimer.h>
 
 #include <QTest>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +105,71 @@ struct Rig
     }
 };
 
+// The tiles shown over a walk: each change of the body tile presented, with its clock reading.
+struct Shown
+{
+    QList<qint64> Times;
+    QList<int> Frames;
+    quint64 Ticks = 0;
+
+    int at(qint64 Time) const
+    {
+        const auto After = std::upper_bound(Times.begin(), Times.end(), Time);
+        return After == Times.begin() ? -1 : Frames[After - Times.begin() - 1];
+    }
+};
+
+constexpr qint64 MicrosPerSecond = 1'000'000;
+
+// Walks a new soldier for Seconds on a clock counting microseconds, through the frame timer in
+// either loop, with the frame of the window (draw, move by the elapsed time, present). A frame
+// takes FrameMicros of the clock; the sleeping loop's waits end when its next tick is due. The
+// sheets have no screen: nothing is drawn, and the picture is the tile that Draw chose, which
+// the window's surface presents whenever it differs from the one shown.
+Shown walk(bool Busy, int Seconds, qint64 FrameMicros)
+{
+    qint64 Now = 0;
+    TOmegaImageList Sheets;
+    loadSheets(Sheets);
+    TOmegaSprite Engine;
+    auto *Soldier = Engine.Create<tZolnierz>(Sheets);
+    TOmegaTimer Timer(std::make_unique<ManualClock>(Now, MicrosPerSecond));
+    Shown Trace;
+    Timer.OnTimer = [&] {
+        Engine.DrawAll();
+        Engine.MoveAll(Timer.ElapsedSeconds());
+        if (Trace.Frames.isEmpty() || Trace.Frames.constLast() != Soldier->GetFrameIndex()) {
+            Trace.Times << Now;
+            Trace.Frames << Soldier->GetFrameIndex();
+        }
+        ++Trace.Ticks;
+    };
+    Timer.NextChange = [&] { return Engine.secondsToChange(); };
+    Timer.setBusyLoop(Busy);
+    Timer.SetEnabled(true);
+    while (Now < Seconds * MicrosPerSecond) {
+        Now += FrameMicros;
+        if (!Busy) {
+            if (!Timer.nextTick())
+                return {};
+            Now = std::max(Now, *Timer.nextTick());
+        }
+        Timer.tick();
+    }
+    return Trace;
+}
+
+// Returns the clock readings at which each walk cycle starts: the first tile presented, and
+// each return to it.
+QList<qint64> cycleStarts(const Shown &Trace)
+{
+    QList<qint64> Starts;
+    for (qsizetype Index = 0; Index < Trace.Frames.size(); ++Index)
+        if (Trace.Frames[Index] == 0)
+            Starts << Trace.Times[Index];
+    return Starts;
+}
+
 } // namespace
 
 class TestSoldier : public QObject
@@ -120,6 +190,9 @@ private Q_SLOTS:
     void hiddenAndUnsetLayers();
     void unknownDirectionDrawsNothing();
     void embeddedSheets();
+    void secondsToChange_data();
+    void secondsToChange();
+    void sleepingWalkShowsWhatBackToBackShows();
 };
 
 void TestSoldier::newSoldier()
@@ -338,6 +411,103 @@ void TestSoldier::embeddedSheets()
         QVERIFY(Item.Filepath.isEmpty());
         QVERIFY(!Item.texture().isNull());
     }
+}
+
+void TestSoldier::secondsToChange_data()
+{
+    QTest::addColumn<int>("first");      // the body's first frame
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<double>("drawn");   // the phase drawn
+    QTest::addColumn<double>("phase");   // the phase after the move
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("seconds");
+    const double Never = std::numeric_limits<double>::infinity();
+    QTest::newRow("phase 0: the second tile from 0.5") << 0 << 0 << 0.0 << 0.0 << 5.0 << 0.1;
+    QTest::newRow("0.3") << 0 << 0 << 0.3 << 0.3 << 5.0 << (0.5 - 0.3) / 5.0;
+    QTest::newRow("moved past 0.5: the next frame shows it") << 0 << 0 << 0.3 << 0.6 << 5.0 << 0.0;
+    QTest::newRow("the second tile until 1.5") << 0 << 0 << 0.6 << 0.6 << 5.0 << (1.5 - 0.6) / 5.0;
+    QTest::newRow("the third until the phase passes 2.0") << 0 << 0 << 1.7 << 1.7 << 5.0 << (2.0 - 1.7) / 5.0;
+    QTest::newRow("past 2.0: the next move starts again") << 0 << 0 << 2.1 << 2.1 << 5.0 << 0.0;
+    QTest::newRow("north, 0.5 still the first tile: any step") << 0 << 0 << 0.5 << 0.5 << 5.0 << 0.0;
+    QTest::newRow("south, 0.5 already the second: at 1.5") << 24 << 3 << 0.5 << 0.5 << 5.0 << 0.2;
+    QTest::newRow("south, 1.5 still the second: any step") << 24 << 3 << 1.5 << 1.5 << 5.0 << 0.0;
+    QTest::newRow("twice the rate") << 0 << 9 << 0.6 << 0.6 << 10.0 << (1.5 - 0.6) / 10.0;
+    QTest::newRow("rate 0: never") << 0 << 0 << 0.3 << 0.3 << 0.0 << Never;
+    QTest::newRow("no body: never") << -1 << 0 << 0.3 << 0.3 << 5.0 << Never;
+}
+
+void TestSoldier::secondsToChange()
+{
+    QFETCH(int, first);
+    QFETCH(int, direction);
+    QFETCH(double, drawn);
+    QFETCH(double, phase);
+    QFETCH(double, rate);
+    QFETCH(double, seconds);
+    Rig R;
+    R.S->BodyFrame = first;
+    R.S->Direction = quint8(direction);
+    R.S->WalkRate = rate;
+    R.S->WalkPhase = drawn;
+    R.render();
+    R.S->WalkPhase = phase;
+    QCOMPARE(R.S->secondsToChange(), seconds);
+    QCOMPARE(R.Engine.secondsToChange(), seconds);
+}
+
+void TestSoldier::sleepingWalkShowsWhatBackToBackShows()
+{
+    // A frame of the back-to-back loop takes about 10 us of a 16-core machine's time.
+    constexpr qint64 FrameMicros = 20;
+    constexpr int Seconds = 60;
+    const Shown Busy = walk(true, Seconds, FrameMicros);
+    const Shown Sleeping = walk(false, Seconds, FrameMicros);
+    QVERIFY(Busy.Frames.size() > 400);
+    QCOMPARE(Busy.Frames.mid(0, 4), (QList<int>{0, 1, 2, 0}));
+    QVERIFY(std::abs(Busy.Frames.size() - Sleeping.Frames.size()) <= 1);
+    const qsizetype Changes = std::min(Busy.Frames.size(), Sleeping.Frames.size());
+    QCOMPARE(Sleeping.Frames.mid(0, Changes), Busy.Frames.mid(0, Changes));
+
+    // Cycle by cycle, from the same state (the first tile, the phase just begun): each change
+    // of tile against the back-to-back loop's, and the tile shown in every millisecond.
+    const QList<qint64> BusyStarts = cycleStarts(Busy);
+    const QList<qint64> SleepingStarts = cycleStarts(Sleeping);
+    const qsizetype Cycles = std::min(BusyStarts.size(), SleepingStarts.size()) - 1;
+    QVERIFY(Cycles > 100);
+    qint64 Late = 0;
+    qint64 Early = 0;
+    qsizetype Change = 0;
+    int Differing = 0;
+    int Compared = 0;
+    for (qsizetype Cycle = 0; Cycle < Cycles; ++Cycle) {
+        for (; Change < Changes && Busy.Times[Change] < BusyStarts[Cycle + 1]; ++Change) {
+            const qint64 Off = (Sleeping.Times[Change] - SleepingStarts[Cycle])
+                               - (Busy.Times[Change] - BusyStarts[Cycle]);
+            Late = std::max(Late, Off);
+            Early = std::max(Early, -Off);
+        }
+        const qint64 Length = std::min(BusyStarts[Cycle + 1] - BusyStarts[Cycle],
+                                       SleepingStarts[Cycle + 1] - SleepingStarts[Cycle]);
+        for (qint64 Ms = 0; Ms * 1000 < Length; ++Ms, ++Compared)
+            Differing += Busy.at(BusyStarts[Cycle] + Ms * 1000) != Sleeping.at(SleepingStarts[Cycle] + Ms * 1000);
+    }
+    const auto Mean = [Cycles](const QList<qint64> &Starts) {
+        return double(Starts[Cycles] - Starts[0]) / double(Cycles);
+    };
+    const double Longer = (Mean(SleepingStarts) / Mean(BusyStarts) - 1) * 100;
+    qInfo("%lld cycles, %lld changes of tile in %d s. In each cycle the latest change is %lld us "
+          "after the back-to-back loop's, the earliest %lld us before; %d of %d ms show another "
+          "tile. Cycle %.2f us against %.2f us (%+.4f %%); after %d s the last change is %+lld us "
+          "away. Frames: %llu against %llu.",
+          static_cast<long long>(Cycles), static_cast<long long>(Changes), Seconds,
+          static_cast<long long>(Late), static_cast<long long>(Early), Differing, Compared,
+          Mean(SleepingStarts), Mean(BusyStarts), Longer, Seconds,
+          static_cast<long long>(Sleeping.Times[Changes - 1] - Busy.Times[Changes - 1]),
+          static_cast<unsigned long long>(Sleeping.Ticks), static_cast<unsigned long long>(Busy.Ticks));
+    QVERIFY2(Late <= 1000 && Early <= 1000, "a change of tile more than 1 ms away");
+    QVERIFY2(Longer <= 0.5, "the walk cycle is more than 0.5 % longer");
+    // The sleeping loop's point: far fewer frames for the same pictures.
+    QVERIFY(Sleeping.Ticks * 100 < Busy.Ticks);
 }
 
 QTEST_GUILESS_MAIN(TestSoldier)
