@@ -11,9 +11,14 @@
 #include <manualclock.h>
 #include <preview.h>
 #include <render.h>
+#include <sheetcheck.h>
+#include <sheets.h>
 #include <zolnierz.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -64,6 +69,7 @@ private Q_SLOTS:
     void exportEqualsPreview_data();
     void exportEqualsPreview();
     void colourWindowDrivesPreview();
+    void colourWindowOfOwnSheets();
 };
 
 void TestExportPreview::exportEqualsPreview_data()
@@ -201,6 +207,59 @@ void TestExportPreview::colourWindowDrivesPreview()
     Form.OmegaTimer1->tick();
     QCOMPARE(Form.OmegaScreen1->backBuffer(), Plain);
     QCOMPARE(Form.Image1->Picture(), PlainPicker);
+}
+
+// Own sheets with a role file: the colour window lists the roles the file gives (and no layer of
+// an own sheet without them), and its colours reach the preview as the exporter draws them.
+void TestExportPreview::colourWindowOfOwnSheets()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"tarcze.png"_s)));
+    QVERIFY(embeddedSheet(0).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"korpus.png"_s)));
+    QFile Roles(Folder.filePath(u"kolory.json"_s));
+    QVERIFY(Roles.open(QIODevice::WriteOnly));
+    Roles.write(R"({"tarcze": {"field": ["#80152a", "#b02c2c", "#d35e4e"]}})");
+    Roles.close();
+    const SheetFolderRead Read = readSheetFolder(Folder.path());
+    QVERIFY(!Read.Problem);
+
+    qint64 Now = 1000;
+    TForm1 Form;
+    Form.OmegaTimer1->setClock(std::make_unique<ManualClock>(Now));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    QVERIFY(Soldier);
+    Form.useSheets(Read.Pictures, Read.Roles);
+    Soldier->setComposition(*Composition::fromCharacterLine(u"84 12 96 0"_s));
+    Soldier->SetX(SoldierX);
+    Soldier->SetY(SoldierY);
+    Form.RadioGroup1->SetItemIndex(1); // south: the shield's painted face
+    Form.RadioGroup1Click(Form.RadioGroup1);
+    Form.activateWindow();
+    QTest::keyClick(&Form, Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(Form.ColourWindow1);
+    TColourWindow &Colours = *Form.ColourWindow1;
+    QTRY_VERIFY(Colours.isVisible());
+    // The own body sheet has no role file entry: no roles; the face and weapon are built in.
+    QVERIFY(!Colours.swatch(spritelayout::Layer::Body, colourroles::body::Main));
+    QVERIFY(Colours.swatch(spritelayout::Layer::Face, colourroles::face::Hair));
+    QVERIFY(!Colours.swatch(spritelayout::Layer::Shield, colourroles::shield::Rim));
+    QLabel *Field = Colours.swatch(spritelayout::Layer::Shield, colourroles::shield::Field);
+    QVERIFY(Field);
+    QCOMPARE(Field->toolTip(), u"#b02c2c (kolor arkusza)"_s);
+
+    Soldier->WalkPhase = 1;
+    Form.OmegaTimer1->tick();
+    const QImage Before = previewFrame(Form.OmegaScreen1->backBuffer(), 1);
+    QTest::mouseClick(Colours.teamButton(spritelayout::Layer::Shield, colourroles::shield::Field, 1), Qt::LeftButton);
+    QCOMPARE(Soldier->Colours.tokens(), u"shield.field=#2c50b0"_s);
+    Form.OmegaTimer1->tick();
+    const QImage Shown = previewFrame(Form.OmegaScreen1->backBuffer(), 1);
+    QVERIFY(Shown != Before);
+    CharacterRenderer Renderer(1, Form.OmegaImageList1.get());
+    const QImage Exported = Renderer.renderFrame(Soldier->composition(), 4);
+    QVERIFY2(Exported == Shown, qPrintable(firstDifference(Exported, Shown)));
 }
 
 int main(int argc, char *argv[])

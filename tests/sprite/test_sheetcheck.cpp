@@ -2,6 +2,7 @@
 // before decoding, every colour format taken with its transparent pixels made the key, and a
 // folder refused whole when one of its files fails.
 
+#include <inputfile.h>
 #include <sheetcheck.h>
 #include <fifo.h>
 #include <sheetfiles.h>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void roleFileRefused_data();
     void roleFileRefused();
     void roleFileGivesRoles();
+    void roleFileNotRegular();
     void declaredTonesKeepOrder_data();
     void declaredTonesKeepOrder();
 };
@@ -517,6 +519,20 @@ void TestSheetCheck::roleFileGivesRoles()
     QCOMPARE(Map.code(0, 0), std::uint8_t(0));
     QCOMPARE(colourroles::colourText(*Map.base(1, colourroles::body::Main)), u"#782828"_s);
     QVERIFY(!Map.base(0, colourroles::body::Boots));
+}
+
+// A folder or a FIFO named kolory.json is refused unopened, so the check cannot hang on it.
+void TestSheetCheck::roleFileNotRegular()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"korpus.png"_s), encoded(filled(384, 64, qRgb(120, 40, 40))));
+    QVERIFY(QDir(Folder.path()).mkdir(u"kolory.json"_s));
+    const SheetFolderRead Read = readSheetFolder(Folder.path());
+    QVERIFY(Read.Problem);
+    QCOMPARE(sheetProblemText(*Read.Problem),
+             Folder.filePath(u"kolory.json"_s) + u": cannot be read (%1)"_s.arg(fileio::inputKindText(fileio::InputKind::Folder)));
+    QVERIFY(Read.Pictures[0].isNull());
 }
 
 void TestSheetCheck::declaredTonesKeepOrder_data()
