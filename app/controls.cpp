@@ -79,6 +79,10 @@ void TForm::showEvent(QShowEvent *Event)
 
 void TForm::closeEvent(QCloseEvent *Event)
 {
+    if (OnCloseQuery && !OnCloseQuery()) {
+        Event->ignore();
+        return;
+    }
     if (OnClose)
         OnClose();
     QWidget::closeEvent(Event);
@@ -271,6 +275,9 @@ void TImage::keyPressEvent(QKeyEvent *Event)
     case Qt::Key_Space:
         Q_EMIT rowChosen(Row, Event->modifiers());
         break;
+    case Qt::Key_Delete:
+        Q_EMIT rowCleared();
+        break;
     default:
         QWidget::keyPressEvent(Event);
         return;
@@ -448,6 +455,8 @@ bool TOpenDialog::Execute(QWidget *Parent)
     Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     Dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     Dialog.setNameFilters(nameFiltersOf(Filter));
+    if (!Title.isEmpty())
+        Dialog.setWindowTitle(Title);
     offer(Dialog, InitialDir, FileName);
     return choose(Dialog, FileName);
 }
@@ -480,6 +489,10 @@ bool TSaveDialog::Execute(QWidget *Parent)
     const QStringList Filters = nameFilters();
     Dialog.setNameFilters(Filters);
     Dialog.setDefaultSuffix(DefaultExt);
+    if (!Title.isEmpty())
+        Dialog.setWindowTitle(Title);
+    if (!TypeLabel.isEmpty())
+        Dialog.setLabelText(QFileDialog::FileType, TypeLabel);
     if (FilterIndex >= 1 && FilterIndex <= Filters.size())
         Dialog.selectNameFilter(Filters[FilterIndex - 1]);
     // Qt names a filter by its description alone when the details are hidden.

@@ -33,6 +33,8 @@ public:
 
     std::function<void()> OnShow;
     std::function<void()> OnClose;
+    // Asked before the window closes; false keeps it open, and OnClose does not run.
+    std::function<bool()> OnCloseQuery;
     // Centre on the screen when shown (poScreenCenter).
     bool CenterOnScreen = true;
 
@@ -130,7 +132,8 @@ public:
     // Keyboard picking: with a row height set, the image takes the focus by Tab; Up and Down
     // move a highlighted row (Page Up and Page Down by the rows that fit in the scroll area
     // around it, Home and End to either end), and Enter or Space reports the highlighted row as
-    // chosen. The highlight shows only while the image has the focus.
+    // chosen; Delete reports that the layer is to be taken off. The highlight shows only while
+    // the image has the focus.
     // Turns keyboard picking on for rows of Height pixels (0 turns it off).
     void setRowHeight(int Height);
     // Returns the highlighted row, from 0; kept inside the rows of the current height.
@@ -143,6 +146,8 @@ Q_SIGNALS:
     void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     // Enter or Space on the highlighted row.
     void rowChosen(int Row, Qt::KeyboardModifiers Shift);
+    // Delete: the picked variant is to be taken off.
+    void rowCleared();
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
@@ -204,6 +209,7 @@ public:
     QString InitialDir;
     QString FileName;
     QString Filter; // "description|pattern" pairs, as TSaveDialog's
+    QString Title;  // Qt's own when empty
 };
 
 // The choice of a folder, in the style of the save dialog.
@@ -234,6 +240,8 @@ public:
     QString FileName;
     QString DefaultExt;
     QString Filter;
+    QString Title; // Qt's own when empty
+    QString TypeLabel; // the label beside the file types; Qt's own when empty
     // The file type shown, counted from 1 in Filter's pairs; after Execute, the one the user
     // chose. Picking a type whose pattern is one "*.ext" makes ext the extension a name typed
     // without one gets.

@@ -8,6 +8,8 @@
 #include <viewmath.h>
 #include <zolnierz.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QRadioButton>
 
@@ -187,6 +189,12 @@ void TForm1::connectHandlers()
 {
     OnShow = [this] { guard([this] { FormShow(this); }); };
     OnClose = [this] { guard([this] { FormClose(this); }); };
+    OnCloseQuery = [this] {
+        // A failed save shows its message and keeps the window open.
+        bool CanClose = false;
+        guard([&] { FormCloseQuery(this, CanClose); });
+        return CanClose;
+    };
     OmegaTimer1->OnTimer = [this] { guard([this] { OmegaTimer1Timer(OmegaTimer1.get()); }); };
     // Between frames the loop sleeps until the walk changes the picture; a screen that is not
     // ready draws nothing, whatever the time.
@@ -202,7 +210,9 @@ void TForm1::connectHandlers()
             [this] { guard([this] { ComboBox1Click(ComboBox1); }); });
     connect(Image1, &TImage::MouseDown, this,
             [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
-                guard([&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
+                guard([&] {
+                    recorded(u"Ubierz postać"_s, [&] { Image1MouseDown(Image1, Button, Shift, X, Y); });
+                });
             });
     // The keyboard's highlight follows the row last clicked.
     connect(Image1, &TImage::MouseDown, Image1,
@@ -211,17 +221,41 @@ void TForm1::connectHandlers()
             });
     // A row chosen from the keyboard is a click on that row.
     connect(Image1, &TImage::rowChosen, this, [this](int Row, Qt::KeyboardModifiers Shift) {
-        guard([&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, viewmath::rowTop(Row)); });
+        guard([&] {
+            recorded(u"Ubierz postać"_s,
+                     [&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, viewmath::rowTop(Row)); });
+        });
+    });
+    // Delete takes off the layer of the sheet shown; the body stays on.
+    connect(Image1, &TImage::rowCleared, this, [this] {
+        guard([this] {
+            const int Layer = ComboBox1->currentIndex();
+            recorded(u"Zdejmij"_s, [&] { takeOff(Layer); });
+        });
     });
     connect(RadioGroup1, &TRadioGroup::OnClick, this,
-            [this] { guard([this] { RadioGroup1Click(RadioGroup1); }); });
+            [this] { guard([this] { recorded(u"Kierunek ruchu"_s, [this] { RadioGroup1Click(RadioGroup1); }); }); });
     connect(RadioGroup2, &TRadioGroup::OnClick, this,
-            [this] { guard([this] { RadioGroup2Click(RadioGroup2); }); });
+            [this] { guard([this] { recorded(u"Skala"_s, [this] { RadioGroup2Click(RadioGroup2); }); }); });
 
-    connect(Button1, &QPushButton::clicked, this, [this] { guard([this] { Button1Click(Button1); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { guard([this] { Button2Click(Button2); }); });
-    connect(ComboBox2, &QComboBox::activated, this,
-            [this] { guard([this] { ComboBox2Click(ComboBox2); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        guard([this] { recorded(u"Dodaj do listy"_s, [this] { Button1Click(Button1); }); });
+    });
+    connect(Button2, &QPushButton::clicked, this, [this] {
+        guard([this] { recorded(u"Usuń z listy"_s, [this] { Button2Click(Button2); }); });
+    });
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int Index) {
+        PreviousSelection = CurrentSelection;
+        CurrentSelection = Index;
+    });
+    connect(ComboBox2, &QComboBox::activated, this, [this] {
+        guard([this] {
+            // The pick itself is part of the step: undo selects the line selected before it.
+            const int Before = CurrentSelection == ComboBox2->currentIndex() ? PreviousSelection
+                                                                              : CurrentSelection;
+            recorded(u"Załaduj postać"_s, [this] { ComboBox2Click(ComboBox2); }, Before);
+        });
+    });
     connect(Button3, &QPushButton::clicked, this, [this] { guard([this] { Button3Click(Button3); }); });
 }
 
@@ -262,6 +296,45 @@ void TForm1::FormShow(QObject *)
                                                   1.0f, viewmath::MarginY)));
 
     OmegaTimer1->SetEnabled(true);
+
+    // The keyboard's place shows from the start, not only after the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    ComboBox1->setFocus(Qt::TabFocusReason);
+    // Undo starts from the soldier and the list as the window shows them first.
+    LastState = captureState();
+}
+
+void TForm1::updateCaption()
+{
+    if (ListFileName.isEmpty()) {
+        setWindowTitle(WindowCaption);
+        return;
+    }
+    setWindowTitle(WindowCaption + u"– %1: %2"_s.arg(QFileInfo(ListFileName).fileName(),
+                                                      characterCountText(ComboBox2->count())));
+}
+
+QString TForm1::startFolder() const
+{
+    return LastFolder.isEmpty() ? QDir::homePath() : LastFolder;
+}
+
+void TForm1::useFolderOf(const QString &Path, bool IsFolder)
+{
+    const QFileInfo Chosen(Path);
+    LastFolder = IsFolder ? Chosen.absoluteFilePath() : Chosen.absolutePath();
+}
+
+QString characterCountText(int Count)
+{
+    // Polish counts: 1 postać, 2-4 postacie (but 12-14 postaci), 5 and more postaci.
+    const int Tens = Count % 100 / 10;
+    const int Ones = Count % 10;
+    if (Count == 1)
+        return u"1 postać"_s;
+    if (Tens != 1 && Ones >= 2 && Ones <= 4)
+        return u"%1 postacie"_s.arg(Count);
+    return u"%1 postaci"_s.arg(Count);
 }
 
 void TForm1::OmegaTimer1Timer(QObject *)

@@ -3,6 +3,8 @@
 #include "colourwindow.h"
 #include "controls.h"
 
+#include <composition.h>
+
 #include <omegaimagelist.h>
 #include <omegascreen.h>
 #include <omegasprite.h>
@@ -18,8 +20,28 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
+#include <QUndoStack>
 
+#include <exporter.h>
+
+#include <functional>
 #include <memory>
+#include <optional>
+
+// What undo and redo bring back: the soldier's layers, direction, scale and position, and the
+// character list with its selection. Taken from the soldier and the screen, not from the
+// controls, since a radio item is already checked when its click handler runs.
+struct TFormState
+{
+    Composition Layers;
+    quint8 Direction = 0;
+    float Scale = 1;
+    float X = 0, Y = 0;
+    QStringList Lines;
+    int Selected = -1;
+    friend bool operator==(const TFormState &, const TFormState &) = default;
+};
 
 namespace taliworexport {
 struct ExportOptions;
@@ -69,6 +91,8 @@ public:
     void FormCreate(QObject *Sender);
     void FormShow(QObject *Sender);
     void FormClose(QObject *Sender);
+    // Asks before unsaved entries of the list are lost; CanClose false keeps the window open.
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
     void OmegaTimer1Timer(QObject *Sender);
     void Panel1Resize(QObject *Sender);
 
@@ -85,16 +109,21 @@ public:
     void Button2Click(QObject *Sender);
     void ComboBox2Click(QObject *Sender);
     void Button3Click(QObject *Sender);
+    // Saves the list through SaveDialog1, as "Zapisz listę do pliku" does. Returns true when it
+    // was written, false when the dialog was cancelled.
+    bool saveList();
 
     // Shows sheet Index of the image list in Image1, at the picture's own size, with the
     // soldier's recolours of its layer.
     void showSheet(int Index);
     // Shows the soldier's recolours everywhere but the preview, which draws them from the next
     // frame on: in the sheet picker's picture and in the colour window (app/form1_colours.cpp).
+    // A change made in the colour window is recorded here as one step of undo.
     void coloursChanged();
 
     // The menu bar's items (app/form1_menu.cpp), each connected to its handler below.
     QMenu *MenuFile;
+    QAction *MenuNewList;
     QAction *MenuOpenList;
     QAction *MenuSaveList; // runs Button3Click
     QAction *MenuExportCharacter;
@@ -103,10 +132,20 @@ public:
     QAction *MenuLoadSheets;
     QAction *MenuRestoreSheets;
     QAction *MenuQuit;
+    QMenu *MenuEdit;
+    QAction *MenuUndo;
+    QAction *MenuRedo;
     QMenu *MenuCharacter;
+    QAction *MenuRandom;
+    QAction *MenuTakeOffFace;
+    QAction *MenuTakeOffWeapon;
+    QAction *MenuTakeOffShield;
     QAction *MenuColours;
     QMenu *MenuHelp;
     QAction *MenuAbout;
+
+    // Every change to the soldier and to the list, as one step each.
+    QUndoStack *UndoStack;
 
     // The colour window, made when first asked for (app/form1_colours.cpp).
     QPointer<TColourWindow> ColourWindow1;
@@ -118,9 +157,15 @@ public:
 
     // Opening a list file (charlist/form1_open.cpp).
     void MenuOpenListClick(QObject *Sender);
+    void MenuNewListClick(QObject *Sender);
+    // The soldier (app/form1_character.cpp): a random figure, and taking a layer off.
+    void MenuRandomClick(QObject *Sender);
+    // Sets the first frame of Layer (1 face, 2 weapon, 3 shield) to -1; the body stays on.
+    void takeOff(int Layer);
     // Reads FileName strictly and puts its lines in place of the list's entries, asking first
-    // when the list holds any; throws the refusal's message, the list unchanged.
-    void openListFile(const QString &FileName);
+    // when the list holds any and AskBeforeReplacing is true; throws the refusal's message, the
+    // list unchanged. The list then counts as saved, and the title names the file.
+    void openListFile(const QString &FileName, bool AskBeforeReplacing = true);
     // Own sheets (app/form1_sheets.cpp).
     void MenuLoadSheetsClick(QObject *Sender);
     void MenuRestoreSheetsClick(QObject *Sender);
@@ -142,24 +187,99 @@ public:
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
     int exportScale() const;
 
+    // Runs an export on a thread of its own behind a modal progress dialog titled Title, with
+    // "Anuluj"; the window keeps painting meanwhile. Work gets the options' progress and cancel
+    // parts to pass on. Returns the names written; nothing when the user cancelled, and then no
+    // file was created or changed. What Work throws is thrown here, on the GUI thread.
+    // Unit names one piece of it in the progress ("strona", "postać", "animacja").
+    std::optional<QStringList> runExport(const QString &Title, const QString &Unit,
+                                         const std::function<QStringList(taliworexport::ExportOptions &)> &Work);
+    // Exports List in the format the user picks in ExportDialog1 titled Title, at the preview's
+    // scale, asking before it replaces files and saying what it wrote.
+    void exportToFormat(const QString &Title, const QList<Composition> &List);
+    // Undo and redo (app/form1_undo.cpp).
+    TFormState captureState() const;
+    void restoreState(const TFormState &State);
+    // Runs Change and records what it changed to the soldier and the list as one step called
+    // Text; nothing is recorded when nothing changed. A change cut short by an exception is
+    // recorded as far as it went.
+    // SelectedBefore, when 0 or more or -1, is the list's selection before the change began,
+    // for a change that the combo box's own selection started.
+    template<class Change>
+    void recorded(const QString &Text, Change &&Run, int SelectedBefore = -2)
+    {
+        TFormState Before = captureState();
+        if (SelectedBefore >= -1)
+            Before.Selected = SelectedBefore;
+        ++Changing;
+        try {
+            Run();
+        } catch (...) {
+            --Changing;
+            recordChange(Text, Before);
+            throw;
+        }
+        --Changing;
+        recordChange(Text, Before);
+    }
+
+    // Above 0 while a recorded change or an undo runs: a change of colours then is part of it.
+    int Changing = 0;
+    // The state after the last recorded step or undo: where a change of colours in the colour
+    // window, which is recorded after the fact, started from.
+    TFormState LastState;
+
+    // The list's selection before its latest change, and now: a pick has already moved the
+    // selection when ComboBox2Click runs.
+    int PreviousSelection = -1;
+    int CurrentSelection = -1;
+    // The folder of the last file or folder chosen in a dialog in this run; empty before.
+    QString LastFolder;
+    // Returns the folder the open, export and sheet dialogs start in: LastFolder, or the home
+    // folder before any was used; never the program's own folder.
+    QString startFolder() const;
+    // Notes the folder of Path, a file or folder just chosen, as the last one used.
+    void useFolderOf(const QString &Path, bool IsFolder = false);
+    // The list as it was last opened, saved or started anew: what counts as saved.
+    QStringList SavedLines;
+    // The file the list was last opened from or saved to; empty for a new list.
+    QString ListFileName;
+    // Returns the list's lines, in order.
+    QStringList listLines() const;
+    // Returns true when the list differs from the one last opened, saved or started.
+    bool listHasUnsavedChanges() const;
+    // Asks whether unsaved entries may go: "Zapisz" saves them first. Returns true when the
+    // caller may go on (nothing unsaved, saved, or "Nie zapisuj").
+    bool mayDiscardList();
+    // Shows the list file and its number of entries in the title, once a list has been opened
+    // or saved.
+    void updateCaption();
+
 private:
+    void recordChange(const QString &Text, const TFormState &Before);
+    // Pushes the step Text from Before to After, both already taken: After is the state now.
+    void pushStep(const QString &Text, const TFormState &Before, const TFormState &After);
     void createControls();
     void createComponents();
     void connectHandlers();
     void createMenu();
-    // Shows ExportDialog1 for a file of type Extension ("png", "gif"). Returns true when the
-    // user confirmed a name.
-    bool askExportFile(const QString &Extension);
-    // Shows ExportDialog1 with the export formats as its file types, the one chosen last in
-    // this run offered first. Returns true when the user confirmed a name, with Options' prefix
-    // and format set from the name and the file type.
-    bool askExportFormat(taliworexport::ExportOptions &Options);
+    // Shows ExportDialog1, titled Title, for a file of type Extension ("gif") described as
+    // Description. Returns true when the user confirmed a name.
+    bool askExportFile(const QString &Title, const QString &Extension, const QString &Description);
+    // Shows ExportDialog1, titled Title, with the export formats as its file types, the one chosen
+    // last in this run offered first, and What (what is exported, at which scale) beside them.
+    // Returns true when the user confirmed a name, with Options' prefix and format set from the
+    // name and the file type.
+    bool askExportFormat(const QString &Title, const QString &What, taliworexport::ExportOptions &Options);
     // The file type of the export formats chosen last, from 1 (as FilterIndex counts).
     int ExportFormatIndex = 1;
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;
 };
+
+// Returns Count characters in Polish: "1 postać", "3 postacie", "12 postaci".
+QString characterCountText(int Count);
 
 // Returns the text of "O programie": name, version, licence and address.
 QString aboutText();

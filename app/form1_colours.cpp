@@ -3,12 +3,27 @@
 
 #include <form1.h>
 
+#include <zolnierz.h>
+
+using namespace Qt::StringLiterals;
+
 void TForm1::coloursChanged()
 {
     if (ComboBox1->currentIndex() >= 0)
         showSheet(ComboBox1->currentIndex());
     if (ColourWindow1)
         ColourWindow1->refresh();
+    // Outside a recorded change or an undo, the colour window made this change: it is a step of
+    // its own, from the state the last step left.
+    if (Changing == 0 && Soldier) {
+        TFormState After = captureState();
+        if (!(After.Layers.recolours() == LastState.Layers.recolours())) {
+            // Only the colours are this step's: the rest stays as it is now.
+            TFormState Before = After;
+            Before.Layers.setRecolours(LastState.Layers.recolours());
+            pushStep(u"Kolory"_s, Before, After);
+        }
+    }
 }
 
 void TForm1::MenuColoursClick(QObject *)

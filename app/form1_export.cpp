@@ -1,10 +1,12 @@
 // The menu's exports: the soldier as it is dressed, or every line of the list, in the format
 // chosen among the dialog's file types (atlas pages, Godot, Tiled, RPG Maker), and the soldier's
 // walk as an animated GIF; all at the preview's scale, drawn from the sheets in use, and
-// written through fileio/'s staged output set.
+// written through fileio/'s staged output set. Each asks before it replaces a file, runs on a
+// thread of its own behind a progress dialog that can cancel it, and says what it wrote.
 
 #include <form1.h>
 
+#include <application.h>
 #include <exporter.h>
 #include <listfile.h>
 #include <listreader.h>
@@ -14,16 +16,30 @@
 #include <zolnierz.h>
 
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace taliworexport;
 
 namespace {
+
+const QString TitleCharacter = u"Eksportuj postać"_s;
+const QString TitleList = u"Eksportuj listę"_s;
+const QString TitleGif = u"Eksportuj animację GIF"_s;
 
 // Returns the file name chosen without the extension Extension, the prefix the exporter writes
 // under; a name with another extension keeps it and gets the exporter's own after it.
@@ -33,6 +49,88 @@ QString prefixOf(const QString &FileName, const QString &Extension)
     if (FileName.endsWith(Dot, Qt::CaseInsensitive) && FileName.size() > Dot.size())
         return FileName.chopped(Dot.size());
     return FileName;
+}
+
+// Returns which of Polish's three forms a count takes: 0 for 1, 1 for 2-4 (not 12-14), 2 for
+// the rest.
+int pluralForm(qsizetype Count)
+{
+    if (Count == 1)
+        return 0;
+    const qsizetype Ones = Count % 10;
+    const qsizetype Tens = Count % 100 / 10;
+    return Tens != 1 && Ones >= 2 && Ones <= 4 ? 1 : 2;
+}
+
+// Returns Count files in Polish: "1 plik", "3 pliki", "5 plików".
+QString filesText(qsizetype Count)
+{
+    const char16_t *Forms[] = {u"plik", u"pliki", u"plików"};
+    return u"%1 %2"_s.arg(Count).arg(QString::fromUtf16(Forms[pluralForm(Count)]));
+}
+
+// Returns the file names of Paths, the first Shown of them, with "…" for the rest.
+QString someNames(const QStringList &Paths, qsizetype Shown)
+{
+    QStringList Names;
+    for (qsizetype Index = 0; Index < Paths.size() && Index < Shown; ++Index)
+        Names << QFileInfo(Paths[Index]).fileName();
+    if (Paths.size() > Shown)
+        Names << u"…"_s;
+    return Names.join(u", "_s);
+}
+
+// Asks once whether the files of Targets that exist already may be replaced; true when none
+// exists or the user said "Zastąp". The safe answer is the default, for Enter as for Escape.
+bool mayReplace(QWidget *Parent, const QString &Title, const QStringList &Targets)
+{
+    QStringList Existing;
+    for (const QString &Target : Targets)
+        if (QFileInfo::exists(Target))
+            Existing << Target;
+    if (Existing.isEmpty())
+        return true;
+    const QString Text =
+        Existing.size() == 1
+            ? u"Zastąpić istniejący plik: %1?"_s.arg(someNames(Existing, 1))
+            : u"Zastąpić %1 %2: %3?"_s.arg(Existing.size())
+                  .arg(pluralForm(Existing.size()) == 1 ? u"istniejące pliki"_s : u"istniejących plików"_s,
+                       someNames(Existing, 2));
+    QMessageBox Box(QMessageBox::Warning, Title, Text, QMessageBox::NoButton, Parent);
+    Box.setTextFormat(Qt::PlainText);
+    QPushButton *Replace = Box.addButton(u"&Zastąp"_s, QMessageBox::AcceptRole);
+    QPushButton *Keep = Box.addButton(u"&Nie zastępuj"_s, QMessageBox::RejectRole);
+    Box.setDefaultButton(Keep);
+    Box.setEscapeButton(Keep);
+    Box.exec();
+    return Box.clickedButton() == Replace;
+}
+
+// Says what an export wrote: how many files, where, the first few names; and, before that, Why
+// when the name typed is not among them.
+void reportWritten(QWidget *Parent, const QString &Title, const QStringList &Written,
+                   const QString &Typed, const QString &Why)
+{
+    QString Text;
+    const bool TypedWritten = std::any_of(Written.cbegin(), Written.cend(), [&](const QString &Name) {
+        return QFileInfo(Name).absoluteFilePath() == QFileInfo(Typed).absoluteFilePath();
+    });
+    if (!TypedWritten)
+        Text = u"Pliku %1 nie zapisano: %2.\n\n"_s.arg(QFileInfo(Typed).fileName(), Why);
+    const QString Folder = Written.isEmpty() ? QString() : QFileInfo(Written.constFirst()).absolutePath();
+    Text += u"Zapisano %1 w folderze %2:\n%3"_s.arg(filesText(Written.size()),
+                                                     QDir::toNativeSeparators(Folder),
+                                                     someNames(Written, 4));
+    QMessageBox Box(QMessageBox::Information, Title, Text, QMessageBox::Ok, Parent);
+    Box.setTextFormat(Qt::PlainText);
+    Box.exec();
+}
+
+// Returns Count pages in Polish: "1 stronę", "3 strony", "5 stron" (as the object of a verb).
+QString pagesText(int Count)
+{
+    const char16_t *Forms[] = {u"stronę", u"strony", u"stron"};
+    return u"%1 %2"_s.arg(Count).arg(QString::fromUtf16(Forms[pluralForm(Count)]));
 }
 
 // Returns the system's or the output set's reason in Polish where it is a known one.
@@ -89,6 +187,91 @@ constexpr OfferedFormat ExportFormats[] = {
 };
 constexpr int ExportFormatCount = int(std::size(ExportFormats));
 
+// Returns why the name typed is not among the files that exporting Count characters in Options'
+// format writes on Pages pages.
+QString notWrittenReason(const ExportOptions &Options, int Pages)
+{
+    if (Options.Formats.contains(Format::RpgMaker))
+        return u"RPG Maker dostaje osobny arkusz każdej postaci, z jej numerem w nazwie"_s;
+    if (Options.Formats.contains(Format::Godot4) || Options.Formats.contains(Format::Godot3))
+        return Pages > 1 ? u"Godot dostaje osobny plik .tres każdej postaci, a lista zajmuje %1, każda we własnym pliku PNG"_s.arg(pagesText(Pages))
+                         : u"Godot dostaje osobny plik .tres każdej postaci, z jej numerem w nazwie"_s;
+    return u"lista zajmuje %1, a każda strona ma własne pliki, z numerem strony w nazwie"_s.arg(pagesText(Pages));
+}
+
+// Returns the word for one piece of an export in Options' format, as the progress shows it.
+QString pieceWord(const ExportOptions &Options)
+{
+    return Options.Formats.contains(Format::RpgMaker) ? u"postać"_s : u"strona"_s;
+}
+
+// The modal wait of an export: what is being made, a bar, and "Anuluj". Closing it asks for
+// the export to stop, as "Anuluj" does; it goes once the export has ended.
+class TExportProgress final : public QDialog
+{
+public:
+    TExportProgress(QWidget *Parent, const QString &Title) : QDialog(Parent)
+    {
+        setObjectName(u"ExportProgress"_s);
+        setWindowTitle(Title);
+        setModal(true);
+        Label = new QLabel(u"Eksportowanie…"_s, this);
+        Label->setObjectName(u"ExportProgressLabel"_s);
+        Bar = new QProgressBar(this);
+        Bar->setRange(0, 0);
+        Cancel = new QPushButton(u"&Anuluj"_s, this);
+        Cancel->setObjectName(u"ExportProgressCancel"_s);
+        // A small dialog of its own: a fixed layout, as the window's.
+        setFixedSize(300, 104);
+        Label->setGeometry(12, 12, 276, 20);
+        Bar->setGeometry(12, 38, 276, 20);
+        Cancel->setGeometry(188, 68, 100, 26);
+        connect(Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    }
+
+    void reject() override
+    {
+        if (Stopping.exchange(true))
+            return;
+        Cancel->setEnabled(false);
+        Label->setText(u"Anulowanie…"_s);
+    }
+
+    // Shows piece Piece of Pieces as being made; Unit names a piece ("strona").
+    void Show(int Piece, int Pieces, const QString &Unit)
+    {
+        if (Stopping || Piece <= 0)
+            return;
+        Label->setText(u"Eksportowanie… %1 %2 z %3"_s.arg(Unit).arg(Piece).arg(Pieces));
+        Bar->setRange(0, Pieces);
+        Bar->setValue(Piece - 1);
+    }
+
+    std::atomic<bool> Stopping{false};
+
+private:
+    QLabel *Label;
+    QProgressBar *Bar;
+    QPushButton *Cancel;
+};
+
+// Returns the first layer of Value that its sheet in Sheets does not have, with the problem, as
+// the list reader words it; nothing when every layer is drawn from a row of its sheet.
+std::optional<QString> compositionProblem(const Composition &Value, const TOmegaImageList &Sheets)
+{
+    const SheetRowCounts Rows = sheetRowCounts(Sheets);
+    for (spritelayout::Layer Layer : spritelayout::Layers) {
+        const int Frame = Value.firstFrame(Layer);
+        if (Frame < 0 && Layer != spritelayout::Layer::Body)
+            continue;
+        const std::optional<ListProblem> Problem =
+            listFieldProblem(QString::number(Frame), int(Layer), Rows[size_t(Layer)]);
+        if (Problem)
+            return u"Arkusz %1: %2"_s.arg(Sheets.ImageList[int(Layer)].Name, Problem->Polish);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int TForm1::exportScale() const
@@ -98,35 +281,45 @@ int TForm1::exportScale() const
     return isExportScale(Scale) ? Scale : 1;
 }
 
-bool TForm1::askExportFile(const QString &Extension)
+bool TForm1::askExportFile(const QString &Title, const QString &Extension, const QString &Description)
 {
+    ExportDialog1->Title = Title;
+    ExportDialog1->TypeLabel.clear();
     ExportDialog1->DefaultExt = Extension;
-    ExportDialog1->Filter = u"*.%1|*.%1"_s.arg(Extension);
+    ExportDialog1->Filter = u"%1|*.%2"_s.arg(Description, Extension);
     ExportDialog1->FilterIndex = 1;
-    if (ExportDialog1->InitialDir.isEmpty())
-        ExportDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
-    // The last name stays offered only for the same kind of file.
-    if (!ExportDialog1->FileName.endsWith(u'.' + Extension, Qt::CaseInsensitive))
+    ExportDialog1->InitialDir = startFolder();
+    // The last name stays offered, in the start folder, only for the same kind of file.
+    if (ExportDialog1->FileName.endsWith(u'.' + Extension, Qt::CaseInsensitive))
+        ExportDialog1->FileName = QFileInfo(ExportDialog1->FileName).fileName();
+    else
         ExportDialog1->FileName.clear();
-    return ExportDialog1->Execute(this);
+    if (!ExportDialog1->Execute(this))
+        return false;
+    useFolderOf(ExportDialog1->FileName);
+    return true;
 }
 
-bool TForm1::askExportFormat(ExportOptions &Options)
+bool TForm1::askExportFormat(const QString &Title, const QString &What, ExportOptions &Options)
 {
     QStringList Filter;
     for (const OfferedFormat &Offered : ExportFormats)
         Filter << Offered.Name.toString() << u"*."_s + Offered.Extension.toString();
+    ExportDialog1->Title = Title;
+    ExportDialog1->TypeLabel = What;
     ExportDialog1->Filter = Filter.join(u'|');
     ExportDialog1->FilterIndex = std::clamp(ExportFormatIndex, 1, ExportFormatCount);
     const OfferedFormat &Offered = ExportFormats[ExportDialog1->FilterIndex - 1];
     ExportDialog1->DefaultExt = Offered.Extension.toString();
-    if (ExportDialog1->InitialDir.isEmpty())
-        ExportDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
-    // The last name stays offered only for the same kind of file.
-    if (!ExportDialog1->FileName.endsWith(u'.' + Offered.Extension.toString(), Qt::CaseInsensitive))
+    ExportDialog1->InitialDir = startFolder();
+    // The last name stays offered, in the start folder, only for the same kind of file.
+    if (ExportDialog1->FileName.endsWith(u'.' + Offered.Extension.toString(), Qt::CaseInsensitive))
+        ExportDialog1->FileName = QFileInfo(ExportDialog1->FileName).fileName();
+    else
         ExportDialog1->FileName.clear();
     if (!ExportDialog1->Execute(this))
         return false;
+    useFolderOf(ExportDialog1->FileName);
     ExportFormatIndex = std::clamp(ExportDialog1->FilterIndex, 1, ExportFormatCount);
     const OfferedFormat &Chosen = ExportFormats[ExportFormatIndex - 1];
     Options.Prefix = prefixOf(ExportDialog1->FileName, Chosen.Extension.toString());
@@ -134,13 +327,93 @@ bool TForm1::askExportFormat(ExportOptions &Options)
     return true;
 }
 
+std::optional<QStringList> TForm1::runExport(const QString &Title, const QString &Unit,
+                                             const std::function<QStringList(ExportOptions &)> &Work)
+{
+    TExportProgress Dialog(this, Title);
+    std::atomic<int> Piece{0};
+    std::atomic<int> Pieces{0};
+    std::atomic<bool> Finished{false};
+    ExportOptions Options;
+    Options.Progress = [&](int Made, int Of) {
+        Pieces = Of;
+        Piece = Made;
+    };
+    Options.Cancelled = [&Dialog] { return Dialog.Stopping.load(); };
+
+    QStringList Written;
+    std::exception_ptr Error;
+    QEventLoop Wait;
+    // The dialog follows the worker by looking at its counters, so that the worker never waits
+    // for the GUI thread.
+    QTimer Look;
+    Look.setInterval(20);
+    QObject::connect(&Look, &QTimer::timeout, &Dialog, [&] {
+        Dialog.Show(Piece, Pieces, Unit);
+        if (Finished)
+            Wait.quit();
+    });
+    Dialog.show();
+    Look.start();
+    std::thread Worker([&] {
+        try {
+            Written = Work(Options);
+        } catch (...) {
+            Error = std::current_exception();
+        }
+        Finished = true;
+    });
+    Wait.exec();
+    Worker.join();
+    Look.stop();
+    Dialog.hide();
+    if (Error) {
+        try {
+            std::rethrow_exception(Error);
+        } catch (const EExportCancelled &) {
+            return std::nullopt;
+        }
+    }
+    return Written;
+}
+
+void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List)
+{
+    const int Scale = exportScale();
+    ExportOptions Chosen;
+    Chosen.Scale = Scale;
+    const int Pages = AtlasLayout(List.size(), Scale, Chosen.Directions).pages();
+    const QString What =
+        List.size() == 1 ? u"Postać (12 klatek) w skali %1:1, jako:"_s.arg(Scale)
+                         : u"%1 na %2 w skali %3:1, jako:"_s
+                               .arg(characterCountText(int(List.size())),
+                                    Pages == 1 ? u"1 stronie"_s : u"%1 stronach"_s.arg(Pages))
+                               .arg(Scale);
+    if (!askExportFormat(Title, What, Chosen))
+        return;
+    if (!mayReplace(this, Title, exportFileNames(List.size(), Chosen)))
+        return;
+    auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
+    std::optional<QStringList> Written;
+    showingOutputErrors([&] {
+        Written = runExport(Title, pieceWord(Chosen), [&](ExportOptions &Options) {
+            Options.Prefix = Chosen.Prefix;
+            Options.Scale = Scale;
+            Options.Formats = Chosen.Formats;
+            Options.Directions = Chosen.Directions;
+            return exportCompositions(List, *Renderer, Options);
+        });
+    });
+    if (Written)
+        reportWritten(this, Title, *Written, ExportDialog1->FileName, notWrittenReason(Chosen, Pages));
+}
+
 void TForm1::MenuExportCharacterClick(QObject *)
 {
-    ExportOptions Options;
-    if (!askExportFormat(Options))
-        return;
-    CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
-    showingOutputErrors([&] { (void)exportCompositions({Soldier->composition()}, Renderer, Options); });
+    const Composition Character = Soldier->composition();
+    if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
+        throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
+    exportToFormat(TitleCharacter, {Character});
 }
 
 void TForm1::MenuExportListClick(QObject *)
@@ -149,10 +422,7 @@ void TForm1::MenuExportListClick(QObject *)
         throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QStringList Lines;
-    for (int Index = 0; Index < ComboBox2->count(); ++Index)
-        Lines.append(ComboBox2->itemText(Index));
-    QByteArray Bytes = listFileBytes(Lines);
+    QByteArray Bytes = listFileBytes(listLines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
@@ -161,24 +431,38 @@ void TForm1::MenuExportListClick(QObject *)
     } catch (const EListFileError &Error) {
         // A list that cannot be exported, in the window's words around the reader's own.
         throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
-                                   .arg(Error.problemPolish()));
+                               .arg(Error.problemPolish()));
     }
-    ExportOptions Options;
-    if (!askExportFormat(Options))
-        return;
-    CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
-    showingOutputErrors([&] { (void)exportCompositions(List, Renderer, Options); });
+    exportToFormat(TitleList, List);
 }
 
 void TForm1::MenuExportGifClick(QObject *)
 {
-    if (!askExportFile(u"gif"_s))
+    const Composition Character = Soldier->composition();
+    if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
+        throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
+    const int Scale = exportScale();
+    if (!askExportFile(TitleGif, u"gif"_s,
+                       u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale)))
         return;
-    CharacterRenderer Renderer(exportScale(), OmegaImageList1.get());
-    const GifAnimation Walk = walkAnimation(Renderer, Soldier->composition());
+    const QString FileName = ExportDialog1->FileName;
+    if (!mayReplace(this, TitleGif, {FileName}))
+        return;
+    auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
+    std::optional<QStringList> Written;
     showingOutputErrors([&] {
-        fileio::OutputSet Files(ExportDialog1->FileName);
-        Files.write(ExportDialog1->FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
-        Files.commit();
+        Written = runExport(TitleGif, u"animacja"_s, [&](ExportOptions &Options) {
+            Options.Progress(1, 1);
+            const GifAnimation Walk = walkAnimation(*Renderer, Character);
+            fileio::OutputSet Files(FileName);
+            Files.write(FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
+            if (Options.Cancelled())
+                throw EExportCancelled();
+            const QStringList Names = Files.fileNames();
+            Files.commit();
+            return Names;
+        });
     });
+    if (Written)
+        reportWritten(this, TitleGif, *Written, FileName, QString());
 }

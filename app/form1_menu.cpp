@@ -30,45 +30,74 @@ QAction *addItem(QMenu *Menu, const QString &Text, const QKeySequence &Shortcut,
 
 void TForm1::createMenu()
 {
+    UndoStack = new QUndoStack(this);
+
     MenuFile = menuBar()->addMenu(u"&Plik"_s);
     MenuFile->setObjectName(u"MenuFile"_s);
-    MenuOpenList = addItem(MenuFile, u"Otwórz listę…"_s, QKeySequence(Qt::CTRL | Qt::Key_O),
+    MenuNewList = addItem(MenuFile, u"&Nowa lista"_s, QKeySequence(Qt::CTRL | Qt::Key_N),
+                          "MenuNewList", [this] { MenuNewListClick(MenuNewList); });
+    MenuOpenList = addItem(MenuFile, u"&Otwórz listę…"_s, QKeySequence(Qt::CTRL | Qt::Key_O),
                            "MenuOpenList", [this] { MenuOpenListClick(MenuOpenList); });
     // The button's own handler: the menu item and Button3 save alike.
-    MenuSaveList = addItem(MenuFile, u"Zapisz listę do pliku…"_s, QKeySequence(Qt::CTRL | Qt::Key_S),
-                           "MenuSaveList", [this] { Button3Click(MenuSaveList); });
+    MenuSaveList = addItem(MenuFile, u"&Zapisz listę do pliku…"_s,
+                           QKeySequence(Qt::CTRL | Qt::Key_S), "MenuSaveList",
+                           [this] { Button3Click(MenuSaveList); });
     MenuFile->addSeparator();
-    MenuExportCharacter = addItem(MenuFile, u"Eksportuj postać…"_s,
+    MenuExportCharacter = addItem(MenuFile, u"&Eksportuj postać…"_s,
                                   QKeySequence(Qt::CTRL | Qt::Key_E), "MenuExportCharacter",
                                   [this] { MenuExportCharacterClick(MenuExportCharacter); });
-    MenuExportList = addItem(MenuFile, u"Eksportuj listę…"_s,
+    MenuExportList = addItem(MenuFile, u"Eksportuj &listę…"_s,
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "MenuExportList",
                              [this] { MenuExportListClick(MenuExportList); });
-    MenuExportGif = addItem(MenuFile, u"Eksportuj animację GIF…"_s, {}, "MenuExportGif",
+    MenuExportGif = addItem(MenuFile, u"Eksportuj animację &GIF…"_s, {}, "MenuExportGif",
                             [this] { MenuExportGifClick(MenuExportGif); });
     MenuFile->addSeparator();
-    MenuLoadSheets = addItem(MenuFile, u"Wczytaj własne arkusze…"_s, {}, "MenuLoadSheets",
+    MenuLoadSheets = addItem(MenuFile, u"&Wczytaj własne arkusze…"_s, {}, "MenuLoadSheets",
                              [this] { MenuLoadSheetsClick(MenuLoadSheets); });
-    MenuRestoreSheets = addItem(MenuFile, u"Przywróć wbudowane arkusze"_s, {}, "MenuRestoreSheets",
+    MenuRestoreSheets = addItem(MenuFile, u"P&rzywróć wbudowane arkusze"_s, {},
+                                "MenuRestoreSheets",
                                 [this] { MenuRestoreSheetsClick(MenuRestoreSheets); });
     MenuFile->addSeparator();
-    MenuQuit = addItem(MenuFile, u"Zakończ"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), "MenuQuit",
+    MenuQuit = addItem(MenuFile, u"Za&kończ"_s, QKeySequence(Qt::CTRL | Qt::Key_Q), "MenuQuit",
                        [this] { MenuQuitClick(MenuQuit); });
+
+    MenuEdit = menuBar()->addMenu(u"&Edycja"_s);
+    MenuEdit->setObjectName(u"MenuEdit"_s);
+    MenuUndo = addItem(MenuEdit, u"&Cofnij"_s, QKeySequence(Qt::CTRL | Qt::Key_Z), "MenuUndo",
+                       [this] { UndoStack->undo(); });
+    MenuRedo = addItem(MenuEdit, u"&Ponów"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                       "MenuRedo", [this] { UndoStack->redo(); });
+    MenuUndo->setEnabled(false);
+    MenuRedo->setEnabled(false);
+    connect(UndoStack, &QUndoStack::canUndoChanged, MenuUndo, &QAction::setEnabled);
+    connect(UndoStack, &QUndoStack::canRedoChanged, MenuRedo, &QAction::setEnabled);
 
     MenuCharacter = menuBar()->addMenu(u"Pos&tać"_s);
     MenuCharacter->setObjectName(u"MenuCharacter"_s);
-    MenuColours = addItem(MenuCharacter, u"Kolory…"_s, QKeySequence(Qt::CTRL | Qt::Key_K),
+    MenuRandom = addItem(MenuCharacter, u"&Losuj"_s, QKeySequence(Qt::CTRL | Qt::Key_R),
+                         "MenuRandom",
+                         [this] { recorded(u"Losuj"_s, [this] { MenuRandomClick(MenuRandom); }); });
+    MenuCharacter->addSeparator();
+    MenuTakeOffFace = addItem(MenuCharacter, u"Zdejmij &twarz"_s, {}, "MenuTakeOffFace",
+                              [this] { recorded(u"Zdejmij twarz"_s, [this] { takeOff(1); }); });
+    MenuTakeOffWeapon = addItem(MenuCharacter, u"Zdejmij &broń"_s, {}, "MenuTakeOffWeapon",
+                                [this] { recorded(u"Zdejmij broń"_s, [this] { takeOff(2); }); });
+    MenuTakeOffShield = addItem(MenuCharacter, u"Zdejmij t&arczę"_s, {}, "MenuTakeOffShield",
+                                [this] { recorded(u"Zdejmij tarczę"_s, [this] { takeOff(3); }); });
+    MenuCharacter->addSeparator();
+    MenuColours = addItem(MenuCharacter, u"&Kolory…"_s, QKeySequence(Qt::CTRL | Qt::Key_K),
                           "MenuColours", [this] { MenuColoursClick(MenuColours); });
 
     MenuHelp = menuBar()->addMenu(u"Pomo&c"_s);
     MenuHelp->setObjectName(u"MenuHelp"_s);
-    MenuAbout = addItem(MenuHelp, u"O programie"_s, {}, "MenuAbout",
+    MenuAbout = addItem(MenuHelp, u"&O programie"_s, {}, "MenuAbout",
                         [this] { MenuAboutClick(MenuAbout); });
 }
 
 void TForm1::MenuQuitClick(QObject *)
 {
-    // As closing by the title bar: FormClose stops the frames, and the program ends.
+    // As closing by the title bar: FormCloseQuery asks about unsaved entries, FormClose stops
+    // the frames, and the program ends.
     close();
 }
 

@@ -41,10 +41,10 @@ void TForm1::useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles
 
 void TForm1::MenuLoadSheetsClick(QObject *)
 {
-    if (FolderDialog1->Folder.isEmpty())
-        FolderDialog1->Folder = QCoreApplication::applicationDirPath();
+    FolderDialog1->Folder = startFolder();
     if (!FolderDialog1->Execute(this))
         return;
+    useFolderOf(FolderDialog1->Folder, true);
     // Every file is checked before any sheet changes: one bad file leaves all four as they are.
     const SheetFolderRead Read = readSheetFolder(FolderDialog1->Folder);
     if (Read.Problem) {

@@ -144,6 +144,15 @@ echo "== recolouring"
 recolour_row=$(field recolour-row-ratio <"$work/recolour")
 recolour_export=$(field recolour-export-ratio <"$work/recolour")
 
+# The window while it exports 5,000 lines at 1:1 from its menu, offscreen: the GUI thread's
+# longest gap between 10 ms ticks and the window's paints a second (goal: at least 10), against
+# the same export run on the GUI thread, whose gap is the whole export.
+echo "== the window during an export of 5,000 lines at 1:1"
+QT_QPA_PLATFORM=offscreen "$bin/bench_export_window" 5000 2>/dev/null | tee "$work/export-window"
+export_window_gap=$(field export-window-gap-ms <"$work/export-window")
+export_window_paints=$(field export-window-paints-per-s <"$work/export-window")
+export_blocking_gap=$(field export-blocking-gap-ms <"$work/export-window")
+
 # 6. Soak: under the sanitizers for their reports, then in Release for resident memory (the
 #    address sanitizer's quarantine of freed blocks grows the resident set by design).
 echo "== soak, $soak_frames frames"
@@ -165,4 +174,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA}"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA}"

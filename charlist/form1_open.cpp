@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -45,13 +46,22 @@ bool mayReplaceList(QWidget *Parent)
 
 void TForm1::MenuOpenListClick(QObject *)
 {
-    OpenDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
+    // Unsaved entries are asked about first, before the dialog.
+    const bool Unsaved = listHasUnsavedChanges();
+    if (!mayDiscardList())
+        return;
+    OpenDialog1->Title = u"Otwórz listę"_s;
+    OpenDialog1->InitialDir = startFolder();
+    // The file opened last is offered by its name, in the start folder.
+    OpenDialog1->FileName = OpenDialog1->FileName.isEmpty() ? QString() : QFileInfo(OpenDialog1->FileName).fileName();
     if (!OpenDialog1->Execute(this))
         return;
-    openListFile(OpenDialog1->FileName);
+    useFolderOf(OpenDialog1->FileName);
+    // Once unsaved entries may go, the list is not asked about again.
+    openListFile(OpenDialog1->FileName, !Unsaved);
 }
 
-void TForm1::openListFile(const QString &FileName)
+void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
 {
     // The whole file is read and checked before the list is touched; a first frame must name a
     // row of the sheet in use now, built-in or the user's own.
@@ -64,14 +74,29 @@ void TForm1::openListFile(const QString &FileName)
     }
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();
-    if (ComboBox2->count() > 0 && !mayReplaceList(this))
+    if (AskBeforeReplacing && ComboBox2->count() > 0 && !mayReplaceList(this))
         return;
     QStringList Lines;
     Lines.reserve(Read.size());
     for (const Composition &Character : Read)
         Lines.append(Character.toCharacterLine());
-    ComboBox2->clear();
-    ComboBox2->addItems(Lines);
-    // The combo box selects the first item put into an empty list; opening selects none.
-    ComboBox2->setCurrentIndex(-1);
+    recorded(u"Otwórz listę"_s, [&] {
+        ComboBox2->clear();
+        ComboBox2->addItems(Lines);
+        // The combo box selects the first item put into an empty list; opening selects none.
+        ComboBox2->setCurrentIndex(-1);
+    });
+    SavedLines = Lines;
+    ListFileName = FileName;
+    updateCaption();
+}
+
+void TForm1::MenuNewListClick(QObject *)
+{
+    if (!mayDiscardList())
+        return;
+    recorded(u"Nowa lista"_s, [this] { ComboBox2->clear(); });
+    SavedLines.clear();
+    ListFileName.clear();
+    updateCaption();
 }

@@ -144,8 +144,21 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             Writing.get(); // passes on what the last piece's writing threw
         Writing = std::async(std::launch::async, std::move(Write));
     };
+    const bool RpgMaker = Options.Formats.contains(Format::RpgMaker);
+    const int Pieces = (pagesWritten(Options.Formats) ? Pages : 0) + (RpgMaker ? int(List.size()) : 0)
+                       + (Options.Gif ? int(List.size()) : 0);
+    // Each piece (a page, an RPG Maker sheet, a GIF) starts with a look at the cancel flag and a
+    // word of progress.
+    int Piece = 0;
+    const auto startPiece = [&Options, &Piece, Pieces] {
+        if (Options.Cancelled && Options.Cancelled())
+            throw EExportCancelled();
+        if (Options.Progress)
+            Options.Progress(++Piece, Pieces);
+    };
     if (pagesWritten(Options.Formats))
         for (int Page = 0; Page < Pages; ++Page) {
+            startPiece();
             const QString Stem = pageStem(Options.Prefix, Page, Pages);
             const QString Png = Stem + u".png"_s;
             const QString PngName = QFileInfo(Png).fileName();
@@ -166,19 +179,24 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
                 writeBytes(godotResourceName(Options.Prefix, Line), godotSpriteFrames(Version, Layout, Line, Page));
             }
         });
-    if (Options.Formats.contains(Format::RpgMaker))
+    if (RpgMaker)
         for (qsizetype Line = 0; Line < List.size(); ++Line) {
+            startPiece();
             auto Sheet = std::make_shared<QImage>(rpgMakerSheet(Renderer, List[Line]));
             handOff([&, Sheet, Name = rpgMakerSheetName(Options.Prefix, Line)] { writePng(Name, *Sheet); });
         }
     if (Options.Gif)
         for (qsizetype Line = 0; Line < List.size(); ++Line) {
+            startPiece();
             auto Walk = std::make_shared<GifAnimation>(walkAnimation(Renderer, List[Line], Options.Directions));
             handOff([&Outputs, Walk, Name = gifName(Options.Prefix, Line)] {
                 Outputs.write(Name, [&](QIODevice &Device) { writeGif(*Walk, Device); });
             });
         }
     Writing.get();
+    // The last moment to stop: from here on the files take their names.
+    if (Options.Cancelled && Options.Cancelled())
+        throw EExportCancelled();
     const QStringList Names = Outputs.fileNames();
     Outputs.commit();
     return Names;

@@ -27,6 +27,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <stdexcept>
+
 class TOmegaImageList;
 
 namespace taliworexport {
@@ -41,6 +44,19 @@ struct ExportOptions
     // RPG Maker sheets have their own (see combinationProblem()).
     DirectionOrder Directions = defaultDirections();
     QStringList Inputs{}; // files the run reads (the list, own sheets): no output may be one of them
+    // Told, on the exporting thread, which piece (1-based: the pages, the RPG Maker sheets, then
+    // the GIFs) is being made now, of how many. Not told when empty.
+    std::function<void(int Piece, int Pieces)> Progress = {};
+    // Asked, on the exporting thread, before each piece and before the files take their names;
+    // true stops the export with EExportCancelled. Never asked when empty.
+    std::function<bool()> Cancelled = {};
+};
+
+// An export stopped because ExportOptions::Cancelled said so; no file was created or changed.
+class EExportCancelled : public std::runtime_error
+{
+public:
+    EExportCancelled() : std::runtime_error("the export was cancelled") {}
 };
 
 // Returns the names of the files that exporting Count characters with Options writes, in the
@@ -55,8 +71,8 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
 // Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
 // names of the files written. Each page is encoded and written on a second thread while the
 // next one is drawn, so at most two pages are in memory at a time. Throws fileio::EOutputError,
-// EGifError or std::invalid_argument (an empty list, a combination of formats and directions
-// that combinationProblem() refuses); then no file is created or changed.
+// EGifError, EExportCancelled or std::invalid_argument (an empty list, a combination of formats
+// and directions that combinationProblem() refuses); then no file is created or changed.
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);
 

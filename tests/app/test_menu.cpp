@@ -22,8 +22,10 @@
 #include <QJsonObject>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void openRefusesBadFile();
     void openAsksBeforeReplacing_data();
     void openAsksBeforeReplacing();
+    void openedLineLoadsAsAdded_data();
     void openedLineLoadsAsAdded();
     void startOpensList_data();
     void startOpensList();
@@ -98,6 +101,14 @@ private Q_SLOTS:
     void exportInEachFormat_data();
     void exportInEachFormat();
     void exportFailureLosesNothing();
+    void exportAsksBeforeReplacing_data();
+    void exportAsksBeforeReplacing();
+    void offeredNameIsNotOverwrittenByEnter();
+    void exportCharacterRefusesShortSheet_data();
+    void exportCharacterRefusesShortSheet();
+    void exportRunsBehindProgress();
+    void exportCancelLeavesFilesAsTheyWere();
+    void dialogsStartInLastFolder();
     void exportsEqualCommandLine_data();
     void exportsEqualCommandLine();
 
@@ -188,27 +199,45 @@ void TestMenu::focusPicker()
 void TestMenu::menuItems()
 {
     QMenuBar *Bar = Form->menuBar();
-    QCOMPARE(Bar->actions().size(), 3);
-    QCOMPARE(Bar->actions()[0]->text(), u"&Plik"_s);
-    QCOMPARE(Bar->actions()[1]->text(), u"Pos&tać"_s);
-    QCOMPARE(Bar->actions()[2]->text(), u"Pomo&c"_s);
-    QStringList File;
-    for (QAction *Item : Form->MenuFile->actions())
-        if (!Item->isSeparator())
-            File << Item->text() + u" | "_s + Item->shortcut().toString(QKeySequence::PortableText);
-    QCOMPARE(File, (QStringList{u"Otwórz listę… | Ctrl+O"_s,
-                                u"Zapisz listę do pliku… | Ctrl+S"_s,
-                                u"Eksportuj postać… | Ctrl+E"_s,
-                                u"Eksportuj listę… | Ctrl+Shift+E"_s,
-                                u"Eksportuj animację GIF… | "_s,
-                                u"Wczytaj własne arkusze… | "_s,
-                                u"Przywróć wbudowane arkusze | "_s,
-                                u"Zakończ | Ctrl+Q"_s}));
-    QCOMPARE(Form->MenuCharacter->actions().size(), 1);
-    QCOMPARE(Form->MenuCharacter->actions()[0]->text(), u"Kolory…"_s);
-    QCOMPARE(Form->MenuCharacter->actions()[0]->shortcut().toString(QKeySequence::PortableText), u"Ctrl+K"_s);
-    QCOMPARE(Form->MenuHelp->actions().size(), 1);
-    QCOMPARE(Form->MenuHelp->actions()[0]->text(), u"O programie"_s);
+    QStringList Menus;
+    for (QAction *Item : Bar->actions())
+        Menus << Item->text();
+    QCOMPARE(Menus, (QStringList{u"&Plik"_s, u"&Edycja"_s, u"Pos&tać"_s, u"Pomo&c"_s}));
+    const auto itemsOf = [](QMenu *Menu) {
+        QStringList Items;
+        for (QAction *Item : Menu->actions())
+            if (!Item->isSeparator())
+                Items << Item->text() + u" | "_s + Item->shortcut().toString(QKeySequence::PortableText);
+        return Items;
+    };
+    QCOMPARE(itemsOf(Form->MenuFile), (QStringList{u"&Nowa lista | Ctrl+N"_s,
+                                                   u"&Otwórz listę… | Ctrl+O"_s,
+                                                   u"&Zapisz listę do pliku… | Ctrl+S"_s,
+                                                   u"&Eksportuj postać… | Ctrl+E"_s,
+                                                   u"Eksportuj &listę… | Ctrl+Shift+E"_s,
+                                                   u"Eksportuj animację &GIF… | "_s,
+                                                   u"&Wczytaj własne arkusze… | "_s,
+                                                   u"P&rzywróć wbudowane arkusze | "_s,
+                                                   u"Za&kończ | Ctrl+Q"_s}));
+    QCOMPARE(itemsOf(Form->MenuEdit), (QStringList{u"&Cofnij | Ctrl+Z"_s, u"&Ponów | Ctrl+Shift+Z"_s}));
+    QCOMPARE(itemsOf(Form->MenuCharacter), (QStringList{u"&Losuj | Ctrl+R"_s,
+                                                        u"Zdejmij &twarz | "_s,
+                                                        u"Zdejmij &broń | "_s,
+                                                        u"Zdejmij t&arczę | "_s,
+                                                        u"&Kolory… | Ctrl+K"_s}));
+    QCOMPARE(itemsOf(Form->MenuHelp), QStringList{u"&O programie | "_s});
+    // Every item of a menu has its own mnemonic.
+    for (QMenu *Menu : {Form->MenuFile, Form->MenuEdit, Form->MenuCharacter, Form->MenuHelp}) {
+        QSet<QChar> Keys;
+        for (QAction *Item : Menu->actions()) {
+            if (Item->isSeparator())
+                continue;
+            const qsizetype At = Item->text().indexOf(u'&');
+            QVERIFY2(At >= 0, qPrintable(Item->text()));
+            QVERIFY2(!Keys.contains(Item->text()[At + 1].toLower()), qPrintable(Item->text()));
+            Keys.insert(Item->text()[At + 1].toLower());
+        }
+    }
     // The bar takes no place of the client area's controls: it lies above it.
     QCOMPARE(Bar->geometry().bottom() + 1, Form->clientArea()->geometry().top());
     QCOMPARE(Form->GroupBox1->mapTo(Form, QPoint(0, 0)), QPoint(485, Bar->height()));
@@ -256,9 +285,13 @@ void TestMenu::shortcuts()
     OfferedFile Seen;
     ShownBox Question;
     ModalScript Script;
-    Script.fileDialog(Folder->filePath(typed), &Seen);
+    // The two lines are unsaved: opening asks about them before its dialog.
     if (key == Qt::Key_O)
-        Script.messageBox(&Question, u"Tak"_s);
+        Script.messageBox(&Question, u"&Nie zapisuj"_s);
+    Script.fileDialog(Folder->filePath(typed), &Seen);
+    ShownBox Report;
+    if (key == Qt::Key_E)
+        Script.messageBox(&Report); // what was written
     shortcut(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
@@ -267,7 +300,7 @@ void TestMenu::shortcuts()
     QCOMPARE(Seen.NameFilters, filters);
     QCOMPARE(entriesOf(Folder->path()), written);
     if (key == Qt::Key_O) {
-        QCOMPARE(Question.Text, u"Zastąpić bieżącą listę?"_s);
+        QCOMPARE(Question.Text, u"Lista ma niezapisane zmiany. Zapisać ją przed zamknięciem?"_s);
         QCOMPARE(lines(), QStringList{u"36 0 -1 -1"_s});
     } else {
         QCOMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"24 12 -1 -1"_s}));
@@ -404,6 +437,7 @@ void TestMenu::openRefusesBadFile()
     const Layers Before = layersOf(*Soldier);
     ShownBox Box;
     ModalScript Script;
+    Script.messageBox(nullptr, u"&Nie zapisuj"_s);
     Script.fileDialog(Opened);
     Script.messageBox(&Box);
     shortcut(Qt::Key_O);
@@ -432,10 +466,13 @@ void TestMenu::openAsksBeforeReplacing()
     QFETCH(QStringList, after);
     QFETCH(int, selected);
     const QString Opened = writeList(u"lista.txt"_s, "36 0 -1 -1\r\n48 -1 0 -1\r\n");
-    addLine(0, -1, -1, -1);
+    // A list with nothing unsaved: one opened from a file.
+    ModalScript Script;
+    Script.fileDialog(writeList(u"pierwsza.txt"_s, "0 -1 -1 -1\r\n"));
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
     pickLine(0);
     ShownBox Box;
-    ModalScript Script;
     Script.fileDialog(Opened);
     Script.messageBox(&Box, answer);
     chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
@@ -448,19 +485,45 @@ void TestMenu::openAsksBeforeReplacing()
     QCOMPARE(Form->ComboBox2->currentIndex(), selected);
 }
 
+void TestMenu::openedLineLoadsAsAdded_data()
+{
+    QTest::addColumn<int>("direction"); // item of "Kierunek ruchu:"
+    QTest::newRow("north") << 0;
+    QTest::newRow("south") << 1;
+    QTest::newRow("west") << 2;
+    QTest::newRow("east") << 3;
+}
+
 void TestMenu::openedLineLoadsAsAdded()
 {
-    const QString Opened = writeList(u"lista.txt"_s, "0 -1 -1 -1\r\n60 36 36 48\r\n");
+    QFETCH(int, direction);
+    // A new run: no sheet but the body's has been clicked.
+    const QString Opened = writeList(u"lista.txt"_s, "0 -1 -1 -1\r\n84 12 96 0\r\n");
     ModalScript Script;
     Script.fileDialog(Opened);
     shortcut(Qt::Key_O);
     QVERIFY(Script.done());
-    // Loading the line sets the four first frames, as for a line added in this run.
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    if (direction != 0)
+        QTest::mouseClick(Form->RadioGroup1->button(direction), Qt::LeftButton, {}, QPoint(6, 8));
     pickLine(1);
     QCOMPARE(QList<int>({Soldier->BodyFrame, Soldier->FaceFrame, Soldier->WeaponFrame,
                          Soldier->ShieldFrame}),
-             QList<int>({60, 36, 36, 48}));
-    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+             QList<int>({84, 12, 96, 0}));
+
+    // What is drawn is the whole figure, exactly as the exporter draws the same line: its frame
+    // at phase 0 over the preview's dark blue, the body tile at (207, 81).
+    frame(0);
+    taliworexport::CharacterRenderer Renderer(1);
+    const QImage Exported = Renderer.renderFrame(Composition::fromFirstFrames(84, 12, 96, 0),
+                                                 direction * 3);
+    QImage Expected(Form->OmegaSurface1->Width, Form->OmegaSurface1->Height, QImage::Format_RGB32);
+    Expected.fill(DarkBlue);
+    for (int Y = 0; Y < Exported.height(); ++Y)
+        for (int X = 0; X < Exported.width(); ++X)
+            if (qAlpha(Exported.pixel(X, Y)) == 255)
+                Expected.setPixel(207 + X, 81 - 16 + Y, Exported.pixel(X, Y));
+    QCOMPARE(drawnSurface(), Expected);
 }
 
 void TestMenu::startOpensList_data()
@@ -685,8 +748,23 @@ void TestMenu::ownSheetsChangePreviewAndExports()
                 Expected.setPixel(207 + X, 81 - 16 + Y, FaceTile.pixel(X, Y));
     QCOMPARE(drawnSurface(), Expected);
 
-    // The export draws from the own sheets too: frame 0's body tile, below the face's lift.
+    // Body frame 60 is not on the own body sheet: the export is refused, naming the sheet.
+    ShownBox Refused;
+    Script.messageBox(&Refused);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    QCOMPARE(Refused.Icon, QMessageBox::Critical);
+    QCOMPARE(Refused.Text, u"Postaci nie można wyeksportować.\nArkusz korpus: klatka korpusu 60 leży za "
+                           "ostatnim wierszem arkusza (wierszy: 2; pierwsze klatki od 0 do 12)"_s);
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"moje"_s});
+
+    // With body row 1 of the own sheet, the export draws from the own sheets too: frame 0's
+    // body tile, below the face's lift.
+    chooseSheet(Korpus);
+    clickRow(32 + 5);
+    const QImage OwnBodyTile = OwnBody.copy(0, 32, 32, 32);
     Script.fileDialog(Folder->filePath(u"postac"_s));
+    Script.messageBox(nullptr);
     shortcut(Qt::Key_E);
     QVERIFY(Script.done());
     const QImage Atlas(Folder->filePath(u"postac.png"_s));
@@ -694,13 +772,16 @@ void TestMenu::ownSheetsChangePreviewAndExports()
     const QImage Exported = Atlas.convertToFormat(QImage::Format_ARGB32);
     for (int Y = 16; Y < 32; ++Y) // the body's rows below the face tile
         for (int X = 0; X < 32; ++X) {
-            const QRgb Sheet = BodyTile.pixel(X, Y);
+            const QRgb Sheet = OwnBodyTile.pixel(X, Y);
             const QRgb Face = FaceTile.pixel(X, Y + 16);
             if (isKey(Face))
                 QCOMPARE(Exported.pixel(X, 16 + Y), isKey(Sheet) ? 0u : Sheet);
         }
 
-    // And back to the built-in sheets.
+    // And back to body frame 60 and the built-in sheets.
+    shortcut(Qt::Key_Z);
+    QCOMPARE(Soldier->BodyFrame, 60);
+    chooseSheet(Twarze);
     chooseFromMenu(Form->MenuFile, Form->MenuRestoreSheets);
     QCOMPARE(sheetPictures(), BuiltInPictures);
     QCOMPARE(Form->Image1->Picture(), BuiltInPictures[Twarze]);
@@ -792,10 +873,18 @@ void TestMenu::exportCharacterAtPreviewScale()
     ModalScript Script;
     OfferedFile Seen;
     Script.fileDialog(Folder->filePath(u"wojownik"_s), &Seen);
+    ShownBox Report;
+    Script.messageBox(&Report);
     chooseFromMenu(Form->MenuFile, Form->MenuExportCharacter);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Seen.DefaultSuffix, u"png"_s);
+    QCOMPARE(Seen.Title, u"Eksportuj postać"_s);
+    QCOMPARE(Seen.ShownFilter, u"Atlas PNG + JSON"_s);
+    QCOMPARE(Seen.TypeLabel, u"Postać (12 klatek) w skali 2:1, jako:"_s);
+    QCOMPARE(Report.Title, u"Eksportuj postać"_s);
+    QCOMPARE(Report.Icon, QMessageBox::Information);
+    QCOMPARE(Report.Text, u"Zapisano 2 pliki w folderze %1:\nwojownik.png, wojownik.json"_s.arg(Folder->path()));
     QCOMPARE(entriesOf(Folder->path()), (QStringList{u"wojownik.json"_s, u"wojownik.png"_s}));
     const QImage Atlas(Folder->filePath(u"wojownik.png"_s));
     taliworexport::CharacterRenderer Renderer(2);
@@ -812,10 +901,16 @@ void TestMenu::exportListWritesEveryLine()
     addLine(24, 12, -1, -1);
     addLine(252, 336, 384, 300);
     ModalScript Script;
-    Script.fileDialog(Folder->filePath(u"druzyna.png"_s));
+    OfferedFile Seen;
+    Script.fileDialog(Folder->filePath(u"druzyna.png"_s), &Seen);
+    ShownBox Report;
+    Script.messageBox(&Report);
     shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.Title, u"Eksportuj listę"_s);
+    QCOMPARE(Seen.TypeLabel, u"3 postacie na 1 stronie w skali 1:1, jako:"_s);
+    QCOMPARE(Report.Text, u"Zapisano 2 pliki w folderze %1:\ndruzyna.png, druzyna.json"_s.arg(Folder->path()));
     const QImage Atlas(Folder->filePath(u"druzyna.png"_s));
     QCOMPARE(Atlas.size(), QSize(12 * 32, 3 * 48));
     const QJsonArray Characters = QJsonDocument::fromJson(bytesOf(Folder->filePath(u"druzyna.json"_s)))
@@ -857,10 +952,14 @@ void TestMenu::exportGif()
     ModalScript Script;
     OfferedFile Seen;
     Script.fileDialog(Folder->filePath(u"marsz"_s), &Seen);
+    ShownBox Report;
+    Script.messageBox(&Report);
     chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Seen.NameFilters, QStringList{u"*.gif (*.gif)"_s});
+    QCOMPARE(Seen.Title, u"Eksportuj animację GIF"_s);
+    QCOMPARE(Seen.NameFilters, QStringList{u"Animacja GIF chodu w czterech kierunkach, skala 4:1 (*.gif)"_s});
+    QCOMPARE(Report.Text, u"Zapisano 1 plik w folderze %1:\nmarsz.gif"_s.arg(Folder->path()));
     QCOMPARE(entriesOf(Folder->path()), QStringList{u"marsz.gif"_s});
     QImageReader Gif(Folder->filePath(u"marsz.gif"_s));
     QCOMPARE(Gif.format(), QByteArray("gif"));
@@ -907,11 +1006,23 @@ void TestMenu::exportInEachFormat()
     ModalScript Script;
     OfferedFile Seen;
     Script.fileDialog(Out + u'/' + typed, &Seen, false, fileType);
+    ShownBox Report;
+    Script.messageBox(&Report); // what was written
     shortcut(Qt::Key_E, wholeList ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Seen.ShownFilter, u"Atlas PNG + JSON"_s);
     QCOMPARE(entriesOf(Out), written);
+    // The report names every file written, and says so when the name typed is not one of them.
+    QVERIFY2(Report.Text.contains(u"Zapisano %1 "_s.arg(written.size())), qPrintable(Report.Text));
+    for (const QString &Name : written)
+        QVERIFY2(Report.Text.contains(Name), qPrintable(Name));
+    const QString TypedName = QFileInfo(typed).suffix().isEmpty()
+                                  ? typed + (fileType.startsWith(u"Godot"_s) ? u".tres"_s
+                                             : fileType == u"Tiled"_s    ? u".tsx"_s
+                                                                         : u".png"_s)
+                                  : typed;
+    QCOMPARE(Report.Text.startsWith(u"Pliku %1 nie zapisano: "_s.arg(TypedName)), !written.contains(TypedName));
 
     // Byte for byte what taliwor-export writes for the same characters in that format.
     writeBytes(Folder->filePath(u"lista.txt"_s),
@@ -938,7 +1049,7 @@ void TestMenu::exportInEachFormat()
     Script.fileDialog(QString(), &Seen, true);
     chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
     QVERIFY(Script.done());
-    QCOMPARE(Seen.ShownFilter, u"*.gif"_s);
+    QCOMPARE(Seen.ShownFilter, u"Animacja GIF chodu w czterech kierunkach, skala 2:1"_s);
     QCOMPARE(Seen.DefaultSuffix, u"gif"_s);
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
 }
@@ -963,6 +1074,236 @@ void TestMenu::exportFailureLosesNothing()
     QCOMPARE(entriesOf(Locked), QStringList());
     QCOMPARE(lines(), QStringList{u"24 12 -1 -1"_s});
     setMode(Locked, 0700);
+}
+
+void TestMenu::exportAsksBeforeReplacing_data()
+{
+    QTest::addColumn<int>("command"); // 0 character, 1 list, 2 GIF
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("refusal"); // the message after "Zastąp" when the write is refused
+    const int Alt = int(Qt::AltModifier);
+    const QString Pair = u"Zastąpić 2 istniejące pliki: postac.png, postac.json?"_s;
+    QTest::newRow("Enter: the safe answer") << 0 << QStringList{u"postac.png"_s, u"postac.json"_s}
+                                             << int(Qt::Key_Return) << 0 << Pair << false << QString();
+    QTest::newRow("Escape") << 0 << QStringList{u"postac.png"_s, u"postac.json"_s}
+                            << int(Qt::Key_Escape) << 0 << Pair << false << QString();
+    QTest::newRow("Alt+N") << 0 << QStringList{u"postac.png"_s, u"postac.json"_s}
+                           << int(Qt::Key_N) << Alt << Pair << false << QString();
+    QTest::newRow("Alt+Z replaces") << 0 << QStringList{u"postac.png"_s, u"postac.json"_s}
+                                    << int(Qt::Key_Z) << Alt << Pair << true << QString();
+    // Replacing is asked first; a read-only file is then still refused by the safe save.
+    QTest::newRow("only the JSON, read-only") << 0 << QStringList{u"postac.json"_s} << int(Qt::Key_Z)
+                                              << Alt << u"Zastąpić istniejący plik: postac.json?"_s << false
+                                              << u"Nie można zapisać pliku "_s;
+    QTest::newRow("three of two pages") << 1 << QStringList{u"postac-1.png"_s, u"postac-2.json"_s, u"postac-2.png"_s}
+                                        << int(Qt::Key_Z) << Alt
+                                        << u"Zastąpić 3 istniejące pliki: postac-1.png, postac-2.png, …?"_s << true
+                                        << QString();
+    QTest::newRow("GIF") << 2 << QStringList{u"postac.gif"_s} << int(Qt::Key_Return) << 0
+                         << u"Zastąpić istniejący plik: postac.gif?"_s << false << QString();
+}
+
+void TestMenu::exportAsksBeforeReplacing()
+{
+    QFETCH(int, command);
+    QFETCH(QStringList, existing);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, question);
+    QFETCH(bool, replaced);
+    QFETCH(QString, refusal);
+    for (const QString &Name : existing)
+        writeBytes(Folder->filePath(Name), "old");
+    if (existing.size() == 1 && command == 0)
+        QVERIFY(setMode(Folder->filePath(existing.constFirst()), 0444));
+    // Two pages at 4:1: 22 characters.
+    for (int Line = 0; Line < (command == 1 ? 22 : 1); ++Line)
+        addLine(Line % 22 * 12, -1, -1, -1);
+    if (command == 1)
+        QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    ShownBox Question;
+    ModalScript Script;
+    Script.fileDialog(Folder->filePath(command == 2 ? u"postac.gif"_s : u"postac.png"_s));
+    Script.messageBoxKey(&Question, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    ShownBox After;
+    if (replaced || !refusal.isEmpty())
+        Script.messageBox(&After); // what was written, or why not
+    QAction *Commands[] = {Form->MenuExportCharacter, Form->MenuExportList, Form->MenuExportGif};
+    chooseFromMenu(Form->MenuFile, Commands[command]);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Question.Text, question);
+    QCOMPARE(Question.Icon, QMessageBox::Warning);
+    QCOMPARE(Question.Buttons, (QStringList{u"&Zastąp"_s, u"&Nie zastępuj"_s}));
+    QCOMPARE(Question.Default, u"&Nie zastępuj"_s);
+    if (!refusal.isEmpty()) {
+        QVERIFY2(After.Text.startsWith(refusal), qPrintable(After.Text));
+        QCOMPARE(After.Icon, QMessageBox::Critical);
+    }
+    for (const QString &Name : existing)
+        QCOMPARE(bytesOf(Folder->filePath(Name)) == "old", !replaced);
+    if (!replaced)
+        QCOMPARE(entriesOf(Folder->path()).size(), existing.size());
+}
+
+void TestMenu::offeredNameIsNotOverwrittenByEnter()
+{
+    // Ctrl+E, then Ctrl+Shift+E with the name offered, then Enter twice: the atlas stays.
+    addLine(24, 12, -1, -1);
+    ModalScript Script;
+    Script.fileDialog(Folder->filePath(u"atlas"_s));
+    Script.messageBox(nullptr);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    const QByteArray Character = bytesOf(Folder->filePath(u"atlas.png"_s));
+    OfferedFile Seen;
+    ShownBox Question;
+    Script.fileDialog(QString(), &Seen);
+    Script.messageBoxKey(&Question, Qt::Key_Return);
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.FileName, u"atlas.png"_s);
+    QCOMPARE(Question.Text, u"Zastąpić 2 istniejące pliki: atlas.png, atlas.json?"_s);
+    QCOMPARE(bytesOf(Folder->filePath(u"atlas.png"_s)), Character);
+}
+
+void TestMenu::exportCharacterRefusesShortSheet_data()
+{
+    QTest::addColumn<int>("command"); // 0 character, 1 GIF
+    QTest::newRow("Eksportuj postać") << 0;
+    QTest::newRow("Eksportuj animację GIF") << 1;
+}
+
+void TestMenu::exportCharacterRefusesShortSheet()
+{
+    QFETCH(int, command);
+    chooseSheet(Tarcze);
+    clickRow(3 * 32 + 5);
+    ModalScript Script;
+    Script.fileDialog(writeFolder(u"moje"_s, {{u"tarcze.png"_s, encoded(filled(384, 64, qRgb(1, 2, 3)))}}));
+    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
+    QVERIFY(Script.done());
+    ShownBox Box;
+    Script.messageBox(&Box);
+    chooseFromMenu(Form->MenuFile, command == 0 ? Form->MenuExportCharacter : Form->MenuExportGif);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(Box.Text, u"Postaci nie można wyeksportować.\nArkusz tarcze: klatka tarczy 36 leży za "
+                       "ostatnim wierszem arkusza (wierszy: 2; pierwsze klatki od 0 do 12)"_s);
+    QCOMPARE(entriesOf(Folder->path()), QStringList{u"moje"_s});
+}
+
+void TestMenu::exportRunsBehindProgress()
+{
+    // Five pages at 4:1, opened from a file.
+    const QString Opened = writeList(u"armia.txt"_s, QByteArray("252 336 384 300\r\n").repeated(5 * 21));
+    ModalScript Script;
+    Script.fileDialog(Opened);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    QStringList Labels;
+    ShownBox Report;
+    Script.progressDialog(&Labels);
+    Script.fileDialog(Folder->filePath(u"armia.png"_s));
+    Script.messageBox(&Report);
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    // The window went on handling events while the pages were made: the dialog was seen showing
+    // the pages one after the other, after its first word.
+    if (!Labels.isEmpty() && Labels.constFirst() == u"Eksportowanie…"_s)
+        Labels.removeFirst();
+    QVERIFY2(Labels.size() >= 2, qPrintable(Labels.join(u" / ")));
+    int Last = 0;
+    for (const QString &Label : Labels) {
+        const QRegularExpressionMatch Page =
+            QRegularExpression(u"^Eksportowanie… strona ([1-5]) z 5$"_s).match(Label);
+        QVERIFY2(Page.hasMatch(), qPrintable(Label));
+        QVERIFY(Page.captured(1).toInt() > Last);
+        Last = Page.captured(1).toInt();
+    }
+    // The name typed was not written, and the report says so.
+    QVERIFY(!QFile::exists(Folder->filePath(u"armia.png"_s)));
+    QCOMPARE(Report.Text, u"Pliku armia.png nie zapisano: lista zajmuje 5 stron, a każda strona ma "
+                          "własne pliki, z numerem strony w nazwie.\n\n"
+                          "Zapisano 10 plików w folderze %1:\n"
+                          "armia-1.png, armia-1.json, armia-2.png, armia-2.json, …"_s.arg(Folder->path()));
+    QCOMPARE(entriesOf(Folder->path()).size(), 11);
+}
+
+void TestMenu::exportCancelLeavesFilesAsTheyWere()
+{
+    // 48 pages at 4:1; the first page's files are in the way.
+    const QString Opened = writeList(u"armia.txt"_s, QByteArray("252 336 384 300\r\n").repeated(48 * 21));
+    writeBytes(Folder->filePath(u"armia-1.png"_s), "old page");
+    writeBytes(Folder->filePath(u"armia-1.json"_s), "old json");
+    ModalScript Script;
+    Script.fileDialog(Opened);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8));
+    QStringList Labels;
+    Script.fileDialog(Folder->filePath(u"armia"_s));
+    Script.messageBox(nullptr, u"&Zastąp"_s);
+    Script.progressDialog(&Labels, true);
+    shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.done());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QVERIFY(!Labels.isEmpty());
+    QCOMPARE(entriesOf(Folder->path()), (QStringList{u"armia-1.json"_s, u"armia-1.png"_s, u"armia.txt"_s}));
+    QCOMPARE(bytesOf(Folder->filePath(u"armia-1.png"_s)), QByteArray("old page"));
+    QCOMPARE(bytesOf(Folder->filePath(u"armia-1.json"_s)), QByteArray("old json"));
+    // The window carries on: the next export works.
+    Script.fileDialog(Folder->filePath(u"jeden"_s));
+    Script.messageBox(nullptr);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    QVERIFY(QFile::exists(Folder->filePath(u"jeden.png"_s)));
+}
+
+void TestMenu::dialogsStartInLastFolder()
+{
+    // The first dialog of a run starts in the home folder, never the program's own.
+    OfferedFile First;
+    ModalScript Script;
+    Script.fileDialog(QString(), &First, true);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    QCOMPARE(First.Title, u"Otwórz listę"_s);
+    QCOMPARE(First.Directory, QDir::homePath());
+    QVERIFY(First.Directory != QCoreApplication::applicationDirPath());
+
+    // Once a file has been opened from a folder, the other dialogs start there.
+    const QString Opened = writeList(u"lista.txt"_s, "0 -1 -1 -1\r\n");
+    Script.fileDialog(Opened);
+    shortcut(Qt::Key_O);
+    QVERIFY(Script.done());
+    OfferedFile Export, Gif, Sheets, Save;
+    Script.fileDialog(QString(), &Export, true);
+    shortcut(Qt::Key_E);
+    Script.fileDialog(QString(), &Gif, true);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
+    Script.fileDialog(QString(), &Sheets, true);
+    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
+    // The list's save dialog keeps its own start: the program's folder.
+    Script.fileDialog(QString(), &Save, true);
+    shortcut(Qt::Key_S);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Export.Directory, Folder->path());
+    QCOMPARE(Gif.Directory, Folder->path());
+    QCOMPARE(Sheets.Directory, Folder->path());
+    QCOMPARE(Save.Directory, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    QCOMPARE(Sheets.Title, u"Wczytaj własne arkusze"_s);
+    QVERIFY(Save.Title != Export.Title);
 }
 
 void TestMenu::exportsEqualCommandLine_data()
@@ -992,6 +1333,7 @@ void TestMenu::exportsEqualCommandLine()
     const QString Line = writeFolder(u"wiersz"_s, {});
     ModalScript Script;
     Script.fileDialog(Window + u"/wojsko.png"_s);
+    Script.messageBox(nullptr); // what was written
     if (wholeList)
         shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     else

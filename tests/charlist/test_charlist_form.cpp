@@ -354,6 +354,13 @@ void TestCharlistForm::loadFields()
     Expected.FaceFrame = frames[1];
     Expected.WeaponFrame = frames[2];
     Expected.ShieldFrame = frames[3];
+    // A frame stored as 0 or more puts its layer on its own sheet; -1 leaves the sheet alone.
+    const QList<int> Untouched{111, 222, 333, 444};
+    int *Sheets[] = {&Expected.BodySheet, &Expected.FaceSheet, &Expected.WeaponSheet,
+                     &Expected.ShieldSheet};
+    for (int Layer = 0; Layer < 4; ++Layer)
+        if (frames[Layer] >= 0 && frames[Layer] != Untouched[Layer])
+            *Sheets[Layer] = Layer;
 
     ShownBox Box;
     ModalScript Script;

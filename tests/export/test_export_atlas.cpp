@@ -144,6 +144,8 @@ private Q_SLOTS:
     void framesInPageOrder();
     void twoPages_data();
     void twoPages();
+    void progressAndCancel_data();
+    void progressAndCancel();
     void gifReadsBack_data();
     void gifReadsBack();
     void gifOfManyColoursIsQuantised();
@@ -232,6 +234,62 @@ void TestExportAtlas::twoPages()
     QCOMPARE(QImage(Prefix + u"-2.png"_s).size(), QSize(FramesPerCharacter * FrameWidth * scale, 2 * FrameHeight * scale));
     checkPage(Prefix + u"-1"_s, List, 0, perPage, 1, 2, Renderer);
     checkPage(Prefix + u"-2"_s, List, perPage, 2, 2, 2, Renderer);
+}
+
+void TestExportAtlas::progressAndCancel_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("gif");
+    QTest::addColumn<int>("pieces");    // pages, then one GIF per line
+    QTest::addColumn<int>("stopAfter"); // pieces made before the flag turns; -1: never
+    QTest::addColumn<QString>("old");   // a file in the way
+    // At 4:1 a page takes 21 characters.
+    QTest::newRow("three pages, whole") << 43 << false << 3 << -1 << u"army-1.png"_s;
+    QTest::newRow("a page and two GIFs, whole") << 2 << true << 3 << -1 << u"army.png"_s;
+    QTest::newRow("before the first page") << 43 << false << 3 << 0 << u"army-1.png"_s;
+    QTest::newRow("before the third page") << 43 << false << 3 << 2 << u"army-1.png"_s;
+    QTest::newRow("before the first GIF") << 2 << true << 3 << 1 << u"army-0.gif"_s;
+    QTest::newRow("before the names are taken") << 2 << true << 3 << 3 << u"army.json"_s;
+}
+
+void TestExportAtlas::progressAndCancel()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, gif);
+    QFETCH(int, pieces);
+    QFETCH(int, stopAfter);
+    QFETCH(QString, old);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QFile Old(Folder.filePath(old));
+    QVERIFY(Old.open(QIODevice::WriteOnly));
+    Old.write("old file");
+    Old.close();
+    CharacterRenderer Renderer(4);
+    QList<std::pair<int, int>> Told;
+    ExportOptions Options{Folder.filePath(u"army"_s), 4, gif};
+    Options.Progress = [&Told](int Piece, int Pieces) { Told.append({Piece, Pieces}); };
+    Options.Cancelled = [&Told, stopAfter] { return stopAfter >= 0 && Told.size() >= stopAfter; };
+    bool Stopped = false;
+    try {
+        exportCompositions(longList(lines), Renderer, Options);
+    } catch (const EExportCancelled &) {
+        Stopped = true;
+    }
+    QCOMPARE(Stopped, stopAfter >= 0);
+    QCOMPARE(Told.size(), Stopped ? stopAfter : pieces);
+    for (qsizetype Step = 0; Step < Told.size(); ++Step)
+        QCOMPARE(Told[Step], std::make_pair(int(Step) + 1, pieces));
+    const QStringList Entries = QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    if (Stopped) {
+        // Nothing new, no temporary left, the old file as it was.
+        QCOMPARE(Entries, QStringList{old});
+        QFile Kept(Folder.filePath(old));
+        QVERIFY(Kept.open(QIODevice::ReadOnly));
+        QCOMPARE(Kept.readAll(), QByteArray("old file"));
+    } else {
+        QCOMPARE(Entries.size(), gif ? 2 + lines : 6);
+    }
 }
 
 void TestExportAtlas::gifReadsBack_data()

@@ -12,6 +12,7 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopedValueRollback>
@@ -25,7 +26,7 @@ struct OfferedFile
 {
     QFileDialog::AcceptMode Mode = QFileDialog::AcceptOpen;
     QFileDialog::FileMode Files = QFileDialog::AnyFile;
-    QString Title, Directory, FileName, ShownFilter, DefaultSuffix;
+    QString Title, Directory, FileName, ShownFilter, DefaultSuffix, TypeLabel;
     QStringList NameFilters;
     bool Native = true;
     bool Resizable = false;
@@ -38,6 +39,7 @@ struct ShownBox
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QStringList Buttons;
     Qt::TextFormat Format = Qt::AutoText;
+    QString Default; // the default button's text
 };
 
 class ModalScript : public QObject
@@ -70,6 +72,7 @@ public:
                 Seen->ShownFilter = Types ? Types->currentText() : QString();
                 Seen->NameFilters = Dialog->nameFilters();
                 Seen->DefaultSuffix = Dialog->defaultSuffix();
+                Seen->TypeLabel = Dialog->labelText(QFileDialog::FileType);
                 Seen->Native = !Dialog->testOption(QFileDialog::DontUseNativeDialog);
                 Seen->Resizable = Dialog->minimumSize() != Dialog->maximumSize();
             }
@@ -116,7 +119,8 @@ public:
             auto *Box = qobject_cast<QMessageBox *>(Modal);
             if (!Box)
                 return false;
-            ShownBox Shown{Box->windowTitle(), Box->text(), Box->icon(), {}, Box->textFormat()};
+            ShownBox Shown{Box->windowTitle(), Box->text(), Box->icon(), {}, Box->textFormat(),
+                           Box->defaultButton() ? Box->defaultButton()->text() : QString()};
             QAbstractButton *Chosen = Box->buttons().isEmpty() ? nullptr : Box->buttons().constFirst();
             for (QAbstractButton *Button : Box->buttons()) {
                 Shown.Buttons << Button->text();
@@ -129,6 +133,54 @@ public:
                 QTest::mouseClick(Chosen, Qt::LeftButton);
             else
                 Box->reject();
+            return true;
+        });
+    }
+
+    // Waits for a message box: records it, makes it active as the user's window, and presses
+    // Key with Modifiers in it (a mnemonic, Enter, Escape).
+    void messageBoxKey(ShownBox *Seen, Qt::Key Key, Qt::KeyboardModifiers Modifiers = {})
+    {
+        Steps.append([=, this](QWidget *Modal) {
+            auto *Box = qobject_cast<QMessageBox *>(Modal);
+            if (!Box)
+                return false;
+            ShownBox Shown{Box->windowTitle(), Box->text(), Box->icon(), {}, Box->textFormat(),
+                           Box->defaultButton() ? Box->defaultButton()->text() : QString()};
+            for (QAbstractButton *Button : Box->buttons())
+                Shown.Buttons << Button->text();
+            if (Seen)
+                *Seen = Shown;
+            Box->activateWindow();
+            if (!QTest::qWaitFor([Box] { return QApplication::activeWindow() == Box; }))
+                Unexpected << QStringLiteral("the message box never became active");
+            QWidget *Target = QApplication::focusWidget() ? QApplication::focusWidget() : Box;
+            QTest::keyClick(Target, Key, Modifiers);
+            if (!QTest::qWaitFor([Box] { return !Box->isVisible(); }, 1000)) {
+                Unexpected << QStringLiteral("the key left the message box open");
+                Box->reject();
+            }
+            return true;
+        });
+    }
+
+    // The progress dialog of an export (object name "ExportProgress") is the window's own wait,
+    // not a question: it is left alone, and its label texts are collected in order, each once.
+    // Waits for it when Cancel is true, and presses its "Anuluj" when it first shows.
+    void progressDialog(QStringList *Labels, bool Cancel = false)
+    {
+        ProgressLabels = Labels;
+        if (!Cancel)
+            return;
+        Steps.append([this](QWidget *Modal) {
+            if (Modal->objectName() != QStringLiteral("ExportProgress"))
+                return false;
+            noteProgress(Modal);
+            auto *Button = Modal->findChild<QAbstractButton *>(QStringLiteral("ExportProgressCancel"));
+            if (Button)
+                QTest::mouseClick(Button, Qt::LeftButton);
+            else
+                Unexpected << QStringLiteral("the progress dialog has no Anuluj");
             return true;
         });
     }
@@ -159,6 +211,10 @@ private:
             Steps.removeFirst();
             return;
         }
+        if (Modal->objectName() == QStringLiteral("ExportProgress")) {
+            noteProgress(Modal);
+            return;
+        }
         const auto *Box = qobject_cast<QMessageBox *>(Modal);
         Unexpected << QString::fromLatin1(Modal->metaObject()->className()) + QStringLiteral(": ")
                           + (Box ? Box->text() : Modal->windowTitle());
@@ -168,7 +224,15 @@ private:
             Modal->close();
     }
 
+    void noteProgress(QWidget *Dialog)
+    {
+        auto *Label = Dialog->findChild<QLabel *>(QStringLiteral("ExportProgressLabel"));
+        if (ProgressLabels && Label && (ProgressLabels->isEmpty() || ProgressLabels->constLast() != Label->text()))
+            ProgressLabels->append(Label->text());
+    }
+
     QTimer Poll;
+    QStringList *ProgressLabels = nullptr;
     QList<std::function<bool(QWidget *)>> Steps;
     bool Busy = false;
 };

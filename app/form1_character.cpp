@@ -1,0 +1,45 @@
+// The soldier's own commands: a random figure, and taking a layer off.
+
+#include "form1.h"
+
+#include <sheets.h>
+#include <zolnierz.h>
+
+#include <QRandomGenerator>
+
+void TForm1::MenuRandomClick(QObject *)
+{
+    // Variants from the sheets in use, built-in or own. The body is always dressed; each of the
+    // other layers is left bare once in four.
+    const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
+    QRandomGenerator &Random = *QRandomGenerator::global();
+    for (int Layer = 0; Layer < spritelayout::LayerCount; ++Layer) {
+        if (Rows[size_t(Layer)] <= 0)
+            continue;
+        if (Layer > 0 && Random.bounded(4) == 0) {
+            takeOff(Layer);
+            continue;
+        }
+        const int Row = int(Random.bounded(quint32(Rows[size_t(Layer)])));
+        Soldier->SetLayer(quint8(Layer), Layer, Row * spritelayout::FramesPerRow);
+    }
+}
+
+void TForm1::takeOff(int Layer)
+{
+    // The layer keeps its sheet: a first frame of -1 alone draws nothing, as for a loaded line
+    // without that layer.
+    switch (Layer) {
+    case 1:
+        Soldier->FaceFrame = -1;
+        break;
+    case 2:
+        Soldier->WeaponFrame = -1;
+        break;
+    case 3:
+        Soldier->ShieldFrame = -1;
+        break;
+    default:
+        break; // the body cannot be taken off
+    }
+}
