@@ -84,8 +84,6 @@ TColourWindow::TColourWindow(QWidget *Parent, std::function<void()> WhenChanged)
         });
     });
     Outer->addWidget(ResetAll, 0, Qt::AlignRight);
-    Watch.setInterval(200);
-    connect(&Watch, &QTimer::timeout, this, [this] { refresh(); });
 }
 
 TColourWindow::Shape TColourWindow::currentShape() const
@@ -108,6 +106,15 @@ TColourWindow::Shape TColourWindow::currentShape() const
         Now.Rows[size_t(Which)] = Tile.y() / Item->TileHeight;
     }
     return Now;
+}
+
+void TColourWindow::refreshIfChanged()
+{
+    if (!isVisible() || !Soldier)
+        return;
+    if (HasBuilt && currentShape() == Built && Soldier->Colours == Shown)
+        return;
+    refresh();
 }
 
 void TColourWindow::refresh()
@@ -231,6 +238,8 @@ std::optional<colourroles::Rgb> TColourWindow::currentColour(Layer Which, int Ro
 
 void TColourWindow::showColours()
 {
+    if (Soldier)
+        Shown = Soldier->Colours;
     for (const RoleRow &Row : RoleRows) {
         const auto Colour = currentColour(Row.Which, Row.Role);
         const bool Own = !Soldier || !Soldier->Colours.colour(Row.Which, Row.Role);
@@ -321,12 +330,5 @@ bool TColourWindow::eventFilter(QObject *Watched, QEvent *Event)
 void TColourWindow::showEvent(QShowEvent *Event)
 {
     refresh();
-    Watch.start();
     QDialog::showEvent(Event);
-}
-
-void TColourWindow::hideEvent(QHideEvent *Event)
-{
-    Watch.stop();
-    QDialog::hideEvent(Event);
 }

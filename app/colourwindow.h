@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -51,9 +50,12 @@ public:
     TColourWindow(QWidget *Parent, std::function<void()> Changed);
 
     // Shows the soldier's layers and colours as they are now: rebuilt when its variants or
-    // sheets changed, the colours shown again otherwise. Also runs by itself a few times a
-    // second while the window is shown, so that a variant picked meanwhile shows up.
+    // sheets changed, the colours shown again otherwise.
     void refresh();
+    // Runs refresh() only when the soldier's variants, sheets or recolours differ from those
+    // shown; cheap enough for every frame of the preview, which runs after every batch of
+    // events, so that a variant picked in the main window shows up here at once.
+    void refreshIfChanged();
 
     // The button of team colour Team of role Role of layer Which, or null when not shown.
     QPushButton *teamButton(spritelayout::Layer Which, int Role, int Team) const;
@@ -70,7 +72,6 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
-    void hideEvent(QHideEvent *Event) override;
 
 private:
     struct RoleRow
@@ -103,5 +104,5 @@ private:
     std::vector<RoleRow> RoleRows;
     Shape Built;
     bool HasBuilt = false;
-    QTimer Watch;
+    colourroles::Recolours Shown; // the recolours the swatches show
 };

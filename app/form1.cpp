@@ -348,6 +348,9 @@ void TForm1::OmegaTimer1Timer(QObject *)
     // Drawing comes first: each frame shows the state that the previous frame's move left.
     OmegaSprite1->MoveAll(OmegaTimer1->ElapsedSeconds());
     OmegaSurface1->EndDraw();
+    // A variant picked or a line loaded since shows in the colour window too.
+    if (ColourWindow1)
+        ColourWindow1->refreshIfChanged();
 }
 
 void TForm1::Panel1Resize(QObject *)

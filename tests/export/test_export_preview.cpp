@@ -159,6 +159,15 @@ void TestExportPreview::colourWindowDrivesPreview()
              colourroles::colourText(*Soldier->Sheets->ImageList[1].Roles->base(1, colourroles::face::Hair))
                  + u" (kolor arkusza)"_s);
 
+    // Face row 1 has no headband; one picked in the main window shows up with the next frame.
+    QVERIFY(!Colours.swatch(spritelayout::Layer::Face, colourroles::face::Band));
+    Soldier->SetLayer(1, 1, 13 * 12);
+    Form.OmegaTimer1->tick();
+    QVERIFY(Colours.swatch(spritelayout::Layer::Face, colourroles::face::Band));
+    Soldier->SetLayer(1, 1, 12);
+    Form.OmegaTimer1->tick();
+    QVERIFY(!Colours.swatch(spritelayout::Layer::Face, colourroles::face::Band));
+
     QPushButton *Red = Colours.teamButton(spritelayout::Layer::Body, colourroles::body::Main, 0);
     QVERIFY(Red);
     QCOMPARE(Red->toolTip(), u"czerwony"_s);
