@@ -390,13 +390,15 @@ void OutputSet::write(const QString &FileName, const std::function<void(QIODevic
     Registered *Cleanup = nullptr;
     for (int Attempt = 0; Handle < 0; ++Attempt) {
         Temporary = Folder + u'/' + Stem + u'-' + randomPart() + u".new"_s;
-        // Named for the signal handler before the file exists, so that no moment leaves it
-        // unknown to a handler that runs on another thread.
+        // Named for the cleanup before the file exists: a signal may be taken as the open
+        // returns, on this thread or another, and must find the new file already named; a
+        // thread that makes a file after the handler began removes it itself.
         Cleanup = registerPath(encoded(Temporary));
         Handle = ::open(encoded(Temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (Handle < 0) {
             const int Error = errno;
-            unregisterPath(Cleanup);
+            unregisterPath(Cleanup); // not ours: another file of that name, or none
+            Cleanup = nullptr;
             if (Error != EEXIST || Attempt > 100)
                 failErrno(FileName, Error);
         } else if (Dying) {
