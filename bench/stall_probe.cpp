@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -50,16 +51,20 @@ private:
     {
         while (!Stop) {
             const qint64 Posted = probe::monotonicNs();
-            std::atomic<qint64> Answered = 0;
-            QMetaObject::invokeMethod(qApp, [&Answered] { Answered = probe::monotonicNs(); },
+            // Shared: an answer that comes after the probe stopped waiting still has its place.
+            const auto Answered = std::make_shared<std::atomic<qint64>>(0);
+            QMetaObject::invokeMethod(qApp, [Answered] { *Answered = probe::monotonicNs(); },
                                       Qt::QueuedConnection);
-            while (Answered == 0) {
+            // Until it is answered, or the probe ends: then the GUI thread waits for this one.
+            while (*Answered == 0 && !Stop) {
                 std::this_thread::sleep_for(100us);
                 const qint64 Waited = probe::monotonicNs() - Posted;
                 if (Waited > Longest)
                     Longest = Waited;
             }
-            const qint64 Waited = Answered - Posted;
+            if (*Answered == 0)
+                break;
+            const qint64 Waited = *Answered - Posted;
             if (Waited > Longest)
                 Longest = Waited;
             std::this_thread::sleep_for(1ms);
