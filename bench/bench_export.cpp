@@ -1,18 +1,27 @@
-// Exporting a 1,000-line list at 1:1 (rendering through the preview's path, the JSON, the PNG
-// pages and the safe save of every file into a real folder) against the PNG encoding alone of
-// the same pages, ready in memory, with Qt's writer into memory; both in one run. Prints
-// "export-ratio=<export / encoding>" last.
+// Exporting a 1,000-line list at 1:1, 2:1 and 4:1 (rendering through the preview's path, the
+// JSON, the PNG pages and the safe save of every file into a real folder), against the export
+// as it was before its pool of workers, in the same run: pages of one character a row, drawn on
+// one thread and encoded by Qt's PNG writer on a second one while the next is drawn, written
+// through the same staged set. Also the PNG encoding alone of those older pages at 1:1 (Qt's
+// writer into memory), the baseline of an earlier goal. The workers are as many as the
+// processors the process may run on: run it under taskset -c to give it fewer. Prints last
+//   export-ratios cores=<N> export-ratio-<s>x=<new / before> png-bytes-ratio-<s>x=<new / before>
+//   ... export-ratio=<new at 1:1 / encoding alone>
 //   bench_export [benchmark options]
-//   bench_export --peak LINES   exports a LINES-line list once and prints its peak resident
-//                               memory: "export-peak-kb=<VmHWM>"
+//   bench_export --peak LINES   exports a LINES-line list at 1:1 once and prints its peak
+//                               resident memory: "export-peak-kb=<VmHWM>"
 
 #include "probe.h"
 #include "ratioreporter.h"
 
 #include <exporter.h>
+#include <outputset.h>
+#include <workers.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -20,9 +29,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace taliworexport;
@@ -30,6 +40,7 @@ using namespace taliworexport;
 namespace {
 
 constexpr int BenchLines = 1000;
+constexpr int Scales[] = {1, 2, 4};
 
 // A list whose lines differ, every layer dressed on most of them, all inside the built-in sheets.
 QList<Composition> benchList(int Count)
@@ -41,15 +52,66 @@ QList<Composition> benchList(int Count)
     return List;
 }
 
-void exportList(benchmark::State &State)
+// The bytes of the PNG pages each way wrote at each scale, from the last run.
+std::map<std::string, qint64> PngBytes;
+
+qint64 pngBytesOf(const QStringList &Written)
+{
+    qint64 Bytes = 0;
+    for (const QString &Name : Written)
+        if (Name.endsWith(u".png"_s))
+            Bytes += QFileInfo(Name).size();
+    return Bytes;
+}
+
+// The export before its pool of workers, as it was: one character a row, Qt's PNG writer.
+QStringList exportAsBefore(const QList<Composition> &List, CharacterRenderer &Renderer, const QString &Prefix)
+{
+    const AtlasLayout Layout(List.size(), Renderer.scale(), defaultDirections(), 1);
+    const int Pages = Layout.pages();
+    fileio::OutputSet Outputs(Prefix);
+    std::future<void> Writing;
+    for (int Page = 0; Page < Pages; ++Page) {
+        const QString Stem = pageStem(Prefix, Page, Pages);
+        const QString Png = Stem + u".png"_s;
+        auto Made = std::make_shared<AtlasPage>(renderPage(Renderer, List, Layout, Page, QFileInfo(Png).fileName()));
+        if (Writing.valid())
+            Writing.get();
+        Writing = std::async(std::launch::async, [&Outputs, Made, Stem, Png] {
+            Outputs.write(Png, [&](QIODevice &Device) {
+                QImageWriter Writer(&Device, "png");
+                if (!Writer.write(Made->Picture))
+                    throw fileio::EOutputError("the PNG writer failed");
+            });
+            Outputs.write(Stem + u".json"_s, [&](QIODevice &Device) { Device.write(Made->Json); });
+        });
+    }
+    Writing.get();
+    const QStringList Names = Outputs.fileNames();
+    Outputs.commit();
+    return Names;
+}
+
+void before(benchmark::State &State, int Scale)
 {
     const QList<Composition> List = benchList(BenchLines);
-    CharacterRenderer Renderer(1);
+    CharacterRenderer Renderer(Scale);
     QTemporaryDir Folder;
-    const QString Prefix = Folder.filePath(u"army"_s);
     for (auto _ : State) {
-        const QStringList Written = exportCompositions(List, Renderer, {Prefix, 1, false});
-        benchmark::DoNotOptimize(Written.size());
+        const QStringList Written = exportAsBefore(List, Renderer, Folder.filePath(u"army"_s));
+        PngBytes["before_" + std::to_string(Scale)] = pngBytesOf(Written);
+    }
+}
+
+void now(benchmark::State &State, int Scale)
+{
+    const QList<Composition> List = benchList(BenchLines);
+    CharacterRenderer Renderer(Scale);
+    QTemporaryDir Folder;
+    for (auto _ : State) {
+        ExportOptions Options{Folder.filePath(u"army"_s), Scale, false};
+        const QStringList Written = exportCompositions(List, Renderer, Options);
+        PngBytes["now_" + std::to_string(Scale)] = pngBytesOf(Written);
     }
 }
 
@@ -57,9 +119,10 @@ void encodeOnly(benchmark::State &State)
 {
     const QList<Composition> List = benchList(BenchLines);
     CharacterRenderer Renderer(1);
+    const AtlasLayout Layout(List.size(), 1, defaultDirections(), 1);
     std::vector<QImage> Pages;
-    for (int Page = 0; Page < pageCount(List.size(), 1); ++Page)
-        Pages.push_back(renderPage(Renderer, List, Page, u"page.png"_s).Picture);
+    for (int Page = 0; Page < Layout.pages(); ++Page)
+        Pages.push_back(renderPage(Renderer, List, Layout, Page, u"page.png"_s).Picture);
     for (auto _ : State) {
         qint64 Bytes = 0;
         for (const QImage &Page : Pages) {
@@ -90,16 +153,37 @@ int main(int argc, char *argv[])
     }
     benchmark::Initialize(&argc, argv);
     QCoreApplication App(argc, argv);
-    benchmark::RegisterBenchmark("encode_only", encodeOnly)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("export_1000", exportList)->Unit(benchmark::kMillisecond);
+    // One export a repetition: the 4:1 one before takes seconds.
+    for (int Scale : Scales) {
+        benchmark::RegisterBenchmark(("before_" + std::to_string(Scale)).c_str(), before, Scale)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        benchmark::RegisterBenchmark(("now_" + std::to_string(Scale)).c_str(), now, Scale)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("encode_only", encodeOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     RatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
-    const auto Base = Reporter.Times.find("encode_only");
-    const auto Export = Reporter.Times.find("export_1000");
-    if (Base == Reporter.Times.end() || Export == Reporter.Times.end() || Base->second <= 0)
-        return 1;
-    std::printf("export-ratio=%.2f encode-ms=%.1f export-ms=%.1f\n", Export->second / Base->second,
-                Base->second, Export->second);
+    std::string Line = "export-ratios cores=" + std::to_string(defaultJobs());
+    char Field[160];
+    for (int Scale : Scales) {
+        const auto Before = Reporter.Times.find("before_" + std::to_string(Scale));
+        const auto Now = Reporter.Times.find("now_" + std::to_string(Scale));
+        if (Before == Reporter.Times.end() || Now == Reporter.Times.end() || Before->second <= 0)
+            return 1;
+        const double BytesBefore = double(PngBytes["before_" + std::to_string(Scale)]);
+        const double BytesNow = double(PngBytes["now_" + std::to_string(Scale)]);
+        std::snprintf(Field, sizeof Field, " export-ratio-%dx=%.2f png-bytes-ratio-%dx=%.2f export-ms-%dx=%.0f before-ms-%dx=%.0f",
+                      Scale, Now->second / Before->second, Scale, BytesBefore > 0 ? BytesNow / BytesBefore : 0.0,
+                      Scale, Now->second, Scale, Before->second);
+        Line += Field;
+    }
+    const auto Encode = Reporter.Times.find("encode_only");
+    const auto Now1 = Reporter.Times.find("now_1");
+    if (Encode != Reporter.Times.end() && Encode->second > 0) {
+        std::snprintf(Field, sizeof Field, " export-ratio=%.2f encode-ms=%.0f", Now1->second / Encode->second, Encode->second);
+        Line += Field;
+    }
+    std::printf("%s\n", Line.c_str());
     return 0;
 }

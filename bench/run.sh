@@ -126,11 +126,46 @@ phase_error=$(awk -v a="$(field phase-error-pct <<<"$natural")" -v b="$(field ph
 xcpu=$(field xcpu-pct <<<"$natural")
 xcpu_bare=$(field xcpu-pct <<<"$bare")
 
-# 5. Export: a 1,000-line list at 1:1 against the PNG encoding alone of its pages, in one run;
-#    then the peak resident memory of exporting 1,000 and 5,000 lines, one process each.
-echo "== export, 1,000 lines at 1:1"
-"$bin/bench_export" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/export"
-export_ratio=$(field export-ratio <"$work/export")
+# 5. Export: 1,000 lines at 1:1, 2:1 and 4:1, each against the export as it was before its pool
+#    of workers, in one process restricted to 4 processors and in one restricted to 2 (taskset;
+#    the workers follow the processors allowed); the PNG bytes of each against the older ones';
+#    the GIFs of 100 lines at each scale against what gifsicle -O3 makes of them; then the peak
+#    resident memory of exporting 1,000 and 5,000 lines at 1:1, one process each.
+export_run() {
+    local cpus=$1 label=$2
+    echo "== export, 1,000 lines, on processors $cpus"
+    taskset -c "$cpus" "$bin/bench_export" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/export-$label"
+}
+export_run 0-3 4cores
+export_run 0-1 2cores
+export_fields=
+for scale in 1 2 4; do
+    export_fields+=" export-ratio-${scale}x-4cores=$(field "export-ratio-${scale}x" <"$work/export-4cores")"
+    export_fields+=" export-ratio-${scale}x-2cores=$(field "export-ratio-${scale}x" <"$work/export-2cores")"
+done
+for scale in 1 2 4; do
+    export_fields+=" png-bytes-ratio-${scale}x=$(field "png-bytes-ratio-${scale}x" <"$work/export-4cores")"
+done
+export_ratio=$(field export-ratio <"$work/export-4cores")
+echo "== GIFs of 100 lines against gifsicle -O3 of the same GIFs"
+: >"$work/gif-list.txt"
+for line in $(seq 0 99); do
+    printf '%d %d %d %d\r\n' $((line % 22 * 12)) $((line % 7 ? line % 29 * 12 : -1)) \
+        $((line % 5 ? line % 33 * 12 : -1)) $((line % 26 * 12)) >>"$work/gif-list.txt"
+done
+for scale in 1 2 4; do
+    mkdir -p "$work/gif-$scale"
+    "$build/export/cli/taliwor-export" "$work/gif-list.txt" --out "$work/gif-$scale/walk" --scale "$scale" --gif >/dev/null
+    ours=0
+    theirs=0
+    for gif in "$work/gif-$scale"/*.gif; do
+        ours=$((ours + $(stat -c %s "$gif")))
+        theirs=$((theirs + $(gifsicle -O3 "$gif" | wc -c)))
+    done
+    echo "${scale}:1: ours $ours bytes, gifsicle -O3 $theirs bytes"
+    export_fields+=" gif-gifsicle-ratio-${scale}x=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')"
+done
 export_peak_1000=$("$bin/bench_export" --peak 1000 2>/dev/null | field export-peak-kb)
 export_peak_5000=$("$bin/bench_export" --peak 5000 2>/dev/null | field export-peak-kb)
 export_peak_1000=$(awk -v k="${export_peak_1000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
@@ -174,4 +209,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA} export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA}"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA}$export_fields export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA}"

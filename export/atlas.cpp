@@ -53,14 +53,6 @@ public:
     }
 };
 
-// Copies the pixels From of Source to Target with their top-left corner at To.
-void copyFrame(const QImage &Source, QRect From, QImage &Target, QPoint To)
-{
-    for (int Y = 0; Y < From.height(); ++Y)
-        std::memcpy(Target.scanLine(To.y() + Y) + qsizetype(To.x()) * 4,
-                    Source.constScanLine(From.y() + Y) + qsizetype(From.x()) * 4, size_t(From.width()) * 4);
-}
-
 QByteArray tagName(qsizetype Line, spritelayout::Direction Which)
 {
     return QByteArray::number(Line) + '/' + spritelayout::directionName(Which);
@@ -73,11 +65,25 @@ QString pageStem(const QString &Prefix, int Page, int PageCount)
     return PageCount == 1 ? Prefix : u"%1-%2"_s.arg(Prefix).arg(Page + 1);
 }
 
-AtlasLayout::AtlasLayout(qsizetype Count_, int Scale_, DirectionOrder Directions)
+int charactersPerPage(int Scale)
+{
+    return AtlasLayout(0, Scale).perPage();
+}
+
+int pageCount(qsizetype Count, int Scale)
+{
+    return AtlasLayout(Count, Scale).pages();
+}
+
+AtlasLayout::AtlasLayout(qsizetype Count_, int Scale_, DirectionOrder Directions, int Across_)
     : Count(Count_), Scale(Scale_), Order(std::move(Directions))
 {
     if (Order.isEmpty() || Order.size() > spritelayout::DirectionCount)
         throw std::invalid_argument("an export holds one to four directions");
+    const int Fit = MaxPageSize / blockSize().width();
+    if (Across_ > Fit)
+        throw std::invalid_argument("the characters side by side must fit on a page");
+    Across = Across_ > 0 ? Across_ : Fit;
 }
 
 int AtlasLayout::framesPerCharacter() const
@@ -88,6 +94,16 @@ int AtlasLayout::framesPerCharacter() const
 QSize AtlasLayout::frameSize() const
 {
     return QSize(FrameWidth, FrameHeight) * Scale;
+}
+
+QSize AtlasLayout::blockSize() const
+{
+    return QSize(framesPerCharacter() * frameSize().width(), frameSize().height());
+}
+
+int AtlasLayout::down() const
+{
+    return MaxPageSize / frameSize().height();
 }
 
 spritelayout::Direction AtlasLayout::directionOf(int Frame) const
@@ -103,39 +119,76 @@ int AtlasLayout::frameOf(spritelayout::Direction Which, int Step) const
 
 int AtlasLayout::pages() const
 {
-    return pageCount(Count, Scale);
+    return Count <= perPage() ? 1 : int((Count + perPage() - 1) / perPage());
 }
 
 int AtlasLayout::pageOf(qsizetype Line) const
 {
-    return int(Line / charactersPerPage(Scale));
+    return int(Line / perPage());
 }
 
 qsizetype AtlasLayout::firstLine(int Page) const
 {
-    return qsizetype(Page) * charactersPerPage(Scale);
+    return qsizetype(Page) * perPage();
 }
 
 qsizetype AtlasLayout::lineCount(int Page) const
 {
-    return std::clamp<qsizetype>(Count - firstLine(Page), 0, charactersPerPage(Scale));
+    return std::clamp<qsizetype>(Count - firstLine(Page), 0, perPage());
+}
+
+int AtlasLayout::rows(int Page) const
+{
+    return int((lineCount(Page) + Across - 1) / Across);
 }
 
 QSize AtlasLayout::pageSize(int Page) const
 {
-    // One character a row.
-    return QSize(framesPerCharacter() * frameSize().width(), int(lineCount(Page)) * frameSize().height());
+    const qsizetype On = lineCount(Page);
+    return QSize(int(std::min<qsizetype>(On, Across)) * blockSize().width(), rows(Page) * blockSize().height());
+}
+
+QPoint AtlasLayout::characterOrigin(qsizetype Line) const
+{
+    const qsizetype Index = Line - firstLine(pageOf(Line));
+    return QPoint(int(Index % Across) * blockSize().width(), int(Index / Across) * blockSize().height());
 }
 
 QRect AtlasLayout::frameRect(qsizetype Line, int Frame) const
 {
-    const int Row = int(Line - firstLine(pageOf(Line)));
-    return QRect(QPoint(Frame * frameSize().width(), Row * frameSize().height()), frameSize());
+    return QRect(characterOrigin(Line) + QPoint(Frame * frameSize().width(), 0), frameSize());
 }
 
 int AtlasLayout::frameKey(qsizetype Line, int Frame) const
 {
     return int(Line - firstLine(pageOf(Line))) * framesPerCharacter() + Frame;
+}
+
+QImage newPagePicture(QSize Size)
+{
+    QImage Picture(Size, QImage::Format_RGBA8888);
+    // A new picture takes the screen's resolution where there is a screen (96 dpi offscreen, the
+    // display's otherwise) and 100 dpi without one, and the PNG records it: one fixed value, so
+    // that the window and taliwor-export write the same bytes. 96 dpi, the window's own.
+    Picture.setDotsPerMeterX(PageDotsPerMeter);
+    Picture.setDotsPerMeterY(PageDotsPerMeter);
+    return Picture;
+}
+
+void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
+                 const AtlasLayout &Layout, int Page, int Row, const PixelRows &Picture)
+{
+    const qsizetype First = Layout.firstLine(Page) + qsizetype(Row) * Layout.across();
+    const qsizetype End = std::min(First + Layout.across(), Layout.firstLine(Page) + Layout.lineCount(Page));
+    for (qsizetype Line = First; Line < End; ++Line)
+        Renderer.renderRow(List[Line], Layout.directions(), Picture, Layout.characterOrigin(Line));
+    // The places a short last row leaves empty: transparent, as uncovered pixels are.
+    const int Drawn = int(End - First) * Layout.blockSize().width();
+    if (Drawn < Picture.Size.width()) {
+        const int Top = Row * Layout.blockSize().height();
+        for (int Y = Top; Y < Top + Layout.blockSize().height(); ++Y)
+            std::memset(Picture.row(Y) + qsizetype(Drawn) * 4, 0, size_t(Picture.Size.width() - Drawn) * 4);
+    }
 }
 
 AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List, int Page,
@@ -144,10 +197,10 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
     return renderPage(Renderer, List, AtlasLayout(List.size(), Renderer.scale()), Page, ImageName);
 }
 
-AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List,
-                     const AtlasLayout &Layout, int Page, const QString &ImageName, bool WithJson)
+QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, int Page,
+                    const QString &ImageName)
 {
-    const int Scale = Renderer.scale();
+    const int Scale = Layout.scale();
     const qsizetype First = Layout.firstLine(Page);
     const qsizetype Count = Layout.lineCount(Page);
     const int PerCharacter = Layout.framesPerCharacter();
@@ -156,43 +209,14 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
     const int Tile = spritelayout::TileSize * Scale;
     const auto Durations = walkStepMilliseconds();
 
-    AtlasPage Result;
-    Result.Picture = QImage(Layout.pageSize(Page), QImage::Format_RGBA8888);
-    // Where the layout leaves room between frames nothing is drawn, so that room is cleared;
-    // a page the frames cover whole is not filled twice.
-    const qint64 Covered = qint64(Count) * PerCharacter * W * H;
-    if (Covered != qint64(Result.Picture.width()) * Result.Picture.height())
-        Result.Picture.fill(Qt::transparent);
-    // A new picture takes the screen's resolution where there is a screen (96 dpi offscreen, the
-    // display's otherwise) and 100 dpi without one, and the PNG records it: one fixed value, so
-    // that the window and taliwor-export write the same bytes. 96 dpi, the window's own.
-    Result.Picture.setDotsPerMeterX(PageDotsPerMeter);
-    Result.Picture.setDotsPerMeterY(PageDotsPerMeter);
+    const QSize PageSize = Layout.pageSize(Page);
     JsonText Frames;
     JsonText Animations;
     JsonText Characters;
     JsonText Tags;
-    QImage Strip;
     for (qsizetype Index = 0; Index < Count; ++Index) {
         const qsizetype Line = First + Index;
         const Composition &Value = List[Line];
-        // Drawn straight into the page where the layout puts the frames side by side, else
-        // into a strip that each frame is copied from.
-        const QPoint Origin = Layout.frameRect(Line, 0).topLeft();
-        bool SideBySide = true;
-        for (int F = 1; F < PerCharacter; ++F)
-            SideBySide = SideBySide && Layout.frameRect(Line, F).topLeft() == Origin + QPoint(F * W, 0);
-        if (SideBySide) {
-            Renderer.renderRow(Value, Layout.directions(), Result.Picture, Origin);
-        } else {
-            if (Strip.isNull())
-                Strip = QImage(PerCharacter * W, H, QImage::Format_RGBA8888);
-            Renderer.renderRow(Value, Layout.directions(), Strip, QPoint(0, 0));
-            for (int F = 0; F < PerCharacter; ++F)
-                copyFrame(Strip, QRect(F * W, 0, W, H), Result.Picture, Layout.frameRect(Line, F).topLeft());
-        }
-        if (!WithJson)
-            continue;
         for (int F = 0; F < PerCharacter; ++F) {
             const int Step = stepOfFrame(F);
             const QRect At = Layout.frameRect(Line, F);
@@ -247,20 +271,30 @@ AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List
         Characters.raw(",\"from\":").number(Layout.frameKey(Line, 0))
             .raw(",\"to\":").number(Layout.frameKey(Line, PerCharacter - 1)).raw("}");
     }
-    if (!WithJson)
-        return Result;
     JsonText Json;
     Json.raw("{\n    \"frames\": {").raw(Frames.Bytes).raw("\n    },\n")
         .raw("    \"animations\": {").raw(Animations.Bytes).raw("\n    },\n")
         .raw("    \"characters\": [").raw(Characters.Bytes).raw("\n    ],\n")
         .raw("    \"meta\": {\n        \"app\": \"Taliwor\",\n        \"version\": ").string(QStringLiteral(TALIWOR_VERSION))
         .raw(",\n        \"image\": ").string(ImageName)
-        .raw(",\n        \"format\": \"RGBA8888\",\n        \"size\": ").size(Result.Picture.width(), Result.Picture.height())
+        .raw(",\n        \"format\": \"RGBA8888\",\n        \"size\": ").size(PageSize.width(), PageSize.height())
         .raw(",\n        \"scale\": \"").number(Scale)
         .raw("\",\n        \"page\": ").number(Page + 1)
         .raw(",\n        \"pages\": ").number(Layout.pages())
         .raw(",\n        \"frameTags\": [").raw(Tags.Bytes).raw("\n        ]\n    }\n}\n");
-    Result.Json = std::move(Json.Bytes);
+    return std::move(Json.Bytes);
+}
+
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List,
+                     const AtlasLayout &Layout, int Page, const QString &ImageName, bool WithJson)
+{
+    AtlasPage Result;
+    Result.Picture = newPagePicture(Layout.pageSize(Page));
+    const PixelRows Target = PixelRows::of(Result.Picture);
+    for (int Row = 0; Row < Layout.rows(Page); ++Row)
+        drawPageRow(Renderer, List, Layout, Page, Row, Target);
+    if (WithJson)
+        Result.Json = pageJson(Layout, List, Page, ImageName);
     return Result;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 // Atlas pages: the frames of a list of characters on PNG pages of at most 4096 x 4096 pixels,
-// one character per row of 12 frames, in list order, and each page's JSON description in the
+// each character a block of its frames side by side, the blocks side by side across a page and
+// then row under row (AtlasLayout), in list order; and each page's JSON description in the
 // common sprite-sheet "hash" form that game engines and their importers read.
 //
 // The JSON of a page:
 //   frames      { "0": {...}, "1": {...}, ... } keyed by the frame's index on the page, row by
-//               row; each with frame {x, y, w, h}, rotated false, trimmed false,
+//               row (the character's place on the page times its frames, plus the frame); each with frame {x, y, w, h}, rotated false, trimmed false,
 //               spriteSourceSize {x, y, w, h}, sourceSize {w, h}, duration (ms), and ours:
 //               line (the character's list line, from 0), direction ("north"...), step (0-2),
 //               bodyTile {x, y, w, h}: where the body tile lies in the frame, in pixels
@@ -32,18 +33,12 @@ inline constexpr int MaxPageSize = 4096;
 // The resolution every page records, in dots per metre: 96 dpi (96 / 0.0254, rounded).
 inline constexpr int PageDotsPerMeter = 3780;
 
-// Returns how many characters fit on one page at Scale.
-constexpr int charactersPerPage(int Scale)
-{
-    return MaxPageSize / (FrameHeight * Scale);
-}
+// Returns how many characters with all four directions fit on one page at Scale: 10 side by
+// side and 85 rows at 1:1, 5 and 42 at 2:1, 2 and 21 at 4:1.
+int charactersPerPage(int Scale);
 
-// Returns how many pages Count characters take at Scale (at least 1).
-constexpr int pageCount(qsizetype Count, int Scale)
-{
-    const qsizetype PerPage = charactersPerPage(Scale);
-    return Count <= PerPage ? 1 : int((Count + PerPage - 1) / PerPage);
-}
+// Returns how many pages Count characters with all four directions take at Scale (at least 1).
+int pageCount(qsizetype Count, int Scale);
 
 // The file stem of page Page (0-based) of PageCount pages written under Prefix: Prefix itself
 // when there is one page, else Prefix-1, Prefix-2, ... (1-based). The PNG and the JSON add
@@ -52,12 +47,20 @@ QString pageStem(const QString &Prefix, int Page, int PageCount);
 
 // Where each frame of a list's characters lies on the atlas pages, in pixels: the one answer
 // that the pages' drawing, their JSON and every engine format's description take the frames'
-// places from. A character's frames are its directions in the order chosen, three steps each.
-// ASSUMPTION: a character's frames lie side by side, in frame order, on one page.
+// places from. A character's frames are its directions in the order chosen, three steps each,
+// side by side: its block. The blocks stand side by side across a page, as many as fit in
+// MaxPageSize, then row under row, as many rows as fit, then the next page, in list order. A
+// page is as wide as its widest row and as high as its rows; the places a short last row
+// leaves are empty. As every row of blocks is one frame high, a frame's index on its page row
+// by row is its character's place there times its frames, plus the frame.
 class AtlasLayout
 {
 public:
-    AtlasLayout(qsizetype Count, int Scale, DirectionOrder Directions = defaultDirections());
+    // Across: the characters side by side on a page, 0 for as many as fit (what the exporter
+    // writes); fewer give narrower pages, 1 the one character a row that older pages had.
+    // Throws std::invalid_argument for no or more than four directions, or an Across that does
+    // not fit.
+    AtlasLayout(qsizetype Count, int Scale, DirectionOrder Directions = defaultDirections(), int Across = 0);
 
     int scale() const { return Scale; }
     const DirectionOrder &directions() const { return Order; }
@@ -71,6 +74,14 @@ public:
     // Returns the frame of Which's step Step; -1 when the export does not hold Which.
     int frameOf(spritelayout::Direction Which, int Step) const;
 
+    // Returns how many characters stand side by side on a full row, how many rows a page holds,
+    // and how many characters a page holds.
+    int across() const { return Across; }
+    int down() const;
+    int perPage() const { return Across * down(); }
+    // Returns the size of one character's block of frames in pixels.
+    QSize blockSize() const;
+
     int pages() const;
     // Returns the page (0-based) that holds Line's frames.
     int pageOf(qsizetype Line) const;
@@ -79,6 +90,10 @@ public:
     qsizetype lineCount(int Page) const;
     // Returns the size of Page's picture in pixels.
     QSize pageSize(int Page) const;
+    // Returns the number of rows of characters on Page.
+    int rows(int Page) const;
+    // Returns the top-left corner of Line's block on its page.
+    QPoint characterOrigin(qsizetype Line) const;
     // Returns where frame Frame of Line lies on its page.
     QRect frameRect(qsizetype Line, int Frame) const;
     // Returns the frame's key on its page: its index there, row by row.
@@ -88,6 +103,7 @@ private:
     qsizetype Count;
     int Scale;
     DirectionOrder Order;
+    int Across = 1;
 };
 
 // One page: its picture and the JSON that describes it.
@@ -97,8 +113,25 @@ struct AtlasPage
     QByteArray Json;  // UTF-8, indented
 };
 
-// Renders page Page (0-based) of List at the renderer's scale: the characters of lines
-// Page x charactersPerPage() onwards. ImageName is the file name written in meta.image.
+// Returns a page picture of Size pixels, Format_RGBA8888, its pixels not yet set, recording
+// PageDotsPerMeter.
+QImage newPagePicture(QSize Size);
+
+// Returns the JSON of page Page (0-based) of List laid out by Layout. ImageName is the file name
+// written in meta.image.
+QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, int Page,
+                    const QString &ImageName);
+
+// Draws row Row (0-based) of the characters of page Page of List into Picture, the rows of a
+// Format_RGBA8888 picture of the page's size, each at its place in Layout; the places of a short
+// last row that no character takes are made transparent. Rows touch disjoint pixels, so that
+// renderers of their own can draw the rows of one page at once.
+// ASSUMPTION: Layout's scale is Renderer's, and Picture has the page's size.
+void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
+                 const AtlasLayout &Layout, int Page, int Row, const PixelRows &Picture);
+
+// Renders page Page (0-based) of List at the renderer's scale, with all four directions, as the
+// exporter lays pages out. ImageName is the file name written in meta.image.
 AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List, int Page,
                      const QString &ImageName);
 // The same in the layout Layout (of List, at the renderer's scale); without WithJson the JSON is

@@ -1,21 +1,31 @@
 #include "exporter.h"
 
 #include "godot.h"
+#include "png.h"
 #include "rpgmaker.h"
 #include "tiled.h"
+#include "workers.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QImageWriter>
 #include <QIODevice>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+#include <pthread.h>
+#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +41,48 @@ QString gifName(const QString &Prefix, qsizetype Line)
 } // namespace
 
 namespace {
+
+// SIGINT and SIGTERM held on the exporting thread and on the workers it starts (which take its
+// mask), and let through on the thread that writes while it writes: the output set's cleanup,
+// which those signals run, then runs on the one thread that makes the set's files, never while
+// another thread is making one. A signal that comes while nothing is written waits for the next
+// write, or for the end of the export.
+class InterruptsHeld
+{
+public:
+    InterruptsHeld()
+    {
+        sigemptyset(&Held);
+        sigaddset(&Held, SIGINT);
+        sigaddset(&Held, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &Held, &Before);
+    }
+    ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &Before, nullptr); }
+    InterruptsHeld(const InterruptsHeld &) = delete;
+    InterruptsHeld &operator=(const InterruptsHeld &) = delete;
+
+    // On the writing thread: the signals as they were before the export, until the returned
+    // object goes (before the thread ends, so that a thread finishing its last write never takes
+    // a signal while the next one writes).
+    class Through
+    {
+    public:
+        explicit Through(const InterruptsHeld &Owner) : Held(Owner.Held)
+        {
+            pthread_sigmask(SIG_SETMASK, &Owner.Before, nullptr);
+        }
+        ~Through() { pthread_sigmask(SIG_BLOCK, &Held, nullptr); }
+        Through(const Through &) = delete;
+        Through &operator=(const Through &) = delete;
+
+    private:
+        sigset_t Held;
+    };
+
+private:
+    sigset_t Held;
+    sigset_t Before;
+};
 
 bool pagesWritten(const QList<Format> &Formats)
 {
@@ -110,6 +162,13 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
     checkOptions(Options);
+    // Declared before the output set, so that a signal held till the end comes after the set
+    // has put everything in order.
+    const InterruptsHeld Interrupts;
+    const auto checkCancel = [&Options] {
+        if (Options.Cancelled && Options.Cancelled())
+            throw EExportCancelled();
+    };
     fileio::OutputSet Outputs(Options.Prefix);
     // Before anything is drawn or written: no output may be a file the run reads.
     ExportOptions Drawn = Options;
@@ -117,8 +176,23 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     Outputs.protectInputs(Options.Inputs, exportFileNames(List.size(), Drawn));
     const auto writeBytes = [&Outputs](const QString &Name, const QByteArray &Bytes) {
         Outputs.write(Name, [&](QIODevice &Device) {
-            if (Device.write(Bytes) != Bytes.size())
+            // A write that the system cuts short (the file-size limit, a full disk) first fails
+            // with no reason, as Qt's file engine keeps none for a short write; the next attempt
+            // meets the system's error, which the set then names. The device is a file of the
+            // set; its buffer is flushed here to see the failure while the bytes are known.
+            const auto failed = [&] {
                 throw fileio::EOutputError(Name, Device.errorString());
+            };
+            const qint64 Written = Device.write(Bytes);
+            if (Written != Bytes.size()) {
+                if (Written >= 0)
+                    (void)Device.write(Bytes.constData() + Written, Bytes.size() - Written);
+                failed();
+            }
+            if (auto *File = dynamic_cast<QFileDevice *>(&Device); File && !File->flush()) {
+                (void)File->flush();
+                failed();
+            }
         });
     };
     const auto writePng = [&Outputs](const QString &Name, const QImage &Picture) {
@@ -131,47 +205,75 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     // Declared before the writer below, which uses them until it has finished.
     const AtlasLayout Layout(List.size(), Renderer.scale(), Options.Directions);
     const int Pages = Layout.pages();
+    const bool PagesWritten = pagesWritten(Options.Formats);
     const bool Json = Options.Formats.contains(Format::Atlas);
     const bool Tiled = Options.Formats.contains(Format::Tiled);
-    // Drawing stays on this thread; encoding and writing each piece runs on a second one while
-    // the next piece is drawn. Only the writer touches Outputs until it has finished, and at
-    // most two pages are in memory: the one being written and the one being drawn. Declared
-    // after Outputs, so that a piece still being written on an error finishes before the set
-    // removes its temporaries.
-    std::future<void> Writing;
-    const auto handOff = [&Writing](std::function<void()> Write) {
-        if (Writing.valid())
-            Writing.get(); // passes on what the last piece's writing threw
-        Writing = std::async(std::launch::async, std::move(Write));
-    };
+    const std::optional<GodotVersion> Godot = godotOf(Options.Formats);
     const bool RpgMaker = Options.Formats.contains(Format::RpgMaker);
-    const int Pieces = (pagesWritten(Options.Formats) ? Pages : 0) + (RpgMaker ? int(List.size()) : 0)
-                       + (Options.Gif ? int(List.size()) : 0);
-    // Each piece (a page, an RPG Maker sheet, a GIF) starts with a look at the cancel flag and a
-    // word of progress.
+
+    const Workers Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs());
+    // Worker 0 draws with Renderer, each other worker with a sibling of its own; a step runs on
+    // no more workers than it has pieces (the rows of the fullest page, the GIFs of a batch).
+    const qsizetype MostPieces = std::max<qsizetype>(PagesWritten ? Layout.rows(0) : 0, Options.Gif ? List.size() : 0);
+    std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
+    for (qsizetype Worker = 1; Worker < std::min<qsizetype>(Pool.count(), MostPieces); ++Worker)
+        Siblings.push_back(Renderer.sibling());
+    const auto rendererOf = [&](int Worker) -> CharacterRenderer & {
+        return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
+    };
+
+    const int Pieces = (PagesWritten ? Pages : 0) + (RpgMaker ? int(List.size()) : 0) + (Options.Gif ? int(List.size()) : 0);
+    // Each piece (a page, an RPG Maker sheet, a GIF) starts, on this thread, with a look at the
+    // cancel flag and a word of progress; the GIFs of a batch start together.
     int Piece = 0;
-    const auto startPiece = [&Options, &Piece, Pieces] {
-        if (Options.Cancelled && Options.Cancelled())
-            throw EExportCancelled();
+    const auto startPiece = [&] {
+        checkCancel();
         if (Options.Progress)
             Options.Progress(++Piece, Pieces);
     };
-    if (pagesWritten(Options.Formats))
+    // Drawing and encoding run on the workers; writing each piece runs on one more thread while
+    // the next piece is made. Only the writer touches Outputs until it has finished. Declared
+    // after Outputs, so that a piece still being written on an error finishes before the set
+    // removes its temporaries.
+    std::future<void> Writing;
+    const auto finishWriting = [&] {
+        if (Writing.valid())
+            Writing.get(); // passes on what the last piece's writing threw
+    };
+    const auto handOff = [&](std::function<void()> Write) {
+        finishWriting();
+        Writing = std::async(std::launch::async, [&Interrupts, Write = std::move(Write)] {
+            const InterruptsHeld::Through Open(Interrupts);
+            Write();
+        });
+    };
+    if (PagesWritten)
         for (int Page = 0; Page < Pages; ++Page) {
             startPiece();
             const QString Stem = pageStem(Options.Prefix, Page, Pages);
             const QString Png = Stem + u".png"_s;
             const QString PngName = QFileInfo(Png).fileName();
-            auto Made = std::make_shared<AtlasPage>(renderPage(Renderer, List, Layout, Page, PngName, Json));
-            handOff([&, Made, Stem, Png, PngName, Page] {
-                writePng(Png, Made->Picture);
+            auto Description = std::make_shared<QByteArray>(Json ? pageJson(Layout, List, Page, PngName) : QByteArray());
+            std::shared_ptr<QByteArray> Encoded;
+            {
+                QImage Picture = newPagePicture(Layout.pageSize(Page));
+                if (Picture.isNull())
+                    throw std::bad_alloc();
+                const PixelRows Target = PixelRows::of(Picture);
+                Pool.forEach(Layout.rows(Page), [&](qsizetype Row, int Worker) {
+                    drawPageRow(rendererOf(Worker), List, Layout, Page, int(Row), Target);
+                });
+                Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
+            }
+            handOff([&, Encoded, Description, Stem, Png, PngName, Page] {
+                writeBytes(Png, *Encoded);
                 if (Json)
-                    writeBytes(Stem + u".json"_s, Made->Json);
+                    writeBytes(Stem + u".json"_s, *Description);
                 if (Tiled)
                     writeBytes(Stem + u".tsx"_s, tiledTileset(Layout, Page, QFileInfo(Stem).fileName(), PngName));
             });
         }
-    if (const std::optional<GodotVersion> Godot = godotOf(Options.Formats))
+    if (Godot)
         handOff([&, Version = *Godot] {
             for (qsizetype Line = 0; Line < List.size(); ++Line) {
                 // Beside its page: the page's own file name is the path relative to it.
@@ -185,18 +287,28 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             auto Sheet = std::make_shared<QImage>(rpgMakerSheet(Renderer, List[Line]));
             handOff([&, Sheet, Name = rpgMakerSheetName(Options.Prefix, Line)] { writePng(Name, *Sheet); });
         }
-    if (Options.Gif)
-        for (qsizetype Line = 0; Line < List.size(); ++Line) {
-            startPiece();
-            auto Walk = std::make_shared<GifAnimation>(walkAnimation(Renderer, List[Line], Options.Directions));
-            handOff([&Outputs, Walk, Name = gifName(Options.Prefix, Line)] {
-                Outputs.write(Name, [&](QIODevice &Device) { writeGif(*Walk, Device); });
+    if (Options.Gif) {
+        // A batch of GIFs, one a worker at a time; written while the next batch is made.
+        const qsizetype Batch = qsizetype(Pool.count()) * 2;
+        for (qsizetype First = 0; First < List.size(); First += Batch) {
+            const qsizetype Count = std::min(Batch, List.size() - First);
+            for (qsizetype Index = 0; Index < Count; ++Index)
+                startPiece();
+            auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
+            Pool.forEach(Count, [&](qsizetype Index, int Worker) {
+                const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index], Options.Directions);
+                QBuffer Device(&(*Made)[size_t(Index)]);
+                Device.open(QIODevice::WriteOnly);
+                writeGif(Walk, Device);
+            });
+            handOff([&, Made, First] {
+                for (size_t Index = 0; Index < Made->size(); ++Index)
+                    writeBytes(gifName(Options.Prefix, First + qsizetype(Index)), (*Made)[Index]);
             });
         }
-    Writing.get();
-    // The last moment to stop: from here on the files take their names.
-    if (Options.Cancelled && Options.Cancelled())
-        throw EExportCancelled();
+    }
+    finishWriting();
+    checkCancel();
     const QStringList Names = Outputs.fileNames();
     Outputs.commit();
     return Names;

@@ -44,6 +44,8 @@ struct ExportOptions
     // RPG Maker sheets have their own (see combinationProblem()).
     DirectionOrder Directions = defaultDirections();
     QStringList Inputs{}; // files the run reads (the list, own sheets): no output may be one of them
+    // The workers that draw and encode at once; 0 for defaultJobs(), one per processor.
+    int Jobs = 0;
     // Told, on the exporting thread, which piece (1-based: the pages, the RPG Maker sheets, then
     // the GIFs) is being made now, of how many. Not told when empty.
     std::function<void(int Piece, int Pieces)> Progress = {};
@@ -69,10 +71,14 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
 QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written);
 
 // Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
-// names of the files written. Each page is encoded and written on a second thread while the
-// next one is drawn, so at most two pages are in memory at a time. Throws fileio::EOutputError,
-// EGifError, EExportCancelled or std::invalid_argument (an empty list, a combination of formats
-// and directions that combinationProblem() refuses); then no file is created or changed.
+// names of the files written. The rows of a page are drawn, and the bands of its PNG encoded, on
+// Options.Jobs workers at once (the others with renderers of their own, siblings of Renderer);
+// the GIFs likewise, one a worker. Each page is written on a further thread while the next one
+// is drawn, so at most two pages are in memory at a time, and a batch of GIFs as many as twice
+// the workers. The files are the same whatever the number of workers. Throws
+// fileio::EOutputError, EGifError, EExportCancelled or std::invalid_argument (an empty list, a
+// combination of formats and directions that combinationProblem() refuses); then no file is
+// created or changed.
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);
 

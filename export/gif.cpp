@@ -4,10 +4,12 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <QRect>
 
 #include <gif_lib.h>
 #include <libimagequant.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -142,6 +144,86 @@ int writeToDevice(GifFileType *File, const GifByteType *Bytes, int Length)
     return int(Device->write(reinterpret_cast<const char *>(Bytes), Length));
 }
 
+// How one frame is stored: the rectangle written, what the canvas holds beneath it before it is
+// drawn (width x height indices), and whether its rectangle is cleared to the background
+// (transparent) after it is shown or left in place.
+struct StoredFrame
+{
+    qsizetype Frame = 0;
+    QRect Area;
+    QByteArray Base;
+    bool ClearAfter = false;
+};
+
+// Returns the bounding rectangle of the pixels where A and B differ (or where Which holds for
+// A's and B's index at a pixel), an empty rectangle when there are none.
+template<class Test>
+QRect boundsWhere(QSize Size, const QByteArray &A, const QByteArray &B, Test Which)
+{
+    int Left = Size.width(), Top = Size.height(), Right = -1, Bottom = -1;
+    for (int Y = 0; Y < Size.height(); ++Y) {
+        const qsizetype Row = qsizetype(Y) * Size.width();
+        for (int X = 0; X < Size.width(); ++X)
+            if (Which(uchar(A[Row + X]), uchar(B[Row + X]))) {
+                Left = std::min(Left, X);
+                Right = std::max(Right, X);
+                Top = std::min(Top, Y);
+                Bottom = std::max(Bottom, Y);
+            }
+    }
+    return Right < 0 ? QRect() : QRect(QPoint(Left, Top), QPoint(Right, Bottom));
+}
+
+// Plans the frames of Animation so that each stores only the rectangle in which it differs from
+// what the canvas shows before it, and the canvas after each frame is exactly that frame.
+// A frame is left in place for the next unless the next makes some of its opaque pixels
+// transparent: then its rectangle, grown to hold those pixels, is cleared to the background
+// after it is shown. The last frame is cleared whole, so that the loop starts again on the
+// empty canvas the first frame was planned on. Without a transparent index every frame is
+// opaque wherever it is, and each is left in place.
+std::vector<StoredFrame> storedFrames(const GifAnimation &Animation)
+{
+    const QSize Size = Animation.Size;
+    const int Clear = Animation.TransparentIndex;
+    const qsizetype Pixels = qsizetype(Size.width()) * Size.height();
+    const auto differ = [](uchar A, uchar B) { return A != B; };
+    std::vector<StoredFrame> Plan;
+    // The first frame is drawn on the background: transparent where there is a transparent index.
+    QByteArray Base(Pixels, char(Clear >= 0 ? Clear : 0));
+    for (qsizetype Index = 0; Index < Animation.Frames.size(); ++Index) {
+        const QByteArray &Shown = Animation.Frames[Index].Indices;
+        if (Index > 0) {
+            StoredFrame &Last = Plan.back();
+            const QByteArray &Before = Animation.Frames[Index - 1].Indices;
+            // Pixels the previous frame shows opaque and this one transparent: only clearing can
+            // take them away.
+            const QRect Vanishing = Clear < 0 ? QRect() : boundsWhere(Size, Before, Shown, [Clear](uchar A, uchar B) {
+                return A != uchar(Clear) && B == uchar(Clear);
+            });
+            Base = Before;
+            if (!Vanishing.isEmpty()) {
+                Last.Area |= Vanishing;
+                Last.ClearAfter = true;
+                for (int Y = Last.Area.top(); Y <= Last.Area.bottom(); ++Y)
+                    std::memset(Base.data() + qsizetype(Y) * Size.width() + Last.Area.x(), Clear, size_t(Last.Area.width()));
+            }
+        }
+        QRect Area = boundsWhere(Size, Base, Shown, differ);
+        if (Area.isEmpty())
+            Area = QRect(0, 0, 1, 1); // a frame the same as the one before: one pixel kept as it is
+        Plan.push_back({Index, Area, Base, false});
+    }
+    if (Clear >= 0 && !Plan.empty()) {
+        StoredFrame &Last = Plan.back();
+        const QByteArray &Shown = Animation.Frames.back().Indices;
+        const QRect Opaque = boundsWhere(Size, Shown, Shown, [Clear](uchar A, uchar) { return A != uchar(Clear); });
+        if (!Opaque.isEmpty())
+            Last.Area |= Opaque;
+        Last.ClearAfter = true;
+    }
+    return Plan;
+}
+
 } // namespace
 
 GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value)
@@ -210,11 +292,12 @@ void writeGif(const GifAnimation &Animation, QIODevice &Device)
         EGifPutExtensionBlock(File, 11, "NETSCAPE2.0") != GIF_OK ||
         EGifPutExtensionBlock(File, 3, Loop) != GIF_OK || EGifPutExtensionTrailer(File) != GIF_OK)
         fail("loop extension");
-    for (const GifFrame &Frame : Animation.Frames) {
-        // Each frame replaces the last one whole: cleared to the background (transparent)
-        // before the next, so no step shows through another's transparent pixels.
+    const std::vector<StoredFrame> Plan = storedFrames(Animation);
+    std::vector<GifPixelType> Row;
+    for (const StoredFrame &Stored : Plan) {
+        const GifFrame &Frame = Animation.Frames[Stored.Frame];
         GraphicsControlBlock Control{};
-        Control.DisposalMode = DISPOSE_BACKGROUND;
+        Control.DisposalMode = Stored.ClearAfter ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
         Control.UserInputFlag = false;
         Control.DelayTime = Frame.DelayHundredths;
         Control.TransparentColor = Animation.TransparentIndex;
@@ -222,13 +305,21 @@ void writeGif(const GifAnimation &Animation, QIODevice &Device)
         const size_t Length = EGifGCBToExtension(&Control, Extension);
         if (EGifPutExtension(File, GRAPHICS_EXT_FUNC_CODE, int(Length), Extension) != GIF_OK)
             fail("frame control");
-        if (EGifPutImageDesc(File, 0, 0, Animation.Size.width(), Animation.Size.height(), false,
-                             nullptr) != GIF_OK)
+        const QRect &Area = Stored.Area;
+        if (EGifPutImageDesc(File, Area.x(), Area.y(), Area.width(), Area.height(), false, nullptr) != GIF_OK)
             fail("frame description");
-        for (int Y = 0; Y < Animation.Size.height(); ++Y) {
-            auto *Row = reinterpret_cast<GifPixelType *>(
-                const_cast<char *>(Frame.Indices.constData()) + qsizetype(Y) * Animation.Size.width());
-            if (EGifPutLine(File, Row, Animation.Size.width()) != GIF_OK)
+        Row.resize(size_t(Area.width()));
+        for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+            const qsizetype At = qsizetype(Y) * Animation.Size.width() + Area.x();
+            for (int X = 0; X < Area.width(); ++X) {
+                const uchar Pixel = uchar(Frame.Indices[At + X]);
+                // What the canvas shows already stays, as a transparent pixel: longer runs of
+                // one index, which LZW stores in fewer codes.
+                Row[size_t(X)] = Animation.TransparentIndex >= 0 && Pixel == uchar(Stored.Base[At + X])
+                                     ? GifPixelType(Animation.TransparentIndex)
+                                     : GifPixelType(Pixel);
+            }
+            if (EGifPutLine(File, Row.data(), Area.width()) != GIF_OK)
                 fail("frame pixels");
         }
     }

@@ -5,7 +5,11 @@
 // forever (the NETSCAPE2.0 extension). The delays are the walk's own, in hundredths of a
 // second. Uncovered pixels take the transparent index. The colours are exact when the figure
 // has at most 255; past that, libimagequant picks 256 entries (one transparent), without
-// dithering.
+// dithering. Each frame stores only the rectangle in which it differs from what the canvas shows
+// before it, pixels already shown there as transparent ones; a frame whose successor takes some
+// of its pixels away is cleared to the background after it is shown (its rectangle grown to hold
+// them), any other is left in place, and the last is cleared whole for the loop. So every frame
+// shown is exactly the rendered one, in about the bytes gifsicle -O3 gives.
 
 #include "render.h"
 
@@ -50,8 +54,8 @@ GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value
 GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value,
                            const DirectionOrder &Directions);
 
-// Writes Animation to Device as a GIF89a that loops forever. Throws EGifError when giflib or
-// the device fails.
+// Writes Animation to Device as a GIF89a that loops forever, each frame its changed rectangle.
+// Throws EGifError when giflib or the device fails.
 void writeGif(const GifAnimation &Animation, QIODevice &Device);
 
 } // namespace taliworexport

@@ -42,6 +42,11 @@ struct CharacterRenderer::Rig
 };
 
 CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets)
+    : CharacterRenderer(Scale, Sheets, false)
+{
+}
+
+CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets, bool ShareTextures)
     : Parts(std::make_unique<Rig>())
 {
     if (!isExportScale(Scale))
@@ -59,6 +64,10 @@ CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets)
             Item.TransparentColor = From.TransparentColor;
             Item.Transparent = From.Transparent;
             Item.Roles = From.Roles;
+            // A sibling's sheets are another renderer's, whose textures were made from exactly
+            // these pictures and keys: one copy of their pixels serves every renderer.
+            if (ShareTextures && !From.texture().isNull())
+                Item.setPreparedPicture(From.texture());
         }
     } else {
         loadSheets(R.Sheets);
@@ -79,6 +88,11 @@ CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets)
 }
 
 CharacterRenderer::~CharacterRenderer() = default;
+
+std::unique_ptr<CharacterRenderer> CharacterRenderer::sibling() const
+{
+    return std::unique_ptr<CharacterRenderer>(new CharacterRenderer(Parts->Scale, &Parts->Sheets, true));
+}
 
 int CharacterRenderer::scale() const
 {
@@ -109,11 +123,19 @@ void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoi
 void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder &Directions,
                                   QImage &Target, QPoint TopLeft)
 {
+    if (Target.format() != QImage::Format_RGBA8888)
+        throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
+    renderRow(Value, Directions, PixelRows::of(Target), TopLeft);
+}
+
+void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder &Directions,
+                                  const PixelRows &Target, QPoint TopLeft)
+{
     if (Directions.isEmpty() || Directions.size() > spritelayout::DirectionCount)
         throw std::invalid_argument("a row holds one to four directions");
     const int Frames = int(Directions.size()) * spritelayout::StepsPerDirection;
     const QSize Drawn(Frames * frameSize().width(), frameSize().height());
-    if (Target.format() != QImage::Format_RGBA8888 || !Target.rect().contains(QRect(TopLeft, Drawn)))
+    if (!QRect(QPoint(0, 0), Target.Size).contains(QRect(TopLeft, Drawn)))
         throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
     Rig &R = *Parts;
     tZolnierz &S = *R.Soldier;
@@ -135,7 +157,7 @@ void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder
     Q_ASSERT(Picture.size() == rowSize() && Picture.format() == QImage::Format_RGB32);
     for (int Y = 0; Y < Drawn.height(); ++Y) {
         const auto *In = reinterpret_cast<const quint32 *>(Picture.constScanLine(Y));
-        uchar *Out = Target.scanLine(TopLeft.y() + Y) + qsizetype(TopLeft.x()) * 4;
+        uchar *Out = Target.row(TopLeft.y() + Y) + qsizetype(TopLeft.x()) * 4;
         for (int X = 0; X < Drawn.width(); ++X, Out += 4) {
             const quint32 Pixel = In[X] & 0x00FFFFFFu;
             const uchar Rgba[4] = {uchar(Pixel >> 16), uchar(Pixel >> 8), uchar(Pixel),

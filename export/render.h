@@ -46,6 +46,23 @@ constexpr int stepOfFrame(int Frame)
     return Frame % spritelayout::StepsPerDirection;
 }
 
+// The rows of a Format_RGBA8888 picture to draw into, taken once from the picture (bits() and
+// bytesPerLine()) so that threads drawing disjoint parts of it at once never call its detaching
+// accessors, whose count of detaches is kept without a lock.
+struct PixelRows
+{
+    uchar *Bits = nullptr;
+    qsizetype BytesPerLine = 0;
+    QSize Size;
+
+    // ASSUMPTION: Picture is Format_RGBA8888; it is detached here, on the calling thread.
+    static PixelRows of(QImage &Picture)
+    {
+        return {Picture.bits(), Picture.bytesPerLine(), Picture.size()};
+    }
+    uchar *row(int Y) const { return Bits + qsizetype(Y) * BytesPerLine; }
+};
+
 // Draws characters' frames as the preview shows them, at a scale of 1, 2 or 4 (nearest
 // neighbour). A pixel that no layer covers, and pure black, the sheets' key, come out fully
 // transparent; every other pixel has exactly the preview's colour, opaque.
@@ -60,6 +77,10 @@ public:
     ~CharacterRenderer();
     CharacterRenderer(const CharacterRenderer &) = delete;
     CharacterRenderer &operator=(const CharacterRenderer &) = delete;
+
+    // Returns a renderer of its own that draws from copies of this one's sheets at its scale:
+    // one for each thread that draws at the same time.
+    std::unique_ptr<CharacterRenderer> sibling() const;
 
     int scale() const;
     // Returns the size of one frame in pixels: FrameWidth x FrameHeight times the scale.
@@ -78,12 +99,20 @@ public:
     // order, three steps each, side by side as renderRow() does.
     void renderRow(const Composition &Value, const DirectionOrder &Directions, QImage &Target,
                    QPoint TopLeft);
+    // The same into the rows of a picture; throws std::invalid_argument when the row does not
+    // lie inside them.
+    void renderRow(const Composition &Value, const DirectionOrder &Directions, const PixelRows &Target,
+                   QPoint TopLeft);
     // Returns the 12 frames of Value side by side, as one Format_RGBA8888 picture.
     QImage renderRow(const Composition &Value);
     // Returns frame Frame (0 to 11) of Value alone, as a Format_RGBA8888 picture.
     QImage renderFrame(const Composition &Value, int Frame);
 
 private:
+    // ShareTextures: Sheets' textures are current (a renderer's own), and the copies take them as
+    // their prepared pictures instead of making textures of their own.
+    CharacterRenderer(int Scale, const TOmegaImageList *Sheets, bool ShareTextures);
+
     struct Rig;
     std::unique_ptr<Rig> Parts;
 };

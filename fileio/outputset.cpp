@@ -381,13 +381,23 @@ void OutputSet::write(const QString &FileName, const std::function<void(QIODevic
     // A short name of the set's own, whatever the length of the output's.
     QString Temporary;
     int Handle = -1;
+    Registered *Cleanup = nullptr;
     for (int Attempt = 0; Handle < 0; ++Attempt) {
         Temporary = Folder + u'/' + Stem + u'-' + randomPart() + u".new"_s;
+        // Named for the cleanup before the file exists: a signal is taken as a system call
+        // returns, so one that comes during the open is handled before the next line, and must
+        // find the new file already named. A name not made yet is no harm to remove.
+        Cleanup = registerPath(encoded(Temporary));
         Handle = ::open(encoded(Temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (Handle < 0 && (errno != EEXIST || Attempt > 100))
-            failErrno(FileName, errno);
+        if (Handle < 0) {
+            const int Error = errno;
+            unregisterPath(Cleanup); // not ours: another file of that name, or none
+            Cleanup = nullptr;
+            if (Error != EEXIST || Attempt > 100)
+                failErrno(FileName, Error);
+        }
     }
-    auto File = std::make_unique<Staged>(Staged{FileName, Temporary, registerPath(encoded(Temporary))});
+    auto File = std::make_unique<Staged>(Staged{FileName, Temporary, Cleanup});
     // From here on the set removes the temporary, whatever happens.
     Files.push_back(std::move(File));
     Staged &Added = *Files.back();

@@ -1,5 +1,6 @@
 // taliwor-export LIST.txt --out PREFIX [--format F[,F...]] [--directions D[,D...]]
 //                [--scale 1|2|4] [--gif] [--sheets FOLDER] [--recolour layer.role=#rrggbb,...]
+//                [--jobs N]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
 // missing or unreadable list. On any error no output file is created or changed, and the
 // folders of PREFIX that the run made are removed.
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int BadInput = 2;
 constexpr int OutputFailed = 1;
+// More workers than any machine this runs on has processors only cost threads and memory.
+constexpr int MaxJobs = 256;
 
 int complain(const QString &Message, int Status)
 {
@@ -133,7 +136,12 @@ int main(int argc, char *argv[])
                                       "(e.g. body.main=#a02828,shield.field=#2848a0), over a line's own "
                                       "colour for the same role."_s,
                                       u"TOKENS"_s);
-    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour});
+    const QCommandLineOption Jobs(u"jobs"_s,
+                                  u"Draw and encode on N workers at once (default: one for each "
+                                  "processor this process may run on). The files are the same "
+                                  "whatever N."_s,
+                                  u"N"_s);
+    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour, Jobs});
     Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
 
     const auto usageError = [&](const QString &Message) {
@@ -165,6 +173,13 @@ int main(int argc, char *argv[])
     if (ScaleText != u"1"_s && ScaleText != u"2"_s && ScaleText != u"4"_s)
         return usageError(u"--scale is 1, 2 or 4, not '%1'"_s.arg(ScaleText));
     Options.Scale = ScaleText.toInt();
+    if (Parser.isSet(Jobs)) {
+        bool Number = false;
+        const int Count = Parser.value(Jobs).toInt(&Number);
+        if (!Number || Count < 1 || Count > MaxJobs)
+            return usageError(u"--jobs is a whole number from 1 to %1, not '%2'"_s.arg(MaxJobs).arg(Parser.value(Jobs)));
+        Options.Jobs = Count;
+    }
     if (Parser.isSet(FormatList)) {
         const auto Read = taliworexport::readFormatList(Parser.values(FormatList).join(u','));
         if (!Read.Problem.isEmpty())

@@ -907,7 +907,8 @@ void TestMenu::exportListWritesEveryLine()
     QCOMPARE(Seen.TypeLabel, u"3 postacie na 1 stronie w skali 1:1, jako:"_s);
     QCOMPARE(Report.Text, u"Zapisano 2 pliki w folderze %1:\ndruzyna.png, druzyna.json"_s.arg(Folder->path()));
     const QImage Atlas(Folder->filePath(u"druzyna.png"_s));
-    QCOMPARE(Atlas.size(), QSize(12 * 32, 3 * 48));
+    // Side by side: three characters of 12 frames on one row.
+    QCOMPARE(Atlas.size(), QSize(3 * 12 * 32, 48));
     const QJsonArray Characters = QJsonDocument::fromJson(bytesOf(Folder->filePath(u"druzyna.json"_s)))
                                       .object()[u"characters"_s].toArray();
     QStringList Lines;
@@ -1115,8 +1116,8 @@ void TestMenu::exportAsksBeforeReplacing()
         writeBytes(Folder->filePath(Name), "old");
     if (existing.size() == 1 && command == 0)
         QVERIFY(setMode(Folder->filePath(existing.constFirst()), 0444));
-    // Two pages at 4:1: 22 characters.
-    for (int Line = 0; Line < (command == 1 ? 22 : 1); ++Line)
+    // Two pages at 4:1: 43 characters.
+    for (int Line = 0; Line < (command == 1 ? 43 : 1); ++Line)
         addLine(Line % 22 * 12, -1, -1, -1);
     if (command == 1)
         QTest::mouseClick(Form->RadioGroup2->button(2), Qt::LeftButton, {}, QPoint(6, 8));
@@ -1197,7 +1198,7 @@ void TestMenu::exportCharacterRefusesShortSheet()
 void TestMenu::exportRunsBehindProgress()
 {
     // Five pages at 4:1, opened from a file.
-    const QString Opened = writeList(u"armia.txt"_s, QByteArray("252 336 384 300\r\n").repeated(5 * 21));
+    const QString Opened = writeList(u"armia.txt"_s, QByteArray("252 336 384 300\r\n").repeated(5 * 42));
     ModalScript Script;
     Script.fileDialog(Opened);
     shortcut(Qt::Key_O);
@@ -1235,7 +1236,7 @@ void TestMenu::exportRunsBehindProgress()
 
 void TestMenu::exportCancelLeavesFilesAsTheyWere()
 {
-    // 48 pages at 4:1; the first page's files are in the way.
+    // 24 pages at 4:1; the first page's files are in the way.
     const QString Opened = writeList(u"armia.txt"_s, QByteArray("252 336 384 300\r\n").repeated(48 * 21));
     writeBytes(Folder->filePath(u"armia-1.png"_s), "old page");
     writeBytes(Folder->filePath(u"armia-1.json"_s), "old json");

@@ -13,12 +13,21 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
+
+#include <gif_lib.h>
+
+#include <atomic>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace taliworexport;
@@ -59,7 +68,9 @@ QJsonObject rect(int X, int Y, int W, int H)
 }
 
 // Checks one page's JSON and PNG as an engine uses them: every frame cut out by its rectangle
-// equals the frame rendered alone, and the tags, animations and characters name those frames.
+// equals the frame rendered alone and stands where the layout puts it, the page holds nothing
+// else (what no frame covers is transparent), and the tags, animations and characters name
+// those frames.
 void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype FirstLine,
                qsizetype Count, int Page, int Pages, CharacterRenderer &Renderer)
 {
@@ -91,9 +102,14 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
     const auto Durations = walkStepMilliseconds();
     const int W = FrameWidth * Scale;
     const int H = FrameHeight * Scale;
+    const AtlasLayout Layout(List.size(), Scale);
+    // The page as the frames the JSON names make it, on a transparent ground.
+    QImage Expected(Png.size(), QImage::Format_RGBA8888);
+    Expected.fill(Qt::transparent);
     for (qsizetype Index = 0; Index < Count; ++Index) {
         const qsizetype Line = FirstLine + Index;
         const Composition &Value = List[Line];
+        const QImage Row = Renderer.renderRow(Value);
         const QJsonObject Character = Characters[Index].toObject();
         QCOMPARE(Character[u"line"_s].toInteger(), Line);
         QCOMPARE(Character[u"characterLine"_s].toString(), Value.toCharacterLine());
@@ -113,9 +129,14 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
             const QJsonObject At = Frame[u"frame"_s].toObject();
             QCOMPARE(At[u"w"_s].toInt(), W);
             QCOMPARE(At[u"h"_s].toInt(), H);
+            QCOMPARE(QRect(At[u"x"_s].toInt(), At[u"y"_s].toInt(), W, H), Layout.frameRect(Line, F));
             const QImage Cut = Png.copy(At[u"x"_s].toInt(), At[u"y"_s].toInt(), W, H);
-            QVERIFY2(Cut == Renderer.renderFrame(Value, F),
+            const QImage Drawn = Row.copy(F * W, 0, W, H);
+            QVERIFY2(Cut == Drawn,
                      qPrintable(u"%1 frame %2 is not character %3's frame %4"_s.arg(Stem, Key).arg(Line).arg(F)));
+            for (int Y = 0; Y < H; ++Y)
+                std::memcpy(Expected.scanLine(At[u"y"_s].toInt() + Y) + qsizetype(At[u"x"_s].toInt()) * 4,
+                            Drawn.constScanLine(Y), size_t(W) * 4);
         }
         for (spritelayout::Direction Which : spritelayout::Directions) {
             const QJsonObject Tag = Tags[Index * 4 + int(Which)].toObject();
@@ -128,6 +149,7 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
                          QString::fromLatin1(spritelayout::directionName(Which)));
         }
     }
+    QVERIFY2(Png == Expected, qPrintable(Stem + u" holds pixels outside its frames"_s));
 }
 
 } // namespace
@@ -139,16 +161,21 @@ class TestExportAtlas : public QObject
 private Q_SLOTS:
     void walkTimingFromTheSoldier();
     void rowsOfTheSheetsDrawnFrom();
+    void layout_data();
+    void layout();
     void onePageReadsBack_data();
     void onePageReadsBack();
     void framesInPageOrder();
     void twoPages_data();
     void twoPages();
+    void sameFilesWhateverTheWorkers();
     void progressAndCancel_data();
     void progressAndCancel();
     void gifReadsBack_data();
     void gifReadsBack();
     void gifOfManyColoursIsQuantised();
+    void gifStoresChangedRectangles_data();
+    void gifStoresChangedRectangles();
 };
 
 void TestExportAtlas::walkTimingFromTheSoldier()
@@ -174,25 +201,98 @@ void TestExportAtlas::rowsOfTheSheetsDrawnFrom()
     QCOMPARE(Table, (SheetRowCounts{22, 29, 33, 26}));
 }
 
+void TestExportAtlas::layout_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("across");
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QSize>("lastPage");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QRect>("where");
+    // 1,000 lines at 1:1: 850 on a full page of 10 x 85, then 150 on 15 rows.
+    QTest::newRow("1:1, 1,000 lines, line 857 frame 5")
+        << 1 << 1000 << 10 << 850 << 2 << QSize(3840, 720) << 857 << 5 << 1 << QRect(7 * 384 + 5 * 32, 0, 32, 48);
+    QTest::newRow("1:1, 13 lines, line 12 frame 11")
+        << 1 << 13 << 10 << 850 << 1 << QSize(3840, 96) << 12 << 11 << 0 << QRect(2 * 384 + 11 * 32, 48, 32, 48);
+    QTest::newRow("1:1, 3 lines: as wide as they are")
+        << 1 << 3 << 10 << 850 << 1 << QSize(3 * 384, 48) << 2 << 0 << 0 << QRect(768, 0, 32, 48);
+    QTest::newRow("2:1, 1,000 lines, line 211 frame 3")
+        << 2 << 1000 << 5 << 210 << 5 << QSize(3840, 32 * 96) << 211 << 3 << 1 << QRect(768 + 3 * 64, 0, 64, 96);
+    QTest::newRow("4:1, 1,000 lines, line 999 frame 0")
+        << 4 << 1000 << 2 << 42 << 24 << QSize(3072, 17 * 192) << 999 << 0 << 23 << QRect(1536, 16 * 192, 128, 192);
+}
+
+void TestExportAtlas::layout()
+{
+    QFETCH(int, scale);
+    QFETCH(int, lines);
+    QFETCH(int, across);
+    QFETCH(int, perPage);
+    QFETCH(int, pages);
+    QFETCH(QSize, lastPage);
+    QFETCH(int, line);
+    QFETCH(int, frame);
+    QFETCH(int, page);
+    QFETCH(QRect, where);
+    const AtlasLayout Layout(lines, scale);
+    QCOMPARE(Layout.across(), across);
+    QCOMPARE(Layout.perPage(), perPage);
+    QCOMPARE(charactersPerPage(scale), perPage);
+    QCOMPARE(Layout.pages(), pages);
+    QCOMPARE(pageCount(lines, scale), pages);
+    QCOMPARE(Layout.pageSize(pages - 1), lastPage);
+    QCOMPARE(Layout.pageOf(line), page);
+    QCOMPARE(Layout.frameRect(line, frame), where);
+    // As every row of blocks is one frame high, a frame's key is its index on the page row by
+    // row.
+    QCOMPARE(Layout.frameKey(line, frame),
+             where.y() / where.height() * (Layout.pageSize(page).width() / where.width()) + where.x() / where.width());
+    for (int Page = 0; Page < pages; ++Page) {
+        const QSize Size = Layout.pageSize(Page);
+        QVERIFY(Size.width() <= MaxPageSize && Size.height() <= MaxPageSize);
+    }
+    // Every frame of every line inside its page, and no two frames of a page on one place.
+    QSet<QPair<int, int>> Taken;
+    for (int Line = 0; Line < lines; ++Line)
+        for (int F = 0; F < FramesPerCharacter; ++F) {
+            const QRect At = Layout.frameRect(Line, F);
+            QVERIFY(QRect(QPoint(0, 0), Layout.pageSize(Layout.pageOf(Line))).contains(At));
+            QVERIFY(!Taken.contains({Layout.pageOf(Line), At.y() * MaxPageSize + At.x()}));
+            Taken.insert({Layout.pageOf(Line), At.y() * MaxPageSize + At.x()});
+        }
+}
+
 void TestExportAtlas::onePageReadsBack_data()
 {
     QTest::addColumn<int>("scale");
-    QTest::newRow("1:1") << 1;
-    QTest::newRow("2:1") << 2;
-    QTest::newRow("4:1") << 4;
+    QTest::addColumn<int>("lines");
+    QTest::newRow("1:1") << 1 << 3;
+    QTest::newRow("2:1") << 2 << 3;
+    QTest::newRow("4:1") << 4 << 3;
+    // Two rows, the second one short: its empty places stay transparent.
+    QTest::newRow("1:1, 13 lines") << 1 << 13;
+    QTest::newRow("4:1, 5 lines") << 4 << 5;
 }
 
 void TestExportAtlas::onePageReadsBack()
 {
     QFETCH(int, scale);
+    QFETCH(int, lines);
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
-    const QList<Composition> List = compositionsOf({u"24 12 36 48"_s, u"252 336 384 300"_s, u"0 -1 -1 -1"_s});
+    const QList<Composition> List = lines == 3
+        ? compositionsOf({u"24 12 36 48"_s, u"252 336 384 300"_s, u"0 -1 -1 -1"_s})
+        : longList(lines);
     CharacterRenderer Renderer(scale);
     const QString Prefix = Folder.filePath(u"hero"_s);
     const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false});
     QCOMPARE(Written, (QStringList{Prefix + u".png"_s, Prefix + u".json"_s}));
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"hero.json"_s, u"hero.png"_s}));
+    QCOMPARE(QImage(Prefix + u".png"_s).size(), AtlasLayout(lines, scale).pageSize(0));
     checkPage(Prefix, List, 0, List.size(), 1, 1, Renderer);
 }
 
@@ -214,14 +314,17 @@ void TestExportAtlas::twoPages_data()
 {
     QTest::addColumn<int>("scale");
     QTest::addColumn<int>("perPage");
-    QTest::newRow("1:1, 85 a page") << 1 << 85;
-    QTest::newRow("4:1, 21 a page") << 4 << 21;
+    QTest::addColumn<QSize>("fullPage");
+    // Two lines past a full page: the second page is one short row of two.
+    QTest::newRow("1:1, 10 x 85 a page") << 1 << 850 << QSize(10 * 384, 85 * 48);
+    QTest::newRow("4:1, 2 x 21 a page") << 4 << 42 << QSize(2 * 1536, 21 * 192);
 }
 
 void TestExportAtlas::twoPages()
 {
     QFETCH(int, scale);
     QFETCH(int, perPage);
+    QFETCH(QSize, fullPage);
     QCOMPARE(charactersPerPage(scale), perPage);
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
@@ -230,10 +333,38 @@ void TestExportAtlas::twoPages()
     const QString Prefix = Folder.filePath(u"army"_s);
     const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false});
     QCOMPARE(Written, (QStringList{Prefix + u"-1.png"_s, Prefix + u"-1.json"_s, Prefix + u"-2.png"_s, Prefix + u"-2.json"_s}));
-    QCOMPARE(QImage(Prefix + u"-1.png"_s).size(), QSize(FramesPerCharacter * FrameWidth * scale, perPage * FrameHeight * scale));
-    QCOMPARE(QImage(Prefix + u"-2.png"_s).size(), QSize(FramesPerCharacter * FrameWidth * scale, 2 * FrameHeight * scale));
+    QCOMPARE(QImage(Prefix + u"-1.png"_s).size(), fullPage);
+    QCOMPARE(QImage(Prefix + u"-2.png"_s).size(), QSize(2 * FramesPerCharacter * FrameWidth * scale, FrameHeight * scale));
     checkPage(Prefix + u"-1"_s, List, 0, perPage, 1, 2, Renderer);
     checkPage(Prefix + u"-2"_s, List, perPage, 2, 2, 2, Renderer);
+}
+
+void TestExportAtlas::sameFilesWhateverTheWorkers()
+{
+    // One worker, and more workers than this machine may have: the same files, byte for byte.
+    const QList<Composition> List = longList(23);
+    CharacterRenderer Renderer(2);
+    QMap<QString, QByteArray> First;
+    for (int Jobs : {1, 3, 24}) {
+        QTemporaryDir Folder;
+        QVERIFY(Folder.isValid());
+        ExportOptions Options{Folder.filePath(u"army"_s), 2, true};
+        Options.Jobs = Jobs;
+        const QStringList Written = exportCompositions(List, Renderer, Options);
+        QCOMPARE(Written.size(), 2 + 23);
+        QMap<QString, QByteArray> Files;
+        for (const QString &Name : Written) {
+            QFile File(Name);
+            QVERIFY(File.open(QIODevice::ReadOnly));
+            Files.insert(QFileInfo(Name).fileName(), File.readAll());
+        }
+        if (First.isEmpty())
+            First = Files;
+        else
+            QVERIFY2(Files == First, qPrintable(u"%1 workers wrote other bytes"_s.arg(Jobs)));
+        if (Jobs == 3)
+            checkPage(Folder.filePath(u"army"_s), List, 0, List.size(), 1, 1, Renderer);
+    }
 }
 
 void TestExportAtlas::progressAndCancel_data()
@@ -243,11 +374,11 @@ void TestExportAtlas::progressAndCancel_data()
     QTest::addColumn<int>("pieces");    // pages, then one GIF per line
     QTest::addColumn<int>("stopAfter"); // pieces made before the flag turns; -1: never
     QTest::addColumn<QString>("old");   // a file in the way
-    // At 4:1 a page takes 21 characters.
-    QTest::newRow("three pages, whole") << 43 << false << 3 << -1 << u"army-1.png"_s;
+    // At 4:1 a page takes 42 characters.
+    QTest::newRow("three pages, whole") << 85 << false << 3 << -1 << u"army-1.png"_s;
     QTest::newRow("a page and two GIFs, whole") << 2 << true << 3 << -1 << u"army.png"_s;
-    QTest::newRow("before the first page") << 43 << false << 3 << 0 << u"army-1.png"_s;
-    QTest::newRow("before the third page") << 43 << false << 3 << 2 << u"army-1.png"_s;
+    QTest::newRow("before the first page") << 85 << false << 3 << 0 << u"army-1.png"_s;
+    QTest::newRow("before the third page") << 85 << false << 3 << 2 << u"army-1.png"_s;
     QTest::newRow("before the first GIF") << 2 << true << 3 << 1 << u"army-0.gif"_s;
     QTest::newRow("before the names are taken") << 2 << true << 3 << 3 << u"army.json"_s;
 }
@@ -393,6 +524,111 @@ void TestExportAtlas::gifOfManyColoursIsQuantised()
             if (Source.alpha() != 0 && X >= 4 && X < 28 && Y >= 20 && Y < 44)
                 QCOMPARE(Read, First.pixelColor(X - X % 2, Y - Y % 2));
         }
+}
+
+void TestExportAtlas::gifStoresChangedRectangles_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("growing");
+    QTest::addColumn<QSet<int>>("disposals");
+    // A walk takes pixels away at every step: each frame is cleared after it is shown.
+    const QSet<int> Cleared{DISPOSE_BACKGROUND};
+    QTest::newRow("all layers, 1:1") << u"24 12 36 48"_s << 1 << false << Cleared;
+    QTest::newRow("last rows, 2:1") << u"252 336 384 300"_s << 2 << false << Cleared;
+    QTest::newRow("body alone, 4:1") << u"0 -1 -1 -1"_s << 4 << false << Cleared;
+    // Squares that grow from step to step: those frames are left in place for the next.
+    QTest::newRow("growing squares, 2:1") << u"0 -1 -1 -1"_s << 2 << true << QSet<int>{DISPOSE_DO_NOT, DISPOSE_BACKGROUND};
+}
+
+void TestExportAtlas::gifStoresChangedRectangles()
+{
+    // Decoded with giflib and composed as GIF89a says (each frame drawn over the canvas, its
+    // transparent pixels keeping what is there; after it, its rectangle cleared to transparent
+    // or left): every frame shown is exactly the rendered one, twice over, as the loop comes
+    // round again; and frames store less than the whole picture.
+    QFETCH(QString, line);
+    QFETCH(int, scale);
+    QFETCH(bool, growing);
+    QFETCH(QSet<int>, disposals);
+    const Composition Value = *Composition::fromCharacterLine(line);
+    // One body row whose steps are red squares of 8, 16 and 24 pixels from one corner, and
+    // another colour in each direction.
+    QImage Sheet(384, 32, QImage::Format_RGB32);
+    Sheet.fill(Qt::black);
+    for (int Tile = 0; Tile < 12; ++Tile)
+        for (int Y = 0; Y < (Tile % 3 + 1) * 8; ++Y)
+            for (int X = 0; X < (Tile % 3 + 1) * 8; ++X)
+                Sheet.setPixel(Tile * 32 + 4 + X, 4 + Y, qRgb(200, 40 + Tile / 3 * 50, 30));
+    TOmegaImageList Sheets;
+    TImageListItem &Item = Sheets.Add();
+    Item.Name = u"growing"_s;
+    Item.Picture = Sheet;
+    CharacterRenderer Renderer(scale, growing ? &Sheets : nullptr);
+    QByteArray Bytes;
+    {
+        QBuffer Device(&Bytes);
+        QVERIFY(Device.open(QIODevice::WriteOnly));
+        writeGif(walkAnimation(Renderer, Value), Device);
+    }
+    struct Reading
+    {
+        const QByteArray *Bytes;
+        qsizetype At = 0;
+    } From{&Bytes};
+    const auto readBytes = [](GifFileType *File, GifByteType *To, int Length) {
+        auto *R = static_cast<Reading *>(File->UserData);
+        const int Count = int(std::min<qsizetype>(Length, R->Bytes->size() - R->At));
+        std::memcpy(To, R->Bytes->constData() + R->At, size_t(Count));
+        R->At += Count;
+        return Count;
+    };
+    int Error = 0;
+    GifFileType *File = DGifOpen(&From, readBytes, &Error);
+    QVERIFY(File);
+    const auto closeFile = qScopeGuard([&] { DGifCloseFile(File, &Error); });
+    QCOMPARE(DGifSlurp(File), GIF_OK);
+    const QSize Size = Renderer.frameSize();
+    QCOMPARE(QSize(File->SWidth, File->SHeight), Size);
+    QCOMPARE(File->ImageCount, 4 * GifCyclesPerDirection * 3);
+    const ColorMapObject *Map = File->SColorMap;
+    QVERIFY(Map);
+    const QImage Row = Renderer.renderRow(Value);
+
+    QImage Composed(Size, QImage::Format_RGBA8888);
+    Composed.fill(Qt::transparent);
+    qint64 Stored = 0;
+    QSet<int> Disposals;
+    for (int Round = 0; Round < 2; ++Round)
+        for (int Index = 0; Index < File->ImageCount; ++Index) {
+            const SavedImage &Image = File->SavedImages[Index];
+            GraphicsControlBlock Control{};
+            QCOMPARE(DGifSavedExtensionToGCB(File, Index, &Control), GIF_OK);
+            const GifImageDesc &Desc = Image.ImageDesc;
+            QVERIFY(QRect(QPoint(0, 0), Size).contains(QRect(Desc.Left, Desc.Top, Desc.Width, Desc.Height)));
+            for (int Y = 0; Y < Desc.Height; ++Y)
+                for (int X = 0; X < Desc.Width; ++X) {
+                    const int Pixel = Image.RasterBits[Y * Desc.Width + X];
+                    if (Pixel == Control.TransparentColor)
+                        continue;
+                    QVERIFY(Pixel < Map->ColorCount);
+                    const GifColorType C = Map->Colors[Pixel];
+                    Composed.setPixelColor(Desc.Left + X, Desc.Top + Y, QColor(C.Red, C.Green, C.Blue));
+                }
+            const int Step = Index % 3;
+            const int Frame = spritelayout::directionOffset(spritelayout::Directions[size_t(Index / 6)]) + Step;
+            const QImage Expected = Row.copy(QRect(QPoint(Frame * Size.width(), 0), Size));
+            QVERIFY2(Composed == Expected, qPrintable(u"frame %1 of round %2 is not character frame %3"_s.arg(Index).arg(Round).arg(Frame)));
+            Stored += qint64(Desc.Width) * Desc.Height;
+            Disposals.insert(Control.DisposalMode);
+            if (Control.DisposalMode == DISPOSE_BACKGROUND)
+                for (int Y = Desc.Top; Y < Desc.Top + Desc.Height; ++Y)
+                    std::memset(Composed.scanLine(Y) + qsizetype(Desc.Left) * 4, 0, size_t(Desc.Width) * 4);
+            else
+                QCOMPARE(Control.DisposalMode, DISPOSE_DO_NOT);
+        }
+    QCOMPARE(Disposals, disposals);
+    QVERIFY(Stored < 2 * qint64(File->ImageCount) * Size.width() * Size.height() * 3 / 4);
 }
 
 QTEST_GUILESS_MAIN(TestExportAtlas)

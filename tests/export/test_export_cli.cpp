@@ -97,6 +97,10 @@ void TestExportCli::refusedAndNothingChanged_data()
                                           << u"sub: is a folder, not a list file\n"_s;
     QTest::newRow("scale 3") << Good << (Plain + QStringList{u"--scale"_s, u"3"_s}) << 2
                              << u"taliwor-export: --scale is 1, 2 or 4, not '3'"_s + TryHelp;
+    QTest::newRow("jobs 0") << Good << (Plain + QStringList{u"--jobs"_s, u"0"_s}) << 2
+                            << u"taliwor-export: --jobs is a whole number from 1 to 256, not '0'"_s + TryHelp;
+    QTest::newRow("jobs not a number") << Good << (Plain + QStringList{u"--jobs"_s, u"4x"_s}) << 2
+                                       << u"taliwor-export: --jobs is a whole number from 1 to 256, not '4x'"_s + TryHelp;
     QTest::newRow("no --out") << Good << QStringList{u"lista.txt"_s} << 2
                               << u"taliwor-export: --out PREFIX is required"_s + TryHelp;
     QTest::newRow("no list") << Good << QStringList{u"--out"_s, u"hero"_s} << 2
@@ -223,8 +227,8 @@ void TestExportCli::diskFullPartWay()
 
 void TestExportCli::moreFilesThanDescriptors()
 {
-    // 120 GIFs and two pages, all ready before any takes its name, by a process that may hold
-    // only 32 files open at once.
+    // 120 GIFs and a page, all ready before any takes its name, by a process that may hold only
+    // 32 files open at once.
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
     QByteArray List;
@@ -241,7 +245,7 @@ void TestExportCli::moreFilesThanDescriptors()
     QVERIFY(Process.waitForFinished(60'000));
     QCOMPARE(QString::fromUtf8(Process.readAllStandardError()), QString());
     QCOMPARE(Process.exitCode(), 0);
-    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1 + 4 + 120);
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1 + 2 + 120);
 }
 
 void TestExportCli::writesAndReplaces()
@@ -252,13 +256,14 @@ void TestExportCli::writesAndReplaces()
     writeFile(Folder.filePath(u"hero.png"_s), "an older export");
     QVERIFY(QFile::setPermissions(Folder.filePath(u"hero.png"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
-    const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--scale"_s, u"2"_s, u"--gif"_s}, Folder.path());
+    const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--scale"_s, u"2"_s, u"--gif"_s, u"--jobs"_s, u"2"_s}, Folder.path());
     QCOMPARE(R.Err, QString());
     QCOMPARE(R.Status, 0);
     QCOMPARE(R.Out, u"hero.png\nhero.json\nhero-0.gif\nhero-1.gif\n"_s);
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{u"hero-0.gif"_s, u"hero-1.gif"_s, u"hero.json"_s, u"hero.png"_s, u"lista.txt"_s}));
-    QCOMPARE(QImage(Folder.filePath(u"hero.png"_s)).size(), QSize(12 * 32 * 2, 2 * 48 * 2));
+    // The two characters side by side.
+    QCOMPARE(QImage(Folder.filePath(u"hero.png"_s)).size(), QSize(2 * 12 * 32 * 2, 48 * 2));
     // A replaced file keeps its permissions.
     // Owner, group and others (0x7077), not the bits for this process (0x0700).
     QCOMPARE(QFile::permissions(Folder.filePath(u"hero.png"_s)) & 0x7077,
@@ -288,7 +293,7 @@ void TestExportCli::everyFormatInOneSet()
     QCOMPARE(QDir(Folder.filePath(u"out"_s)).entryList(QDir::Files | QDir::Hidden), Files);
     // The engines' files name the page beside them.
     QVERIFY(readAll(Folder.filePath(u"out/army-1.tres"_s)).contains("[ext_resource path=\"army.png\" type=\"Texture\" id=1]"));
-    QVERIFY(readAll(Folder.filePath(u"out/army.tsx"_s)).contains("<image source=\"army.png\" width=\"384\" height=\"96\"/>"));
+    QVERIFY(readAll(Folder.filePath(u"out/army.tsx"_s)).contains("<image source=\"army.png\" width=\"768\" height=\"48\"/>"));
     QCOMPARE(QImage(Folder.filePath(u"out/$army-1.png"_s)).size(), QSize(96, 192));
 }
 
@@ -370,7 +375,7 @@ void TestExportCli::help()
     QCOMPARE(R.Status, 0);
     QCOMPARE(R.Err, QString());
     QVERIFY(R.Out.startsWith(u"Usage: "_s));
-    for (const QString &Part : {u"LIST.txt"_s, u"--out <PREFIX>"_s, u"--scale <1|2|4>"_s, u"--gif"_s, u"PREFIX-1.png"_s,
+    for (const QString &Part : {u"LIST.txt"_s, u"--out <PREFIX>"_s, u"--scale <1|2|4>"_s, u"--gif"_s, u"--jobs <N>"_s, u"PREFIX-1.png"_s,
                                 u"--format <F[,F...]>"_s, u"--directions <D[,D...]>"_s, u"godot4"_s, u"rpgmaker"_s})
         QVERIFY2(R.Out.contains(Part), qPrintable(Part));
 }

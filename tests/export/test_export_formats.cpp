@@ -264,7 +264,8 @@ void TestExportFormats::chosenDirections()
     exportCompositions(List, Renderer, Options);
 
     const QImage Page = QImage(Folder.filePath(u"army.png"_s));
-    QCOMPARE(Page.size(), QSize(6 * 32 * 2, 3 * 48 * 2));
+    // Three blocks of six frames side by side.
+    QCOMPARE(Page.size(), QSize(3 * 6 * 32 * 2, 48 * 2));
     const QJsonObject Json = QJsonDocument::fromJson(readAll(Folder.filePath(u"army.json"_s))).object();
     const QJsonObject Frames = Json[u"frames"_s].toObject();
     QCOMPARE(Frames.size(), 3 * 6);
