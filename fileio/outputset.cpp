@@ -93,6 +93,9 @@ std::atomic<bool> CleanupInstalled{false};
 // While a commit renames, a signal waits for it to end.
 std::atomic<int> Committing{0};
 std::atomic<int> PendingSignal{0};
+// Set by the handler before it removes the names: a thread that makes a file after that
+// removes it itself.
+std::atomic<bool> Dying{false};
 
 Registered *registerPath(const QByteArray &Path)
 {
@@ -112,6 +115,7 @@ void unregisterPath(Registered *Node)
 
 void removeRegistered()
 {
+    Dying = true;
     for (Registered *Node = RegistryHead.load(); Node; Node = Node->Next)
         if (Node->Live)
             ::unlink(Node->Path);
@@ -300,6 +304,8 @@ OutputSet::OutputSet(const QString &Prefix, int LockTimeoutMs)
                 this->Held->Path = LockPath;
                 this->Held->Handle = Handle;
                 this->Held->Cleanup = registerPath(LockName);
+                if (Dying)
+                    (void)::unlink(LockName.constData());
                 break;
             }
             ::close(Handle);
@@ -384,9 +390,9 @@ void OutputSet::write(const QString &FileName, const std::function<void(QIODevic
     Registered *Cleanup = nullptr;
     for (int Attempt = 0; Handle < 0; ++Attempt) {
         Temporary = Folder + u'/' + Stem + u'-' + randomPart() + u".new"_s;
-        // Named for the cleanup before the file exists: a signal is taken as a system call
-        // returns, so one that comes during the open is handled before the next line, and must
-        // find the new file already named. A name not made yet is no harm to remove.
+        // Named for the cleanup before the file exists: a signal may be taken as the open
+        // returns, on this thread or another, and must find the new file already named; a
+        // thread that makes a file after the handler began removes it itself.
         Cleanup = registerPath(encoded(Temporary));
         Handle = ::open(encoded(Temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (Handle < 0) {
@@ -395,6 +401,8 @@ void OutputSet::write(const QString &FileName, const std::function<void(QIODevic
             Cleanup = nullptr;
             if (Error != EEXIST || Attempt > 100)
                 failErrno(FileName, Error);
+        } else if (Dying) {
+            (void)::unlink(encoded(Temporary).constData());
         }
     }
     auto File = std::make_unique<Staged>(Staged{FileName, Temporary, Cleanup});
@@ -518,10 +526,18 @@ void OutputSet::commit()
             continue;
         for (int Attempt = 0; S.Old.isEmpty(); ++Attempt) {
             const QString Old = Folder + u'/' + Stem + u'-' + randomPart() + u".old"_s;
+            Registered *OldCleanup = registerPath(encoded(Old));
             if (::link(encoded(S.File->FileName).constData(), encoded(Old).constData()) == 0) {
                 S.Old = Old;
-                S.OldCleanup = registerPath(encoded(Old));
-            } else if (errno != EEXIST || Attempt > 100) {
+                S.OldCleanup = OldCleanup;
+                if (Dying)
+                    (void)::unlink(encoded(Old).constData());
+                continue;
+            }
+            const int Error = errno;
+            unregisterPath(OldCleanup);
+            errno = Error;
+            if (errno != EEXIST || Attempt > 100) {
                 if (errno == EEXIST) {
                     dropOld();
                     failErrno(S.File->FileName, EEXIST);

@@ -2,6 +2,7 @@
 // a display: help and version, bad options and bad sheet folders with their exact messages and
 // exit status 2, and own sheets that the export draws from.
 
+#include <fifo.h>
 #include <programrun.h>
 #include <sheetfiles.h>
 
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void helpAndVersionNeedNoDisplay();
     void standardOutputFull_data();
     void standardOutputFull();
+    void fifosRefused_data();
+    void fifosRefused();
     void refused_data();
     void refused();
     void exportDrawsFromOwnSheets();
@@ -96,6 +99,40 @@ void TestCommandLine::standardOutputFull()
     QCOMPARE(QString::fromUtf8(Process.readAllStandardError()),
              Name + u": cannot write to standard output: No space left on device\n"_s);
     QCOMPARE(Process.exitCode(), 1);
+}
+
+void TestCommandLine::fifosRefused_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // %1: the folder
+    QTest::newRow("taliwor --sheets, a FIFO as korpus.png")
+        << Taliwor << QStringList{u"--sheets"_s, u"%1/arkusze"_s}
+        << u"taliwor: %1/arkusze/korpus.png: is a FIFO, not an image file\n"_s;
+    QTest::newRow("taliwor-export --sheets, a FIFO as korpus.png")
+        << Exporter << QStringList{u"lista.txt"_s, u"--out"_s, u"wynik"_s, u"--sheets"_s, u"%1/arkusze"_s}
+        << u"%1/arkusze/korpus.png: is a FIFO, not an image file\n"_s;
+    QTest::newRow("taliwor-export, a FIFO as the list")
+        << Exporter << QStringList{u"fifo.txt"_s, u"--out"_s, u"wynik"_s} << u"fifo.txt: is a FIFO, not a list file\n"_s;
+}
+
+void TestCommandLine::fifosRefused()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QVERIFY(QDir().mkdir(Folder->filePath(u"arkusze"_s)));
+    writeFile(Folder->filePath(u"lista.txt"_s), "0 -1 -1 -1\r\n");
+    // Nobody writes to them: opening one to read would wait for ever.
+    TestFifo Sheet(Folder->filePath(u"arkusze/korpus.png"_s));
+    TestFifo List(Folder->filePath(u"fifo.txt"_s));
+    QVERIFY(Sheet.made() && List.made());
+    for (QString &Argument : arguments)
+        Argument = Argument.arg(Folder->path());
+    const Run Refused = run(program, arguments, Folder->path(), true);
+    QCOMPARE(Refused.Err, message.arg(Folder->path()));
+    QCOMPARE(Refused.Status, 2);
+    QVERIFY(!QFile::exists(Folder->filePath(u"wynik.png"_s)));
 }
 
 void TestCommandLine::refused_data()

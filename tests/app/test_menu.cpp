@@ -417,6 +417,8 @@ void TestMenu::openRefusesBadFile_data()
         << OnLine + u"1: '1xxxxxxxxxxxxxxx…xxxx' (długość: 201) nie jest poprawną liczbą całkowitą."_s;
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "0\0 \0-\0" "1\0")
                             << u"Nie można otworzyć listy %1: to plik w UTF-16: zapisz go w UTF-8."_s;
+    QTest::newRow("a FIFO, with no writer") << QByteArray("<fifo>")
+                                            << u"Nie można otworzyć listy %1: to potok FIFO, a nie plik listy."_s;
     QTest::newRow("too large") << QByteArray("0 -1 -1 -1\r\n").repeated(400'000)
                                << u"Nie można otworzyć listy %1: jest większy niż 4 MiB; plik listy to tekst o długości najwyżej 4194304 bajtów."_s;
 }
@@ -425,7 +427,10 @@ void TestMenu::openRefusesBadFile()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
-    const QString Opened = writeList(u"zla.txt"_s, file);
+    std::unique_ptr<TestFifo> Pipe;
+    const QString Opened = file == "<fifo>" ? Folder->filePath(u"zla.txt"_s) : writeList(u"zla.txt"_s, file);
+    if (file == "<fifo>")
+        Pipe = std::make_unique<TestFifo>(Opened);
     addLine(0, -1, -1, -1);
     addLine(24, 12, -1, -1);
     pickLine(1);
