@@ -121,9 +121,11 @@ void recolourRows(const QImage &Source, const SheetRoles &Map, int Y, int Height
         const auto *In = reinterpret_cast<const std::uint32_t *>(Source.constScanLine(Y + Row));
         const std::uint8_t *Codes = Map.codes() + size_t(Y + Row) * size_t(Map.width());
         auto *Into = reinterpret_cast<std::uint32_t *>(Out.scanLine(Row));
+        // Branch-free: role and other pixels alternate too irregularly for a branch to guess.
         for (int X = 0; X < W; ++X) {
             const std::uint32_t Made = Table[Codes[X]];
-            Into[X] = Made ? Made : In[X];
+            const std::uint32_t Keep = std::uint32_t(0) - std::uint32_t(Made == 0);
+            Into[X] = Made | (In[X] & Keep);
         }
     }
 }
