@@ -146,6 +146,10 @@ public:
 
     // Every change to the soldier and to the list, as one step each.
     QUndoStack *UndoStack;
+    // The steps kept for undo; the oldest go first. Each step holds the whole list twice
+    // (before and after), so an unbounded history grows with every edit for as long as the
+    // window is open.
+    static constexpr int UndoLimit = 100;
 
     // The colour window, made when first asked for (app/form1_colours.cpp).
     QPointer<TColourWindow> ColourWindow1;

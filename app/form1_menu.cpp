@@ -31,6 +31,7 @@ QAction *addItem(QMenu *Menu, const QString &Text, const QKeySequence &Shortcut,
 void TForm1::createMenu()
 {
     UndoStack = new QUndoStack(this);
+    UndoStack->setUndoLimit(UndoLimit);
 
     MenuFile = menuBar()->addMenu(u"&Plik"_s);
     MenuFile->setObjectName(u"MenuFile"_s);

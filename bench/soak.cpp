@@ -11,6 +11,9 @@
 #include <form1.h>
 #include <zolnierz.h>
 
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +30,7 @@ namespace {
 constexpr int EditEvery = 3;     // frames
 constexpr int SampleEvery = 10'000; // frames between resident-memory readings
 constexpr int MaxLines = 40;     // the list is kept about this long: adds and removes balance
+constexpr int RefusedAfter = 100'000; // frames after quitting before the soak gives up
 
 struct Soak
 {
@@ -34,6 +38,11 @@ struct Soak
     quint64 Frames = 0;
     quint64 Edits[7] = {};
     quint64 ErrorBoxes = 0;
+    quint64 ClosingQuestions = 0; // the unsaved-changes question when the soak quits
+    bool Quitting = false;
+    quint64 QuitAt = 0;
+    QElapsedTimer Clock;
+    std::vector<qint64> Ms; // elapsed time at each resident-memory reading
     std::mt19937 Random{2026};
     std::vector<qint64> RssKb; // one reading per SampleEvery frames
 
@@ -44,9 +53,21 @@ struct Soak
         Draw();
         ++Frames;
         if (Frames % SampleEvery == 0)
+        {
             RssKb.push_back(probe::statusKb("VmRSS"));
+            Ms.push_back(Clock.elapsed());
+        }
         if (Frames >= Target) {
-            QCoreApplication::quit();
+            // Quitting closes the window, which may ask first; a window that still stands a
+            // while after that refused to close, and the soak gives up rather than hang.
+            if (!Quitting) {
+                Quitting = true;
+                QuitAt = Frames;
+                QCoreApplication::quit();
+            } else if (Frames - QuitAt > RefusedAfter) {
+                std::fprintf(stderr, "soak: the window did not close after %d frames\n", RefusedAfter);
+                QCoreApplication::exit(1);
+            }
             return;
         }
         // The edit runs as an event of its own, between this frame and the next.
@@ -117,18 +138,34 @@ int main(int argc, char *argv[])
     Soak Run;
     if (argc > 1)
         Run.Target = std::max(1ULL, std::strtoull(argv[1], nullptr, 10));
-    // An error box would stop the loop until closed: close each one, and count it.
+    // A modal box would stop the loop until closed. At the end the window asks whether to save
+    // the list it was given (the soak never saves): the soak answers as a user who means to quit
+    // would, "Nie zapisuj", and counts it; any other box is an error box, closed and counted.
     QTimer Boxes;
     QObject::connect(&Boxes, &QTimer::timeout, [&Run] {
-        if (QWidget *Modal = QApplication::activeModalWidget()) {
-            ++Run.ErrorBoxes;
-            Modal->close();
+        QWidget *Modal = QApplication::activeModalWidget();
+        if (!Modal)
+            return;
+        auto *Box = qobject_cast<QMessageBox *>(Modal);
+        std::fprintf(stderr, "soak box at frame %llu: %s: %s\n",
+                     static_cast<unsigned long long>(Run.Frames), qUtf8Printable(Modal->windowTitle()),
+                     Box ? qUtf8Printable(Box->text()) : Modal->metaObject()->className());
+        if (Run.Quitting && Box) {
+            for (QAbstractButton *Button : Box->buttons())
+                if (Box->buttonRole(Button) == QMessageBox::DestructiveRole) {
+                    ++Run.ClosingQuestions;
+                    Button->click();
+                    return;
+                }
         }
+        ++Run.ErrorBoxes;
+        Modal->close();
     });
     Boxes.start(50);
     QObject::connect(Form1->Panel1, &TPanel::firstFramePainted, Form1, [&Run] {
         std::function<void()> Draw = Form1->OmegaTimer1->OnTimer;
         Form1->OmegaTimer1->OnTimer = [&Run, Draw] { Run.frame(Draw); };
+        Run.Clock.start();
     });
     const int Code = App.Run();
 
@@ -146,15 +183,20 @@ int main(int argc, char *argv[])
     for (const qint64 Kb : Run.RssKb)
         std::printf(" %lld", static_cast<long long>(Kb));
     std::printf("\n");
+    std::printf("soak ms at each reading:");
+    for (const qint64 Ms : Run.Ms)
+        std::printf(" %lld", static_cast<long long>(Ms));
+    std::printf("\n");
     std::printf("soak frames=%llu edits=sheet:%llu,row:%llu,direction:%llu,scale:%llu,add:%llu,"
-                "load:%llu,remove:%llu lines=%d error-boxes=%llu rss-warm-kb=%lld rss-last-kb=%lld "
+                "load:%llu,remove:%llu lines=%d error-boxes=%llu closing-questions=%llu rss-warm-kb=%lld rss-last-kb=%lld "
                 "rss-growth-kb=%lld rss-flat=%s\n",
                 static_cast<unsigned long long>(Run.Frames),
                 static_cast<unsigned long long>(Run.Edits[0]), static_cast<unsigned long long>(Run.Edits[1]),
                 static_cast<unsigned long long>(Run.Edits[2]), static_cast<unsigned long long>(Run.Edits[3]),
                 static_cast<unsigned long long>(Run.Edits[4]), static_cast<unsigned long long>(Run.Edits[5]),
                 static_cast<unsigned long long>(Run.Edits[6]), int(Form1->ComboBox2->count()),
-                static_cast<unsigned long long>(Run.ErrorBoxes), static_cast<long long>(AfterWarmUp),
+                static_cast<unsigned long long>(Run.ErrorBoxes),
+                static_cast<unsigned long long>(Run.ClosingQuestions), static_cast<long long>(AfterWarmUp),
                 static_cast<long long>(Last), static_cast<long long>(Growth),
                 Run.RssKb.size() >= 2 && Growth <= SlackKb ? "yes" : "no");
     return Run.Frames >= Run.Target ? Code : 1;

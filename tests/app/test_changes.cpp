@@ -43,6 +43,7 @@ private Q_SLOTS:
     void undoRedo_data();
     void undoRedo();
     void undoByMenuAndManySteps();
+    void undoKeepsTheNewestSteps();
     void undoColours();
     void takeOffDrawsWithoutLayer_data();
     void takeOffDrawsWithoutLayer();
@@ -260,6 +261,33 @@ void TestChanges::undoByMenuAndManySteps()
     clickRow(2 * 32 + 4);
     QVERIFY(!Form->MenuRedo->isEnabled());
     QCOMPARE(lines(), QStringList());
+}
+
+void TestChanges::undoKeepsTheNewestSteps()
+{
+    // Past the limit the oldest steps go: undoing everything that is left brings back the list
+    // as it stood after the first Over additions, not the empty list of the start.
+    constexpr int Over = 3;
+    QStringList Kept;
+    for (int Step = 0; Step < TForm1::UndoLimit + Over; ++Step) {
+        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        if (Step == Over - 1)
+            Kept = lines();
+    }
+    QCOMPARE(lines().size(), TForm1::UndoLimit + Over);
+    QCOMPARE(Form->UndoStack->count(), TForm1::UndoLimit);
+    int Undone = 0;
+    while (Form->MenuUndo->isEnabled()) {
+        Form->MenuUndo->trigger();
+        ++Undone;
+    }
+    QCOMPARE(Undone, TForm1::UndoLimit);
+    QCOMPARE(lines(), Kept);
+    QCOMPARE(Kept.size(), Over);
+    // What was undone can all be redone.
+    while (Form->MenuRedo->isEnabled())
+        Form->MenuRedo->trigger();
+    QCOMPARE(lines().size(), TForm1::UndoLimit + Over);
 }
 
 void TestChanges::undoColours()
