@@ -168,6 +168,8 @@ public:
     void openListFile(const QString &FileName, bool AskBeforeReplacing = true);
     // Own sheets (app/form1_sheets.cpp).
     void MenuLoadSheetsClick(QObject *Sender);
+    // Loads the sheets of Folder as "Wczytaj własne arkusze…" does once a folder is chosen.
+    void loadSheetFolder(const QString &Folder);
     void MenuRestoreSheetsClick(QObject *Sender);
     // Exports (app/form1_export.cpp).
     void MenuExportCharacterClick(QObject *Sender);
@@ -184,6 +186,8 @@ public:
     // Own sheets take their role maps from Roles. ASSUMPTION: every picture given has passed the
     // sheet check, and Roles come from the same folder's check.
     void useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles = {});
+    // Shows the sheet selected in ComboBox1 again, after the sheets changed.
+    void showSelectedSheet();
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
     int exportScale() const;
 

@@ -2,6 +2,7 @@
 // going back to the built-in ones.
 
 #include <application.h>
+#include <background.h>
 #include <form1.h>
 
 #include <sheetcheck.h>
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +35,11 @@ QString noticeLines(const QList<SheetNotice> &Notices)
 void TForm1::useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles)
 {
     ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets, Roles);
+    showSelectedSheet();
+}
+
+void TForm1::showSelectedSheet()
+{
     // The names stay; the picker shows the new picture of the sheet it shows. The soldier's
     // layers keep their sheets and first frames: a frame past a shorter sheet's end draws its
     // last tile.
@@ -45,8 +53,21 @@ void TForm1::MenuLoadSheetsClick(QObject *)
     if (!FolderDialog1->Execute(this))
         return;
     useFolderOf(FolderDialog1->Folder, true);
+    loadSheetFolder(FolderDialog1->Folder);
+}
+
+void TForm1::loadSheetFolder(const QString &Folder)
+{
     // Every file is checked before any sheet changes: one bad file leaves all four as they are.
-    const SheetFolderRead Read = readSheetFolder(FolderDialog1->Folder);
+    // The files are decoded, checked and made into textures off the GUI thread, all four at
+    // once; the window goes on answering, and the user's input waits until they are in.
+    SheetTextures Made;
+    const SheetFolderRead Read = runInBackground([&Folder, &Made] {
+        SheetFolderRead Got = readSheetFolder(Folder);
+        if (!Got.Problem)
+            Made = sheetTextures(std::exchange(Got.Pictures, {}));
+        return Got;
+    });
     if (Read.Problem) {
         SheetProblem Shown = *Read.Problem;
         Shown.File = QDir::toNativeSeparators(Shown.File);
@@ -54,7 +75,8 @@ void TForm1::MenuLoadSheetsClick(QObject *)
         throw EUserMessage(Read.Notices.isEmpty() ? Problem
                                                  : withClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
     }
-    useSheets(Read.Pictures, Read.Roles);
+    ::useSheets(*OmegaImageList1, Made, BuiltInSheets, Read.Roles);
+    showSelectedSheet();
     // The sheets are in use; what the user may not have meant is said after.
     if (!Read.Notices.isEmpty()) {
         QMessageBox Box(QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,

@@ -1,6 +1,7 @@
 // Opening a list file: the strict reader's compositions in place of the list's entries.
 
 #include <application.h>
+#include <background.h>
 #include <form1.h>
 
 #include <listerrors.h>
@@ -13,6 +14,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +46,53 @@ bool mayReplaceList(QWidget *Parent)
     return Box.clickedButton() == Yes;
 }
 
+// The entries of a list read, as the items ComboBox2 holds (each the text of its character line,
+// as addItem makes them), made off the GUI thread: putting 271,000 items into the combo box
+// one by one would stall the window. Owns them until they are taken.
+class ListItems
+{
+public:
+    ListItems() = default;
+    ListItems(QList<QStandardItem *> Made, QStringList Text)
+        : Items(std::move(Made)), Lines(std::move(Text))
+    {
+    }
+    ListItems(ListItems &&Other) noexcept
+        : Items(std::exchange(Other.Items, {})), Lines(std::exchange(Other.Lines, {}))
+    {
+    }
+    ListItems &operator=(ListItems &&Other) noexcept
+    {
+        std::swap(Items, Other.Items);
+        std::swap(Lines, Other.Lines);
+        return *this;
+    }
+    ~ListItems() { qDeleteAll(Items); }
+
+    qsizetype size() const { return Lines.size(); }
+    // The items, given away: whoever takes them owns them.
+    QList<QStandardItem *> take() { return std::exchange(Items, {}); }
+    // The character lines, in list order: the items' texts.
+    const QStringList &lines() const { return Lines; }
+
+private:
+    QList<QStandardItem *> Items;
+    QStringList Lines;
+};
+
+ListItems listItems(const QList<Composition> &Read)
+{
+    QList<QStandardItem *> Items;
+    QStringList Lines;
+    Items.reserve(Read.size());
+    Lines.reserve(Read.size());
+    for (const Composition &Character : Read) {
+        Lines.append(Character.toCharacterLine());
+        Items.append(new QStandardItem(Lines.constLast()));
+    }
+    return ListItems(std::move(Items), std::move(Lines));
+}
+
 } // namespace
 
 void TForm1::MenuOpenListClick(QObject *)
@@ -64,10 +115,13 @@ void TForm1::MenuOpenListClick(QObject *)
 void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
 {
     // The whole file is read and checked before the list is touched; a first frame must name a
-    // row of the sheet in use now, built-in or the user's own.
-    QList<Composition> Read;
+    // row of the sheet in use now, built-in or the user's own. Reading, and making the list's
+    // items, happen off the GUI thread: the window goes on answering, and the user's input waits
+    // until the list is read.
+    const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
+    ListItems Read;
     try {
-        Read = readListFile(FileName, sheetRowCounts(*OmegaImageList1));
+        Read = runInBackground([&FileName, &Rows] { return listItems(readListFile(FileName, Rows)); });
     } catch (const EListFileError &Error) {
         // A list file refused whole, in the window's words around the reader's own.
         throw EUserMessage(openProblemText(Error));
@@ -76,17 +130,16 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
         throw EInsertLineError();
     if (AskBeforeReplacing && ComboBox2->count() > 0 && !mayReplaceList(this))
         return;
-    QStringList Lines;
-    Lines.reserve(Read.size());
-    for (const Composition &Character : Read)
-        Lines.append(Character.toCharacterLine());
     recorded(u"Otwórz listę"_s, [&] {
         ComboBox2->clear();
-        ComboBox2->addItems(Lines);
+        if (auto *Model = qobject_cast<QStandardItemModel *>(ComboBox2->model()))
+            Model->invisibleRootItem()->appendRows(Read.take());
+        else
+            ComboBox2->addItems(Read.lines());
         // The combo box selects the first item put into an empty list; opening selects none.
         ComboBox2->setCurrentIndex(-1);
     });
-    SavedLines = Lines;
+    SavedLines = Read.lines();
     ListFileName = FileName;
     updateCaption();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +65,26 @@ QImage makeTexture(const QImage &Picture, QRgb Key, bool Transparent)
             Out[Column] = Transparent && Colour == Key ? 0 : Colour | 0xFF000000u;
         }
     }
+    return Made;
+}
+
+QImage makeTexture(QImage &&Picture, QRgb Key, bool Transparent)
+{
+    if (Picture.format() != QImage::Format_RGB32 || !Picture.isDetached())
+        return makeTexture(std::as_const(Picture), Key, Transparent);
+    QImage Made = std::move(Picture);
+    Key &= 0x00FFFFFFu;
+    const int Width = Made.width();
+    for (int Row = 0; Row < Made.height(); ++Row) {
+        auto *Pixels = reinterpret_cast<QRgb *>(Made.scanLine(Row));
+        for (int Column = 0; Column < Width; ++Column) {
+            const QRgb Colour = Pixels[Column] & 0x00FFFFFFu;
+            Pixels[Column] = Transparent && Colour == Key ? 0 : Colour | 0xFF000000u;
+        }
+    }
+    // The same bytes are now an ARGB32 premultiplied picture: every pixel is opaque or 0.
+    if (!Made.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+        return {};
     return Made;
 }
 
@@ -132,6 +153,27 @@ void TOmegaImageList::replacePicture(int Index, const QImage &Picture,
         return;
     }
     Item.Picture = Old;
+    (void)Item.makeOwnTexture();
+    throw std::runtime_error((u"Error creating texture "_s + Item.Name).toStdString());
+}
+
+void TOmegaImageList::replacePreparedPicture(int Index, const QImage &Ready,
+                                             std::shared_ptr<const colourroles::SheetRoles> NewRoles)
+{
+    TImageListItem &Item = ImageList[Index];
+    const QImage Old = Item.Picture;
+    const qint64 OldKey = Item.PreparedKey;
+    const QRgb OldColor = Item.PreparedColor;
+    const bool OldTransparent = Item.PreparedTransparent;
+    Item.setPreparedPicture(Ready);
+    if (!Screen || !Screen->IsReady() || Item.makeOwnTexture()) {
+        Item.Roles = std::move(NewRoles);
+        return;
+    }
+    Item.Picture = Old;
+    Item.PreparedKey = OldKey;
+    Item.PreparedColor = OldColor;
+    Item.PreparedTransparent = OldTransparent;
     (void)Item.makeOwnTexture();
     throw std::runtime_error((u"Error creating texture "_s + Item.Name).toStdString());
 }

@@ -16,6 +16,9 @@ class TOmegaScreen;
 // exact keying, the alpha byte of Key ignored) and every other colour opaque. Null when Picture
 // is null or memory runs out.
 QImage makeTexture(const QImage &Picture, QRgb Key, bool Transparent);
+// The same, made in Picture's own pixels when Picture is RGB32 and holds them alone (as a sheet
+// just decoded does): no second copy of a large sheet, not even for a moment.
+QImage makeTexture(QImage &&Picture, QRgb Key, bool Transparent);
 
 // One sheet of tiles: the stored picture, its tile size, and the texture drawn from it.
 class TImageListItem
@@ -115,6 +118,10 @@ public:
     // ASSUMPTION: Index names an item, and NewRoles, when given, is as large as Picture.
     void replacePicture(int Index, const QImage &Picture,
                         std::shared_ptr<const colourroles::SheetRoles> NewRoles = nullptr);
+    // The same for a picture that is already its own texture (as makeTexture makes it with the
+    // item's keying): the picture and the texture share its pixels, held once.
+    void replacePreparedPicture(int Index, const QImage &Ready,
+                                std::shared_ptr<const colourroles::SheetRoles> NewRoles = nullptr);
 
     TImageListItems ImageList;
 

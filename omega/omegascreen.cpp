@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -24,12 +25,20 @@ void TOmegaScreen::InitDevice()
         throw EOmegaFatal(u"Taliwor"_s, u"Cannot create the preview device: invalid back buffer size %1 x %2."_s
                                             .arg(Width)
                                             .arg(Height));
-    Buffer = QImage(Width, Height, QImage::Format_RGB32);
-    if (Buffer.isNull())
+    // A zeroed allocation, which is black in RGB32 (its top byte is not read): a page of it is
+    // mapped only when first written, so the part of the back buffer that no surface uses costs
+    // no memory and no time at start. Filling it would touch all of it (1.9 MB at 800 x 600).
+    const qsizetype Stride = qsizetype(Width) * 4;
+    void *Pixels = std::calloc(size_t(Stride) * size_t(Height), 1);
+    if (Pixels)
+        Buffer = QImage(static_cast<uchar *>(Pixels), Width, Height, Stride, QImage::Format_RGB32,
+                        [](void *Block) { std::free(Block); }, Pixels);
+    if (Buffer.isNull()) {
+        std::free(Pixels);
         throw EOmegaFatal(u"Taliwor"_s, u"Cannot create the preview device: out of memory for a %1 x %2 back buffer."_s
                                             .arg(Width)
                                             .arg(Height));
-    Buffer.fill(MakeColor(0, 0, 0, 255));
+    }
     Clean = CleanArea();
     CurrentViewport = Buffer.rect();
     for (TOmegaImageList *List : ImageLists)

@@ -5,7 +5,9 @@
 #include <omegaimagelist.h>
 #include <sheetroles.h>
 
+#include <future>
 #include <mutex>
+#include <tuple>
 
 std::shared_ptr<const colourroles::SheetRoles> embeddedRoles(int Index)
 {
@@ -16,11 +18,12 @@ std::shared_ptr<const colourroles::SheetRoles> embeddedRoles(int Index)
             const TEmbeddedSheet &Sheet = EmbeddedSheets[Each];
             if (!Sheet.Roles)
                 continue;
-            // sheetbake checked the map when it embedded it.
+            // sheetbake checked the map, every code of it, when it embedded it: at start only
+            // its header and row colours are read.
             auto Map = colourroles::SheetRoles::fromMapFile(
                 colourroles::Layer(Each),
                 QByteArray::fromRawData(reinterpret_cast<const char *>(Sheet.Roles), Sheet.RolesSize),
-                nullptr);
+                nullptr, true);
             if (Map)
                 Made[Each] = std::make_shared<const colourroles::SheetRoles>(std::move(*Map));
         }
@@ -69,10 +72,39 @@ void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QIma
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const QImage &Picture = Own.at(size_t(Index));
-        // A built-in sheet comes back with its roles; an own sheet has those of its role file.
+        // A built-in sheet comes back with its roles, as the texture it is; an own sheet has
+        // those of its role file.
         if (Picture.isNull())
-            List.replacePicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
+            List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
         else
             List.replacePicture(Index, Picture, OwnRoles.at(size_t(Index)));
+    }
+}
+
+SheetTextures sheetTextures(SheetPictures Own)
+{
+    SheetTextures Made;
+    std::array<std::future<QImage>, std::tuple_size_v<SheetPictures>> Work;
+    for (size_t Index = 0; Index < Own.size(); ++Index)
+        if (!Own[Index].isNull())
+            Work[Index] = std::async(std::launch::async, [Picture = std::move(Own[Index])]() mutable {
+                // The sheets' keying, as loadSheets sets it: pure black is transparent.
+                return makeTexture(std::move(Picture), qRgb(0, 0, 0), true);
+            });
+    for (size_t Index = 0; Index < Work.size(); ++Index)
+        if (Work[Index].valid())
+            Made.Textures[Index] = Work[Index].get();
+    return Made;
+}
+
+void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn,
+               const SheetRoleMaps &OwnRoles)
+{
+    for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
+        const QImage &Texture = Own.Textures.at(size_t(Index));
+        if (Texture.isNull())
+            List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
+        else
+            List.replacePreparedPicture(Index, Texture, OwnRoles.at(size_t(Index)));
     }
 }

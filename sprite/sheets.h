@@ -68,3 +68,20 @@ SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
 // An own sheet takes its role map from OwnRoles (null: no roles); a built-in one its own.
 void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn,
                const SheetRoleMaps &OwnRoles = {});
+
+// Own sheets made into the textures the sheets are drawn from, so that each is held once, as its
+// picture and its texture: what sheetTextures returns, for the useSheets below.
+struct SheetTextures
+{
+    SheetPictures Textures; // null: the built-in sheet of that index
+};
+
+// Returns the pictures of Own (as readSheetFolder returns them: RGB32, checked) as their
+// textures, pure black transparent, each made in its own picture's pixels, the four on threads of
+// their own. Meant for a worker thread, so that a window goes on answering while large sheets are
+// made ready; it touches no image list.
+SheetTextures sheetTextures(SheetPictures Own);
+
+// The same as useSheets above, for textures that sheetTextures made: held once, not converted.
+void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn,
+               const SheetRoleMaps &OwnRoles = {});

@@ -19,6 +19,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <future>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 static_assert(SheetWidth == spritelayout::FramesPerRow * spritelayout::TileSize
@@ -485,12 +488,21 @@ SheetFolderRead readSheetFolder(const QString &Folder)
         if (const std::optional<int> Sheet = lookalikeSheet(Name, Formats))
             Result.Notices.append(SheetNotice{Dir.filePath(Name), SheetNoticeKind::NotTaken,
                                               sheetFileName(*Sheet), 0, {}});
+    // The files present are read at once, each on a thread of its own: decoding four of the
+    // largest sheets one after the other takes most of a second. The results are then taken in
+    // sheet order, so the first problem in that order is the one reported, as before.
+    std::array<std::future<SheetRead>, std::tuple_size_v<SheetPictures>> Reads;
+    for (int Sheet = 0; Sheet < int(Reads.size()); ++Sheet) {
+        const QString Path = Dir.filePath(sheetFileName(Sheet));
+        if (QFileInfo::exists(Path))
+            Reads[size_t(Sheet)] = std::async(std::launch::async, [Path] { return readSheetFile(Path); });
+    }
     for (int Sheet = 0; Sheet < int(Result.Pictures.size()); ++Sheet) {
         const QString Path = Dir.filePath(sheetFileName(Sheet));
-        if (!QFileInfo::exists(Path))
+        if (!Reads[size_t(Sheet)].valid())
             continue;
         ++Result.Found;
-        SheetRead Read = readSheetFile(Path);
+        SheetRead Read = Reads[size_t(Sheet)].get();
         if (Read.Problem) {
             Result.Pictures = {};
             Result.Problem = Read.Problem;

@@ -26,7 +26,7 @@ SheetRoles::SheetRoles(Layer Layer, int W, int H, QByteArray AllCodes, std::vect
 }
 
 std::optional<SheetRoles> SheetRoles::fromMapFile(Layer Layer, const QByteArray &Bytes,
-                                                  QString *Problem)
+                                                  QString *Problem, bool CodesChecked)
 {
     auto refuse = [Problem](const QString &Why) -> std::optional<SheetRoles> {
         if (Problem)
@@ -53,13 +53,16 @@ std::optional<SheetRoles> SheetRoles::fromMapFile(Layer Layer, const QByteArray 
     }
     const qsizetype CodesAt = HeaderSize + BaseBytes;
     const int Roles = int(roleNames(Layer).size());
-    for (qsizetype At = CodesAt; At < Bytes.size(); ++At) {
+    for (qsizetype At = CodesAt; !CodesChecked && At < Bytes.size(); ++At) {
         const std::uint8_t Code = Raw[At];
         if (Code != 0 && (codeRole(Code) >= Roles || codeTone(Code) >= tonerule::ToneCount))
             return refuse(u"a pixel's code names no role and tone of the layer"_s);
     }
-    // Shares the bytes: a map made of constant data stays a view of it.
-    return SheetRoles(Layer, W, H, Bytes.sliced(CodesAt), std::move(RowBases));
+    // Shares the bytes (a slice of them would be a copy): a map made of constant data stays a
+    // view of it.
+    SheetRoles Map(Layer, W, H, Bytes, std::move(RowBases));
+    Map.CodesAt = CodesAt;
+    return Map;
 }
 
 QByteArray SheetRoles::toMapFile() const
@@ -75,7 +78,7 @@ QByteArray SheetRoles::toMapFile() const
                                char(Value >= 0 ? Value & 0xff : 0)};
         Out.append(Entry, 4);
     }
-    Out.append(Codes);
+    Out.append(Codes.constData() + CodesAt, Codes.size() - CodesAt);
     return Out;
 }
 

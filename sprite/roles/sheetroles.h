@@ -33,10 +33,13 @@ public:
     SheetRoles(Layer Which, int Width, int Height, QByteArray Codes, std::vector<int> Bases);
 
     // Returns the map of the generator's role file Bytes for a sheet of layer Which, or nothing
-    // with *Problem saying what is wrong. The codes are not copied when Bytes is constant data
-    // that outlives the map (QByteArray::fromRawData).
+    // with *Problem saying what is wrong. The map shares Bytes: the codes are not copied, and
+    // constant data that outlives the map (QByteArray::fromRawData) stays a view. With
+    // CodesChecked (a map whose every code was checked when it was made, as sheetbake checks the
+    // embedded ones at build time) the codes are not read here, so a map of constant data costs
+    // nothing until it is drawn from.
     static std::optional<SheetRoles> fromMapFile(Layer Which, const QByteArray &Bytes,
-                                                 QString *Problem);
+                                                 QString *Problem, bool CodesChecked = false);
     // Returns the generator's role file of this map.
     QByteArray toMapFile() const;
 
@@ -44,7 +47,10 @@ public:
     int width() const { return Width; }
     int height() const { return Height; }
     bool isNull() const { return Width == 0; }
-    const std::uint8_t *codes() const { return reinterpret_cast<const std::uint8_t *>(Codes.constData()); }
+    const std::uint8_t *codes() const
+    {
+        return reinterpret_cast<const std::uint8_t *>(Codes.constData()) + CodesAt;
+    }
     std::uint8_t code(int X, int Y) const { return codes()[size_t(Y) * size_t(Width) + size_t(X)]; }
 
     // Returns the base colour of Role in variant row Row, or nothing where the row paints no
@@ -56,6 +62,7 @@ private:
     int Width = 0;
     int Height = 0;
     QByteArray Codes;
+    qsizetype CodesAt = 0; // where the codes start in Codes: a role file holds a header first
     std::vector<int> Bases;
 };
 

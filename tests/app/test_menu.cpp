@@ -704,7 +704,9 @@ void TestMenu::ownSheetsChangePreviewAndExports()
     QCOMPARE(Form->ComboBox1->itemText(0), u"korpus"_s);
     QCOMPARE(Form->ComboBox1->itemText(1), u"twarze"_s);
     QCOMPARE(Form->Image1->size(), QSize(384, 928));
-    QCOMPARE(Form->Image1->Picture(), inverted(BuiltInPictures[Twarze]));
+    // Held as its texture, black transparent over the picker's black: shown as the file is.
+    QCOMPARE(Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             inverted(BuiltInPictures[Twarze]));
     QCOMPARE(sheetPictures()[Bron], BuiltInPictures[Bron]);
 
     // Pixel for pixel: body frame 60 lies past the two-row sheet, so its last tile shows; the

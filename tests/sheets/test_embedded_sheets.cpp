@@ -4,6 +4,7 @@
 
 #include <omegaimagelist.h>
 #include <omegascreen.h>
+#include <sheetpixels.h>
 #include <sheetroles.h>
 #include <sheets.h>
 
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void embeddedRolesEqualGenerated();
     void itemsShareOneCopy();
     void otherPictureGetsItsOwnTexture();
+    void ownSheetsAreHeldOnce();
 
 private:
     QTemporaryDir Folder;
@@ -120,6 +122,49 @@ void TestEmbeddedSheets::otherPictureGetsItsOwnTexture()
     QCOMPARE(Item.texture().pixel(0, 0), 0u);
 }
 
+void TestEmbeddedSheets::ownSheetsAreHeldOnce()
+{
+    // Own sheets as the window takes them: their textures made in their own decoded pixels,
+    // each then the item's picture and texture at once; going back shares the embedded ones.
+    TOmegaScreen Screen;
+    TOmegaImageList List;
+    loadSheets(List);
+    List.SetOmegaScreen(&Screen);
+    Screen.InitDevice();
+    QList<QImage> BuiltIn;
+    for (int Index = 0; Index < List.ImageList.Count(); ++Index)
+        BuiltIn << List.ImageList[Index].Picture;
+    QImage Decoded(384, 64, QImage::Format_RGB32);
+    Decoded.fill(qRgb(0, 0, 0));
+    Decoded.setPixel(5, 6, qRgb(200, 100, 50));
+    const QImage Expected = makeTexture(Decoded, qRgb(0, 0, 0), true);
+    const uchar *DecodedBits = Decoded.constBits();
+    SheetPictures Own;
+    Own[1] = std::move(Decoded);
+    const SheetTextures Made = sheetTextures(std::move(Own));
+    QCOMPARE(Made.Textures[1], Expected);
+    QCOMPARE(Made.Textures[1].constBits(), DecodedBits); // made in place: no second copy
+    QVERIFY(Made.Textures[0].isNull());
+
+    useSheets(List, Made, BuiltIn);
+    const TImageListItem &Face = List.ImageList[1];
+    QCOMPARE(Face.Picture.constBits(), DecodedBits);
+    QCOMPARE(Face.texture().constBits(), DecodedBits);
+    QCOMPARE(Face.texture().pixel(5, 6), qRgb(200, 100, 50));
+    QCOMPARE(Face.texture().pixel(0, 0), 0u);
+    QCOMPARE(Face.PictureHeight, 64);
+    QVERIFY(!Face.Roles);
+    for (const int Index : {0, 2, 3})
+        QCOMPARE(List.ImageList[Index].texture().constBits(), embeddedSheet(Index).constBits());
+
+    useSheets(List, SheetTextures{}, BuiltIn);
+    for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
+        QCOMPARE(List.ImageList[Index].Picture.constBits(), embeddedSheet(Index).constBits());
+        QCOMPARE(List.ImageList[Index].texture().constBits(), embeddedSheet(Index).constBits());
+    }
+    QVERIFY(List.ImageList[1].Roles);
+}
+
 void TestEmbeddedSheets::embeddedRolesEqualGenerated_data()
 {
     embeddedEqualsDecodedPng_data();
@@ -134,6 +179,11 @@ void TestEmbeddedSheets::embeddedRolesEqualGenerated()
     const auto Embedded = embeddedRoles(index);
     QVERIFY(Embedded);
     QCOMPARE(Embedded->toMapFile(), Written.readAll());
+    // Held once: the map's codes are the embedded bytes themselves, not a copy made at start.
+    const TEmbeddedSheet &Sheet = EmbeddedSheets[size_t(index)];
+    const qsizetype Codes = qsizetype(Embedded->width()) * Embedded->height();
+    QVERIFY(Embedded->codes() >= Sheet.Roles);
+    QVERIFY(Embedded->codes() + Codes == Sheet.Roles + Sheet.RolesSize);
     TOmegaImageList List;
     loadSheets(List);
     QCOMPARE(List.ImageList[index].Roles, Embedded);
