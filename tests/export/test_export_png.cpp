@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace taliworexport;
@@ -152,13 +153,25 @@ void TestExportPng::workersPassAFailureOn()
 {
     const Workers Pool(4);
     std::atomic<int> Ran{0};
+    std::atomic<bool> Thrown{false};
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, Pool.forEach(10'000, [&](qsizetype Index, int) {
         ++Ran;
-        if (Index == 10)
+        if (Index == 10) {
+            Thrown = true;
             throw std::runtime_error("piece 10");
+        }
+        // A piece begun after piece 10 fails too, once piece 10 has thrown, so that its worker
+        // stops there as well: however the threads are scheduled, each of the other workers can
+        // begin at most one piece past piece 10 before it sees a failure.
+        if (Index > 10) {
+            while (!Thrown)
+                std::this_thread::yield();
+            throw std::runtime_error("a piece after piece 10");
+        }
     }));
-    // The pieces not begun when piece 10 failed were left out.
-    QVERIFY2(Ran < 10'000, qPrintable(QString::number(Ran.load())));
+    // At most pieces 0 to 10 and one more for each of the other three workers: the pieces not
+    // begun when a piece failed were left out.
+    QVERIFY2(Ran <= 14, qPrintable(QString::number(Ran.load())));
 }
 
 QTEST_GUILESS_MAIN(TestExportPng)
