@@ -1,13 +1,12 @@
 #include "commandline.h"
 
+#include <standardoutput.h>
 #include <taliworversion.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -121,19 +120,7 @@ std::optional<int> answerInformationRequest(int Argc, char **Argv)
         std::fputs(qPrintable(Command.Line.helpText()), stdout);
     else
         std::printf("taliwor %s\n", TALIWOR_VERSION);
-    return finishStandardOutput(u"taliwor"_s) ? 0 : 1;
-}
-
-bool finishStandardOutput(const QString &Program)
-{
-    // A full disk or a closed pipe shows only when the buffered text is flushed.
-    errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return true;
-    const int Error = errno;
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", qPrintable(Program),
-                 Error ? std::strerror(Error) : "write error");
-    return false;
+    return fileio::finishStandardOutput(u"taliwor"_s) ? 0 : 1;
 }
 
 std::optional<StartOptions> readStartOptions(const QStringList &Arguments)

@@ -21,11 +21,6 @@ struct StartOptions
 // needed: returns the exit code when argv asks for either, nothing otherwise.
 std::optional<int> answerInformationRequest(int Argc, char **Argv);
 
-// Flushes standard output. Returns false, after saying why on standard error as "Program: cannot
-// write to standard output: <reason>", when any of what was written to it has not gone out:
-// the exit status is then 1, as for the shell's own tools.
-bool finishStandardOutput(const QString &Program);
-
 // Returns argv as text, the program's name first.
 QStringList argumentsOf(int Argc, char **Argv);
 

@@ -271,6 +271,10 @@ private:
     void createComponents();
     void connectHandlers();
     void createMenu();
+    // Shows ExportDialog1 as it is set up, in the start folder, the last name offered again only
+    // when it ends in Extension. Returns true when the user confirmed a name, whose folder is then
+    // the start folder.
+    bool executeExportDialog(const QString &Extension);
     // Shows ExportDialog1, titled Title, for a file of type Extension ("gif") described as
     // Description. Returns true when the user confirmed a name.
     bool askExportFile(const QString &Title, const QString &Extension, const QString &Description);

@@ -281,13 +281,8 @@ int TForm1::exportScale() const
     return isExportScale(Scale) ? Scale : 1;
 }
 
-bool TForm1::askExportFile(const QString &Title, const QString &Extension, const QString &Description)
+bool TForm1::executeExportDialog(const QString &Extension)
 {
-    ExportDialog1->Title = Title;
-    ExportDialog1->TypeLabel.clear();
-    ExportDialog1->DefaultExt = Extension;
-    ExportDialog1->Filter = u"%1|*.%2"_s.arg(Description, Extension);
-    ExportDialog1->FilterIndex = 1;
     ExportDialog1->InitialDir = startFolder();
     // The last name stays offered, in the start folder, only for the same kind of file.
     if (ExportDialog1->FileName.endsWith(u'.' + Extension, Qt::CaseInsensitive))
@@ -298,6 +293,16 @@ bool TForm1::askExportFile(const QString &Title, const QString &Extension, const
         return false;
     useFolderOf(ExportDialog1->FileName);
     return true;
+}
+
+bool TForm1::askExportFile(const QString &Title, const QString &Extension, const QString &Description)
+{
+    ExportDialog1->Title = Title;
+    ExportDialog1->TypeLabel.clear();
+    ExportDialog1->DefaultExt = Extension;
+    ExportDialog1->Filter = u"%1|*.%2"_s.arg(Description, Extension);
+    ExportDialog1->FilterIndex = 1;
+    return executeExportDialog(Extension);
 }
 
 bool TForm1::askExportFormat(const QString &Title, const QString &What, ExportOptions &Options)
@@ -311,15 +316,8 @@ bool TForm1::askExportFormat(const QString &Title, const QString &What, ExportOp
     ExportDialog1->FilterIndex = std::clamp(ExportFormatIndex, 1, ExportFormatCount);
     const OfferedFormat &Offered = ExportFormats[ExportDialog1->FilterIndex - 1];
     ExportDialog1->DefaultExt = Offered.Extension.toString();
-    ExportDialog1->InitialDir = startFolder();
-    // The last name stays offered, in the start folder, only for the same kind of file.
-    if (ExportDialog1->FileName.endsWith(u'.' + Offered.Extension.toString(), Qt::CaseInsensitive))
-        ExportDialog1->FileName = QFileInfo(ExportDialog1->FileName).fileName();
-    else
-        ExportDialog1->FileName.clear();
-    if (!ExportDialog1->Execute(this))
+    if (!executeExportDialog(Offered.Extension.toString()))
         return false;
-    useFolderOf(ExportDialog1->FileName);
     ExportFormatIndex = std::clamp(ExportDialog1->FilterIndex, 1, ExportFormatCount);
     const OfferedFormat &Chosen = ExportFormats[ExportFormatIndex - 1];
     Options.Prefix = prefixOf(ExportDialog1->FileName, Chosen.Extension.toString());

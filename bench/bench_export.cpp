@@ -11,6 +11,7 @@
 //   bench_export --peak LINES   exports a LINES-line list at 1:1 once and prints its peak
 //                               resident memory: "export-peak-kb=<VmHWM>"
 
+#include "benchlist.h"
 #include "probe.h"
 #include "ratioreporter.h"
 
@@ -41,16 +42,6 @@ namespace {
 
 constexpr int BenchLines = 1000;
 constexpr int Scales[] = {1, 2, 4};
-
-// A list whose lines differ, every layer dressed on most of them, all inside the built-in sheets.
-QList<Composition> benchList(int Count)
-{
-    QList<Composition> List;
-    for (int Line = 0; Line < Count; ++Line)
-        List << Composition::fromFirstFrames(Line % 22 * 12, Line % 7 == 0 ? -1 : Line % 29 * 12,
-                                             Line % 5 == 0 ? -1 : Line % 33 * 12, Line % 26 * 12);
-    return List;
-}
 
 // The bytes of the PNG pages each way wrote at each scale, from the last run.
 std::map<std::string, qint64> PngBytes;

@@ -7,6 +7,8 @@
 // Prints "export-window-gap-ms=<longest gap> export-window-paints-per-s=<rate>
 // export-blocking-gap-ms=<the export on the GUI thread>" last.
 
+#include "benchlist.h"
+
 #include <application.h>
 #include <form1.h>
 
@@ -40,15 +42,6 @@ protected:
         return QObject::eventFilter(Watched, Event);
     }
 };
-
-QList<Composition> benchList(int Count)
-{
-    QList<Composition> List;
-    for (int Line = 0; Line < Count; ++Line)
-        List << Composition::fromFirstFrames(Line % 22 * 12, Line % 7 == 0 ? -1 : Line % 29 * 12,
-                                             Line % 5 == 0 ? -1 : Line % 33 * 12, Line % 26 * 12);
-    return List;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 // "recolour-row-ratio=<recolour / copy> recolour-export-ratio=<recoloured / plain>".
 //   bench_recolour [benchmark options]
 
+#include "benchlist.h"
 #include "ratioreporter.h"
 
 #include <exporter.h>
@@ -35,16 +36,12 @@ colourroles::Recolours armyColours()
                                         u' ');
 }
 
-// The same lines as bench_export's list, every layer dressed on most of them.
-QList<Composition> benchList(int Count, const colourroles::Recolours &Colours)
+// The export benchmarks' list, every line recoloured by Colours.
+QList<Composition> recolouredList(int Count, const colourroles::Recolours &Colours)
 {
-    QList<Composition> List;
-    for (int Line = 0; Line < Count; ++Line) {
-        Composition Each = Composition::fromFirstFrames(Line % 22 * 12, Line % 7 == 0 ? -1 : Line % 29 * 12,
-                                                        Line % 5 == 0 ? -1 : Line % 33 * 12, Line % 26 * 12);
+    QList<Composition> List = benchList(Count);
+    for (Composition &Each : List)
         Each.setRecolours(Colours);
-        List << Each;
-    }
     return List;
 }
 
@@ -77,7 +74,7 @@ void copyRow(benchmark::State &State)
 
 void exportLines(benchmark::State &State, bool Recoloured)
 {
-    const QList<Composition> List = benchList(BenchLines, Recoloured ? armyColours() : colourroles::Recolours());
+    const QList<Composition> List = recolouredList(BenchLines, Recoloured ? armyColours() : colourroles::Recolours());
     CharacterRenderer Renderer(1);
     QTemporaryDir Folder;
     ExportOptions Options;

@@ -13,6 +13,7 @@
 #include <omegaimagelist.h>
 #include <sheetcheck.h>
 #include <sheets.h>
+#include <standardoutput.h>
 #include <taliworversion.h>
 
 #include <QCommandLineParser>
@@ -20,10 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -39,19 +38,6 @@ int complain(const QString &Message, int Status)
 {
     std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
     return Status;
-}
-
-// Flushes standard output; returns false, after saying why on standard error, when any of
-// what was written to it has not gone out (a full disk, a closed pipe).
-bool finishStandardOutput()
-{
-    errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return true;
-    const int Error = errno;
-    std::fprintf(stderr, "taliwor-export: cannot write to standard output: %s\n",
-                 Error ? std::strerror(Error) : "write error");
-    return false;
 }
 
 // Returns the prefix that --out Given names: a name ending in the extension of one of the files
@@ -151,11 +137,11 @@ int main(int argc, char *argv[])
         return usageError(Parser.errorText());
     if (Parser.isSet(Help)) {
         std::fputs(Parser.helpText().toLocal8Bit().constData(), stdout);
-        return finishStandardOutput() ? 0 : OutputFailed;
+        return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
     }
     if (Parser.isSet(Version)) {
         std::printf("taliwor-export %s\n", TALIWOR_VERSION);
-        return finishStandardOutput() ? 0 : OutputFailed;
+        return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
     }
     const QStringList Lists = Parser.positionalArguments();
     if (Lists.size() != 1)
@@ -239,7 +225,7 @@ int main(int argc, char *argv[])
         if (!Left.isEmpty())
             std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
                          Left.join(u' ').toLocal8Bit().constData());
-        return finishStandardOutput() ? 0 : OutputFailed;
+        return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
     } catch (const EListFileError &Error) {
         return complain(QString::fromUtf8(Error.what()), BadInput);
     } catch (const fileio::EOutputIsInput &Error) {

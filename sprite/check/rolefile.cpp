@@ -1,5 +1,7 @@
 #include "rolefile.h"
 
+#include <spritelayout.h>
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::array<const char16_t *, 4> SheetNames{u"korpus", u"twarze", u"bron", u"tarcze"};
+using spritelayout::BuiltInSheets;
 
 // The words of one language for each rule: %1 the file, %2 the sheet, %3 the role, %4 the
 // value at fault, %5 the byte or the roles allowed.
@@ -56,8 +58,8 @@ constexpr RoleWords Polish{
 
 QString roleList(const QString &Sheet)
 {
-    for (size_t Index = 0; Index < SheetNames.size(); ++Index)
-        if (Sheet == QStringView(SheetNames[Index])) {
+    for (size_t Index = 0; Index < BuiltInSheets.size(); ++Index)
+        if (Sheet == QStringView(BuiltInSheets[Index].Name)) {
             QStringList Names;
             for (const char16_t *Each : colourroles::roleNames(colourroles::Layer(Index)))
                 Names << QString::fromUtf16(Each);
@@ -164,14 +166,14 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
         return refuse(RoleFileRule::NotObject);
     const QJsonObject Top = Document.object();
     for (auto Each = Top.begin(); Each != Top.end(); ++Each)
-        if (std::find_if(SheetNames.begin(), SheetNames.end(),
-                         [&](const char16_t *Name) { return Each.key() == QStringView(Name); })
-            == SheetNames.end())
+        if (std::find_if(BuiltInSheets.begin(), BuiltInSheets.end(),
+                         [&](const spritelayout::SheetShape &Shape) { return Each.key() == QStringView(Shape.Name); })
+            == BuiltInSheets.end())
             return refuse(RoleFileRule::UnknownSheet, {}, {}, Each.key());
 
     RoleFileRead Read;
-    for (size_t Sheet = 0; Sheet < SheetNames.size(); ++Sheet) {
-        const QString Name = QString::fromUtf16(SheetNames[Sheet]);
+    for (size_t Sheet = 0; Sheet < BuiltInSheets.size(); ++Sheet) {
+        const QString Name = QString::fromUtf16(BuiltInSheets[Sheet].Name);
         if (!Top.contains(Name))
             continue;
         if (Pictures[Sheet].isNull())

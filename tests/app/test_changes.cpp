@@ -58,8 +58,6 @@ private Q_SLOTS:
     void focusShownFromStart();
 
 private:
-    void shortcut(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::ControlModifier);
-    void chooseFromMenu(QMenu *Menu, QAction *Item);
     QString writeList(const QString &Name, const QByteArray &Bytes);
     // Returns the preview as the exporter draws Value's frame Frame over dark blue.
     QImage expectedSurface(const Composition &Value, int Frame) const;
@@ -78,24 +76,6 @@ void TestChanges::cleanup()
 {
     delete Form;
     Folder.reset();
-}
-
-void TestChanges::shortcut(Qt::Key Key, Qt::KeyboardModifiers Modifiers)
-{
-    Form->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
-    QWidget *Target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.data();
-    QTest::keyClick(Target, Key, Modifiers);
-}
-
-void TestChanges::chooseFromMenu(QMenu *Menu, QAction *Item)
-{
-    QMenuBar *Bar = Form->menuBar();
-    QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
-    QTRY_VERIFY(Menu->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(Menu));
-    QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
-    QTRY_VERIFY(!Menu->isVisible());
 }
 
 QString TestChanges::writeList(const QString &Name, const QByteArray &Bytes)

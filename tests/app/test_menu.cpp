@@ -113,8 +113,6 @@ private Q_SLOTS:
     void exportsEqualCommandLine();
 
 private:
-    void chooseFromMenu(QMenu *Menu, QAction *Item);
-    void shortcut(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::ControlModifier);
     QString writeFolder(const QString &Name, const Files &Contents);
     QString writeList(const QString &Name, const QByteArray &Bytes);
     QList<QImage> sheetPictures() const;
@@ -136,27 +134,6 @@ void TestMenu::cleanup()
     delete Form;
     Fifos.clear();
     Folder.reset();
-}
-
-// Opens Menu from the menu bar with the mouse and clicks Item in it.
-void TestMenu::chooseFromMenu(QMenu *Menu, QAction *Item)
-{
-    QMenuBar *Bar = Form->menuBar();
-    QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
-    QTRY_VERIFY(Menu->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(Menu));
-    QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
-    QTRY_VERIFY(!Menu->isVisible());
-}
-
-// Presses a key combination in the window, wherever its focus is.
-void TestMenu::shortcut(Qt::Key Key, Qt::KeyboardModifiers Modifiers)
-{
-    // Shortcuts belong to the active window; a dialog just closed gives it back a little later.
-    Form->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
-    QWidget *Target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.data();
-    QTest::keyClick(Target, Key, Modifiers);
 }
 
 QString TestMenu::writeFolder(const QString &Name, const Files &Contents)

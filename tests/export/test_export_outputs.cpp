@@ -100,6 +100,22 @@ QByteArray listOf(int Lines)
     return List;
 }
 
+// Starts Process exporting Folder/lista.txt to the prefix army with its GIFs and returns once
+// the run has written four of its temporaries, has ended or has run 30 s; false when it did not
+// start.
+bool startUntilTemporaries(QProcess &Process, const QString &Folder)
+{
+    Process.setWorkingDirectory(Folder);
+    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, u"army"_s, u"--gif"_s});
+    if (!Process.waitForStarted())
+        return false;
+    QElapsedTimer Waited;
+    Waited.start();
+    while (leftovers(Folder).size() < 4 && Process.state() == QProcess::Running && Waited.elapsed() < 30'000)
+        QThread::msleep(2);
+    return true;
+}
+
 // Child mode: in a mount table of its own, mounts another file over Folder/hero.json, so that
 // nothing can be renamed over it, and runs the exporter there. Prints its exit status and
 // standard error, or "no mount table of its own".
@@ -268,14 +284,8 @@ void TestExportOutputs::interrupted()
     writeFile(Folder.filePath(u"army.png"_s), "an older export");
     const auto Before = contentsOf(Folder.path());
     QProcess Process;
-    Process.setWorkingDirectory(Folder.path());
-    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, u"army"_s, u"--gif"_s});
-    QVERIFY(Process.waitForStarted());
     // Interrupted once the run has written a few of its temporaries.
-    QElapsedTimer Waited;
-    Waited.start();
-    while (leftovers(Folder.path()).size() < 4 && Process.state() == QProcess::Running && Waited.elapsed() < 30'000)
-        QThread::msleep(2);
+    QVERIFY(startUntilTemporaries(Process, Folder.path()));
     QVERIFY(Process.state() == QProcess::Running);
     ::kill(pid_t(Process.processId()), signal);
     QVERIFY(Process.waitForFinished(30'000));
@@ -292,13 +302,7 @@ void TestExportOutputs::killedRunCleanedUpByTheNext()
     writeFile(Folder.filePath(u"kilka.txt"_s), listOf(2));
     writeFile(Folder.filePath(u"army.png"_s), "an older export");
     QProcess Process;
-    Process.setWorkingDirectory(Folder.path());
-    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, u"army"_s, u"--gif"_s});
-    QVERIFY(Process.waitForStarted());
-    QElapsedTimer Waited;
-    Waited.start();
-    while (leftovers(Folder.path()).size() < 4 && Process.state() == QProcess::Running && Waited.elapsed() < 30'000)
-        QThread::msleep(2);
+    QVERIFY(startUntilTemporaries(Process, Folder.path()));
     Process.kill();
     QVERIFY(Process.waitForFinished(30'000));
     QVERIFY(leftovers(Folder.path()).size() >= 4);

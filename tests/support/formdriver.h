@@ -10,6 +10,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 
@@ -110,6 +112,27 @@ protected:
         Soldier->WeaponFrame = Weapon;
         Soldier->ShieldFrame = Shield;
         QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    }
+
+    // Opens Menu from the menu bar with the mouse and clicks Item in it.
+    void chooseFromMenu(QMenu *Menu, QAction *Item)
+    {
+        QMenuBar *Bar = Form->menuBar();
+        QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
+        QTRY_VERIFY(Menu->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(Menu));
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
+        QTRY_VERIFY(!Menu->isVisible());
+    }
+
+    // Presses a key combination in the window, wherever its focus is.
+    void shortcut(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::ControlModifier)
+    {
+        // Shortcuts belong to the active window; a dialog just closed gives it back a little later.
+        Form->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+        QWidget *Target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.data();
+        QTest::keyClick(Target, Key, Modifiers);
     }
 
     // Runs one frame of the preview, Milliseconds after the previous one (16: about 60 a

@@ -119,16 +119,12 @@ public:
             auto *Box = qobject_cast<QMessageBox *>(Modal);
             if (!Box)
                 return false;
-            ShownBox Shown{Box->windowTitle(), Box->text(), Box->icon(), {}, Box->textFormat(),
-                           Box->defaultButton() ? Box->defaultButton()->text() : QString()};
+            if (Seen)
+                *Seen = shownOf(Box);
             QAbstractButton *Chosen = Box->buttons().isEmpty() ? nullptr : Box->buttons().constFirst();
-            for (QAbstractButton *Button : Box->buttons()) {
-                Shown.Buttons << Button->text();
+            for (QAbstractButton *Button : Box->buttons())
                 if (!Press.isEmpty() && Button->text() == Press)
                     Chosen = Button;
-            }
-            if (Seen)
-                *Seen = Shown;
             if (Chosen)
                 QTest::mouseClick(Chosen, Qt::LeftButton);
             else
@@ -145,12 +141,8 @@ public:
             auto *Box = qobject_cast<QMessageBox *>(Modal);
             if (!Box)
                 return false;
-            ShownBox Shown{Box->windowTitle(), Box->text(), Box->icon(), {}, Box->textFormat(),
-                           Box->defaultButton() ? Box->defaultButton()->text() : QString()};
-            for (QAbstractButton *Button : Box->buttons())
-                Shown.Buttons << Button->text();
             if (Seen)
-                *Seen = Shown;
+                *Seen = shownOf(Box);
             Box->activateWindow();
             if (!QTest::qWaitFor([Box] { return QApplication::activeWindow() == Box; }))
                 Unexpected << QStringLiteral("the message box never became active");
@@ -189,6 +181,15 @@ public:
     QStringList Unexpected;
 
 private:
+    static ShownBox shownOf(const QMessageBox *Box)
+    {
+        ShownBox Shown{Box->windowTitle(), Box->text(), Box->icon(), {}, Box->textFormat(),
+                       Box->defaultButton() ? Box->defaultButton()->text() : QString()};
+        for (QAbstractButton *Button : Box->buttons())
+            Shown.Buttons << Button->text();
+        return Shown;
+    }
+
     static QAbstractButton *buttonOf(QFileDialog *Dialog, QDialogButtonBox::ButtonRole Role)
     {
         auto *Box = Dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));

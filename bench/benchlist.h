@@ -1,0 +1,17 @@
+#pragma once
+
+// The list the export benchmarks draw: lines that differ, every layer dressed on most of them,
+// all inside the built-in sheets.
+
+#include <composition.h>
+
+#include <QList>
+
+inline QList<Composition> benchList(int Count)
+{
+    QList<Composition> List;
+    for (int Line = 0; Line < Count; ++Line)
+        List << Composition::fromFirstFrames(Line % 22 * 12, Line % 7 == 0 ? -1 : Line % 29 * 12,
+                                             Line % 5 == 0 ? -1 : Line % 33 * 12, Line % 26 * 12);
+    return List;
+}
