@@ -9,6 +9,11 @@
 #include <cmath>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Returns true while a modal window is shown, so that a nested event loop (its exec()) owns the
@@ -33,6 +38,8 @@ bool TOmegaTimer::ownEvent(const QObject *Watched, const QEvent *Event) const
     switch (Event->type()) {
     case QEvent::Timer:
         return Watched == &Wake;
+    case QEvent::SockAct:
+        return WaitNotifier && Watched == WaitNotifier.get();
     // Repainting shows what a frame has presented and runs no handler, so it needs no frame:
     // otherwise each frame presented would bring one more.
     case QEvent::UpdateRequest:
@@ -64,6 +71,61 @@ TOmegaTimer::~TOmegaTimer()
 {
     if (Filtering && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
+    WaitNotifier.reset();
+#if defined(__linux__)
+    if (WaitFd >= 0)
+        ::close(WaitFd);
+#endif
+}
+
+void TOmegaTimer::armWait(qint64 At)
+{
+#if defined(__linux__)
+    if (WaitFd < 0 && !WaitNotifier) {
+        // ASSUMPTION: steady_clock is CLOCK_MONOTONIC, as in libstdc++ and libc++ on Linux.
+        WaitFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (WaitFd >= 0) {
+            // Left enabled: a disarmed timer file never becomes readable, and enabling a
+            // notifier again costs more than the wait it serves.
+            WaitNotifier = std::make_unique<QSocketNotifier>(qintptr(WaitFd), QSocketNotifier::Read);
+            connect(WaitNotifier.get(), &QSocketNotifier::activated, this, [this] {
+                quint64 Expiries = 0;
+                // Nothing to read: a wait disarmed after it ended, before the loop saw it.
+                if (::read(WaitFd, &Expiries, sizeof Expiries) != sizeof Expiries || !Waiting)
+                    return;
+                Waiting = false;
+                WakeAt = 0;
+                tick();
+            });
+        }
+    }
+    if (WaitFd >= 0) {
+        itimerspec Spec{};
+        Spec.it_value.tv_sec = time_t(At / 1'000'000'000);
+        Spec.it_value.tv_nsec = long(At % 1'000'000'000);
+        if (timerfd_settime(WaitFd, TFD_TIMER_ABSTIME, &Spec, nullptr) == 0) {
+            Waiting = true;
+            return;
+        }
+    }
+#endif
+    // Qt's timers wake with a millisecond's resolution, most of a millisecond late and at times
+    // two (measured with Qt 6.4 on its GLib event loop). So the timer is set to end up to 2 ms
+    // early, and wakeUp() sleeps the rest: steady_clock's sleep ends within about 0.1 ms.
+    WakeAt = At;
+    Wake.start(int(std::clamp<qint64>((At - steadyNs()) / 1'000'000 - 1, 0, 1'000'000)));
+}
+
+void TOmegaTimer::disarmWait()
+{
+    if (!Waiting)
+        return;
+    Waiting = false;
+#if defined(__linux__)
+    // Setting a timer file also drops an expiry that the loop has not read yet.
+    const itimerspec Off{};
+    timerfd_settime(WaitFd, 0, &Off, nullptr);
+#endif
 }
 
 void TOmegaTimer::setClock(std::unique_ptr<TOmegaClock> Clock)
@@ -98,7 +160,9 @@ void TOmegaTimer::restart()
 {
     Idle.stop();
     Wake.stop();
+    disarmWait();
     Due.reset();
+    WaitedFor = false;
     // Lossy mode and a missing handler leave the idle loop alone.
     const bool Runs = IsEnabled && OnTimer && !LossyMode;
     // The sleeping loop sees every event, to run a frame after each batch; a suspended loop
@@ -131,6 +195,13 @@ void TOmegaTimer::tick()
     }
     const qint64 Reading = TimeSource->counts();
     const qint64 PerSecond = TimeSource->countsPerSecond();
+    if (WaitedFor && Due) {
+        // The tick that ends a wait, from the wait or anything else: how late it came. The
+        // estimate follows a late wake-up at once and forgets it by a tenth at each later one.
+        WaitedFor = false;
+        const double Late = double(std::max<qint64>(0, Reading - *Due)) / double(PerSecond);
+        RecentLateness = std::max(Late, RecentLateness * 0.9);
+    }
     qint64 Count = Reading - Previous;
     if (MinFPS > 0) {
         const qint64 Cap = PerSecond / MinFPS;
@@ -160,34 +231,44 @@ void TOmegaTimer::schedule()
     if (!(Seconds >= 0)) // negative or not a number: no promise, so the next frame at once
         Seconds = 0;
     Wake.stop();
+    disarmWait();
+    WaitedFor = false;
     if (std::isinf(Seconds)) {
         Due.reset();
         return;
     }
-    // ASSUMPTION: a wake-up comes less than 5 ms late. A wait up to the cap would be capped like
-    // a stall and lose the time beyond the cap, where the back-to-back loop loses none.
-    if (MinFPS > 0)
-        Seconds = std::min(Seconds, std::max(0.0, 1.0 / MinFPS - 0.005));
     // One microsecond more, on a clock that fine: the elapsed time reaches the frame loop as a
     // float, which can fall a few nanoseconds short of the change and cost another frame.
     const qint64 PerSecond = TimeSource->countsPerSecond();
-    const qint64 Margin = PerSecond / 1'000'000;
-    Due = Previous + qint64(std::ceil(Seconds * double(PerSecond))) + Margin;
+    qint64 Wait = qint64(std::ceil(Seconds * double(PerSecond)));
+    const qint64 Margin = Wait > 0 ? PerSecond / 1'000'000 : 0;
+    if (MinFPS > 0) {
+        // A frame after more than the cap moves by the cap only: the time beyond it is lost to
+        // the walk, where the back-to-back loop loses none. A longer wait is split into equal
+        // ones within the cap, each ending with a frame that repeats the picture. A wake-up
+        // comes late by a fraction of a millisecond, which a wait right up to the cap loses;
+        // once wake-ups have come later than LateLimit, each wait also leaves LateGuard for
+        // them, at the price of another frame before most changes.
+        const bool Guarded = RecentLateness > LateLimit;
+        const qint64 Longest = PerSecond / MinFPS - Margin
+                               - (Guarded ? qint64(std::ceil(LateGuard * double(PerSecond))) : 0);
+        if (Longest > 0 && Wait > Longest)
+            Wait = qint64(std::ceil(double(Wait) / std::ceil(double(Wait) / double(Longest))));
+    }
+    Due = Previous + Wait + Margin;
     const qint64 Left = *Due - TimeSource->counts();
     if (Left <= 0) {
         tickSoon();
         return;
     }
-    // Qt's timers wake with a millisecond's resolution, most of a millisecond late and at times
-    // two (measured with Qt 6.4 on its GLib event loop). So the timer is set to end up to 2 ms
-    // early, and wakeUp() sleeps the rest: steady_clock's sleep ends within about 0.1 ms.
-    const qint64 LeftNs = qint64(double(Left) * 1e9 / double(PerSecond));
-    WakeAt = steadyNs() + LeftNs;
-    Wake.start(int(std::clamp<qint64>(LeftNs / 1'000'000 - 1, 0, 1'000'000)));
+    WaitedFor = true;
+    armWait(steadyNs() + qint64(double(Left) * 1e9 / double(PerSecond)));
 }
 
 void TOmegaTimer::tickSoon()
 {
+    disarmWait();
+    WaitedFor = false;
     WakeAt = 0;
     Due = TimeSource->counts();
     if (!Wake.isActive() || Wake.interval() != 0)
@@ -208,7 +289,9 @@ void TOmegaTimer::suspend()
 {
     Idle.stop();
     Wake.stop();
+    disarmWait();
     Due.reset();
+    WaitedFor = false;
     if (Suspended)
         return;
     Suspended = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <functional>
@@ -85,11 +86,30 @@ private:
     // Events sent while a frame runs come from the frame itself and are not asked about.
     bool ownEvent(const QObject *Watched, const QEvent *Event) const;
 
+    // Arms the wait for the next change to end at steady_clock nanosecond At, or disarms it.
+    void armWait(qint64 At);
+    void disarmWait();
+
     std::unique_ptr<TOmegaClock> TimeSource;
     QTimer Idle;
-    // The sleeping loop's one timer: either a tick at once (after events) or the next change.
+    // The sleeping loop's tick at once (after events); also its wait where no timer file can be
+    // made (see armWait()).
     QTimer Wake;
+    // The sleeping loop's wait for the next change: a timer file (Linux), whose expiry the event
+    // loop polls for, so that one wake-up ends the wait at its nanosecond. Made at the first wait.
+    int WaitFd = -1;
+    std::unique_ptr<QSocketNotifier> WaitNotifier;
+    bool Waiting = false;
     std::optional<qint64> Due;
+    // A wait for Due is armed: the tick that ends it measures how late it came.
+    bool WaitedFor = false;
+    // Seconds: the lateness of recent wake-ups, as tick() follows it.
+    double RecentLateness = 0;
+    // A wait that ends at the cap loses its lateness to the walk: up to 0.5 ms, at most 0.5 %
+    // of the 0.1 s it spans. Beyond that, waits keep 5 ms from the cap (ASSUMPTION: no wake-up
+    // comes later than that).
+    static constexpr double LateLimit = 0.0005;
+    static constexpr double LateGuard = 0.005;
     // steady_clock nanoseconds at which the armed wait for Due ends; 0 for a tick at once.
     qint64 WakeAt = 0;
     bool IsBusy = false;

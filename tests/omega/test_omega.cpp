@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -172,6 +173,7 @@ private Q_SLOTS:
     void timerTicksFromEventLoopUntilDisabled();
     void timerSleepsUntilNextChange_data();
     void timerSleepsUntilNextChange();
+    void timerGuardsWaitsAfterLateWakeUpsOnly();
     void timerTicksAfterEachBatchOfEvents();
     void timerWakesAtTheChange();
 };
@@ -767,36 +769,78 @@ void TestOmega::timerTicksFromEventLoopUntilDisabled()
 
 void TestOmega::timerSleepsUntilNextChange_data()
 {
-    QTest::addColumn<double>("seconds"); // what NextChange answers
-    QTest::addColumn<int>("handlerCounts"); // time the handler takes
-    QTest::addColumn<qint64>("due");     // -1: no tick due, only events bring one
+    // On a clock of microseconds, from a tick at 1 s that ends a wait: each wait is asked for
+    // a microsecond longer than the change (see schedule()).
+    QTest::addColumn<double>("seconds");     // what NextChange answers
+    QTest::addColumn<int>("handlerCounts");  // time the handler takes
+    QTest::addColumn<int>("lateCounts");     // how late the tick at 1 s ends its wait
+    QTest::addColumn<qint64>("due");         // -1: no tick due, only events bring one
     const double Never = std::numeric_limits<double>::infinity();
-    QTest::newRow("30 ms") << 0.03 << 0 << qint64(1030);
-    QTest::newRow("counted from the reading before the handler") << 0.03 << 12 << qint64(1030);
-    QTest::newRow("a part of a count is waited for whole") << 0.0301 << 0 << qint64(1031);
-    QTest::newRow("at most the cap of 0.1 s less 5 ms") << 0.2 << 0 << qint64(1095);
-    QTest::newRow("0: at once") << 0.0 << 0 << qint64(1000);
-    QTest::newRow("0 after a slow handler: at once") << 0.0 << 12 << qint64(1012);
-    QTest::newRow("no answer is no promise: at once") << std::nan("") << 0 << qint64(1000);
-    QTest::newRow("never: events only") << Never << 0 << qint64(-1);
+    QTest::newRow("30 ms") << 0.03 << 0 << 0 << qint64(1'030'001);
+    QTest::newRow("counted from the reading before the handler") << 0.03 << 12'000 << 0 << qint64(1'030'001);
+    QTest::newRow("a part of a count is waited for whole") << 0.0300001 << 0 << 0 << qint64(1'030'002);
+    QTest::newRow("just within the cap of 0.1 s: one wait") << 0.0999 << 0 << 0 << qint64(1'099'901);
+    QTest::newRow("the cap itself: two equal waits") << 0.1 << 0 << 0 << qint64(1'050'001);
+    QTest::newRow("within two caps: two equal waits") << 0.1999 << 0 << 0 << qint64(1'099'951);
+    QTest::newRow("beyond two caps: three") << 0.25 << 0 << 0 << qint64(1'083'335);
+    QTest::newRow("after a wake-up 0.4 ms late: up to the cap") << 0.1999 << 0 << 400 << qint64(1'099'951);
+    QTest::newRow("after a wake-up 0.6 ms late: 5 ms from the cap")
+        << 0.1999 << 0 << 600 << qint64(1'066'635);
+    QTest::newRow("after a late wake-up, a short wait is whole") << 0.09 << 0 << 600 << qint64(1'090'001);
+    QTest::newRow("0: at once") << 0.0 << 0 << 0 << qint64(1'000'000);
+    QTest::newRow("0 after a slow handler: at once") << 0.0 << 12'000 << 0 << qint64(1'012'000);
+    QTest::newRow("no answer is no promise: at once") << std::nan("") << 0 << 0 << qint64(1'000'000);
+    QTest::newRow("never: events only") << Never << 0 << 0 << qint64(-1);
 }
 
 void TestOmega::timerSleepsUntilNextChange()
 {
     QFETCH(double, seconds);
     QFETCH(int, handlerCounts);
+    QFETCH(int, lateCounts);
     QFETCH(qint64, due);
-    qint64 Now = 990;
-    TOmegaTimer Timer(std::make_unique<ManualClock>(Now));
+    // The tick before waits 20 ms, so that the tick at 1 s ends that wait lateCounts late.
+    qint64 Now = 1'000'000 - lateCounts - 20'001 - 5'000;
+    TOmegaTimer Timer(std::make_unique<ManualClock>(Now, 1'000'000));
+    bool First = true;
     Timer.OnTimer = [&] { Now += handlerCounts; };
-    Timer.NextChange = [&] { return seconds; };
+    Timer.NextChange = [&] { return std::exchange(First, false) ? 0.02 : seconds; };
     Timer.SetEnabled(true);
-    Now = 1000;
+    Now += 5'000;
+    Timer.tick();
+    QCOMPARE(Timer.nextTick().value_or(-1), 1'000'000 - lateCounts);
+    Now = 1'000'000;
     Timer.tick();
     QCOMPARE(Timer.nextTick().value_or(-1), due);
     // The busy loop promises nothing: it ticks whenever the queue is empty.
     Timer.setBusyLoop(true);
     QVERIFY(!Timer.nextTick());
+}
+
+void TestOmega::timerGuardsWaitsAfterLateWakeUpsOnly()
+{
+    // Waits of just under two caps: two frames each while wake-ups come on time, three while
+    // the last ones came late, back to two once late wake-ups have stopped for a while.
+    qint64 Now = 0;
+    TOmegaTimer Timer(std::make_unique<ManualClock>(Now, 1'000'000));
+    Timer.OnTimer = [] {};
+    Timer.NextChange = [] { return 0.1999; };
+    Timer.SetEnabled(true);
+    // Ends the wait Late counts after it is due; returns the next wait.
+    auto Step = [&](qint64 Late) {
+        Now = *Timer.nextTick() + Late;
+        Timer.tick();
+        return *Timer.nextTick() - Now;
+    };
+    Timer.tick();
+    QCOMPARE(*Timer.nextTick() - Now, 99'951);
+    QCOMPARE(Step(0), 99'951);
+    QCOMPARE(Step(2'000), 66'635); // 2 ms late: the next waits leave room for that
+    QCOMPARE(Step(0), 66'635);
+    int OnTime = 1;
+    while (Step(0) != 99'951 && OnTime < 100)
+        ++OnTime;
+    QVERIFY2(OnTime > 5 && OnTime < 40, qPrintable(u"%1 wake-ups on time"_s.arg(OnTime)));
 }
 
 void TestOmega::timerTicksAfterEachBatchOfEvents()
