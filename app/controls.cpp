@@ -111,9 +111,18 @@ void TPanel::SetCaption(const QString &Text)
 
 void TPanel::present(const QImage &Picture)
 {
+    presentPart(Picture, QRect(QPoint(0, 0), contentsRect().size()));
+}
+
+void TPanel::presentPart(const QImage &Picture, const QRect &Changed)
+{
+    // A picture of another size is scaled over the whole client area: all of it may change.
+    const QRect Client = contentsRect();
+    const QRect Part = Picture.size() == Client.size() ? Changed.translated(Client.topLeft()) & Client : Client;
     Presented = Picture;
     ++Presents;
-    update(contentsRect());
+    if (!Part.isEmpty())
+        update(Part);
 }
 
 void TPanel::paintEvent(QPaintEvent *Event)
@@ -129,7 +138,14 @@ void TPanel::paintEvent(QPaintEvent *Event)
     }
     // No smoothing: on a scaled screen every preview pixel becomes a sharp block.
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    Painter.drawImage(contentsRect(), Presented);
+    const QRect Client = contentsRect();
+    if (Presented.size() == Client.size()) {
+        // Pixel for pixel: only the part asked for is copied.
+        const QRect Part = Event->rect() & Client;
+        Painter.drawImage(Part.topLeft(), Presented, Part.translated(-Client.topLeft()));
+    } else {
+        Painter.drawImage(Client, Presented);
+    }
     if (!FirstPainted) {
         FirstPainted = true;
         Q_EMIT firstFramePainted();

@@ -76,6 +76,8 @@ public:
 
     QSize ClientSize() const override { return contentsRect().size(); }
     void present(const QImage &Picture) override;
+    // Repaints only the part of the client area that Changed covers.
+    void presentPart(const QImage &Picture, const QRect &Changed) override;
     // Returns the last picture presented, null before the first.
     const QImage &presentedPicture() const { return Presented; }
     // Frames presented so far.

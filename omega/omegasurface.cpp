@@ -57,22 +57,66 @@ void TOmegaSurface::EndDraw()
     }
     // Both frames filled the rectangle with the same clear and then drew only within their
     // calls' rectangles: outside those the two pictures are alike.
-    if (Complete && Before.Valid && Before.Sizes == Sizes && Before.Calls.front() == Calls.front()) {
-        QRect Changed;
-        for (const std::vector<TOmegaDrawCall> *Frame : {&std::as_const(Before.Calls), &Calls})
-            for (size_t Index = 1; Index < Frame->size(); ++Index)
-                Changed |= (*Frame)[Index].Drawn;
+    auto Alike = [&](const ShownFrame &Frame) {
+        return Complete && Frame.Valid && Frame.Sizes == Sizes && Frame.Calls.front() == Calls.front();
+    };
+    const QRect Drawn = drawnAfterClear(Calls);
+    if (Alike(Before)) {
         mapFit(Buffer.size(), Picture.size());
-        fitPart(Buffer, Picture, Changed);
+        fitPart(Buffer, Picture, Drawn | drawnAfterClear(Before.Calls));
     } else {
         fit(Buffer, Picture);
     }
-    Window->present(Picture);
+    // The same rule against the picture the window shows now.
+    if (Alike(Shown))
+        Window->presentPart(Picture, targetOf(Drawn | drawnAfterClear(Shown.Calls)));
+    else
+        Window->presentPart(Picture, Picture.rect());
     ++Presented;
     Before.Valid = Complete;
     Before.Sizes = Sizes;
     Before.Calls = Calls; // reuses the list's capacity
     NextPicture ^= 1;
+}
+
+QRect TOmegaSurface::drawnAfterClear(const std::vector<TOmegaDrawCall> &Calls)
+{
+    QRect Drawn;
+    for (size_t Index = 1; Index < Calls.size(); ++Index)
+        Drawn |= Calls[Index].Drawn;
+    return Drawn;
+}
+
+QRect TOmegaSurface::targetOf(const QRect &Source) const
+{
+    if (Source.isEmpty())
+        return {};
+    // Source columns and rows never fall as the target's rise: the target pixels that show
+    // Source form one rectangle.
+    int Left = -1;
+    int Right = -1;
+    for (const ColumnRun &Run : Map.Runs) {
+        const int Begin = std::max(Run.Source, Source.left());
+        const int End = std::min(Run.Source + Run.Length, Source.right() + 1);
+        if (Begin >= End)
+            continue;
+        if (Left < 0)
+            Left = Run.Target + (Begin - Run.Source);
+        Right = Run.Target + (End - 1 - Run.Source);
+    }
+    int Top = -1;
+    int Bottom = -1;
+    for (int Cy = 0; Cy < int(Map.RowOf.size()); ++Cy) {
+        const int Sy = Map.RowOf[size_t(Cy)];
+        if (Sy < Source.top() || Sy > Source.bottom())
+            continue;
+        if (Top < 0)
+            Top = Cy;
+        Bottom = Cy;
+    }
+    if (Left < 0 || Top < 0)
+        return {};
+    return QRect(QPoint(Left, Top), QPoint(Right, Bottom));
 }
 
 void TOmegaSurface::mapFit(const QSize &From, const QSize &To)

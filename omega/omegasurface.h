@@ -3,6 +3,7 @@
 #include "omegascreen.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <vector>
@@ -17,6 +18,14 @@ public:
     virtual QSize ClientSize() const = 0;
     // Takes a picture of exactly ClientSize() to show until the next one.
     virtual void present(const QImage &Picture) = 0;
+    // The same, for a picture that differs from the one presented before only within Changed
+    // (client pixels, possibly empty), so that the window may show again just that part.
+    // Unless a window does so, it takes the whole picture.
+    virtual void presentPart(const QImage &Picture, const QRect &Changed)
+    {
+        Q_UNUSED(Changed);
+        present(Picture);
+    }
 };
 
 // A rectangle of the screen's back buffer that is presented into one window.
@@ -47,7 +56,8 @@ public:
     // as the last presented one, with the same sizes. The window is assumed to show only what
     // this surface presents into it.
     // A picture is fitted again only where it can differ from the frame it held before: when
-    // both frames cleared the whole rectangle alike, within the rectangles drawn in either.
+    // both frames cleared the whole rectangle alike, within the rectangles drawn in either; and
+    // the window is told, by the same rule, where it differs from the picture presented before.
     void EndDraw();
 
     // Frames presented into the window, and frames left out because the window showed them.
@@ -101,6 +111,10 @@ private:
     void fit(const QImage &From, QImage &To);
     void fitPart(const QImage &From, QImage &To, const QRect &Changed);
     void mapFit(const QSize &From, const QSize &To);
+    // The target pixels of the fit mapped last whose source pixel lies in Source.
+    QRect targetOf(const QRect &Source) const;
+    // The back-buffer rectangles that the drawing calls after the first (a clear) wrote.
+    static QRect drawnAfterClear(const std::vector<TOmegaDrawCall> &Calls);
 
     TOmegaScreen *Screen = nullptr;
     TOmegaWindow *Window = nullptr;

@@ -10,6 +10,7 @@
 #include <omegatimer.h>
 #include <preview.h>
 
+#include <QPainter>
 #include <QSet>
 #include <QTest>
 
@@ -117,13 +118,31 @@ class FakeWindow final : public TOmegaWindow
 public:
     QSize Size;
     QImage Last;
+    // What a window shows that repaints only the part said to have changed.
+    QImage Shown;
     int Presents = 0;
+    int PartPresents = 0; // presents whose changed part was less than the whole picture
+    int UnshownPixels = 0; // a part was asked for where nothing of this size had been shown
     QSize ClientSize() const override { return Size; }
-    void present(const QImage &Picture) override
+    void present(const QImage &Picture) override { presentPart(Picture, Picture.rect()); }
+    void presentPart(const QImage &Picture, const QRect &Changed) override
     {
         // A deep copy: what the window was given, whatever the surface does with its buffers.
         Last = Picture.copy();
         ++Presents;
+        const bool Whole = (Changed & Picture.rect()) == Picture.rect();
+        if (Shown.size() != Picture.size()) {
+            // Nothing shown yet, or another size: a part would leave pixels of nothing.
+            if (!Whole)
+                ++UnshownPixels;
+            Shown = Last;
+            return;
+        }
+        if (!Whole)
+            ++PartPresents;
+        QPainter Painter(&Shown);
+        Painter.setCompositionMode(QPainter::CompositionMode_Source);
+        Painter.drawImage(Changed.topLeft(), Picture, Changed);
     }
 };
 
@@ -663,10 +682,15 @@ void TestOmega::surfaceWalkShowsWhatFreshSurfaceShows()
         Draw(Fresh, FreshWindow);
         if (Window.Last != FreshWindow.Last)
             QFAIL(qPrintable(u"frame %1 differs"_s.arg(Frame)));
+        // A window that shows again only the part it is told has changed shows the same.
+        if (Window.Shown != FreshWindow.Last)
+            QFAIL(qPrintable(u"frame %1 differs where the window showed only a part"_s.arg(Frame)));
     }
-    // The walk did exercise both paths.
+    QCOMPARE(Window.UnshownPixels, 0);
+    // The walk did exercise every path.
     QVERIFY(Surface.skippedFrames() > 50);
     QVERIFY(Surface.presentedFrames() > 50);
+    QVERIFY(Window.PartPresents > 50);
 }
 
 void TestOmega::clearAfterDrawsEqualsPlainFill()
