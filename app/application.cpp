@@ -48,7 +48,20 @@ void keepQtSettingsForThisRunOnly()
 
 } // namespace
 
-TApplication::TApplication(int &Argc, char **Argv) : Qt(Argc, Argv)
+int &TApplication::prepareWindowSystem(int &Argc)
+{
+    // The preview shows a new picture 7.5 times a second in the same small part of the window.
+    // Through X11 shared memory, Qt waits for a reply from the X server before it paints again
+    // where the server may still be reading (a round trip and two thread switches a picture);
+    // the few kilobytes that changed cost less sent over the connection (measured under Xvfb:
+    // about a quarter of the program's CPU while the preview walks, and a faster start).
+    // A value set by the user is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    return Argc;
+}
+
+TApplication::TApplication(int &Argc, char **Argv) : Qt(prepareWindowSystem(Argc), Argv)
 {
     Application = this;
 #ifdef SIGXFSZ

@@ -40,6 +40,10 @@ public:
     static void ShowException(const QString &Message);
 
 private:
+    // Sets what the window system must know before the application object starts it; returns
+    // Argc, so that it can run first in the constructor.
+    static int &prepareWindowSystem(int &Argc);
+
     QApplication Qt;
     QWidget *MainForm = nullptr;
 };
