@@ -253,7 +253,14 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             const QString Stem = pageStem(Options.Prefix, Page, Pages);
             const QString Png = Stem + u".png"_s;
             const QString PngName = QFileInfo(Png).fileName();
-            auto Description = std::make_shared<QByteArray>(Json ? pageJson(Layout, List, Page, PngName) : QByteArray());
+            // The description is written out on a thread of its own while the workers draw and
+            // encode the page: made on this thread it held every worker up (about a fifth of a
+            // 1:1 export, more with recolours, whose tokens it spells out per character).
+            std::future<QByteArray> Describing;
+            if (Json)
+                Describing = std::async(std::launch::async, [&, Page, PngName] {
+                    return pageJson(Layout, List, Page, PngName);
+                });
             std::shared_ptr<QByteArray> Encoded;
             {
                 QImage Picture = newPagePicture(Layout.pageSize(Page));
@@ -265,6 +272,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
                 });
                 Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
             }
+            auto Description = std::make_shared<QByteArray>(Describing.valid() ? Describing.get() : QByteArray());
             handOff([&, Encoded, Description, Stem, Png, PngName, Page] {
                 writeBytes(Png, *Encoded);
                 if (Json)

@@ -6,9 +6,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +24,8 @@ using spritelayout::BuiltInSheets;
 struct RoleWords
 {
     const char16_t *NotReadable, *TooLarge, *NotJson, *NotObject, *UnknownSheet, *SheetMissing,
-        *SheetNotObject, *UnknownRole, *NotColourList, *NotColour, *Black, *Twice, *NotDarkToBright;
+        *SheetNotObject, *UnknownRole, *NotColourList, *NotColour, *Black, *Twice, *NotDarkToBright,
+        *KeyTwice;
 };
 
 constexpr RoleWords English{
@@ -38,6 +42,7 @@ constexpr RoleWords English{
     .Black = u"%1: %2.%3: #000000 is the sheets' transparent colour and belongs to no role",
     .Twice = u"%1: %2.%3: %4 is given twice in the sheet; a colour is one role's one tone",
     .NotDarkToBright = u"%1: %2.%3: %4 is not brighter than the colour before it; the colours go from dark to bright",
+    .KeyTwice = u"%1: %4 is given twice (the second at byte %5); each sheet and each role of a sheet is given once",
 };
 
 constexpr RoleWords Polish{
@@ -54,6 +59,7 @@ constexpr RoleWords Polish{
     .Black = u"Plik %1: %2.%3: #000000 to przezroczysty kolor arkuszy i nie należy do żadnej roli",
     .Twice = u"Plik %1: %2.%3: kolor %4 występuje w arkuszu dwa razy; kolor jest jednym odcieniem jednej roli",
     .NotDarkToBright = u"Plik %1: %2.%3: kolor %4 nie jest jaśniejszy od poprzedniego; kolory idą od ciemnego do jasnego",
+    .KeyTwice = u"Plik %1: %4 występuje dwa razy (drugi raz w bajcie %5); każdy arkusz i każda rola arkusza mogą wystąpić tylko raz",
 };
 
 QString roleList(const QString &Sheet)
@@ -86,6 +92,7 @@ QString problemText(const QString &File, const RoleFileProblem &P, const RoleWor
     case RoleFileRule::Black: Template = Words.Black; break;
     case RoleFileRule::Twice: Template = Words.Twice; break;
     case RoleFileRule::NotDarkToBright: Template = Words.NotDarkToBright; break;
+    case RoleFileRule::KeyTwice: Template = Words.KeyTwice; Fifth = QString::number(P.At); break;
     }
     // One pass over the template, each marker by its own number (QString::arg would number the
     // markers present), so that a value holding "%2" is never taken for a marker.
@@ -109,6 +116,63 @@ RoleFileRead refuse(RoleFileRule Rule, const QString &Sheet = {}, const QString 
     RoleFileRead Read;
     Read.Problem = RoleFileProblem{Rule, Sheet, Role, Value, At};
     return Read;
+}
+
+// A key that a JSON object of Bytes gives twice: its place, and its path from the top ("korpus"
+// or "korpus.main"). QJsonDocument keeps only the last of such keys, so a sheet or role given
+// twice would lose the earlier colours without a word. ASSUMPTION: Bytes is valid JSON (the
+// document parsed), so strings close and brackets pair.
+struct RepeatedKey
+{
+    QString Path;
+    qint64 At = 0;
+};
+
+std::optional<RepeatedKey> repeatedKey(const QByteArray &Bytes)
+{
+    struct Open
+    {
+        bool Object = false;
+        QString Path; // of the key this object or list is the value of
+        QSet<QString> Keys;
+    };
+    std::vector<Open> Stack;
+    QString Pending; // the path of the last key read, until its value opens or ends
+    const qsizetype Size = Bytes.size();
+    for (qsizetype At = 0; At < Size; ++At) {
+        const char C = Bytes[At];
+        if (C == '{' || C == '[') {
+            Stack.push_back({C == '{', Pending, {}});
+        } else if (C == '}' || C == ']') {
+            if (!Stack.empty())
+                Stack.pop_back();
+        } else if (C == '"') {
+            const qsizetype Start = At;
+            bool Escaped = false;
+            for (++At; At < Size && Bytes[At] != '"'; ++At)
+                if (Bytes[At] == '\\') {
+                    Escaped = true;
+                    ++At;
+                }
+            qsizetype After = At + 1;
+            while (After < Size && (Bytes[After] == ' ' || Bytes[After] == '\t' || Bytes[After] == '\n' || Bytes[After] == '\r'))
+                ++After;
+            if (Stack.empty() || !Stack.back().Object || After >= Size || Bytes[After] != ':')
+                continue;
+            const QByteArray Raw = Bytes.mid(Start, At + 1 - Start);
+            // Escapes are rare in keys; the document's own reader spells them out.
+            const QString Key = Escaped ? QJsonDocument::fromJson("[" + Raw + "]").array().at(0).toString()
+                                        : QString::fromUtf8(Raw.mid(1, Raw.size() - 2));
+            Open &Object = Stack.back();
+            const QString Path = Object.Path.isEmpty() ? Key : Object.Path + u'.' + Key;
+            if (Object.Keys.contains(Key))
+                return RepeatedKey{Path, Start};
+            Object.Keys.insert(Key);
+            Pending = Path;
+            At = After;
+        }
+    }
+    return std::nullopt;
 }
 
 int brightnessOf(colourroles::Rgb C)
@@ -164,6 +228,8 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
         return refuse(RoleFileRule::NotJson, {}, {}, Error.errorString(), Error.offset);
     if (!Document.isObject())
         return refuse(RoleFileRule::NotObject);
+    if (const auto Repeated = repeatedKey(Bytes))
+        return refuse(RoleFileRule::KeyTwice, {}, {}, Repeated->Path, Repeated->At);
     const QJsonObject Top = Document.object();
     for (auto Each = Top.begin(); Each != Top.end(); ++Each)
         if (std::find_if(BuiltInSheets.begin(), BuiltInSheets.end(),

@@ -43,6 +43,7 @@ enum class RoleFileRule {
     Black,           // pure black, the sheets' transparent key
     Twice,           // a colour given twice in one sheet
     NotDarkToBright, // a colour not brighter than the one before it
+    KeyTwice,        // a sheet named twice, or a role twice in one sheet
 };
 
 struct RoleFileProblem
@@ -51,7 +52,7 @@ struct RoleFileProblem
     QString Sheet;  // the sheet's name, where the rule concerns one
     QString Role;   // the role's name, where the rule concerns one
     QString Value;  // the colour or key at fault; the reader's words for NotReadable, NotJson
-    qint64 At = 0;  // NotJson: the byte offset of the fault
+    qint64 At = 0;  // NotJson, KeyTwice: the byte offset of the fault
 };
 
 // Returns the problem of the role file File in English ("FILE: what is wrong") or in Polish.

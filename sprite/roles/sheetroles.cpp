@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace colourroles {
@@ -111,22 +115,72 @@ bool makeRecolourTable(Layer Which, const Recolours &Colours, RecolourTable &Tab
     return Any;
 }
 
+namespace {
+
+// Branch-free: role and other pixels alternate too irregularly for a branch to guess.
+void recolourRowPlain(const std::uint32_t *In, const std::uint8_t *Codes, const RecolourTable &Table,
+                      std::uint32_t *Into, int Width)
+{
+    for (int X = 0; X < Width; ++X) {
+        const std::uint32_t Made = Table[Codes[X]];
+        const std::uint32_t Keep = std::uint32_t(0) - std::uint32_t(Made == 0);
+        Into[X] = Made | (In[X] & Keep);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TALIWOR_RECOLOUR_AVX2 1
+// Eight pixels a step: their codes widened to indices, the table's colours gathered, and each
+// pixel whose colour came out 0 taken from the source instead. Eight codes of 0 (background,
+// or parts without a role) are the common case and need no gather.
+__attribute__((target("avx2"))) void recolourRowAvx2(const std::uint32_t *In, const std::uint8_t *Codes,
+                                                     const RecolourTable &Table, std::uint32_t *Into,
+                                                     int Width)
+{
+    const auto *Colours = reinterpret_cast<const int *>(Table.data());
+    int X = 0;
+    for (; X + 8 <= Width; X += 8) {
+        const __m128i Eight = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(Codes + X));
+        const __m256i Source = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + X));
+        if (_mm_cvtsi128_si64(Eight) == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(Into + X), Source);
+            continue;
+        }
+        const __m256i Made = _mm256_i32gather_epi32(Colours, _mm256_cvtepu8_epi32(Eight), 4);
+        const __m256i Keep = _mm256_cmpeq_epi32(Made, _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(Into + X),
+                            _mm256_or_si256(Made, _mm256_and_si256(Source, Keep)));
+    }
+    recolourRowPlain(In + X, Codes + X, Table, Into + X, Width - X);
+}
+#endif
+
+// The processor's best row recolouring, chosen once.
+using RowRecolourer = void (*)(const std::uint32_t *, const std::uint8_t *, const RecolourTable &,
+                               std::uint32_t *, int);
+RowRecolourer rowRecolourer()
+{
+#ifdef TALIWOR_RECOLOUR_AVX2
+    static const RowRecolourer Chosen = __builtin_cpu_supports("avx2") ? recolourRowAvx2 : recolourRowPlain;
+    return Chosen;
+#else
+    return recolourRowPlain;
+#endif
+}
+
+} // namespace
+
 void recolourRows(const QImage &Source, const SheetRoles &Map, int Y, int Height,
                   const RecolourTable &Table, QImage &Out)
 {
     const int W = Source.width();
+    const RowRecolourer Recolour = rowRecolourer();
     if (Out.width() != W || Out.height() != Height || Out.format() != Source.format())
         Out = QImage(W, Height, Source.format());
     for (int Row = 0; Row < Height; ++Row) {
         const auto *In = reinterpret_cast<const std::uint32_t *>(Source.constScanLine(Y + Row));
         const std::uint8_t *Codes = Map.codes() + size_t(Y + Row) * size_t(Map.width());
-        auto *Into = reinterpret_cast<std::uint32_t *>(Out.scanLine(Row));
-        // Branch-free: role and other pixels alternate too irregularly for a branch to guess.
-        for (int X = 0; X < W; ++X) {
-            const std::uint32_t Made = Table[Codes[X]];
-            const std::uint32_t Keep = std::uint32_t(0) - std::uint32_t(Made == 0);
-            Into[X] = Made | (In[X] & Keep);
-        }
+        Recolour(In, Codes, Table, reinterpret_cast<std::uint32_t *>(Out.scanLine(Row)), W);
     }
 }
 

@@ -173,6 +173,10 @@ void TestRecolour::recolourChangesOnlyItsRole()
             }
             QCOMPARE(qAlpha(After), 255);
             QVERIFY((After & 0xffffffu) != 0); // never the transparent key
+            // Exactly the tone the rule makes of the new colour, whichever way the processor
+            // recoloured the row.
+            const tonerule::Rgb Made = tonerule::ramp(*colourFromText(colour)).t[size_t(codeTone(Code))];
+            QCOMPARE(After, qRgb(Made.r, Made.g, Made.b));
             Changed += After != Before;
             auto &[Low, High] = Range[size_t(codeTone(Code))];
             Low = std::min(Low, brightnessOf(After));

@@ -471,6 +471,13 @@ void TestSheetCheck::roleFileRefused_data()
     QTest::newRow("bright to dark") << QByteArray(R"({"korpus": {"main": ["#c84040", "#a02828"]}})")
         << u"korpus.main: #a02828 is not brighter than the colour before it; the colours go from dark to bright"_s
         << u"Plik %1: korpus.main: kolor #a02828 nie jest jaśniejszy od poprzedniego; kolory idą od ciemnego do jasnego"_s;
+    // JSON's reader keeps the last of two equal keys: the earlier colours would vanish unseen.
+    QTest::newRow("a sheet twice") << QByteArray(R"({"korpus": {"main": ["#a02828"]}, "korpus": {"legs": ["#2848a0"]}})")
+        << u"korpus is given twice (the second at byte 34); each sheet and each role of a sheet is given once"_s
+        << u"Plik %1: korpus występuje dwa razy (drugi raz w bajcie 34); każdy arkusz i każda rola arkusza mogą wystąpić tylko raz"_s;
+    QTest::newRow("a role twice, once escaped") << QByteArray(R"({"korpus": {"main": ["#a02828"], "m\u0061in": ["#2848a0"]}})")
+        << u"korpus.main is given twice (the second at byte 33); each sheet and each role of a sheet is given once"_s
+        << u"Plik %1: korpus.main występuje dwa razy (drugi raz w bajcie 33); każdy arkusz i każda rola arkusza mogą wystąpić tylko raz"_s;
     QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ')
         << u"larger than 1048576 bytes; a role file is at most 1048576 bytes"_s
         << u"Plik %1 ma ponad 1048576 B; plik ról może mieć najwyżej 1048576 B"_s;
