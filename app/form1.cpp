@@ -301,6 +301,7 @@ void TForm1::FormShow(QObject *)
     setAttribute(Qt::WA_KeyboardFocusChange);
     ComboBox1->setFocus(Qt::TabFocusReason);
     // Undo starts from the soldier and the list as the window shows them first.
+    watchListItems();
     LastState = captureState();
 }
 

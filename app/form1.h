@@ -252,8 +252,13 @@ public:
     QStringList SavedLines;
     // The file the list was last opened from or saved to; empty for a new list.
     QString ListFileName;
-    // Returns the list's lines, in order.
+    // Returns the list's lines, in order: one copy, shared by every caller (the undo steps, the
+    // check for unsaved changes, the save) until the list's items change.
     QStringList listLines() const;
+    // Drops the shared copy of the lines whenever ComboBox2's items change.
+    void watchListItems();
+    mutable QStringList ListLinesShared;
+    mutable bool ListLinesCurrent = false;
     // Returns true when the list differs from the one last opened, saved or started.
     bool listHasUnsavedChanges() const;
     // Asks whether unsaved entries may go: "Zapisz" saves them first. Returns true when the

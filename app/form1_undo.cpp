@@ -6,6 +6,7 @@
 #include <viewmath.h>
 #include <zolnierz.h>
 
+#include <QAbstractItemModel>
 #include <QUndoCommand>
 
 #include <cmath>
@@ -51,11 +52,30 @@ int scaleItemOf(float Scale)
 
 QStringList TForm1::listLines() const
 {
-    QStringList Lines;
-    Lines.reserve(ComboBox2->count());
-    for (int Index = 0; Index < ComboBox2->count(); ++Index)
-        Lines.append(ComboBox2->itemText(Index));
-    return Lines;
+    // Each step keeps the lines before and after it: made afresh each time, a list of 300,000
+    // lines cost 14 MB a step (the strings are shared with the items, their array is not) and
+    // as many string comparisons to find that a step left the list alone.
+    if (!ListLinesCurrent) {
+        QStringList Lines;
+        Lines.reserve(ComboBox2->count());
+        for (int Index = 0; Index < ComboBox2->count(); ++Index)
+            Lines.append(ComboBox2->itemText(Index));
+        ListLinesShared = std::move(Lines);
+        ListLinesCurrent = true;
+    }
+    return ListLinesShared;
+}
+
+void TForm1::watchListItems()
+{
+    const QAbstractItemModel *Items = ComboBox2->model();
+    const auto changed = [this] { ListLinesCurrent = false; };
+    connect(Items, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(Items, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(Items, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(Items, &QAbstractItemModel::dataChanged, this, changed);
+    connect(Items, &QAbstractItemModel::modelReset, this, changed);
+    connect(Items, &QAbstractItemModel::layoutChanged, this, changed);
 }
 
 TFormState TForm1::captureState() const

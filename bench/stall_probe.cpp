@@ -1,10 +1,11 @@
 // The longest time the window's event loop does not answer while the window opens a list of the
 // largest size read (4 MiB) and while it loads four own sheets of the largest size allowed
 // (384 x 32768 pixels each), each through the handler that the menu's command runs once its
-// dialog is answered. A watcher thread posts an event to the GUI thread every millisecond and
+// dialog is answered; and while it takes one step of work on that list (a new direction), with
+// the resident memory that each further such step adds (what its undo step keeps). A watcher thread posts an event to the GUI thread every millisecond and
 // waits for it to run; the longest wait is the stall.
 //   stall_probe
-//       prints stall-ms-list, stall-ms-sheets, the lines and sheets loaded, and how much the
+//       prints stall-ms-list, stall-ms-step, undo-kb-per-step, stall-ms-sheets, the lines and sheets loaded, and how much the
 //       resident memory grew for the sheets against the megabytes of their pixels
 
 #include "probe.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -148,6 +150,24 @@ int main(int argc, char *argv[])
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             const double ListMs = Watch.takeLongestMs();
 
+            // One step of work on that list, as a user takes it: a click on another direction,
+            // which records an undo step.
+            const QList<QRadioButton *> Directions = Form1->RadioGroup1->findChildren<QRadioButton *>();
+            if (Directions.size() > 1)
+                Directions[Directions[0]->isChecked() ? 1 : 0]->click();
+            const qint64 Until1 = probe::monotonicNs() + 200'000'000;
+            while (probe::monotonicNs() < Until1)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const double StepMs = Watch.takeLongestMs();
+            // What each such step keeps for undo: twenty more, between two directions.
+            const qint64 RssSteps = probe::statusKb("VmRSS");
+            constexpr int Steps = 20;
+            for (int Step = 0; Step < Steps && Directions.size() > 1; ++Step) {
+                Directions[Step % 2]->click();
+                QCoreApplication::processEvents();
+            }
+            const double StepKb = double(probe::statusKb("VmRSS") - RssSteps) / Steps;
+
             const qint64 RssBefore = probe::statusKb("VmRSS");
             guard([&] { Form1->loadSheetFolder(Sheets); });
             const qint64 Until2 = probe::monotonicNs() + 200'000'000;
@@ -159,9 +179,9 @@ int main(int argc, char *argv[])
             for (int Sheet = 0; Sheet < 4; ++Sheet)
                 Tall += Form1->OmegaImageList1->ImageList[Sheet].PictureHeight == MaxSheetHeight;
             const double PixelMb = 4.0 * SheetWidth * MaxSheetHeight * 4 / (1024.0 * 1024.0);
-            std::printf("stall-ms-list=%.1f stall-ms-sheets=%.1f lines=%d of %lld sheets=%d "
+            std::printf("stall-ms-list=%.1f stall-ms-step=%.1f undo-kb-per-step=%.0f stall-ms-sheets=%.1f lines=%d of %lld sheets=%d "
                         "sheets-rss-mb=%.1f sheets-pixels-mb=%.1f\n",
-                        ListMs, SheetsMs, Form1->ComboBox2->count(), static_cast<long long>(Lines),
+                        ListMs, StepMs, StepKb, SheetsMs, Form1->ComboBox2->count(), static_cast<long long>(Lines),
                         Tall, double(RssAfter - RssBefore) / 1024, PixelMb);
             std::fflush(stdout);
             Status = Form1->ComboBox2->count() == Lines && Tall == 4 ? 0 : 1;

@@ -139,7 +139,9 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
         // The combo box selects the first item put into an empty list; opening selects none.
         ComboBox2->setCurrentIndex(-1);
     });
-    SavedLines = Read.lines();
+    // The lines the items hold, shared: the check for unsaved changes then finds them equal
+    // without comparing every line.
+    SavedLines = listLines();
     ListFileName = FileName;
     updateCaption();
 }

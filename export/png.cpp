@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -15,11 +16,188 @@ namespace {
 // The raw bytes (a row's filter byte and its pixels) a band aims at: enough for zlib to find its
 // matches, small enough that a page makes many more bands than there are workers.
 constexpr qsizetype BandBytes = 1 << 20;
+// The rows of a census band, counted in RGBA bytes as for BandBytes.
+constexpr qsizetype CensusBytes = 1 << 20;
 // Deflate's window: a band's dictionary is this much of the filtered rows before it.
 constexpr qsizetype Window = 32768;
 constexpr int Level = 6;
 constexpr uchar FilterNone = 0;
 constexpr uchar FilterUp = 2;
+// The most entries a PNG palette holds.
+constexpr int PaletteMost = 256;
+
+// A pixel's four bytes (red, green, blue, alpha as they lie in memory) as one value, only ever
+// compared for equality and hashed: its byte order is the machine's.
+quint32 pixelAt(const uchar *Pixel)
+{
+    quint32 Value;
+    std::memcpy(&Value, Pixel, 4);
+    return Value;
+}
+
+// Up to PaletteMost distinct pixel values, each with a number: open addressing in four times as
+// many slots, so that a search ends after a slot or two.
+class ColourTable
+{
+public:
+    ColourTable() { Numbers.fill(-1); }
+
+    // Returns Colour's number, -1 when it is not in the table.
+    int find(quint32 Colour) const
+    {
+        for (unsigned Slot = slotOf(Colour);; Slot = (Slot + 1) % Slots) {
+            if (Numbers[Slot] < 0)
+                return -1;
+            if (Keys[Slot] == Colour)
+                return Numbers[Slot];
+        }
+    }
+    // ASSUMPTION: Colour is not in the table and it holds fewer than PaletteMost colours.
+    void add(quint32 Colour, int Number)
+    {
+        unsigned Slot = slotOf(Colour);
+        while (Numbers[Slot] >= 0)
+            Slot = (Slot + 1) % Slots;
+        Keys[Slot] = Colour;
+        Numbers[Slot] = qint16(Number);
+    }
+
+private:
+    static constexpr unsigned Slots = PaletteMost * 4;
+    static unsigned slotOf(quint32 Colour) { return (Colour * 0x9E3779B1u) >> 22; } // 10 bits
+    std::array<quint32, Slots> Keys{};
+    std::array<qint16, Slots> Numbers;
+};
+
+// What a band's rows hold: their distinct colours in order of first appearance, unless there
+// are more than a palette holds (Many); and whether they hold only fully transparent black and
+// opaque colours other than black (Keyed), as the exporter's pages do, so that RGB with black as
+// the one transparent colour (a tRNS chunk) says the same in three bytes a pixel instead of four.
+struct Census
+{
+    std::vector<quint32> Colours;
+    bool Many = false;
+    bool Keyed = true;
+};
+
+// Returns the census of rows First to End - 1 of Picture. A row that repeats the row above adds
+// nothing, and a pixel that repeats the one before it is known already (pixel art has long runs).
+Census censusOf(const QImage &Picture, int First, int End)
+{
+    Census Result;
+    ColourTable Seen;
+    const size_t RowBytes = size_t(Picture.width()) * 4;
+    const auto meet = [&](const uchar *Pixel) {
+        const bool Black = (Pixel[0] | Pixel[1] | Pixel[2]) == 0;
+        if (Black ? Pixel[3] != 0 : Pixel[3] != 255)
+            Result.Keyed = false;
+        if (Result.Many)
+            return;
+        const quint32 Colour = pixelAt(Pixel);
+        if (Seen.find(Colour) >= 0)
+            return;
+        if (Result.Colours.size() == size_t(PaletteMost)) {
+            Result.Many = true;
+            return;
+        }
+        Seen.add(Colour, int(Result.Colours.size()));
+        Result.Colours.push_back(Colour);
+    };
+    for (int Y = First; Y < End; ++Y) {
+        const uchar *Row = Picture.constScanLine(Y);
+        if (Y > 0 && std::memcmp(Row, Picture.constScanLine(Y - 1), RowBytes) == 0)
+            continue;
+        quint32 Last = pixelAt(Row);
+        meet(Row);
+        for (const uchar *Pixel = Row + 4; Pixel < Row + RowBytes; Pixel += 4) {
+            const quint32 Colour = pixelAt(Pixel);
+            if (Colour != Last) {
+                Last = Colour;
+                meet(Pixel);
+            }
+        }
+        if (Result.Many && !Result.Keyed)
+            break; // nothing more to learn: RGBA
+    }
+    return Result;
+}
+
+// How the rows are stored: an index into the palette (Bits 1, 2, 4 or 8 a pixel), or Channels
+// bytes a pixel (3: RGB, 4: RGBA).
+struct Storage
+{
+    int Channels = 4;
+    int Bits = 8;
+    const ColourTable *Palette = nullptr;
+
+    qsizetype rowBytes(int Width) const
+    {
+        return Palette ? (qsizetype(Width) * Bits + 7) / 8 : qsizetype(Width) * Channels;
+    }
+};
+
+// Appends one row of palette indices, packed Bits a pixel from the high bits of each byte on.
+void putIndices(const uchar *Row, int Width, const Storage &How, std::vector<uchar> &Out)
+{
+    const ColourTable &Palette = *How.Palette;
+    quint32 Last = pixelAt(Row);
+    int Index = Palette.find(Last);
+    if (How.Bits == 8) {
+        const size_t Start = Out.size();
+        Out.resize(Start + size_t(Width));
+        uchar *To = Out.data() + Start;
+        for (int X = 0; X < Width; ++X) {
+            const quint32 Colour = pixelAt(Row + 4 * X);
+            if (Colour != Last) {
+                Last = Colour;
+                Index = Palette.find(Colour);
+            }
+            To[X] = uchar(Index);
+        }
+        return;
+    }
+    const int PerByte = 8 / How.Bits;
+    uint Byte = 0;
+    int Held = 0;
+    for (int X = 0; X < Width; ++X) {
+        const quint32 Colour = pixelAt(Row + 4 * X);
+        if (Colour != Last) {
+            Last = Colour;
+            Index = Palette.find(Colour);
+        }
+        Byte = (Byte << How.Bits) | uint(Index);
+        if (++Held == PerByte) {
+            Out.push_back(uchar(Byte));
+            Byte = 0;
+            Held = 0;
+        }
+    }
+    if (Held > 0)
+        Out.push_back(uchar(Byte << (How.Bits * (PerByte - Held))));
+}
+
+// Appends the filtered rows First to End - 1 of Picture to Out, stored as How says.
+void filterRows(const QImage &Picture, int First, int End, const Storage &How, std::vector<uchar> &Out)
+{
+    const size_t RowBytes = size_t(Picture.width()) * 4;
+    for (int Y = First; Y < End; ++Y) {
+        const uchar *Row = Picture.constScanLine(Y);
+        if (Y > 0 && std::memcmp(Row, Picture.constScanLine(Y - 1), RowBytes) == 0) {
+            Out.push_back(FilterUp);
+            Out.insert(Out.end(), size_t(How.rowBytes(Picture.width())), uchar(0));
+        } else {
+            Out.push_back(FilterNone);
+            if (How.Palette) {
+                putIndices(Row, Picture.width(), How, Out);
+            } else if (How.Channels == 4) {
+                Out.insert(Out.end(), Row, Row + RowBytes);
+            } else {
+                for (const uchar *Pixel = Row; Pixel < Row + RowBytes; Pixel += 4)
+                    Out.insert(Out.end(), Pixel, Pixel + 3);
+            }
+        }
+    }
+}
 
 // One band's deflated bytes, ended by a sync flush (a byte boundary) or, for the last band, by
 // the final block; with the Adler-32 of its raw bytes.
@@ -29,44 +207,6 @@ struct Band
     uLong Adler = 0;
     qsizetype Length = 0;
 };
-
-// Returns whether rows First to End - 1 of Picture hold only fully transparent black and opaque
-// colours other than black, as the exporter's pages do: then RGB with black as the one
-// transparent colour (a tRNS chunk) says the same in three bytes a pixel instead of four.
-bool keyedRows(const QImage &Picture, int First, int End)
-{
-    for (int Y = First; Y < End; ++Y) {
-        const auto *Row = reinterpret_cast<const uchar *>(Picture.constScanLine(Y));
-        for (int X = 0; X < Picture.width(); ++X, Row += 4) {
-            const bool Black = (Row[0] | Row[1] | Row[2]) == 0;
-            if (Black ? Row[3] != 0 : Row[3] != 255)
-                return false;
-        }
-    }
-    return true;
-}
-
-// Appends the filtered rows First to End - 1 of Picture to Out, Channels (3: RGB, 4: RGBA)
-// bytes a pixel.
-void filterRows(const QImage &Picture, int First, int End, int Channels, std::vector<uchar> &Out)
-{
-    const size_t RowBytes = size_t(Picture.width()) * 4;
-    for (int Y = First; Y < End; ++Y) {
-        const uchar *Row = Picture.constScanLine(Y);
-        if (Y > 0 && std::memcmp(Row, Picture.constScanLine(Y - 1), RowBytes) == 0) {
-            Out.push_back(FilterUp);
-            Out.insert(Out.end(), size_t(Picture.width()) * size_t(Channels), uchar(0));
-        } else {
-            Out.push_back(FilterNone);
-            if (Channels == 4) {
-                Out.insert(Out.end(), Row, Row + RowBytes);
-            } else {
-                for (const uchar *Pixel = Row; Pixel < Row + RowBytes; Pixel += 4)
-                    Out.insert(Out.end(), Pixel, Pixel + 3);
-            }
-        }
-    }
-}
 
 struct Deflater
 {
@@ -81,12 +221,12 @@ struct Deflater
     Deflater &operator=(const Deflater &) = delete;
 };
 
-Band deflateBand(const QImage &Picture, int First, int End, int Channels, bool Last)
+Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, bool Last)
 {
-    const qsizetype RowLength = qsizetype(Picture.width()) * Channels + 1;
+    const qsizetype RowLength = How.rowBytes(Picture.width()) + 1;
     std::vector<uchar> Raw;
     Raw.reserve(size_t((End - First) * RowLength));
-    filterRows(Picture, First, End, Channels, Raw);
+    filterRows(Picture, First, End, How, Raw);
     Band Result;
     Result.Length = qsizetype(Raw.size());
     Result.Adler = adler32(adler32(0, nullptr, 0), Raw.data(), uInt(Raw.size()));
@@ -95,7 +235,7 @@ Band deflateBand(const QImage &Picture, int First, int End, int Channels, bool L
     if (First > 0) {
         const int From = std::max(0, First - int((Window + RowLength - 1) / RowLength));
         std::vector<uchar> Before;
-        filterRows(Picture, From, First, Channels, Before);
+        filterRows(Picture, From, First, How, Before);
         const size_t Take = std::min(Before.size(), size_t(Window));
         if (deflateSetDictionary(&D.Stream, Before.data() + Before.size() - Take, uInt(Take)) != Z_OK)
             throw std::bad_alloc();
@@ -128,6 +268,12 @@ void putChunk(QByteArray &Out, const char Type[4], const uchar *Data, size_t Len
     putBigEndian(Out, quint32(crc32(0, reinterpret_cast<const uchar *>(Out.constData() + Start), uInt(Length + 4))));
 }
 
+// Returns the rows of a band of about Bytes raw bytes, counted in RGBA.
+int bandRows(const QImage &Picture, qsizetype Bytes)
+{
+    return int(std::max<qsizetype>(1, Bytes / (qsizetype(Picture.width()) * 4 + 1)));
+}
+
 } // namespace
 
 QByteArray encodePng(const QImage &Picture, const Workers &Pool)
@@ -135,21 +281,68 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool)
     if (Picture.format() != QImage::Format_RGBA8888 || Picture.isNull())
         throw std::invalid_argument("the PNG encoder takes an RGBA8888 picture");
     const int Height = Picture.height();
-    // Bands by the rows' size in RGBA, so that both kinds cut a picture alike.
-    const int BandRows = int(std::max<qsizetype>(1, BandBytes / (qsizetype(Picture.width()) * 4 + 1)));
-    const int Bands = (Height + BandRows - 1) / BandRows;
-    std::vector<char> Keyed(size_t(Bands), 0);
-    Pool.forEach(Bands, [&](qsizetype Index, int) {
-        const int First = int(Index) * BandRows;
-        Keyed[size_t(Index)] = keyedRows(Picture, First, std::min(Height, First + BandRows));
+
+    // The census, band by band on the workers, then joined in band order.
+    const int CensusRows = bandRows(Picture, CensusBytes);
+    const int CensusBands = (Height + CensusRows - 1) / CensusRows;
+    std::vector<Census> Counted(static_cast<size_t>(CensusBands));
+    Pool.forEach(CensusBands, [&](qsizetype Index, int) {
+        const int First = int(Index) * CensusRows;
+        Counted[size_t(Index)] = censusOf(Picture, First, std::min(Height, First + CensusRows));
     });
-    const int Channels = std::all_of(Keyed.begin(), Keyed.end(), [](char K) { return K != 0; }) ? 3 : 4;
+    bool Keyed = true;
+    bool Many = false;
+    std::vector<quint32> Colours;
+    {
+        ColourTable Seen;
+        for (const Census &Band : Counted) {
+            Keyed = Keyed && Band.Keyed;
+            Many = Many || Band.Many;
+            for (quint32 Colour : Band.Colours) {
+                if (Many)
+                    break;
+                if (Seen.find(Colour) >= 0)
+                    continue;
+                if (Colours.size() == size_t(PaletteMost)) {
+                    Many = true;
+                    break;
+                }
+                Seen.add(Colour, int(Colours.size()));
+                Colours.push_back(Colour);
+            }
+        }
+    }
+    // The palette: the colours that are not opaque first, so that tRNS holds only them, then
+    // the opaque ones, each part ordered by red, green, blue and alpha. Any order of the indices
+    // deflates to the same size (renaming the bytes one for one keeps every repeat a repeat and
+    // every frequency), so the order is the one that depends on the colours alone, however the
+    // picture is cut into bands.
+    const auto sortKey = [](quint32 Colour) {
+        uchar B[4];
+        std::memcpy(B, &Colour, 4);
+        return quint64(B[3] == 255) << 32 | quint64(B[0]) << 24 | quint64(B[1]) << 16 | quint64(B[2]) << 8 | B[3];
+    };
+    std::sort(Colours.begin(), Colours.end(), [&](quint32 A, quint32 B) { return sortKey(A) < sortKey(B); });
+    ColourTable Palette;
+    for (size_t Index = 0; Index < Colours.size(); ++Index)
+        Palette.add(Colours[Index], int(Index));
+
+    Storage How;
+    if (!Many) {
+        How.Palette = &Palette;
+        const size_t Count = Colours.size();
+        How.Bits = Count <= 2 ? 1 : Count <= 4 ? 2 : Count <= 16 ? 4 : 8;
+    } else {
+        How.Channels = Keyed ? 3 : 4;
+    }
+    // Bands by the rows' size in RGBA, so that every kind cuts a picture alike.
+    const int BandRows = bandRows(Picture, BandBytes);
+    const int Bands = (Height + BandRows - 1) / BandRows;
     std::vector<Band> Made;
     Made.resize(size_t(Bands));
     Pool.forEach(Bands, [&](qsizetype Index, int) {
         const int First = int(Index) * BandRows;
-        Made[size_t(Index)] = deflateBand(Picture, First, std::min(Height, First + BandRows), Channels,
-                                          Index == Bands - 1);
+        Made[size_t(Index)] = deflateBand(Picture, First, std::min(Height, First + BandRows), How, Index == Bands - 1);
     });
 
     QByteArray Out("\x89PNG\r\n\x1a\n", 8);
@@ -158,8 +351,8 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool)
     for (int Field = 0; Field < 2; ++Field)
         for (int Byte = 0; Byte < 4; ++Byte)
             Header[Field * 4 + Byte] = uchar(Size[Field] >> (24 - 8 * Byte));
-    Header[8] = 8;  // bits per sample
-    Header[9] = Channels == 3 ? 2 : 6; // RGB or RGBA
+    Header[8] = uchar(How.Palette ? How.Bits : 8); // bits per sample (per index)
+    Header[9] = How.Palette ? 3 : How.Channels == 3 ? 2 : 6; // indexed, RGB or RGBA
     Header[10] = 0; // deflate
     Header[11] = 0; // adaptive filtering, a filter byte per row
     Header[12] = 0; // not interlaced
@@ -174,7 +367,22 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool)
         Physical[8] = 1;
         putChunk(Out, "pHYs", Physical, sizeof Physical);
     }
-    if (Channels == 3) {
+    if (How.Palette) {
+        // PLTE: red, green, blue of each entry; tRNS: the alpha of the entries up to the last
+        // one that is not opaque (the rest are opaque), none when all are.
+        std::vector<uchar> Entries;
+        std::vector<uchar> Alphas;
+        for (quint32 Colour : Colours) {
+            uchar B[4];
+            std::memcpy(B, &Colour, 4);
+            Entries.insert(Entries.end(), B, B + 3);
+            if (B[3] != 255)
+                Alphas.push_back(B[3]);
+        }
+        putChunk(Out, "PLTE", Entries.data(), Entries.size());
+        if (!Alphas.empty())
+            putChunk(Out, "tRNS", Alphas.data(), Alphas.size());
+    } else if (How.Channels == 3) {
         // Black, as 16-bit red, green and blue samples, is the transparent colour.
         const uchar Black[6] = {0, 0, 0, 0, 0, 0};
         putChunk(Out, "tRNS", Black, sizeof Black);

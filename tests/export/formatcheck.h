@@ -5,6 +5,7 @@
 
 #include <composition.h>
 
+#include <QFile>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -36,6 +37,15 @@ inline QImage shown(const QImage &Picture)
         }
     }
     return Out;
+}
+
+// Returns the PNG colour type in the header of the file FileName: 2 RGB, 3 indexed, 6 RGBA; -1
+// when it cannot be read.
+inline int pngColourType(const QString &FileName)
+{
+    QFile File(FileName);
+    const QByteArray Head = File.open(QIODevice::ReadOnly) ? File.read(26) : QByteArray();
+    return Head.size() == 26 ? uchar(Head[25]) : -1;
 }
 
 // Returns the part At of Picture, as shown().

@@ -90,6 +90,10 @@ void TestExportGodot3::godotLoadsEveryResource()
     Options.Scale = 1;
     Options.Directions = {Direction::East, Direction::North};
     exportCompositions(Pair, Small, Options);
+    // A full page of more than 256 colours (RGB), and pages of fewer (indexed).
+    QCOMPARE(pngColourType(Project + u"/army-1.png"_s), 2);
+    QCOMPARE(pngColourType(Project + u"/army-2.png"_s), 3);
+    QCOMPARE(pngColourType(Project + u"/pair.png"_s), 3);
     {
         QFile Settings(Project + u"/project.godot"_s);
         QVERIFY(Settings.open(QIODevice::WriteOnly));

@@ -1,9 +1,15 @@
 // A real engine's loader on exported atlas pages: Phaser 3 in headless Chromium loads a list of
 // two pages with its own sprite-sheet loader, builds the animations from the frame tags, and the
-// frames, rectangles and durations it built are read back and held against each page's JSON.
+// frames, rectangles and durations it built are read back and held against each page's JSON;
+// and each page's texture, drawn by Phaser on a canvas, shows every frame the JSON names as the
+// frame rendered alone (the first page holds more than 256 colours, the second fewer: an RGB
+// page and an indexed one).
 // Skipped (exit status 77) when Chromium or the Phaser package is not installed.
 
+#include "formatcheck.h"
+
 #include <exporter.h>
+#include <render.h>
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +60,8 @@ void TestExportPhaser::phaserBuildsTheAnimations()
         List << Composition::fromFirstFrames(Line % 22 * 12, Line % 29 * 12, Line % 2 ? -1 : 24, Line % 26 * 12);
     CharacterRenderer Renderer(1);
     exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false});
+    QCOMPARE(pngColourType(Folder.filePath(u"army-1.png"_s)), 2);
+    QCOMPARE(pngColourType(Folder.filePath(u"army-2.png"_s)), 3);
 
     QProcess Browser;
     Browser.start(Chromium, {u"--headless"_s, u"--disable-gpu"_s, u"--no-sandbox"_s,
@@ -72,6 +80,7 @@ void TestExportPhaser::phaserBuildsTheAnimations()
     QCOMPARE(Pages.size(), 2);
 
     int Animations = 0;
+    int FramesCompared = 0;
     for (int Page = 0; Page < 2; ++Page) {
         const QString Name = u"army-%1"_s.arg(Page + 1);
         const QJsonObject Built = Pages[Page].toObject();
@@ -82,6 +91,24 @@ void TestExportPhaser::phaserBuildsTheAnimations()
         QCOMPARE(Built[u"textureFrames"_s].toInt(), Frames.size());
         const QJsonObject Size = Json[u"meta"_s].toObject()[u"size"_s].toObject();
         QCOMPARE(Built[u"source"_s].toArray(), (QJsonArray{Size[u"w"_s], Size[u"h"_s]}));
+        // What Phaser shows: its texture drawn on a canvas, each frame where the JSON puts it.
+        const QString Drawn = Built[u"drawn"_s].toString();
+        QVERIFY2(Drawn.startsWith(u"data:image/png;base64,"_s), qPrintable(Drawn.left(200)));
+        QImage Texture;
+        QVERIFY(Texture.loadFromData(QByteArray::fromBase64(Drawn.mid(Drawn.indexOf(u',') + 1).toLatin1()), "PNG"));
+        QCOMPARE(Texture.size(), QSize(Size[u"w"_s].toInt(), Size[u"h"_s].toInt()));
+        for (auto Frame = Frames.begin(); Frame != Frames.end(); ++Frame) {
+            const QJsonObject Place = Frame->toObject();
+            const QJsonObject Rect = Place[u"frame"_s].toObject();
+            const std::optional<spritelayout::Direction> Which = directionNamed(Place[u"direction"_s].toString());
+            QVERIFY(Which);
+            const int Line = Place[u"line"_s].toInt();
+            const int Step = Place[u"step"_s].toInt();
+            const QRect At(Rect[u"x"_s].toInt(), Rect[u"y"_s].toInt(), Rect[u"w"_s].toInt(), Rect[u"h"_s].toInt());
+            QVERIFY2(cut(Texture, At) == shown(Renderer.renderFrame(List[Line], spritelayout::directionOffset(*Which) + Step)),
+                     qPrintable(u"%1 frame %2"_s.arg(Name, Frame.key())));
+            ++FramesCompared;
+        }
         const QJsonArray Made = Built[u"animations"_s].toArray();
         QCOMPARE(Made.size(), Tags.size());
         for (qsizetype Index = 0; Index < Made.size(); ++Index) {
@@ -107,6 +134,7 @@ void TestExportPhaser::phaserBuildsTheAnimations()
         }
     }
     QCOMPARE(Animations, int(List.size()) * 4);
+    QCOMPARE(FramesCompared, int(List.size()) * 12);
     // The tags of the second page name the lines after the first page's.
     QCOMPARE(Pages[1].toObject()[u"animations"_s].toArray()[0].toObject()[u"key"_s].toString(),
              u"%1/north"_s.arg(charactersPerPage(1)));

@@ -1,6 +1,7 @@
 // The pages' PNG encoder and the export's workers: every picture decodes (with Qt's reader, over
-// libpng) to exactly its pixels, in the kind of PNG its pixels allow, with the same bytes on any
-// number of workers; and the workers run every piece once and pass a failure on.
+// libpng, and with ImageMagick's) to exactly its pixels, in the kind of PNG its pixels allow,
+// with the same bytes on any number of workers; and the workers run every piece once and pass a
+// failure on.
 
 #include <atlas.h>
 #include <png.h>
@@ -9,6 +10,8 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <atomic>
@@ -20,7 +23,43 @@ using namespace taliworexport;
 
 namespace {
 
-enum class Kind { Page, PartlyTransparent, OpaqueBlack, OneTransparentPixel, ManyBands };
+enum class Kind {
+    Page,
+    PartlyTransparent,
+    OpaqueBlack,
+    OneTransparentPixel,
+    ManyBands,
+    WidePage,
+    Colours256,
+    Colours257,
+    OnlyTransparent,
+    OneOpaqueColour,
+    SixteenColours,
+    Translucent
+};
+
+// A picture of the many-bands size (700 x 2,000, six bands) whose row Y is all of colour
+// Colours[Y * Colours.size() / 2000] but for a transparent black pixel at each end: the colours
+// come a few to a band, so only the whole picture has them all.
+QImage colourRows(const QList<QColor> &Colours)
+{
+    QImage Picture(700, 2000, QImage::Format_RGBA8888);
+    for (int Y = 0; Y < Picture.height(); ++Y) {
+        const QColor Colour = Colours[qsizetype(Y) * Colours.size() / Picture.height()];
+        for (int X = 0; X < Picture.width(); ++X)
+            Picture.setPixelColor(X, Y, X == 0 || X == Picture.width() - 1 ? QColor(0, 0, 0, 0) : Colour);
+    }
+    return Picture;
+}
+
+// Count distinct opaque colours, none of them black.
+QList<QColor> opaqueColours(int Count)
+{
+    QList<QColor> Colours;
+    for (int Index = 1; Index <= Count; ++Index)
+        Colours << QColor(Index % 16 * 17, Index / 16 * 15, 128);
+    return Colours;
+}
 
 // A picture of each kind, the same on every call.
 QImage pictureOf(Kind Which)
@@ -68,14 +107,102 @@ QImage pictureOf(Kind Which)
         }
         return Picture;
     }
+    case Kind::WidePage: {
+        // A full page at 4:1, two characters: as wide as the exporter's pages, few colours.
+        QList<Composition> List;
+        for (int Line = 0; Line < 2; ++Line)
+            List << Composition::fromFirstFrames(Line * 36, Line * 12, -1, Line * 24);
+        CharacterRenderer Renderer(4);
+        return renderPage(Renderer, List, 0, u"page.png"_s).Picture;
+    }
+    case Kind::Colours256:
+        return colourRows(opaqueColours(255)); // and transparent black
+    case Kind::Colours257:
+        return colourRows(opaqueColours(256));
+    case Kind::OnlyTransparent: {
+        QImage Picture(4096, 300, QImage::Format_RGBA8888);
+        Picture.fill(Qt::transparent);
+        return Picture;
+    }
+    case Kind::OneOpaqueColour: {
+        QImage Picture(333, 77, QImage::Format_RGBA8888);
+        Picture.fill(QColor(200, 30, 90));
+        return Picture;
+    }
+    case Kind::SixteenColours: {
+        // 16 colours, some half transparent, in a pattern that does not fill whole bytes.
+        QImage Picture(301, 45, QImage::Format_RGBA8888);
+        for (int Y = 0; Y < Picture.height(); ++Y)
+            for (int X = 0; X < Picture.width(); ++X) {
+                const int Index = (X / 3 + Y / 2) % 16;
+                Picture.setPixelColor(X, Y, QColor(Index * 16, 255 - Index * 8, Index % 3 * 100, Index % 5 == 0 ? 128 : 255));
+            }
+        return Picture;
+    }
+    case Kind::Translucent: {
+        // 200 colours: transparent black, 100 opaque ones and 99 translucent ones.
+        QList<QColor> Colours;
+        for (int Index = 1; Index < 200; ++Index)
+            Colours << QColor(Index, 200 - Index, Index * 3 % 256, Index % 2 ? 255 : Index);
+        return colourRows(Colours);
+    }
     }
     return {};
 }
 
-// Returns the PNG colour type in Png's header: 2 RGB, 6 RGBA.
+// Returns the PNG colour type in Png's header: 2 RGB, 3 indexed, 6 RGBA.
 int colourType(const QByteArray &Png)
 {
     return Png.size() > 25 ? uchar(Png[25]) : -1;
+}
+
+// Returns the bits a sample (an index, for a palette) in Png's header.
+int bitDepth(const QByteArray &Png)
+{
+    return Png.size() > 24 ? uchar(Png[24]) : -1;
+}
+
+// Returns the length of chunk Type, -1 when Png has none.
+qsizetype chunkLength(const QByteArray &Png, const char *Type)
+{
+    for (qsizetype At = 8; At + 8 <= Png.size();) {
+        const qsizetype Length = qsizetype(quint32(uchar(Png[At])) << 24 | quint32(uchar(Png[At + 1])) << 16 |
+                                           quint32(uchar(Png[At + 2])) << 8 | quint32(uchar(Png[At + 3])));
+        if (Png.mid(At + 4, 4) == Type)
+            return Length;
+        At += Length + 12;
+    }
+    return -1;
+}
+
+// Returns Png as ImageMagick's convert decodes it, RGBA8888, 8 bits a sample; a null picture when
+// it cannot.
+QImage readByImageMagick(const QByteArray &Png, QSize Size)
+{
+    QProcess Convert;
+    Convert.start(QStandardPaths::findExecutable(u"convert"_s), {u"png:-"_s, u"-depth"_s, u"8"_s, u"rgba:-"_s});
+    if (!Convert.waitForStarted())
+        return {};
+    Convert.write(Png);
+    Convert.closeWriteChannel();
+    if (!Convert.waitForFinished(60'000) || Convert.exitCode() != 0)
+        return {};
+    const QByteArray Pixels = Convert.readAllStandardOutput();
+    if (Pixels.size() != qsizetype(Size.width()) * Size.height() * 4)
+        return {};
+    QImage Read(Size, QImage::Format_RGBA8888);
+    for (int Y = 0; Y < Size.height(); ++Y)
+        std::memcpy(Read.scanLine(Y), Pixels.constData() + qsizetype(Y) * Size.width() * 4, size_t(Size.width()) * 4);
+    return Read;
+}
+
+// Returns the first row where Decoded's pixels differ from Picture's, -1 when none does.
+int firstDifferentRow(const QImage &Decoded, const QImage &Picture)
+{
+    for (int Y = 0; Y < Picture.height(); ++Y)
+        if (std::memcmp(Decoded.constScanLine(Y), Picture.constScanLine(Y), size_t(Picture.width()) * 4) != 0)
+            return Y;
+    return -1;
 }
 
 } // namespace
@@ -95,34 +222,51 @@ void TestExportPng::decodesToThePicture_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("colourType");
+    QTest::addColumn<int>("bitDepth");
+    QTest::addColumn<int>("transparent"); // the length of tRNS, -1 for none
     QTest::addColumn<int>("bands");
-    // Two rows of five characters: 192 pixel rows of 15,361 bytes, 68 in a band of 1 MiB.
-    QTest::newRow("an exporter page, 2:1: RGB, black transparent") << int(Kind::Page) << 2 << 3;
-    QTest::newRow("partly transparent: RGBA") << int(Kind::PartlyTransparent) << 6 << 1;
-    QTest::newRow("an opaque black pixel: RGBA") << int(Kind::OpaqueBlack) << 6 << 3;
-    QTest::newRow("one transparent pixel") << int(Kind::OneTransparentPixel) << 2 << 1;
+    // Two rows of five characters: 192 pixel rows of 15,361 bytes in RGBA, 68 in a band of 1 MiB;
+    // at 4:1, 192 rows of 12,289 bytes, 85 a band.
+    QTest::newRow("an exporter page, 2:1, few colours: indexed") << int(Kind::Page) << 3 << 8 << 1 << 3;
+    QTest::newRow("a full-width page, 4:1: indexed") << int(Kind::WidePage) << 3 << 8 << 1 << 3;
+    QTest::newRow("partly transparent, many colours: RGBA") << int(Kind::PartlyTransparent) << 6 << 8 << -1 << 1;
+    // Opaque black is a colour of its own beside transparent black.
+    QTest::newRow("an opaque black pixel: indexed") << int(Kind::OpaqueBlack) << 3 << 8 << 1 << 3;
+    QTest::newRow("one transparent pixel: one index") << int(Kind::OneTransparentPixel) << 3 << 1 << 1 << 1;
     // Rows of 2,801 bytes in bands of 1 MiB: 374 rows a band.
-    QTest::newRow("many bands, repeated rows") << int(Kind::ManyBands) << 2 << 6;
+    QTest::newRow("many bands, noise: RGB, black transparent") << int(Kind::ManyBands) << 2 << 8 << 6 << 6;
+    QTest::newRow("256 colours over the bands: indexed") << int(Kind::Colours256) << 3 << 8 << 1 << 6;
+    QTest::newRow("257 colours over the bands: RGB") << int(Kind::Colours257) << 2 << 8 << 6 << 6;
+    // Rows of 16,385 bytes in RGBA: 63 a band.
+    QTest::newRow("only transparent") << int(Kind::OnlyTransparent) << 3 << 1 << 1 << 5;
+    QTest::newRow("one opaque colour") << int(Kind::OneOpaqueColour) << 3 << 1 << -1 << 1;
+    QTest::newRow("16 colours, some translucent: 4 bits") << int(Kind::SixteenColours) << 3 << 4 << 4 << 1;
+    QTest::newRow("translucent colours: their alphas first") << int(Kind::Translucent) << 3 << 8 << 100 << 6;
 }
 
 void TestExportPng::decodesToThePicture()
 {
     QFETCH(int, kind);
     QFETCH(int, colourType);
+    QFETCH(int, bitDepth);
+    QFETCH(int, transparent);
     QFETCH(int, bands);
     const QImage Picture = pictureOf(Kind(kind));
     QVERIFY(!Picture.isNull());
     const QByteArray Png = encodePng(Picture, Workers(4));
     QCOMPARE(::colourType(Png), colourType);
-    QCOMPARE(Png.contains("tRNS"), colourType == 2);
+    QCOMPARE(::bitDepth(Png), bitDepth);
+    QCOMPARE(chunkLength(Png, "tRNS"), transparent);
     QCOMPARE(Png.count("IDAT"), bands);
     QImage Read;
     QVERIFY(Read.loadFromData(Png, "PNG"));
     QCOMPARE(Read.size(), Picture.size());
-    const QImage Decoded = Read.convertToFormat(QImage::Format_RGBA8888);
-    for (int Y = 0; Y < Picture.height(); ++Y)
-        if (std::memcmp(Decoded.constScanLine(Y), Picture.constScanLine(Y), size_t(Picture.width()) * 4) != 0)
-            QFAIL(qPrintable(u"row %1 decodes to other pixels"_s.arg(Y)));
+    const int Qt = firstDifferentRow(Read.convertToFormat(QImage::Format_RGBA8888), Picture);
+    QVERIFY2(Qt < 0, qPrintable(u"Qt: row %1 decodes to other pixels"_s.arg(Qt)));
+    const QImage Magick = readByImageMagick(Png, Picture.size());
+    QVERIFY2(!Magick.isNull(), "ImageMagick's convert did not decode the PNG");
+    const int ByMagick = firstDifferentRow(Magick, Picture);
+    QVERIFY2(ByMagick < 0, qPrintable(u"ImageMagick: row %1 decodes to other pixels"_s.arg(ByMagick)));
     if (Picture.dotsPerMeterX() == PageDotsPerMeter)
         QCOMPARE(Read.dotsPerMeterX(), PageDotsPerMeter);
     // The bytes depend on the picture alone.

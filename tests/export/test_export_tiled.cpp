@@ -95,6 +95,10 @@ void TestExportTiled::tiledReadsEveryTileset()
         Options.Directions = E.Directions;
         exportCompositions(E.List, *E.Renderer, Options);
     }
+    // A full page of more than 256 colours (RGB), and pages of fewer (indexed).
+    QCOMPARE(pngColourType(Folder.filePath(u"army-1.png"_s)), 2);
+    QCOMPARE(pngColourType(Folder.filePath(u"army-2.png"_s)), 3);
+    QCOMPARE(pngColourType(Folder.filePath(u"pair.png"_s)), 3);
     const auto Milliseconds = walkStepMilliseconds();
     int Animations = 0;
     int CellsCompared = 0;
