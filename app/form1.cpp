@@ -65,6 +65,8 @@ TForm1::TForm1(QWidget *Parent) : TForm(Parent)
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     createControls();
+    // Before anything reads the list's lines, so that no change of its items goes unseen.
+    watchListItems();
     createComponents();
     connectHandlers();
     createMenu();
@@ -301,7 +303,6 @@ void TForm1::FormShow(QObject *)
     setAttribute(Qt::WA_KeyboardFocusChange);
     ComboBox1->setFocus(Qt::TabFocusReason);
     // Undo starts from the soldier and the list as the window shows them first.
-    watchListItems();
     LastState = captureState();
 }
 

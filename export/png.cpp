@@ -69,14 +69,34 @@ private:
     std::array<qint16, Slots> Numbers;
 };
 
-// What a band's rows hold: their distinct colours in order of first appearance, unless there
-// are more than a palette holds (Many); and whether they hold only fully transparent black and
+// Distinct colours in order of first appearance, up to a palette's worth: one more makes Many.
+struct ColourSet
+{
+    std::vector<quint32> Colours;
+    bool Many = false;
+
+    void add(quint32 Colour)
+    {
+        if (Many || Seen.find(Colour) >= 0)
+            return;
+        if (Colours.size() == size_t(PaletteMost)) {
+            Many = true;
+            return;
+        }
+        Seen.add(Colour, int(Colours.size()));
+        Colours.push_back(Colour);
+    }
+
+private:
+    ColourTable Seen;
+};
+
+// What a band's rows hold: their colours; and whether they hold only fully transparent black and
 // opaque colours other than black (Keyed), as the exporter's pages do, so that RGB with black as
 // the one transparent colour (a tRNS chunk) says the same in three bytes a pixel instead of four.
 struct Census
 {
-    std::vector<quint32> Colours;
-    bool Many = false;
+    ColourSet Colours;
     bool Keyed = true;
 };
 
@@ -85,23 +105,12 @@ struct Census
 Census censusOf(const QImage &Picture, int First, int End)
 {
     Census Result;
-    ColourTable Seen;
     const size_t RowBytes = size_t(Picture.width()) * 4;
     const auto meet = [&](const uchar *Pixel) {
         const bool Black = (Pixel[0] | Pixel[1] | Pixel[2]) == 0;
         if (Black ? Pixel[3] != 0 : Pixel[3] != 255)
             Result.Keyed = false;
-        if (Result.Many)
-            return;
-        const quint32 Colour = pixelAt(Pixel);
-        if (Seen.find(Colour) >= 0)
-            return;
-        if (Result.Colours.size() == size_t(PaletteMost)) {
-            Result.Many = true;
-            return;
-        }
-        Seen.add(Colour, int(Result.Colours.size()));
-        Result.Colours.push_back(Colour);
+        Result.Colours.add(pixelAt(Pixel));
     };
     for (int Y = First; Y < End; ++Y) {
         const uchar *Row = Picture.constScanLine(Y);
@@ -116,7 +125,7 @@ Census censusOf(const QImage &Picture, int First, int End)
                 meet(Pixel);
             }
         }
-        if (Result.Many && !Result.Keyed)
+        if (Result.Colours.Many && !Result.Keyed)
             break; // nothing more to learn: RGBA
     }
     return Result;
@@ -291,27 +300,15 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool)
         Counted[size_t(Index)] = censusOf(Picture, First, std::min(Height, First + CensusRows));
     });
     bool Keyed = true;
-    bool Many = false;
-    std::vector<quint32> Colours;
-    {
-        ColourTable Seen;
-        for (const Census &Band : Counted) {
-            Keyed = Keyed && Band.Keyed;
-            Many = Many || Band.Many;
-            for (quint32 Colour : Band.Colours) {
-                if (Many)
-                    break;
-                if (Seen.find(Colour) >= 0)
-                    continue;
-                if (Colours.size() == size_t(PaletteMost)) {
-                    Many = true;
-                    break;
-                }
-                Seen.add(Colour, int(Colours.size()));
-                Colours.push_back(Colour);
-            }
-        }
+    ColourSet All;
+    for (const Census &Band : Counted) {
+        Keyed = Keyed && Band.Keyed;
+        All.Many = All.Many || Band.Colours.Many;
+        for (quint32 Colour : Band.Colours.Colours)
+            All.add(Colour);
     }
+    const bool Many = All.Many;
+    std::vector<quint32> &Colours = All.Colours;
     // The palette: the colours that are not opaque first, so that tRNS holds only them, then
     // the opaque ones, each part ordered by red, green, blue and alpha. Any order of the indices
     // deflates to the same size (renaming the bytes one for one keeps every repeat a repeat and

@@ -100,10 +100,10 @@ void TOmegaTimer::armWait(qint64 At)
         }
     }
     if (WaitFd >= 0) {
-        itimerspec Spec{};
-        Spec.it_value.tv_sec = time_t(At / 1'000'000'000);
-        Spec.it_value.tv_nsec = long(At % 1'000'000'000);
-        if (timerfd_settime(WaitFd, TFD_TIMER_ABSTIME, &Spec, nullptr) == 0) {
+        itimerspec Ending{};
+        Ending.it_value.tv_sec = time_t(At / 1'000'000'000);
+        Ending.it_value.tv_nsec = long(At % 1'000'000'000);
+        if (timerfd_settime(WaitFd, TFD_TIMER_ABSTIME, &Ending, nullptr) == 0) {
             Waiting = true;
             return;
         }
@@ -118,6 +118,7 @@ void TOmegaTimer::armWait(qint64 At)
 
 void TOmegaTimer::disarmWait()
 {
+    WaitedFor = false;
     if (!Waiting)
         return;
     Waiting = false;
@@ -162,7 +163,6 @@ void TOmegaTimer::restart()
     Wake.stop();
     disarmWait();
     Due.reset();
-    WaitedFor = false;
     // Lossy mode and a missing handler leave the idle loop alone.
     const bool Runs = IsEnabled && OnTimer && !LossyMode;
     // The sleeping loop sees every event, to run a frame after each batch; a suspended loop
@@ -232,7 +232,6 @@ void TOmegaTimer::schedule()
         Seconds = 0;
     Wake.stop();
     disarmWait();
-    WaitedFor = false;
     if (std::isinf(Seconds)) {
         Due.reset();
         return;
@@ -268,7 +267,6 @@ void TOmegaTimer::schedule()
 void TOmegaTimer::tickSoon()
 {
     disarmWait();
-    WaitedFor = false;
     WakeAt = 0;
     Due = TimeSource->counts();
     if (!Wake.isActive() || Wake.interval() != 0)
@@ -291,7 +289,6 @@ void TOmegaTimer::suspend()
     Wake.stop();
     disarmWait();
     Due.reset();
-    WaitedFor = false;
     if (Suspended)
         return;
     Suspended = true;

@@ -86,7 +86,8 @@ private:
     // Events sent while a frame runs come from the frame itself and are not asked about.
     bool ownEvent(const QObject *Watched, const QEvent *Event) const;
 
-    // Arms the wait for the next change to end at steady_clock nanosecond At, or disarms it.
+    // Arms the wait for the next change to end at steady_clock nanosecond At; or disarms it,
+    // so that no tick measures its lateness.
     void armWait(qint64 At);
     void disarmWait();
 

@@ -61,6 +61,13 @@ QList<QColor> opaqueColours(int Count)
     return Colours;
 }
 
+// The exporter's first page of List at Scale.
+QImage firstPage(const QList<Composition> &List, int Scale)
+{
+    CharacterRenderer Renderer(Scale);
+    return renderPage(Renderer, List, 0, u"page.png"_s).Picture;
+}
+
 // A picture of each kind, the same on every call.
 QImage pictureOf(Kind Which)
 {
@@ -69,8 +76,7 @@ QImage pictureOf(Kind Which)
         QList<Composition> List;
         for (int Line = 0; Line < 7; ++Line)
             List << Composition::fromFirstFrames(Line * 24, Line % 2 ? -1 : Line * 12, Line * 36, -1);
-        CharacterRenderer Renderer(2);
-        return renderPage(Renderer, List, 0, u"page.png"_s).Picture;
+        return firstPage(List, 2);
     }
     case Kind::PartlyTransparent: {
         QImage Picture(300, 70, QImage::Format_RGBA8888);
@@ -112,8 +118,7 @@ QImage pictureOf(Kind Which)
         QList<Composition> List;
         for (int Line = 0; Line < 2; ++Line)
             List << Composition::fromFirstFrames(Line * 36, Line * 12, -1, Line * 24);
-        CharacterRenderer Renderer(4);
-        return renderPage(Renderer, List, 0, u"page.png"_s).Picture;
+        return firstPage(List, 4);
     }
     case Kind::Colours256:
         return colourRows(opaqueColours(255)); // and transparent black
