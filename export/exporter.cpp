@@ -247,6 +247,9 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             Write();
         });
     };
+    // One picture for all the pages of its size: every page draws all its pixels, and a new
+    // picture of tens of megabytes a page cost the kernel a tenth of a 4:1 export in page faults.
+    QImage Picture;
     if (PagesWritten)
         for (int Page = 0; Page < Pages; ++Page) {
             startPiece();
@@ -263,7 +266,8 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
                 });
             std::shared_ptr<QByteArray> Encoded;
             {
-                QImage Picture = newPagePicture(Layout.pageSize(Page));
+                if (Picture.size() != Layout.pageSize(Page))
+                    Picture = newPagePicture(Layout.pageSize(Page));
                 if (Picture.isNull())
                     throw std::bad_alloc();
                 const PixelRows Target = PixelRows::of(Picture);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -20,7 +21,19 @@ constexpr qsizetype BandBytes = 1 << 20;
 constexpr qsizetype CensusBytes = 1 << 20;
 // Deflate's window: a band's dictionary is this much of the filtered rows before it.
 constexpr qsizetype Window = 32768;
+// The farthest back zlib looks for a match: its window less the look-ahead it keeps (MAX_DIST).
+constexpr qsizetype Reach = Window - 262;
 constexpr int Level = 6;
+// The search for a band where rows stored whole though they repeat are frequent (a page at 4:1,
+// whose runs of repeated rows outreach the window): zlib's level 9, with a long chain and the
+// longest nice length, so that it finds those rows' matches one to three rows back. On the
+// benchmark's 4:1 pages, the two together make them 12 % smaller than level 6 without them, in
+// 2.6 times its time. Elsewhere the search would gain 5 to 9 % for 2 to 4 times the time.
+constexpr int SearchLevel = 9;
+constexpr int SearchGood = 8, SearchLazy = 16, SearchNice = 258, SearchChain = 4096;
+// The share of a band's rows stored whole from which it gets that search: 4:1 pages have one in
+// four, 1:1 and 2:1 pages a few in a hundred.
+constexpr int SearchShareDivisor = 8;
 constexpr uchar FilterNone = 0;
 constexpr uchar FilterUp = 2;
 // The most entries a PNG palette holds.
@@ -100,12 +113,14 @@ struct Census
     bool Keyed = true;
 };
 
-// Returns the census of rows First to End - 1 of Picture. A row that repeats the row above adds
-// nothing, and a pixel that repeats the one before it is known already (pixel art has long runs).
-Census censusOf(const QImage &Picture, int First, int End)
+// Returns the census of rows First to End - 1 of Picture, and marks in Repeats (a flag a row of
+// the picture) the rows that repeat the row above. Such a row adds nothing, and a pixel that
+// repeats the one before it is known already (pixel art has long runs).
+Census censusOf(const QImage &Picture, int First, int End, std::vector<uchar> &Repeats)
 {
     Census Result;
     const size_t RowBytes = size_t(Picture.width()) * 4;
+    bool Counting = true;
     const auto meet = [&](const uchar *Pixel) {
         const bool Black = (Pixel[0] | Pixel[1] | Pixel[2]) == 0;
         if (Black ? Pixel[3] != 0 : Pixel[3] != 255)
@@ -114,7 +129,8 @@ Census censusOf(const QImage &Picture, int First, int End)
     };
     for (int Y = First; Y < End; ++Y) {
         const uchar *Row = Picture.constScanLine(Y);
-        if (Y > 0 && std::memcmp(Row, Picture.constScanLine(Y - 1), RowBytes) == 0)
+        Repeats[size_t(Y)] = Y > 0 && std::memcmp(Row, Picture.constScanLine(Y - 1), RowBytes) == 0;
+        if (Repeats[size_t(Y)] || !Counting)
             continue;
         quint32 Last = pixelAt(Row);
         meet(Row);
@@ -126,18 +142,51 @@ Census censusOf(const QImage &Picture, int First, int End)
             }
         }
         if (Result.Colours.Many && !Result.Keyed)
-            break; // nothing more to learn: RGBA
+            Counting = false; // nothing more to learn of the colours: RGBA
     }
     return Result;
 }
 
+// How a row is stored: as the row above (filter Up, all zeros), or whole (filter None) because it
+// differs from the row above or, though it repeats it, to keep the run's pixels within reach.
+enum RowKind : uchar { Repeated, Different, Kept };
+
+// Returns each row's RowKind for rows of RowLength filtered bytes. Each row that differs from the
+// one above is stored whole, and so are some repeats: in a run of equal rows that outreaches
+// zlib's reach, the row after the run could find none of the run's pixels behind the zeros, so
+// the run's first repeat is stored whole, and a later one whenever the row after it would be out
+// of reach of the last one stored. Only where two rows fit in the reach: wider rows could not
+// find each other.
+std::vector<uchar> rowKinds(const std::vector<uchar> &Repeats, qsizetype RowLength)
+{
+    const int Height = int(Repeats.size());
+    std::vector<uchar> Kinds(Repeats.size(), Repeated);
+    for (int Run = 0; Run < Height;) {
+        int End = Run + 1;
+        while (End < Height && Repeats[size_t(End)])
+            ++End;
+        Kinds[size_t(Run)] = Different;
+        if (End < Height && (End - Run) * RowLength > Reach && 2 * RowLength <= Reach) {
+            int Stored = Run;
+            for (int Y = Run + 1; Y < End; ++Y)
+                if (Y == Run + 1 || (Y + 1 - Stored) * RowLength > Reach) {
+                    Kinds[size_t(Y)] = Kept;
+                    Stored = Y;
+                }
+        }
+        Run = End;
+    }
+    return Kinds;
+}
+
 // How the rows are stored: an index into the palette (Bits 1, 2, 4 or 8 a pixel), or Channels
-// bytes a pixel (3: RGB, 4: RGBA).
+// bytes a pixel (3: RGB, 4: RGBA); and each row's RowKind.
 struct Storage
 {
     int Channels = 4;
     int Bits = 8;
     const ColourTable *Palette = nullptr;
+    std::vector<uchar> Kinds;
 
     qsizetype rowBytes(int Width) const
     {
@@ -191,7 +240,7 @@ void filterRows(const QImage &Picture, int First, int End, const Storage &How, s
     const size_t RowBytes = size_t(Picture.width()) * 4;
     for (int Y = First; Y < End; ++Y) {
         const uchar *Row = Picture.constScanLine(Y);
-        if (Y > 0 && std::memcmp(Row, Picture.constScanLine(Y - 1), RowBytes) == 0) {
+        if (How.Kinds[size_t(Y)] == Repeated) {
             Out.push_back(FilterUp);
             Out.insert(Out.end(), size_t(How.rowBytes(Picture.width())), uchar(0));
         } else {
@@ -220,10 +269,12 @@ struct Band
 struct Deflater
 {
     z_stream Stream{};
-    Deflater()
+    explicit Deflater(bool Search)
     {
-        if (deflateInit2(&Stream, Level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&Stream, Search ? SearchLevel : Level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::bad_alloc();
+        if (Search && deflateTune(&Stream, SearchGood, SearchLazy, SearchNice, SearchChain) != Z_OK)
+            throw std::logic_error("zlib refused the search's lengths");
     }
     ~Deflater() { deflateEnd(&Stream); }
     Deflater(const Deflater &) = delete;
@@ -240,7 +291,8 @@ Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, 
     Result.Length = qsizetype(Raw.size());
     Result.Adler = adler32(adler32(0, nullptr, 0), Raw.data(), uInt(Raw.size()));
 
-    Deflater D;
+    const auto Kept = std::count(How.Kinds.begin() + First, How.Kinds.begin() + End, uchar(RowKind::Kept));
+    Deflater D(Kept * SearchShareDivisor >= End - First);
     if (First > 0) {
         const int From = std::max(0, First - int((Window + RowLength - 1) / RowLength));
         std::vector<uchar> Before;
@@ -249,15 +301,18 @@ Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, 
         if (deflateSetDictionary(&D.Stream, Before.data() + Before.size() - Take, uInt(Take)) != Z_OK)
             throw std::bad_alloc();
     }
-    Result.Deflated.resize(deflateBound(&D.Stream, uLong(Raw.size())) + 16);
+    // Room for the worst case, left unwritten: it is many times what a band deflates to, and
+    // clearing it cost more than the page faults of the bytes deflate writes.
+    const size_t Room = deflateBound(&D.Stream, uLong(Raw.size())) + 16;
+    const std::unique_ptr<uchar[]> Output(new uchar[Room]);
     D.Stream.next_in = Raw.data();
     D.Stream.avail_in = uInt(Raw.size());
-    D.Stream.next_out = Result.Deflated.data();
-    D.Stream.avail_out = uInt(Result.Deflated.size());
+    D.Stream.next_out = Output.get();
+    D.Stream.avail_out = uInt(Room);
     const int Status = deflate(&D.Stream, Last ? Z_FINISH : Z_SYNC_FLUSH);
     if (Status != (Last ? Z_STREAM_END : Z_OK) || D.Stream.avail_in != 0)
         throw std::runtime_error("zlib could not deflate a PNG band");
-    Result.Deflated.resize(Result.Deflated.size() - D.Stream.avail_out);
+    Result.Deflated.assign(Output.get(), Output.get() + (Room - D.Stream.avail_out));
     return Result;
 }
 
@@ -295,9 +350,10 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool)
     const int CensusRows = bandRows(Picture, CensusBytes);
     const int CensusBands = (Height + CensusRows - 1) / CensusRows;
     std::vector<Census> Counted(static_cast<size_t>(CensusBands));
+    std::vector<uchar> Repeats(size_t(Height), 0);
     Pool.forEach(CensusBands, [&](qsizetype Index, int) {
         const int First = int(Index) * CensusRows;
-        Counted[size_t(Index)] = censusOf(Picture, First, std::min(Height, First + CensusRows));
+        Counted[size_t(Index)] = censusOf(Picture, First, std::min(Height, First + CensusRows), Repeats);
     });
     bool Keyed = true;
     ColourSet All;
@@ -332,6 +388,7 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool)
     } else {
         How.Channels = Keyed ? 3 : 4;
     }
+    How.Kinds = rowKinds(Repeats, How.rowBytes(Picture.width()) + 1);
     // Bands by the rows' size in RGBA, so that every kind cuts a picture alike.
     const int BandRows = bandRows(Picture, BandBytes);
     const int Bands = (Height + BandRows - 1) / BandRows;

@@ -30,6 +30,7 @@ enum class Kind {
     OneTransparentPixel,
     ManyBands,
     WidePage,
+    WideManyColours,
     Colours256,
     Colours257,
     OnlyTransparent,
@@ -119,6 +120,21 @@ QImage pictureOf(Kind Which)
         for (int Line = 0; Line < 2; ++Line)
             List << Composition::fromFirstFrames(Line * 36, Line * 12, -1, Line * 24);
         return firstPage(List, 4);
+    }
+    case Kind::WideManyColours: {
+        // The full 4:1 page with its opaque pixels given a blue of their 4 x 4 cell: hundreds of
+        // colours, so RGB, whose rows repeat in runs of four (and longer where transparent) that
+        // outreach deflate's window.
+        QImage Picture = pictureOf(Kind::WidePage);
+        for (int Y = 0; Y < Picture.height(); ++Y)
+            for (int X = 0; X < Picture.width(); ++X) {
+                QColor Colour = Picture.pixelColor(X, Y);
+                if (Colour.alpha() == 255) {
+                    Colour.setBlue((X / 4 * 7 + Y / 4 * 13) % 255 + 1);
+                    Picture.setPixelColor(X, Y, Colour);
+                }
+            }
+        return Picture;
     }
     case Kind::Colours256:
         return colourRows(opaqueColours(255)); // and transparent black
@@ -234,6 +250,8 @@ void TestExportPng::decodesToThePicture_data()
     // at 4:1, 192 rows of 12,289 bytes, 85 a band.
     QTest::newRow("an exporter page, 2:1, few colours: indexed") << int(Kind::Page) << 3 << 8 << 1 << 3;
     QTest::newRow("a full-width page, 4:1: indexed") << int(Kind::WidePage) << 3 << 8 << 1 << 3;
+    // Its bands begin inside runs of repeated rows, some of them stored whole.
+    QTest::newRow("a full-width page, 4:1, many colours: RGB") << int(Kind::WideManyColours) << 2 << 8 << 6 << 3;
     QTest::newRow("partly transparent, many colours: RGBA") << int(Kind::PartlyTransparent) << 6 << 8 << -1 << 1;
     // Opaque black is a colour of its own beside transparent black.
     QTest::newRow("an opaque black pixel: indexed") << int(Kind::OpaqueBlack) << 3 << 8 << 1 << 3;
