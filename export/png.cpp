@@ -31,8 +31,8 @@ constexpr int Level = 6;
 // 2.6 times its time. Elsewhere the search would gain 5 to 9 % for 2 to 4 times the time.
 constexpr int SearchLevel = 9;
 constexpr int SearchGood = 8, SearchLazy = 16, SearchNice = 258, SearchChain = 4096;
-// The share of a band's rows stored whole from which it gets that search: 4:1 pages have one in
-// four, 1:1 and 2:1 pages a few in a hundred.
+// The share of a band's rows kept whole though they repeat from which it gets that search: 4:1
+// pages have one in four, 1:1 and 2:1 pages a few in a hundred.
 constexpr int SearchShareDivisor = 8;
 constexpr uchar FilterNone = 0;
 constexpr uchar FilterUp = 2;
