@@ -281,6 +281,32 @@ struct Deflater
     Deflater &operator=(const Deflater &) = delete;
 };
 
+// Returns the Adler-32 of Raw, rows of RowLength filtered bytes whose kinds are Kinds. A repeated
+// row's zeros are not read: n zeros leave Adler-32's first sum as it is and add n times it to the
+// second, which is what adler32_combine does with the checksum of n zeros alone, (n << 16) | 1.
+// Three rows in four of a 4:1 page are such rows.
+uLong adlerOfRows(const std::vector<uchar> &Raw, qsizetype RowLength, const uchar *Kinds)
+{
+    constexpr uLong Modulus = 65521;
+    const size_t Zeros = size_t(RowLength - 1);
+    const uLong OfZeros = uLong(Zeros % Modulus) << 16 | 1;
+    uLong Adler = adler32(0, nullptr, 0);
+    size_t Read = 0; // bytes of Raw in Adler
+    size_t Unread = 0; // bytes of rows stored whole not yet read: read together
+    for (size_t Row = 0; Row * size_t(RowLength) < Raw.size(); ++Row) {
+        if (Kinds[Row] != Repeated) {
+            Unread += size_t(RowLength);
+            continue;
+        }
+        // The filter byte with the rows stored whole before it, then the zeros.
+        Adler = adler32(Adler, Raw.data() + Read, uInt(Unread + 1));
+        Adler = adler32_combine(Adler, OfZeros, z_off_t(Zeros));
+        Read += Unread + size_t(RowLength);
+        Unread = 0;
+    }
+    return adler32(Adler, Raw.data() + Read, uInt(Unread));
+}
+
 Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, bool Last)
 {
     const qsizetype RowLength = How.rowBytes(Picture.width()) + 1;
@@ -289,7 +315,7 @@ Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, 
     filterRows(Picture, First, End, How, Raw);
     Band Result;
     Result.Length = qsizetype(Raw.size());
-    Result.Adler = adler32(adler32(0, nullptr, 0), Raw.data(), uInt(Raw.size()));
+    Result.Adler = adlerOfRows(Raw, RowLength, How.Kinds.data() + First);
 
     const auto Kept = std::count(How.Kinds.begin() + First, How.Kinds.begin() + End, uchar(RowKind::Kept));
     Deflater D(Kept * SearchShareDivisor >= End - First);
