@@ -1,13 +1,12 @@
 #include "gif.h"
 
+#include "gifloader.h"
 #include "timing.h"
 
 #include <QHash>
 #include <QIODevice>
 #include <QRect>
 
-#include <gif_lib.h>
-#include <libimagequant.h>
 
 #include <algorithm>
 #include <array>
@@ -26,10 +25,10 @@ constexpr int MaxExactColours = 255;
 
 struct LiqDeleter
 {
-    void operator()(liq_attr *P) const { liq_attr_destroy(P); }
-    void operator()(liq_image *P) const { liq_image_destroy(P); }
-    void operator()(liq_result *P) const { liq_result_destroy(P); }
-    void operator()(liq_histogram *P) const { liq_histogram_destroy(P); }
+    void operator()(liq_attr *P) const { gifLibraries().liq_attr_destroy(P); }
+    void operator()(liq_image *P) const { gifLibraries().liq_image_destroy(P); }
+    void operator()(liq_result *P) const { gifLibraries().liq_result_destroy(P); }
+    void operator()(liq_histogram *P) const { gifLibraries().liq_histogram_destroy(P); }
 };
 template<class T>
 using LiqPtr = std::unique_ptr<T, LiqDeleter>;
@@ -92,32 +91,33 @@ bool indexExactly(const std::vector<QImage> &Pictures, GifAnimation &Out, std::v
 // of them, without dithering.
 void quantise(const std::vector<QImage> &Pictures, GifAnimation &Out, std::vector<QByteArray> &Indexed)
 {
-    LiqPtr<liq_attr> Attr(liq_attr_create());
-    if (!Attr || liq_set_max_colors(Attr.get(), 256) != LIQ_OK)
+    const GifLibraries &Lib = gifLibraries();
+    LiqPtr<liq_attr> Attr(Lib.liq_attr_create());
+    if (!Attr || Lib.liq_set_max_colors(Attr.get(), 256) != LIQ_OK)
         throw EGifError("libimagequant could not be set up");
-    LiqPtr<liq_histogram> Histogram(liq_histogram_create(Attr.get()));
+    LiqPtr<liq_histogram> Histogram(Lib.liq_histogram_create(Attr.get()));
     std::vector<LiqPtr<liq_image>> Images;
     for (const QImage &Picture : Pictures) {
         // The pictures are RGBA8888 without padding: 4 bytes a pixel, rows back to back.
-        Images.emplace_back(liq_image_create_rgba(Attr.get(), Picture.constBits(), Picture.width(),
+        Images.emplace_back(Lib.liq_image_create_rgba(Attr.get(), Picture.constBits(), Picture.width(),
                                                   Picture.height(), 0));
-        if (!Images.back() || liq_histogram_add_image(Histogram.get(), Attr.get(), Images.back().get()) != LIQ_OK)
+        if (!Images.back() || Lib.liq_histogram_add_image(Histogram.get(), Attr.get(), Images.back().get()) != LIQ_OK)
             throw EGifError("libimagequant could not take a frame");
     }
     liq_result *Made = nullptr;
-    if (liq_histogram_quantize(Histogram.get(), Attr.get(), &Made) != LIQ_OK)
+    if (Lib.liq_histogram_quantize(Histogram.get(), Attr.get(), &Made) != LIQ_OK)
         throw EGifError("libimagequant could not reduce the colours");
     LiqPtr<liq_result> Result(Made);
     // Dithering would scatter noise over flat pixel-art areas; nearest colours only.
-    liq_set_dithering_level(Result.get(), 0);
+    Lib.liq_set_dithering_level(Result.get(), 0);
     for (size_t Index = 0; Index < Images.size(); ++Index) {
         const QImage &Picture = Pictures[Index];
         QByteArray Bytes(qsizetype(Picture.width()) * Picture.height(), '\0');
-        if (liq_write_remapped_image(Result.get(), Images[Index].get(), Bytes.data(), size_t(Bytes.size())) != LIQ_OK)
+        if (Lib.liq_write_remapped_image(Result.get(), Images[Index].get(), Bytes.data(), size_t(Bytes.size())) != LIQ_OK)
             throw EGifError("libimagequant could not remap a frame");
         Indexed.push_back(Bytes);
     }
-    const liq_palette *Palette = liq_get_palette(Result.get());
+    const liq_palette *Palette = Lib.liq_get_palette(Result.get());
     for (unsigned Entry = 0; Entry < Palette->count; ++Entry) {
         const liq_color C = Palette->entries[Entry];
         if (C.a == 0 && Out.TransparentIndex < 0)
@@ -256,16 +256,17 @@ GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value
 
 void writeGif(const GifAnimation &Animation, QIODevice &Device)
 {
+    const GifLibraries &Lib = gifLibraries();
     int Error = 0;
-    GifFileType *File = EGifOpen(&Device, writeToDevice, &Error);
+    GifFileType *File = Lib.EGifOpen(&Device, writeToDevice, &Error);
     if (!File)
-        throw EGifError(std::string("giflib: ") + GifErrorString(Error));
+        throw EGifError(std::string("giflib: ") + Lib.GifErrorString(Error));
     const auto fail = [&](const char *What) {
         const int Code = File->Error;
         int Ignored = 0;
-        EGifCloseFile(File, &Ignored);
+        Lib.EGifCloseFile(File, &Ignored);
         throw EGifError(std::string("giflib: ") + What + ": " +
-                        (Code ? GifErrorString(Code) : "write failed"));
+                        (Code ? Lib.GifErrorString(Code) : "write failed"));
     };
     // The palette's size must be a power of two in a GIF.
     int Entries = 2;
@@ -276,21 +277,21 @@ void writeGif(const GifAnimation &Animation, QIODevice &Device)
         const QRgb C = Animation.Palette[Index];
         Colours[size_t(Index)] = GifColorType{GifByteType(qRed(C)), GifByteType(qGreen(C)), GifByteType(qBlue(C))};
     }
-    ColorMapObject *Map = GifMakeMapObject(Entries, Colours.data());
+    ColorMapObject *Map = Lib.GifMakeMapObject(Entries, Colours.data());
     if (!Map)
         fail("no memory for the palette");
-    EGifSetGifVersion(File, true);
+    Lib.EGifSetGifVersion(File, true);
     const int Background = Animation.TransparentIndex >= 0 ? Animation.TransparentIndex : 0;
-    const int Put = EGifPutScreenDesc(File, Animation.Size.width(), Animation.Size.height(), 8,
+    const int Put = Lib.EGifPutScreenDesc(File, Animation.Size.width(), Animation.Size.height(), 8,
                                       Background, Map);
-    GifFreeMapObject(Map);
+    Lib.GifFreeMapObject(Map);
     if (Put != GIF_OK)
         fail("screen description");
     // Loop forever: the NETSCAPE2.0 application extension with a repeat count of 0.
     const GifByteType Loop[3] = {1, 0, 0};
-    if (EGifPutExtensionLeader(File, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-        EGifPutExtensionBlock(File, 11, "NETSCAPE2.0") != GIF_OK ||
-        EGifPutExtensionBlock(File, 3, Loop) != GIF_OK || EGifPutExtensionTrailer(File) != GIF_OK)
+    if (Lib.EGifPutExtensionLeader(File, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        Lib.EGifPutExtensionBlock(File, 11, "NETSCAPE2.0") != GIF_OK ||
+        Lib.EGifPutExtensionBlock(File, 3, Loop) != GIF_OK || Lib.EGifPutExtensionTrailer(File) != GIF_OK)
         fail("loop extension");
     const std::vector<StoredFrame> Plan = storedFrames(Animation);
     std::vector<GifPixelType> Row;
@@ -302,11 +303,11 @@ void writeGif(const GifAnimation &Animation, QIODevice &Device)
         Control.DelayTime = Frame.DelayHundredths;
         Control.TransparentColor = Animation.TransparentIndex;
         GifByteType Extension[4];
-        const size_t Length = EGifGCBToExtension(&Control, Extension);
-        if (EGifPutExtension(File, GRAPHICS_EXT_FUNC_CODE, int(Length), Extension) != GIF_OK)
+        const size_t Length = Lib.EGifGCBToExtension(&Control, Extension);
+        if (Lib.EGifPutExtension(File, GRAPHICS_EXT_FUNC_CODE, int(Length), Extension) != GIF_OK)
             fail("frame control");
         const QRect &Area = Stored.Area;
-        if (EGifPutImageDesc(File, Area.x(), Area.y(), Area.width(), Area.height(), false, nullptr) != GIF_OK)
+        if (Lib.EGifPutImageDesc(File, Area.x(), Area.y(), Area.width(), Area.height(), false, nullptr) != GIF_OK)
             fail("frame description");
         Row.resize(size_t(Area.width()));
         for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
@@ -319,12 +320,12 @@ void writeGif(const GifAnimation &Animation, QIODevice &Device)
                                      ? GifPixelType(Animation.TransparentIndex)
                                      : GifPixelType(Pixel);
             }
-            if (EGifPutLine(File, Row.data(), Area.width()) != GIF_OK)
+            if (Lib.EGifPutLine(File, Row.data(), Area.width()) != GIF_OK)
                 fail("frame pixels");
         }
     }
-    if (EGifCloseFile(File, &Error) != GIF_OK)
-        throw EGifError(std::string("giflib: closing: ") + GifErrorString(Error));
+    if (Lib.EGifCloseFile(File, &Error) != GIF_OK)
+        throw EGifError(std::string("giflib: closing: ") + Lib.GifErrorString(Error));
 }
 
 } // namespace taliworexport

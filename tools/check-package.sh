@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # tools/check-package.sh BUILD_DIR: makes the Debian package of an already built folder with
 # CPack and checks it without installing it: its name and file name, a Depends line that
-# dpkg-shlibdeps filled, that it holds exactly what `cmake --install` puts in /usr, and that
-# lintian finds no error and no warning in it.
+# dpkg-shlibdeps filled (and the libraries opened with dlopen), that it holds exactly what
+# `cmake --install` puts in /usr, and that lintian finds no error and no warning in it.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR}
@@ -21,10 +21,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = taliwor ] || fail "package name is '$(field Package)', not taliwor"
 want_name="taliwor_$(field Version)_$(dpkg --print-architecture).deb"
 [ "$(basename "$deb")" = "$want_name" ] || fail "file name is $(basename "$deb"), not $want_name"
-# Nothing in the build types a dependency list, so every Depends entry comes from shlibdeps.
+# The entries come from shlibdeps, but for the two libraries the exporter opens with dlopen,
+# which the build names from the packages holding them.
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
-    [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: '$depends'"
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libgif7 libimagequant0; do
+    [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: '$depends'"
 done
 
 # What the package holds against what an install of the same build puts under the prefix.

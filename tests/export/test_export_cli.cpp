@@ -59,6 +59,8 @@ private Q_SLOTS:
     void diskFullPartWay_data();
     void diskFullPartWay();
     void moreFilesThanDescriptors();
+    void gifLibraryUnusable_data();
+    void gifLibraryUnusable();
     void writesAndReplaces();
     void everyFormatInOneSet();
     void atlasUnchangedByTheNewOptions();
@@ -246,6 +248,69 @@ void TestExportCli::moreFilesThanDescriptors()
     QCOMPARE(QString::fromUtf8(Process.readAllStandardError()), QString());
     QCOMPARE(Process.exitCode(), 0);
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1 + 2 + 120);
+}
+
+void TestExportCli::gifLibraryUnusable_data()
+{
+    QTest::addColumn<QString>("soname");
+    QTest::addColumn<bool>("aLibrary"); // false: an empty file
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // %1: the folder the broken library lies in
+    const QString Gif = QStringLiteral(TALIWOR_GIFLIB_SONAME);
+    const QString ImageQuant = QStringLiteral(TALIWOR_IMAGEQUANT_SONAME);
+    const QStringList WithGif{u"--gif"_s};
+    QTest::newRow("giflib lacks its functions")
+        << Gif << true << WithGif << 1
+        << u"taliwor-export: cannot load %1 for GIF export: %2/%1: undefined symbol: EGifOpen\n"_s.arg(Gif);
+    QTest::newRow("libimagequant is no library")
+        << ImageQuant << false << WithGif << 1
+        << u"taliwor-export: cannot load %1 for GIF export: %2/%1: file too short\n"_s.arg(ImageQuant);
+    // Every other format needs neither library.
+    const QStringList Others{u"--format"_s, u"atlas,godot4,tiled,rpgmaker"_s};
+    QTest::newRow("no GIF, giflib broken") << Gif << false << Others << 0 << QString();
+    QTest::newRow("no GIF, libimagequant broken") << ImageQuant << true << Others << 0 << QString();
+}
+
+void TestExportCli::gifLibraryUnusable()
+{
+    QFETCH(QString, soname);
+    QFETCH(bool, aLibrary);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    // The broken library is found first, in a folder that LD_LIBRARY_PATH puts before the
+    // system's.
+    QTemporaryDir Libraries;
+    QVERIFY(Libraries.isValid());
+    const QString Broken = Libraries.filePath(soname);
+    if (aLibrary)
+        QVERIFY(QFile::copy(QStringLiteral(TALIWOR_NOT_A_GIF_LIBRARY), Broken));
+    else
+        writeFile(Broken, {});
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"lista.txt"_s), "0 -1 -1 -1\n252 336 384 300\n");
+    writeFile(Folder.filePath(u"hero.png"_s), "an older export");
+    const auto Before = contentsOf(Folder.path());
+    QProcess Process;
+    Process.setWorkingDirectory(Folder.path());
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    const QString Path = Environment.value(u"LD_LIBRARY_PATH"_s);
+    Environment.insert(u"LD_LIBRARY_PATH"_s, Path.isEmpty() ? Libraries.path() : Libraries.path() + u':' + Path);
+    Environment.remove(u"DISPLAY"_s);
+    Environment.remove(u"WAYLAND_DISPLAY"_s);
+    Environment.remove(u"QT_QPA_PLATFORM"_s);
+    Process.setProcessEnvironment(Environment);
+    Process.start(Exporter, QStringList{u"lista.txt"_s, u"--out"_s, u"hero"_s} + options);
+    QVERIFY(Process.waitForFinished(60'000));
+    QCOMPARE(QString::fromUtf8(Process.readAllStandardError()), message.isEmpty() ? message : message.arg(Libraries.path()));
+    QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Process.exitCode(), status);
+    if (status != 0)
+        QCOMPARE(contentsOf(Folder.path()), Before);
+    else
+        QCOMPARE(QImage(Folder.filePath(u"hero.png"_s)).size(), QSize(2 * 12 * 32, 48));
 }
 
 void TestExportCli::writesAndReplaces()
