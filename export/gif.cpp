@@ -7,7 +7,6 @@
 #include <QIODevice>
 #include <QRect>
 
-
 #include <algorithm>
 #include <array>
 #include <cstring>
