@@ -293,20 +293,11 @@ void TestExportCli::gifLibraryUnusable()
     writeFile(Folder.filePath(u"lista.txt"_s), "0 -1 -1 -1\n252 336 384 300\n");
     writeFile(Folder.filePath(u"hero.png"_s), "an older export");
     const auto Before = contentsOf(Folder.path());
-    QProcess Process;
-    Process.setWorkingDirectory(Folder.path());
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    const QString Path = Environment.value(u"LD_LIBRARY_PATH"_s);
-    Environment.insert(u"LD_LIBRARY_PATH"_s, Path.isEmpty() ? Libraries.path() : Libraries.path() + u':' + Path);
-    Environment.remove(u"DISPLAY"_s);
-    Environment.remove(u"WAYLAND_DISPLAY"_s);
-    Environment.remove(u"QT_QPA_PLATFORM"_s);
-    Process.setProcessEnvironment(Environment);
-    Process.start(Exporter, QStringList{u"lista.txt"_s, u"--out"_s, u"hero"_s} + options);
-    QVERIFY(Process.waitForFinished(60'000));
-    QCOMPARE(QString::fromUtf8(Process.readAllStandardError()), message.isEmpty() ? message : message.arg(Libraries.path()));
-    QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(Process.exitCode(), status);
+    const QString Path = qEnvironmentVariable("LD_LIBRARY_PATH");
+    const Run R = run(Exporter, QStringList{u"lista.txt"_s, u"--out"_s, u"hero"_s} + options, Folder.path(), false,
+                      {{u"LD_LIBRARY_PATH"_s, Path.isEmpty() ? Libraries.path() : Libraries.path() + u':' + Path}});
+    QCOMPARE(R.Err, message.isEmpty() ? message : message.arg(Libraries.path()));
+    QCOMPARE(R.Status, status);
     if (status != 0)
         QCOMPARE(contentsOf(Folder.path()), Before);
     else

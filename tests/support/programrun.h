@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 struct Run
 {
     int Status = -1; // -1: it crashed or did not end within a minute
@@ -16,9 +18,10 @@ struct Run
 };
 
 // Runs Program with Arguments in Folder. Offscreen says which window system it gets: the
-// offscreen platform, or none at all.
+// offscreen platform, or none at all. Set names environment variables to give it, with their
+// values.
 inline Run run(const QString &Program, const QStringList &Arguments, const QString &Folder,
-               bool Offscreen = false)
+               bool Offscreen = false, const QList<std::pair<QString, QString>> &Set = {})
 {
     // A runtime folder of its own, so that Qt has nothing to say about a missing one.
     static QTemporaryDir Runtime;
@@ -33,6 +36,8 @@ inline Run run(const QString &Program, const QStringList &Arguments, const QStri
         Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     else
         Environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const auto &[Name, Value] : Set)
+        Environment.insert(Name, Value);
     Process.setProcessEnvironment(Environment);
     Process.start(Program, Arguments);
     if (!Process.waitForFinished(60'000) || Process.exitStatus() != QProcess::NormalExit)
