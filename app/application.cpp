@@ -1,8 +1,8 @@
-#include "application.h"
+#include "app/application.h"
 
-#include <taliworversion.h>
+#include "sprite/layout/taliworversion.h"
 
-#include <omegaerror.h>
+#include "omega/omegaerror.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>

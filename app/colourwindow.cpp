@@ -1,10 +1,10 @@
-#include "colourwindow.h"
+#include "app/colourwindow.h"
 
-#include "application.h"
+#include "app/application.h"
 
-#include <omegaimagelist.h>
-#include <sheetroles.h>
-#include <zolnierz.h>
+#include "omega/omegaimagelist.h"
+#include "sprite/roles/sheetroles.h"
+#include "sprite/zolnierz.h"
 
 #include <QColorDialog>
 #include <QGridLayout>
@@ -17,19 +17,19 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using spritelayout::Layer;
+using sprite::layout::Layer;
 
 namespace {
 
-constexpr std::array<const char16_t *, spritelayout::LayerCount> LayerTitles{
+constexpr std::array<const char16_t *, sprite::layout::LayerCount> LayerTitles{
     u"Korpus", u"Twarz", u"Broń", u"Tarcza"};
 
-QColor qColour(colourroles::Rgb C)
+QColor qColour(sprite::layout::Rgb C)
 {
     return QColor(C.r, C.g, C.b);
 }
 
-QIcon colourIcon(colourroles::Rgb C)
+QIcon colourIcon(sprite::layout::Rgb C)
 {
     QPixmap Square(16, 16);
     Square.fill(qColour(C));
@@ -54,9 +54,9 @@ QString rolePolishName(Layer Which, int Role)
                           : Which == Layer::Face   ? Names_t(Face)
                           : Which == Layer::Weapon ? Names_t(Weapon)
                                                    : Names_t(Shield);
-    static_assert(Body.size() == colourroles::body::Metal + 1 && Face.size() == colourroles::face::Band + 1
-                  && Weapon.size() == colourroles::weapon::Accent + 1
-                  && Shield.size() == colourroles::shield::Strap + 1);
+    static_assert(Body.size() == sprite::layout::body::Metal + 1 && Face.size() == sprite::layout::face::Band + 1
+                  && Weapon.size() == sprite::layout::weapon::Accent + 1
+                  && Shield.size() == sprite::layout::shield::Strap + 1);
     return Role >= 0 && size_t(Role) < Names.size() ? QString::fromUtf16(Names[size_t(Role)]) : QString();
 }
 
@@ -92,7 +92,7 @@ TColourWindow::Shape TColourWindow::currentShape() const
     if (!Soldier || !Soldier->Sheets)
         return Now;
     const Composition Value = Soldier->composition();
-    for (Layer Which : spritelayout::Layers) {
+    for (Layer Which : sprite::layout::Layers) {
         const LayerVariant &Variant = Value.layer(Which);
         if (Variant.Sheet < 0 || Variant.FirstFrame < 0)
             continue;
@@ -140,22 +140,22 @@ void TColourWindow::rebuild(const Shape &For)
     RoleRows.clear();
     Built = For;
     HasBuilt = true;
-    for (Layer Which : spritelayout::Layers) {
-        const auto *Map = static_cast<const colourroles::SheetRoles *>(For.Roles[size_t(Which)]);
+    for (Layer Which : sprite::layout::Layers) {
+        const auto *Map = static_cast<const sprite::roles::SheetRoles *>(For.Roles[size_t(Which)]);
         if (!Map)
             continue;
         auto *Box = new QGroupBox(QString::fromUtf16(LayerTitles[size_t(Which)]), Content);
-        Box->setObjectName(colourroles::layerName(Which));
+        Box->setObjectName(sprite::layout::layerName(Which));
         auto *Grid = new QGridLayout(Box);
         int GridRow = 0;
-        for (int Role = 0; Role < int(colourroles::roleNames(Which).size()); ++Role) {
+        for (int Role = 0; Role < int(sprite::layout::roleNames(Which).size()); ++Role) {
             if (!Map->base(For.Rows[size_t(Which)], Role))
                 continue;
-            const QString Token = colourroles::layerName(Which) + u'.'
-                                  + QString::fromUtf16(colourroles::roleNames(Which)[size_t(Role)]);
+            const QString Token = sprite::layout::layerName(Which) + u'.'
+                                  + QString::fromUtf16(sprite::layout::roleNames(Which)[size_t(Role)]);
             RoleRow Row{Which, Role, new QLabel(Box), {}};
             auto *Name = new QLabel(u"%1 (%2)"_s.arg(rolePolishName(Which, Role),
-                                                    QString::fromUtf16(colourroles::roleNames(Which)[size_t(Role)])),
+                                                    QString::fromUtf16(sprite::layout::roleNames(Which)[size_t(Role)])),
                                     Box);
             Grid->addWidget(Name, GridRow, 0);
             Row.Swatch->setObjectName(Token + u":swatch"_s);
@@ -171,7 +171,7 @@ void TColourWindow::rebuild(const Shape &For)
                 Button->setToolTip(TeamName);
                 Button->setAccessibleName(u"%1: %2"_s.arg(rolePolishName(Which, Role), TeamName));
                 Button->setFixedSize(28, 24);
-                const colourroles::Rgb Colour = TeamColours[Team].Colour;
+                const sprite::layout::Rgb Colour = TeamColours[Team].Colour;
                 connect(Button, &QPushButton::clicked, this,
                         [this, Which, Role, Colour] { guard([=, this] { setColour(Which, Role, Colour); }); });
                 Grid->addWidget(Button, GridRow, Column++);
@@ -181,14 +181,14 @@ void TColourWindow::rebuild(const Shape &For)
             Other->setObjectName(Token + u":other"_s);
             connect(Other, &QPushButton::clicked, this, [this, Which, Role] {
                 guard([=, this] {
-                    const colourroles::Rgb Now = currentColour(Which, Role).value_or(colourroles::Rgb{128, 128, 128});
-                    std::optional<colourroles::Rgb> Chosen;
+                    const sprite::layout::Rgb Now = currentColour(Which, Role).value_or(sprite::layout::Rgb{128, 128, 128});
+                    std::optional<sprite::layout::Rgb> Chosen;
                     if (AskColour) {
                         Chosen = AskColour(Now);
                     } else {
                         const QColor Picked = QColorDialog::getColor(qColour(Now), this, u"Inny kolor"_s);
                         if (Picked.isValid())
-                            Chosen = colourroles::Rgb{Picked.red(), Picked.green(), Picked.blue()};
+                            Chosen = sprite::layout::Rgb{Picked.red(), Picked.green(), Picked.blue()};
                     }
                     if (Chosen)
                         setColour(Which, Role, *Chosen);
@@ -226,13 +226,13 @@ void TColourWindow::rebuild(const Shape &For)
     }
 }
 
-std::optional<colourroles::Rgb> TColourWindow::currentColour(Layer Which, int Role) const
+std::optional<sprite::layout::Rgb> TColourWindow::currentColour(Layer Which, int Role) const
 {
     if (!Soldier)
         return std::nullopt;
     if (const auto Recolour = Soldier->Colours.colour(Which, Role))
         return Recolour;
-    const auto *Map = static_cast<const colourroles::SheetRoles *>(Built.Roles[size_t(Which)]);
+    const auto *Map = static_cast<const sprite::roles::SheetRoles *>(Built.Roles[size_t(Which)]);
     return Map ? Map->base(Built.Rows[size_t(Which)], Role) : std::nullopt;
 }
 
@@ -243,14 +243,14 @@ void TColourWindow::showColours()
     for (const RoleRow &Row : RoleRows) {
         const auto Colour = currentColour(Row.Which, Row.Role);
         const bool Own = !Soldier || !Soldier->Colours.colour(Row.Which, Row.Role);
-        const QString Text = Colour ? colourroles::colourText(*Colour) : QString();
+        const QString Text = Colour ? sprite::layout::colourText(*Colour) : QString();
         Row.Swatch->setStyleSheet(Colour ? u"background-color: %1;"_s.arg(Text) : QString());
         Row.Swatch->setToolTip(Own ? u"%1 (kolor arkusza)"_s.arg(Text) : Text);
         Row.Swatch->setAccessibleName(Row.Swatch->toolTip());
     }
 }
 
-void TColourWindow::setColour(Layer Which, int Role, colourroles::Rgb Colour)
+void TColourWindow::setColour(Layer Which, int Role, sprite::layout::Rgb Colour)
 {
     if (!Soldier)
         return;

@@ -5,7 +5,7 @@
 // and going back to the sheet's own colour. Not modal: the preview keeps walking while it is
 // open, and every change shows from the preview's next frame on.
 
-#include <roles.h>
+#include "sprite/layout/roles.h"
 
 #include <QDialog>
 #include <QList>
@@ -25,7 +25,7 @@ class QWidget;
 struct TTeamColour
 {
     const char16_t *Name; // Polish, as the window shows it
-    colourroles::Rgb Colour;
+    sprite::layout::Rgb Colour;
 };
 inline constexpr std::array<TTeamColour, 8> TeamColours{{
     {u"czerwony", {0xb0, 0x2c, 0x2c}},
@@ -39,7 +39,7 @@ inline constexpr std::array<TTeamColour, 8> TeamColours{{
 }};
 
 // Returns the Polish name of role Role of layer Which, as the colour window labels it.
-QString rolePolishName(spritelayout::Layer Which, int Role);
+QString rolePolishName(sprite::layout::Layer Which, int Role);
 
 class TColourWindow : public QDialog
 {
@@ -58,16 +58,16 @@ public:
     void refreshIfChanged();
 
     // The button of team colour Team of role Role of layer Which, or null when not shown.
-    QPushButton *teamButton(spritelayout::Layer Which, int Role, int Team) const;
-    QPushButton *otherButton(spritelayout::Layer Which, int Role) const;
-    QPushButton *resetButton(spritelayout::Layer Which, int Role) const;
+    QPushButton *teamButton(sprite::layout::Layer Which, int Role, int Team) const;
+    QPushButton *otherButton(sprite::layout::Layer Which, int Role) const;
+    QPushButton *resetButton(sprite::layout::Layer Which, int Role) const;
     QPushButton *resetAllButton() const { return ResetAll; }
     // The swatch of the current colour of role Role of layer Which, or null.
-    QLabel *swatch(spritelayout::Layer Which, int Role) const;
+    QLabel *swatch(sprite::layout::Layer Which, int Role) const;
 
     // Runs instead of the colour dialog for "Inny kolor…" when set: returns the colour chosen,
     // or nothing when cancelled. For tests that cannot drive the platform's dialog.
-    std::function<std::optional<colourroles::Rgb>(colourroles::Rgb Current)> AskColour;
+    std::function<std::optional<sprite::layout::Rgb>(sprite::layout::Rgb Current)> AskColour;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -76,7 +76,7 @@ protected:
 private:
     struct RoleRow
     {
-        spritelayout::Layer Which;
+        sprite::layout::Layer Which;
         int Role;
         QLabel *Swatch;
         std::vector<QPushButton *> Buttons; // the team colours, other colour, reset
@@ -84,18 +84,18 @@ private:
     // What the rows were built for: per layer, the sheet's roles and the variant row; -1 none.
     struct Shape
     {
-        std::array<const void *, spritelayout::LayerCount> Roles{};
-        std::array<int, spritelayout::LayerCount> Rows{-1, -1, -1, -1};
+        std::array<const void *, sprite::layout::LayerCount> Roles{};
+        std::array<int, sprite::layout::LayerCount> Rows{-1, -1, -1, -1};
         friend bool operator==(const Shape &, const Shape &) = default;
     };
     Shape currentShape() const;
     void rebuild(const Shape &For);
     void showColours();
-    void setColour(spritelayout::Layer Which, int Role, colourroles::Rgb Colour);
-    void resetColour(spritelayout::Layer Which, int Role);
+    void setColour(sprite::layout::Layer Which, int Role, sprite::layout::Rgb Colour);
+    void resetColour(sprite::layout::Layer Which, int Role);
     // Returns the colour role Role of layer Which shows now: its recolour or the sheet's own.
-    std::optional<colourroles::Rgb> currentColour(spritelayout::Layer Which, int Role) const;
-    const RoleRow *rowOf(spritelayout::Layer Which, int Role) const;
+    std::optional<sprite::layout::Rgb> currentColour(sprite::layout::Layer Which, int Role) const;
+    const RoleRow *rowOf(sprite::layout::Layer Which, int Role) const;
 
     std::function<void()> Changed;
     QWidget *Content = nullptr;
@@ -104,5 +104,5 @@ private:
     std::vector<RoleRow> RoleRows;
     Shape Built;
     bool HasBuilt = false;
-    colourroles::Recolours Shown; // the recolours the swatches show
+    sprite::layout::Recolours Shown; // the recolours the swatches show
 };

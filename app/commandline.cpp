@@ -1,7 +1,7 @@
-#include "commandline.h"
+#include "app/commandline.h"
 
-#include <standardoutput.h>
-#include <taliworversion.h>
+#include "fileio/standardoutput.h"
+#include "sprite/layout/taliworversion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

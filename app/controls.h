@@ -5,7 +5,7 @@
 // follows its children, an image that reports mouse presses, a radio group with an item index,
 // and a save dialog with its stored settings.
 
-#include <omegasurface.h>
+#include "omega/omegasurface.h"
 
 #include <QFrame>
 #include <QGroupBox>

@@ -1,12 +1,12 @@
-#include "form1.h"
+#include "app/form1.h"
 
-#include "application.h"
+#include "app/application.h"
 
-#include <preview.h>
-#include <sheetroles.h>
-#include <sheets.h>
-#include <viewmath.h>
-#include <zolnierz.h>
+#include "sprite/layout/preview.h"
+#include "sprite/roles/sheetroles.h"
+#include "sprite/sheets.h"
+#include "sprite/layout/previewgeometry.h"
+#include "sprite/zolnierz.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,7 +140,7 @@ void TForm1::createControls()
     for (size_t Index = 1; Index < std::size(Chain); ++Index)
         setTabOrder(Chain[Index - 1], Chain[Index]);
     // The sheet picker can be used from the keyboard too, reached after every other control.
-    Image1->setRowHeight(viewmath::RowHeight);
+    Image1->setRowHeight(sprite::layout::TileSize);
     setTabOrder(Button3, Image1);
 }
 
@@ -219,13 +219,13 @@ void TForm1::connectHandlers()
     // The keyboard's highlight follows the row last clicked.
     connect(Image1, &TImage::MouseDown, Image1,
             [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int Y) {
-                Image1->setHighlightedRow(viewmath::rowAt(Y));
+                Image1->setHighlightedRow(sprite::layout::preview::rowAt(Y));
             });
     // A row chosen from the keyboard is a click on that row.
     connect(Image1, &TImage::rowChosen, this, [this](int Row, Qt::KeyboardModifiers Shift) {
         guard([&] {
             recorded(u"Ubierz postać"_s,
-                     [&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, viewmath::rowTop(Row)); });
+                     [&] { Image1MouseDown(Image1, Qt::LeftButton, Shift, 0, sprite::layout::preview::rowTop(Row)); });
         });
     });
     // Delete takes off the layer of the sheet shown; the body stays on.
@@ -275,7 +275,7 @@ void TForm1::showSheet(int Index)
     // Without recolours of the sheet's layer the picture is the sheet's own, as stored.
     if (Soldier && Sheet.Roles && int(Sheet.Roles->layer()) == Index
         && Soldier->Colours.anyIn(Sheet.Roles->layer()))
-        Image1->SetPicture(colourroles::recolouredSheet(Sheet.Picture, *Sheet.Roles, Soldier->Colours));
+        Image1->SetPicture(sprite::roles::recolouredSheet(Sheet.Picture, *Sheet.Roles, Soldier->Colours));
     else
         Image1->SetPicture(Sheet.Picture);
     Image1->resize(Sheet.PictureWidth, Sheet.PictureHeight);
@@ -292,10 +292,10 @@ void TForm1::FormShow(QObject *)
     Soldier = OmegaSprite1->Create<tZolnierz>(*OmegaImageList1);
     // Centred as the scale control centres it, at 1:1: (extent - tile) div 2 less the margin,
     // integer halving truncating toward zero; the result reaches the sprite as a float.
-    Soldier->SetX(float(viewmath::centredPosition(OmegaSurface1->Width, Soldier->Image()->TileWidth,
-                                                  1.0f, viewmath::MarginX)));
-    Soldier->SetY(float(viewmath::centredPosition(OmegaSurface1->Height, Soldier->Image()->TileHeight,
-                                                  1.0f, viewmath::MarginY)));
+    Soldier->SetX(float(sprite::layout::preview::centredPosition(OmegaSurface1->Width, Soldier->Image()->TileWidth,
+                                                  1.0f, sprite::layout::preview::MarginX)));
+    Soldier->SetY(float(sprite::layout::preview::centredPosition(OmegaSurface1->Height, Soldier->Image()->TileHeight,
+                                                  1.0f, sprite::layout::preview::MarginY)));
 
     OmegaTimer1->SetEnabled(true);
 
@@ -344,8 +344,8 @@ void TForm1::OmegaTimer1Timer(QObject *)
     if (!OmegaScreen1->IsReady())
         return;
     OmegaSurface1->BeginDraw();
-    OmegaScreen1->Clear(preview::BackgroundRed, preview::BackgroundGreen, preview::BackgroundBlue,
-                        preview::BackgroundAlpha);
+    OmegaScreen1->Clear(sprite::layout::preview::BackgroundRed, sprite::layout::preview::BackgroundGreen, sprite::layout::preview::BackgroundBlue,
+                        sprite::layout::preview::BackgroundAlpha);
     OmegaSprite1->DrawAll();
     // Drawing comes first: each frame shows the state that the previous frame's move left.
     OmegaSprite1->MoveAll(OmegaTimer1->ElapsedSeconds());

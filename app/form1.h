@@ -1,16 +1,16 @@
 #pragma once
 
-#include "colourwindow.h"
-#include "controls.h"
+#include "app/colourwindow.h"
+#include "app/controls.h"
 
-#include <composition.h>
+#include "sprite/layout/composition.h"
 
-#include <omegaimagelist.h>
-#include <omegascreen.h>
-#include <omegasprite.h>
-#include <omegasurface.h>
-#include <omegatimer.h>
-#include <sheetcheck.h>
+#include "omega/omegaimagelist.h"
+#include "omega/omegascreen.h"
+#include "omega/omegasprite.h"
+#include "omega/omegasurface.h"
+#include "omega/omegatimer.h"
+#include "sprite/check/sheetcheck.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,7 +23,7 @@
 #include <QStringList>
 #include <QUndoStack>
 
-#include <exporter.h>
+#include "exporter/exporter.h"
 
 #include <functional>
 #include <memory>
@@ -43,7 +43,7 @@ struct TFormState
     friend bool operator==(const TFormState &, const TFormState &) = default;
 };
 
-namespace taliworexport {
+namespace exporter {
 struct ExportOptions;
 }
 
@@ -201,7 +201,7 @@ public:
     // file was created or changed. What Work throws is thrown here, on the GUI thread.
     // Unit names one piece of it in the progress ("strona", "postać", "animacja").
     std::optional<QStringList> runExport(const QString &Title, const QString &Unit,
-                                         const std::function<QStringList(taliworexport::ExportOptions &)> &Work);
+                                         const std::function<QStringList(exporter::ExportOptions &)> &Work);
     // Exports List in the format the user picks in ExportDialog1 titled Title, at the preview's
     // scale, asking before it replaces files and saying what it wrote.
     void exportToFormat(const QString &Title, const QList<Composition> &List);
@@ -287,7 +287,7 @@ private:
     // last in this run offered first, and What (what is exported, at which scale) beside them.
     // Returns true when the user confirmed a name, with Options' prefix and format set from the
     // name and the file type.
-    bool askExportFormat(const QString &Title, const QString &What, taliworexport::ExportOptions &Options);
+    bool askExportFormat(const QString &Title, const QString &What, exporter::ExportOptions &Options);
     // The file type of the export formats chosen last, from 1 (as FilterIndex counts).
     int ExportFormatIndex = 1;
 

@@ -1,9 +1,9 @@
 // The soldier's own commands: a random figure, and taking a layer off.
 
-#include "form1.h"
+#include "app/form1.h"
 
-#include <sheets.h>
-#include <zolnierz.h>
+#include "sprite/sheets.h"
+#include "sprite/zolnierz.h"
 
 #include <QRandomGenerator>
 
@@ -13,7 +13,7 @@ void TForm1::MenuRandomClick(QObject *)
     // other layers is left bare once in four.
     const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
     QRandomGenerator &Random = *QRandomGenerator::global();
-    for (int Layer = 0; Layer < spritelayout::LayerCount; ++Layer) {
+    for (int Layer = 0; Layer < sprite::layout::LayerCount; ++Layer) {
         if (Rows[size_t(Layer)] <= 0)
             continue;
         if (Layer > 0 && Random.bounded(4) == 0) {
@@ -21,7 +21,7 @@ void TForm1::MenuRandomClick(QObject *)
             continue;
         }
         const int Row = int(Random.bounded(quint32(Rows[size_t(Layer)])));
-        Soldier->SetLayer(quint8(Layer), Layer, Row * spritelayout::FramesPerRow);
+        Soldier->SetLayer(quint8(Layer), Layer, Row * sprite::layout::FramesPerRow);
     }
 }
 

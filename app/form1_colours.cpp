@@ -1,9 +1,9 @@
 // The soldier's colours in the window: the colour window, and the sheet picker's picture and the
 // colour window following every change of the recolours.
 
-#include <form1.h>
+#include "app/form1.h"
 
-#include <zolnierz.h>
+#include "sprite/zolnierz.h"
 
 using namespace Qt::StringLiterals;
 

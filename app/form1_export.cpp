@@ -4,16 +4,16 @@
 // written through fileio/'s staged output set. Each asks before it replaces a file, runs on a
 // thread of its own behind a progress dialog that can cancel it, and says what it wrote.
 
-#include <form1.h>
+#include "app/form1.h"
 
-#include <application.h>
-#include <exporter.h>
-#include <listfile.h>
-#include <listreader.h>
-#include <outputset.h>
-#include <sheets.h>
-#include <usermessage.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "exporter/exporter.h"
+#include "charlist/listfile.h"
+#include "charlist/listreader.h"
+#include "fileio/outputset.h"
+#include "sprite/sheets.h"
+#include "sprite/layout/usermessage.h"
+#include "sprite/zolnierz.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -33,7 +33,7 @@
 #include <thread>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
 namespace {
 
@@ -260,9 +260,9 @@ private:
 std::optional<QString> compositionProblem(const Composition &Value, const TOmegaImageList &Sheets)
 {
     const SheetRowCounts Rows = sheetRowCounts(Sheets);
-    for (spritelayout::Layer Layer : spritelayout::Layers) {
+    for (sprite::layout::Layer Layer : sprite::layout::Layers) {
         const int Frame = Value.firstFrame(Layer);
-        if (Frame < 0 && Layer != spritelayout::Layer::Body)
+        if (Frame < 0 && Layer != sprite::layout::Layer::Body)
             continue;
         const std::optional<ListProblem> Problem =
             listFieldProblem(QString::number(Frame), int(Layer), Rows[size_t(Layer)]);

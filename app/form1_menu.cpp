@@ -1,10 +1,10 @@
 // The main window's menu bar: its items and shortcuts, leaving, and the program's description.
 
-#include "form1.h"
+#include "app/form1.h"
 
-#include "application.h"
+#include "app/application.h"
 
-#include <taliworversion.h>
+#include "sprite/layout/taliworversion.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>

@@ -1,12 +1,12 @@
 // The user's own sheets: loading a folder of sheet files in place of the built-in sheets, and
 // going back to the built-in ones.
 
-#include <application.h>
-#include <background.h>
-#include <form1.h>
+#include "app/application.h"
+#include "app/background.h"
+#include "app/form1.h"
 
-#include <sheetcheck.h>
-#include <sheets.h>
+#include "sprite/check/sheetcheck.h"
+#include "sprite/sheets.h"
 
 #include <QCoreApplication>
 #include <QDir>

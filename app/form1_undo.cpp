@@ -1,10 +1,10 @@
 // Undo and redo of every change to the soldier and to the character list, through Qt's
 // QUndoStack: each step keeps the state before and after it.
 
-#include "form1.h"
+#include "app/form1.h"
 
-#include <viewmath.h>
-#include <zolnierz.h>
+#include "sprite/layout/previewgeometry.h"
+#include "sprite/zolnierz.h"
 
 #include <QAbstractItemModel>
 #include <QUndoCommand>
@@ -43,7 +43,7 @@ private:
 int scaleItemOf(float Scale)
 {
     for (int Item = 0; Item < 3; ++Item)
-        if (viewmath::scaleOfItem(Item) == Scale)
+        if (sprite::layout::preview::scaleOfItem(Item) == Scale)
             return Item;
     return -1;
 }

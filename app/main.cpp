@@ -1,9 +1,9 @@
-#include "application.h"
-#include "commandline.h"
-#include "form1.h"
-#include "start.h"
+#include "app/application.h"
+#include "app/commandline.h"
+#include "app/form1.h"
+#include "app/start.h"
 
-#include <sheetcheck.h>
+#include "sprite/check/sheetcheck.h"
 
 #include <QCoreApplication>
 

@@ -2,9 +2,9 @@
 
 // What the command line asks of the window just made, done as the menu's commands do it.
 
-#include "commandline.h"
+#include "app/commandline.h"
 
-#include <sheetcheck.h>
+#include "sprite/check/sheetcheck.h"
 
 class TForm1;
 

@@ -7,7 +7,7 @@
 //                               prints the repaint rate, the peak resident memory and the CPU of
 //                               the X server (TALIWOR_BENCH_XPID) over those seconds
 
-#include "probe.h"
+#include "bench/probe.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,13 +11,13 @@
 //   bench_export --peak LINES   exports a LINES-line list at 1:1 once and prints its peak
 //                               resident memory: "export-peak-kb=<VmHWM>"
 
-#include "benchlist.h"
-#include "probe.h"
-#include "ratioreporter.h"
+#include "bench/benchlist.h"
+#include "bench/probe.h"
+#include "bench/ratioreporter.h"
 
-#include <exporter.h>
-#include <outputset.h>
-#include <workers.h>
+#include "exporter/exporter.h"
+#include "fileio/outputset.h"
+#include "exporter/workers.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -36,7 +36,7 @@
 #include <string>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
 namespace {
 

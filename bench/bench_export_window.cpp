@@ -7,12 +7,12 @@
 // Prints "export-window-gap-ms=<longest gap> export-window-paints-per-s=<rate>
 // export-blocking-gap-ms=<the export on the GUI thread>" last.
 
-#include "benchlist.h"
+#include "bench/benchlist.h"
 
-#include <application.h>
-#include <form1.h>
+#include "app/application.h"
+#include "app/form1.h"
 
-#include <exporter.h>
+#include "exporter/exporter.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -24,7 +24,7 @@
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
 namespace {
 

@@ -6,11 +6,11 @@
 //   idle_frame_Nx the ticks as they come while the soldier walks on the spot: most of them repeat
 //                 the picture shown, and the surface leaves their presentation out
 
-#include "ratioreporter.h"
+#include "bench/ratioreporter.h"
 
-#include <application.h>
-#include <form1.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "app/form1.h"
+#include "sprite/zolnierz.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,12 +6,12 @@
 // "recolour-row-ratio=<recolour / copy> recolour-export-ratio=<recoloured / plain>".
 //   bench_recolour [benchmark options]
 
-#include "benchlist.h"
-#include "ratioreporter.h"
+#include "bench/benchlist.h"
+#include "bench/ratioreporter.h"
 
-#include <exporter.h>
-#include <sheetroles.h>
-#include <sheets.h>
+#include "exporter/exporter.h"
+#include "sprite/roles/sheetroles.h"
+#include "sprite/sheets.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -22,22 +22,22 @@
 #include <cstring>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
 namespace {
 
 constexpr int BenchLines = 1000;
 constexpr int Row = 7; // the body variant of the icon's figure
 
-colourroles::Recolours armyColours()
+sprite::layout::Recolours armyColours()
 {
-    return *colourroles::parseTokenList(u"body.main=#a02828 body.under=#2848a0 body.legs=#303030 "
+    return *sprite::layout::parseTokenList(u"body.main=#a02828 body.under=#2848a0 body.legs=#303030 "
                                         "face.hair=#e0c030 shield.field=#2848a0 shield.charge=#e8e8e4"_s,
                                         u' ');
 }
 
 // The export benchmarks' list, every line recoloured by Colours.
-QList<Composition> recolouredList(int Count, const colourroles::Recolours &Colours)
+QList<Composition> recolouredList(int Count, const sprite::layout::Recolours &Colours)
 {
     QList<Composition> List = benchList(Count);
     for (Composition &Each : List)
@@ -49,13 +49,13 @@ void recolourRow(benchmark::State &State)
 {
     const QImage Texture = embeddedSheet(0);
     const auto Map = embeddedRoles(0);
-    const colourroles::Recolours Colours = *colourroles::parseTokenList(
+    const sprite::layout::Recolours Colours = *sprite::layout::parseTokenList(
         u"body.main=#a02828 body.under=#2848a0 body.metal=#e8e8e4"_s, u' ');
     QImage Ready;
     for (auto _ : State) {
-        colourroles::RecolourTable Table;
-        colourroles::makeRecolourTable(colourroles::Layer::Body, Colours, Table);
-        colourroles::recolourRows(Texture, *Map, Row * 32, 32, Table, Ready);
+        sprite::roles::RecolourTable Table;
+        sprite::roles::makeRecolourTable(sprite::layout::Layer::Body, Colours, Table);
+        sprite::roles::recolourRows(Texture, *Map, Row * 32, 32, Table, Ready);
         benchmark::DoNotOptimize(Ready.constBits());
         benchmark::ClobberMemory();
     }
@@ -74,7 +74,7 @@ void copyRow(benchmark::State &State)
 
 void exportLines(benchmark::State &State, bool Recoloured)
 {
-    const QList<Composition> List = recolouredList(BenchLines, Recoloured ? armyColours() : colourroles::Recolours());
+    const QList<Composition> List = recolouredList(BenchLines, Recoloured ? armyColours() : sprite::layout::Recolours());
     CharacterRenderer Renderer(1);
     QTemporaryDir Folder;
     ExportOptions Options;

@@ -3,7 +3,7 @@
 // The list the export benchmarks draw: lines that differ, every layer dressed on most of them,
 // all inside the built-in sheets.
 
-#include <composition.h>
+#include "sprite/layout/composition.h"
 
 #include <QList>
 

@@ -156,7 +156,7 @@ for line in $(seq 0 99); do
 done
 for scale in 1 2 4; do
     mkdir -p "$work/gif-$scale"
-    "$build/export/cli/taliwor-export" "$work/gif-list.txt" --out "$work/gif-$scale/walk" --scale "$scale" --gif >/dev/null
+    "$build/exporter/cli/taliwor-export" "$work/gif-list.txt" --out "$work/gif-$scale/walk" --scale "$scale" --gif >/dev/null
     ours=0
     theirs=0
     for gif in "$work/gif-$scale"/*.gif; do

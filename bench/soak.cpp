@@ -5,11 +5,11 @@
 // flat after the warm-up.
 //   soak [FRAMES]        default 200000
 
-#include "probe.h"
+#include "bench/probe.h"
 
-#include <application.h>
-#include <form1.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "app/form1.h"
+#include "sprite/zolnierz.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

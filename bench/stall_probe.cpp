@@ -8,11 +8,11 @@
 //       prints stall-ms-list, stall-ms-step, undo-kb-per-step, stall-ms-sheets, the lines and sheets loaded, and how much the
 //       resident memory grew for the sheets against the megabytes of their pixels
 
-#include "probe.h"
+#include "bench/probe.h"
 
-#include <application.h>
-#include <form1.h>
-#include <sheetcheck.h>
+#include "app/application.h"
+#include "app/form1.h"
+#include "sprite/check/sheetcheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,11 +9,11 @@
 //       that the X server (TALIWOR_BENCH_XPID) used. --load-us adds that much busy work to every
 //       frame; --busy-loop runs the frames back to back, as taliwor --busy-loop does.
 
-#include "probe.h"
+#include "bench/probe.h"
 
-#include <application.h>
-#include <form1.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "app/form1.h"
+#include "sprite/zolnierz.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "listerrors.h"
+#include "charlist/listerrors.h"
 
-#include <composition.h>
+#include "sprite/layout/composition.h"
 
 using namespace Qt::StringLiterals;
 

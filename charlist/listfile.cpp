@@ -1,6 +1,6 @@
-#include "listfile.h"
+#include "charlist/listfile.h"
 
-#include <safesave.h>
+#include "fileio/safesave.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 // The list file: one character line per list entry, each followed by CR LF.
 
-#include "listerrors.h"
+#include "charlist/listerrors.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "listreader.h"
+#include "charlist/listreader.h"
 
-#include <inputfile.h>
+#include "fileio/inputfile.h"
 
 #include <QChar>
 #include <QFile>
@@ -89,7 +89,7 @@ constexpr Words NoCharacter{u"the list holds no character", u"lista nie zawiera 
 } // namespace text
 
 // The layers' names as a field's owner: "body frame 13", "klatka korpusu 13".
-constexpr std::array<Words, spritelayout::LayerCount> FieldNames{
+constexpr std::array<Words, sprite::layout::LayerCount> FieldNames{
     Words{u"body", u"korpusu"}, Words{u"face", u"twarzy"}, Words{u"weapon", u"broni"},
     Words{u"shield", u"tarczy"}};
 
@@ -191,32 +191,32 @@ std::optional<ListProblem> hiddenCharacterProblem(char32_t Code, int Field)
 
 // Returns the problem of a colour token: the English of the roles' own text, and the same in
 // Polish.
-ListProblem tokenProblem(const QString &Token, colourroles::TokenProblem Why)
+ListProblem tokenProblem(const QString &Token, sprite::layout::TokenProblem Why)
 {
     const QString Quoted = u"'"_s + Token + u"'"_s;
     const qsizetype Dot = Token.indexOf(u'.');
     const qsizetype Equals = Token.indexOf(u'=');
     QString Polish;
     switch (Why) {
-    case colourroles::TokenProblem::Form:
+    case sprite::layout::TokenProblem::Form:
         Polish = u"%1 nie jest tokenem koloru warstwa.rola=#rrggbb; po czterech liczbach wiersz "
                  "zawiera tylko takie tokeny, oddzielone pojedynczymi spacjami"_s.arg(Quoted);
         break;
-    case colourroles::TokenProblem::Layer:
+    case sprite::layout::TokenProblem::Layer:
         Polish = u"%1: nieznana warstwa '%2' (body, face, weapon, shield)"_s.arg(Quoted, Token.first(Dot));
         break;
-    case colourroles::TokenProblem::Role:
+    case sprite::layout::TokenProblem::Role:
         Polish = u"%1: warstwa %2 nie ma roli '%3'"_s.arg(Quoted, Token.first(Dot),
                                                           Token.sliced(Dot + 1, Equals - Dot - 1));
         break;
-    case colourroles::TokenProblem::Colour:
+    case sprite::layout::TokenProblem::Colour:
         Polish = u"%1: kolor nie ma postaci #rrggbb z małymi cyframi szesnastkowymi"_s.arg(Quoted);
         break;
-    case colourroles::TokenProblem::Twice:
+    case sprite::layout::TokenProblem::Twice:
         Polish = u"%1: rola %2 występuje dwa razy"_s.arg(Quoted, Token.first(Equals));
         break;
     }
-    return {colourroles::tokenProblemText(Token, Why), Polish};
+    return {sprite::layout::tokenProblemText(Token, Why), Polish};
 }
 
 // Returns the problem of one line's bytes (line end removed), or nothing, and appends its
@@ -255,21 +255,21 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCount
     for (qsizetype Index = 0; Index < Fields.size(); ++Index)
         if (Fields[Index].isEmpty())
             return problem(text::EmptyField, {QString::number(Index + 1)});
-    if (Fields.size() < spritelayout::LayerCount)
+    if (Fields.size() < sprite::layout::LayerCount)
         return problem(text::FieldCount, {QString::number(Fields.size())});
-    std::array<int, spritelayout::LayerCount> Frames{};
-    for (int Index = 0; Index < spritelayout::LayerCount; ++Index) {
+    std::array<int, sprite::layout::LayerCount> Frames{};
+    for (int Index = 0; Index < sprite::layout::LayerCount; ++Index) {
         if (std::optional<ListProblem> Problem = listFieldProblem(
                 Fields[Index], Index, Rows[size_t(Index)], &Frames[size_t(Index)]))
             return Problem;
     }
     // Colour tokens follow the numbers, one per recoloured role.
-    colourroles::Recolours Colours;
-    for (qsizetype Token = spritelayout::LayerCount; Token < Fields.size(); ++Token) {
-        colourroles::TokenProblem Why = colourroles::TokenProblem::Form;
-        const auto Parsed = colourroles::parseToken(Fields[Token], &Why);
+    sprite::layout::Recolours Colours;
+    for (qsizetype Token = sprite::layout::LayerCount; Token < Fields.size(); ++Token) {
+        sprite::layout::TokenProblem Why = sprite::layout::TokenProblem::Form;
+        const auto Parsed = sprite::layout::parseToken(Fields[Token], &Why);
         if (Parsed && Colours.colour(Parsed->Where, Parsed->Role))
-            return tokenProblem(Fields[Token], colourroles::TokenProblem::Twice);
+            return tokenProblem(Fields[Token], sprite::layout::TokenProblem::Twice);
         if (!Parsed)
             return tokenProblem(Fields[Token], Why);
         Colours.set(Parsed->Where, Parsed->Role, Parsed->Colour);
@@ -305,11 +305,11 @@ EListFileError::EListFileError(const QString &FileName, int Line, const ListProb
 std::optional<ListProblem> listFieldProblem(const QString &Text, int Field, int Rows, int *Value)
 {
     const std::optional<int> Frame = lineInteger(Text);
-    const int LastFirstFrame = (Rows - 1) * spritelayout::FramesPerRow;
+    const int LastFirstFrame = (Rows - 1) * sprite::layout::FramesPerRow;
     if (!Frame) {
         if (integerInForm(Text) && Rows > 0)
             return fieldProblem(text::OutOfRange, Field,
-                                {Text, QString::number(Field == int(spritelayout::Layer::Body) ? 0 : -1),
+                                {Text, QString::number(Field == int(sprite::layout::Layer::Body) ? 0 : -1),
                                  QString::number(LastFirstFrame)});
         ListProblem Problem = problem(text::NotInteger, {Text});
         if (Text.size() > LongestShownField)
@@ -322,18 +322,18 @@ std::optional<ListProblem> listFieldProblem(const QString &Text, int Field, int 
     if (Value)
         *Value = *Frame;
     if (*Frame == -1) {
-        if (Field == int(spritelayout::Layer::Body))
+        if (Field == int(sprite::layout::Layer::Body))
             return problem(text::BodyMinusOne);
         return std::nullopt;
     }
     const QString Number = QString::number(*Frame);
     if (*Frame < 0)
         return fieldProblem(text::Negative, Field, {Number});
-    if (*Frame % spritelayout::FramesPerRow == 0 && *Frame / spritelayout::FramesPerRow < Rows)
+    if (*Frame % sprite::layout::FramesPerRow == 0 && *Frame / sprite::layout::FramesPerRow < Rows)
         return std::nullopt;
-    if (*Frame % spritelayout::FramesPerRow != 0)
+    if (*Frame % sprite::layout::FramesPerRow != 0)
         return fieldProblem(text::NotRowStart, Field,
-                            {Number, QString::number(spritelayout::FramesPerRow)});
+                            {Number, QString::number(sprite::layout::FramesPerRow)});
     if (Rows <= 0)
         return fieldProblem(text::EmptySheet, Field, {Number});
     return fieldProblem(text::PastLastRow, Field,

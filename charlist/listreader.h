@@ -17,7 +17,7 @@
 //   another space character or an invisible one (U+FEFF, U+200B, ...) is named by its code
 //   point;
 // - each token a known layer (body, face, weapon, shield), one of its roles, and a colour of #
-//   and six lower-case hex digits; no role twice in a line (colourroles::parseToken). A role the
+//   and six lower-case hex digits; no role twice in a line (sprite::layout::parseToken). A role the
 //   line's variant does not paint is allowed;
 // - each field an integer as the window reads one ('+' or '-', then ASCII digits, leading zeros
 //   allowed, within 32 bits), and either -1 (no variant) or the first frame of a row that exists
@@ -25,10 +25,10 @@
 // - the body never -1.
 // The first fault found, reading from the top, is reported; nothing is returned then.
 
-#include "listerrors.h"
+#include "charlist/listerrors.h"
 
-#include <composition.h>
-#include <spritelayout.h>
+#include "sprite/layout/composition.h"
+#include "sprite/layout/spritelayout.h"
 
 #include <QList>
 #include <QString>

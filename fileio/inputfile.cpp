@@ -1,4 +1,4 @@
-#include "inputfile.h"
+#include "fileio/inputfile.h"
 
 #include <cerrno>
 

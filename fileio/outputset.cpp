@@ -1,4 +1,4 @@
-#include "outputset.h"
+#include "fileio/outputset.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "safesave.h"
+#include "fileio/safesave.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "standardoutput.h"
+#include "fileio/standardoutput.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "omegaimagelist.h"
+#include "omega/omegaimagelist.h"
 
-#include "omegaerror.h"
-#include "omegascreen.h"
+#include "omega/omegaerror.h"
+#include "omega/omegascreen.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -138,7 +138,7 @@ void TOmegaImageList::makeTextures()
 }
 
 void TOmegaImageList::replacePicture(int Index, const QImage &Picture,
-                                     std::shared_ptr<const colourroles::SheetRoles> NewRoles)
+                                     std::shared_ptr<const sprite::roles::SheetRoles> NewRoles)
 {
     TImageListItem &Item = ImageList[Index];
     if (!Screen || !Screen->IsReady()) {
@@ -158,7 +158,7 @@ void TOmegaImageList::replacePicture(int Index, const QImage &Picture,
 }
 
 void TOmegaImageList::replacePreparedPicture(int Index, const QImage &Ready,
-                                             std::shared_ptr<const colourroles::SheetRoles> NewRoles)
+                                             std::shared_ptr<const sprite::roles::SheetRoles> NewRoles)
 {
     TImageListItem &Item = ImageList[Index];
     const QImage Old = Item.Picture;

@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QString>
 
-#include <sheetroles.h>
+#include "sprite/roles/sheetroles.h"
 
 #include <memory>
 #include <vector>
@@ -62,7 +62,7 @@ public:
     QRgb TransparentColor = qRgb(0, 0, 0);
     bool Transparent = true;
     // Which colour role and tone each pixel of Picture has; null for a sheet without roles.
-    std::shared_ptr<const colourroles::SheetRoles> Roles;
+    std::shared_ptr<const sprite::roles::SheetRoles> Roles;
 
 private:
     friend class TOmegaImageList;
@@ -117,11 +117,11 @@ public:
     // can be made of Picture. The item's Roles become NewRoles (null: the picture has no roles).
     // ASSUMPTION: Index names an item, and NewRoles, when given, is as large as Picture.
     void replacePicture(int Index, const QImage &Picture,
-                        std::shared_ptr<const colourroles::SheetRoles> NewRoles = nullptr);
+                        std::shared_ptr<const sprite::roles::SheetRoles> NewRoles = nullptr);
     // The same for a picture that is already its own texture (as makeTexture makes it with the
     // item's keying): the picture and the texture share its pixels, held once.
     void replacePreparedPicture(int Index, const QImage &Ready,
-                                std::shared_ptr<const colourroles::SheetRoles> NewRoles = nullptr);
+                                std::shared_ptr<const sprite::roles::SheetRoles> NewRoles = nullptr);
 
     TImageListItems ImageList;
 

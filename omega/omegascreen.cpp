@@ -1,7 +1,7 @@
-#include "omegascreen.h"
+#include "omega/omegascreen.h"
 
-#include "omegaerror.h"
-#include "omegaimagelist.h"
+#include "omega/omegaerror.h"
+#include "omega/omegaimagelist.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "omegasprite.h"
+#include "omega/omegasprite.h"
 
-#include "omegaimagelist.h"
+#include "omega/omegaimagelist.h"
 
 #include <algorithm>
 #include <cmath>

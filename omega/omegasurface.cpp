@@ -1,6 +1,6 @@
-#include "omegasurface.h"
+#include "omega/omegasurface.h"
 
-#include "omegascreen.h"
+#include "omega/omegascreen.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "omegascreen.h"
+#include "omega/omegascreen.h"
 
 #include <QImage>
 #include <QRect>

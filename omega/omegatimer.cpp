@@ -1,4 +1,4 @@
-#include "omegatimer.h"
+#include "omega/omegatimer.h"
 
 #include <QCoreApplication>
 #include <QEvent>

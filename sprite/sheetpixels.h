@@ -3,7 +3,7 @@
 // The four sheets as the textures the program draws from, made at build time by
 // tools/sheetbake from the PNGs that tools/sheetgen draws, and embedded as read-only data.
 
-#include "sheets.h"
+#include "sprite/sheets.h"
 
 #include <array>
 
@@ -14,7 +14,7 @@ struct TEmbeddedSheet
     const unsigned char *Bits;
     int Width;  // pixels
     int Height; // pixels
-    // The sheet's role map as sheetgen wrote it (colourroles::SheetRoles::fromMapFile), or null.
+    // The sheet's role map as sheetgen wrote it (sprite::roles::SheetRoles::fromMapFile), or null.
     const unsigned char *Roles;
     int RolesSize; // bytes
 };

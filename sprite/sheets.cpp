@@ -1,17 +1,17 @@
-#include "sheets.h"
+#include "sprite/sheets.h"
 
-#include "sheetpixels.h"
+#include "sprite/sheetpixels.h"
 
-#include <omegaimagelist.h>
-#include <sheetroles.h>
+#include "omega/omegaimagelist.h"
+#include "sprite/roles/sheetroles.h"
 
 #include <future>
 #include <mutex>
 #include <tuple>
 
-std::shared_ptr<const colourroles::SheetRoles> embeddedRoles(int Index)
+std::shared_ptr<const sprite::roles::SheetRoles> embeddedRoles(int Index)
 {
-    static std::array<std::shared_ptr<const colourroles::SheetRoles>, SheetTable.size()> Made;
+    static std::array<std::shared_ptr<const sprite::roles::SheetRoles>, SheetTable.size()> Made;
     static std::once_flag Once;
     std::call_once(Once, [] {
         for (size_t Each = 0; Each < Made.size(); ++Each) {
@@ -20,12 +20,12 @@ std::shared_ptr<const colourroles::SheetRoles> embeddedRoles(int Index)
                 continue;
             // sheetbake checked the map, every code of it, when it embedded it: at start only
             // its header and row colours are read.
-            auto Map = colourroles::SheetRoles::fromMapFile(
-                colourroles::Layer(Each),
+            auto Map = sprite::roles::SheetRoles::fromMapFile(
+                sprite::layout::Layer(Each),
                 QByteArray::fromRawData(reinterpret_cast<const char *>(Sheet.Roles), Sheet.RolesSize),
                 nullptr, true);
             if (Map)
-                Made[Each] = std::make_shared<const colourroles::SheetRoles>(std::move(*Map));
+                Made[Each] = std::make_shared<const sprite::roles::SheetRoles>(std::move(*Map));
         }
     });
     if (Index < 0 || size_t(Index) >= Made.size())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <composition.h>
-#include <sheetcheck.h>
-#include <spritelayout.h>
+#include "sprite/layout/composition.h"
+#include "sprite/check/sheetcheck.h"
+#include "sprite/layout/spritelayout.h"
 
 #include <QImage>
 
@@ -11,7 +11,7 @@
 #include <array>
 #include <memory>
 
-namespace colourroles {
+namespace sprite::roles {
 class SheetRoles;
 }
 
@@ -26,15 +26,15 @@ struct TSheetInfo
     int Height; // pixels: 32 per variant row
 };
 
-using spritelayout::FramesPerRow;
-using spritelayout::TileSize;
+using sprite::layout::FramesPerRow;
+using sprite::layout::TileSize;
 
 // The built-in sheets' sizes, from their shapes.
 inline constexpr std::array<TSheetInfo, 4> SheetTable = [] {
     std::array<TSheetInfo, 4> Table{};
     for (size_t Index = 0; Index < Table.size(); ++Index)
-        Table[Index] = {spritelayout::BuiltInSheets[Index].Name, FramesPerRow * TileSize,
-                        spritelayout::BuiltInSheets[Index].Rows * TileSize};
+        Table[Index] = {sprite::layout::BuiltInSheets[Index].Name, FramesPerRow * TileSize,
+                        sprite::layout::BuiltInSheets[Index].Rows * TileSize};
     return Table;
 }();
 
@@ -47,7 +47,7 @@ void loadSheets(TOmegaImageList &List);
 
 // Returns the role map of embedded sheet Index (SheetTable order), over the read-only data; null
 // for an index that names no sheet or a sheet embedded without one. Made once and shared.
-std::shared_ptr<const colourroles::SheetRoles> embeddedRoles(int Index);
+std::shared_ptr<const sprite::roles::SheetRoles> embeddedRoles(int Index);
 
 // Returns embedded sheet Index (SheetTable order) as a picture over the read-only pixels:
 // ARGB32 premultiplied, pure black transparent. Null for an index that names no sheet.

@@ -1,8 +1,8 @@
-#include "zolnierz.h"
+#include "sprite/zolnierz.h"
 
-#include <omegaimagelist.h>
-#include <sheetroles.h>
-#include <spritelayout.h>
+#include "omega/omegaimagelist.h"
+#include "sprite/roles/sheetroles.h"
+#include "sprite/layout/spritelayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +50,7 @@ void tZolnierz::SetLayer(quint8 Layer, int Sheet, int FirstFrame)
 
 void tZolnierz::setComposition(const Composition &Value)
 {
-    for (spritelayout::Layer Layer : spritelayout::Layers)
+    for (sprite::layout::Layer Layer : sprite::layout::Layers)
         SetLayer(quint8(Layer), Value.sheet(Layer), Value.firstFrame(Layer));
     Colours = Value.recolours();
 }
@@ -58,10 +58,10 @@ void tZolnierz::setComposition(const Composition &Value)
 Composition tZolnierz::composition() const
 {
     Composition Value;
-    Value.setLayer(spritelayout::Layer::Body, BodySheet, BodyFrame);
-    Value.setLayer(spritelayout::Layer::Face, FaceSheet, FaceFrame);
-    Value.setLayer(spritelayout::Layer::Weapon, WeaponSheet, WeaponFrame);
-    Value.setLayer(spritelayout::Layer::Shield, ShieldSheet, ShieldFrame);
+    Value.setLayer(sprite::layout::Layer::Body, BodySheet, BodyFrame);
+    Value.setLayer(sprite::layout::Layer::Face, FaceSheet, FaceFrame);
+    Value.setLayer(sprite::layout::Layer::Weapon, WeaponSheet, WeaponFrame);
+    Value.setLayer(sprite::layout::Layer::Shield, ShieldSheet, ShieldFrame);
     Value.setRecolours(Colours);
     return Value;
 }
@@ -92,11 +92,11 @@ void tZolnierz::Draw()
         return;
     SetFrameIndex(frameNumber(BodyFrame, WalkPhase, Direction));
     // A direction between the groups draws nothing, as no group's order applies to it.
-    const auto Group = spritelayout::directionAtOffset(Direction);
+    const auto Group = sprite::layout::directionAtOffset(Direction);
     if (!Group)
         return;
     DrawnPhase = WalkPhase;
-    for (spritelayout::Layer Layer : spritelayout::layerOrder(*Group))
+    for (sprite::layout::Layer Layer : sprite::layout::layerOrder(*Group))
         drawLayer(Layer);
 }
 
@@ -136,19 +136,19 @@ double tZolnierz::secondsToChange() const
     return (2.0 - WalkPhase) / WalkRate;
 }
 
-void tZolnierz::drawLayer(spritelayout::Layer Layer)
+void tZolnierz::drawLayer(sprite::layout::Layer Layer)
 {
     switch (Layer) {
-    case spritelayout::Layer::Body:
+    case sprite::layout::Layer::Body:
         drawBody();
         break;
-    case spritelayout::Layer::Face:
+    case sprite::layout::Layer::Face:
         drawFace();
         break;
-    case spritelayout::Layer::Weapon:
+    case sprite::layout::Layer::Weapon:
         drawWeapon();
         break;
-    case spritelayout::Layer::Shield:
+    case sprite::layout::Layer::Shield:
         drawShield();
         break;
     }
@@ -157,7 +157,7 @@ void tZolnierz::drawLayer(spritelayout::Layer Layer)
 void tZolnierz::drawBody()
 {
     const TImageListItem *Item = Image();
-    const RecolouredRow *Row = Item ? recoloured(spritelayout::Layer::Body, *Item, GetFrameIndex()) : nullptr;
+    const RecolouredRow *Row = Item ? recoloured(sprite::layout::Layer::Body, *Item, GetFrameIndex()) : nullptr;
     if (!Row) {
         TSprite::Draw();
         return;
@@ -167,23 +167,23 @@ void tZolnierz::drawBody()
 
 void tZolnierz::drawFace()
 {
-    drawLayer(spritelayout::Layer::Face, FaceSheet, FaceFrame,
-              spritelayout::layerYOffset(spritelayout::Layer::Face));
+    drawLayer(sprite::layout::Layer::Face, FaceSheet, FaceFrame,
+              sprite::layout::layerYOffset(sprite::layout::Layer::Face));
 }
 
 void tZolnierz::drawWeapon()
 {
-    drawLayer(spritelayout::Layer::Weapon, WeaponSheet, WeaponFrame,
-              spritelayout::layerYOffset(spritelayout::Layer::Weapon));
+    drawLayer(sprite::layout::Layer::Weapon, WeaponSheet, WeaponFrame,
+              sprite::layout::layerYOffset(sprite::layout::Layer::Weapon));
 }
 
 void tZolnierz::drawShield()
 {
-    drawLayer(spritelayout::Layer::Shield, ShieldSheet, ShieldFrame,
-              spritelayout::layerYOffset(spritelayout::Layer::Shield));
+    drawLayer(sprite::layout::Layer::Shield, ShieldSheet, ShieldFrame,
+              sprite::layout::layerYOffset(sprite::layout::Layer::Shield));
 }
 
-void tZolnierz::drawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, int YOffset)
+void tZolnierz::drawLayer(sprite::layout::Layer Layer, int Sheet, int FirstFrame, int YOffset)
 {
     // A layer whose sheet is set but whose first frame is -1 (a loaded line that had no variant
     // for it) names no tile, so nothing is drawn for it.
@@ -200,13 +200,13 @@ void tZolnierz::drawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, 
         Item->DrawTile(int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame, 0);
 }
 
-const tZolnierz::RecolouredRow *tZolnierz::recoloured(spritelayout::Layer Layer,
+const tZolnierz::RecolouredRow *tZolnierz::recoloured(sprite::layout::Layer Layer,
                                                       const TImageListItem &Item, int Frame)
 {
     if (!Colours.anyIn(Layer) || !Item.Roles || Item.Roles->layer() != Layer)
         return nullptr;
     const QImage &Texture = Item.texture();
-    const colourroles::SheetRoles &Map = *Item.Roles;
+    const sprite::roles::SheetRoles &Map = *Item.Roles;
     const QRect Tile = Item.tileRect(Frame);
     if (Tile.isEmpty() || Texture.depth() != 32 || Texture.size() != QSize(Map.width(), Map.height())
         || Tile.bottom() >= Texture.height())
@@ -214,9 +214,9 @@ const tZolnierz::RecolouredRow *tZolnierz::recoloured(spritelayout::Layer Layer,
     RecolouredRow &Row = RecolouredRows[size_t(Layer)];
     if (Row.Item != &Item || Row.Key != Texture.cacheKey() || Row.RowY != Tile.y()
         || !(Row.Colours == Colours) || Row.Rows.isNull()) {
-        colourroles::RecolourTable Table;
-        colourroles::makeRecolourTable(Layer, Colours, Table);
-        colourroles::recolourRows(Texture, Map, Tile.y(), Tile.height(), Table, Row.Rows);
+        sprite::roles::RecolourTable Table;
+        sprite::roles::makeRecolourTable(Layer, Colours, Table);
+        sprite::roles::recolourRows(Texture, Map, Tile.y(), Tile.height(), Table, Row.Rows);
         Row.Item = &Item;
         Row.Key = Texture.cacheKey();
         Row.RowY = Tile.y();

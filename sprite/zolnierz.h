@@ -1,9 +1,9 @@
 #pragma once
 
-#include <composition.h>
-#include <roles.h>
-#include <omegasprite.h>
-#include <spritelayout.h>
+#include "sprite/layout/composition.h"
+#include "sprite/layout/roles.h"
+#include "omega/omegasprite.h"
+#include "sprite/layout/spritelayout.h"
 
 #include <QImage>
 #include <QtGlobal>
@@ -59,7 +59,7 @@ public:
     // The figure's recolours. A layer whose sheet has roles draws its recoloured roles in the
     // tones the tone rule makes from their new colours; every other pixel, every layer of a
     // sheet without roles and the whole figure without recolours draw as the sheets hold them.
-    colourroles::Recolours Colours;
+    sprite::layout::Recolours Colours;
 
 private:
     // The frame numbers that Draw gives the four layers at Phase; -1 for a layer not drawn.
@@ -70,20 +70,20 @@ private:
         const TImageListItem *Item = nullptr;
         qint64 Key = 0; // the texture's cacheKey()
         int RowY = -1;  // pixel row of the texture where Rows starts
-        colourroles::Recolours Colours;
+        sprite::layout::Recolours Colours;
         QImage Rows;
     };
     // Returns Layer's recoloured row holding tile Frame of Item, made again where needed; null
     // when the layer draws from the texture as it is.
-    const RecolouredRow *recoloured(spritelayout::Layer Layer, const TImageListItem &Item, int Frame);
-    std::array<RecolouredRow, spritelayout::LayerCount> RecolouredRows;
+    const RecolouredRow *recoloured(sprite::layout::Layer Layer, const TImageListItem &Item, int Frame);
+    std::array<RecolouredRow, sprite::layout::LayerCount> RecolouredRows;
 
-    void drawLayer(spritelayout::Layer Layer);
+    void drawLayer(sprite::layout::Layer Layer);
     void drawBody();
     void drawFace();
     void drawWeapon();
     void drawShield();
-    void drawLayer(spritelayout::Layer Layer, int Sheet, int FirstFrame, int YOffset);
+    void drawLayer(sprite::layout::Layer Layer, int Sheet, int FirstFrame, int YOffset);
 
     // The phase of the last Draw that drew something.
     std::optional<double> DrawnPhase;

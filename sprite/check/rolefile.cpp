@@ -1,6 +1,6 @@
-#include "rolefile.h"
+#include "sprite/check/rolefile.h"
 
-#include <spritelayout.h>
+#include "sprite/layout/spritelayout.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using spritelayout::BuiltInSheets;
+using sprite::layout::BuiltInSheets;
 
 // The words of one language for each rule: %1 the file, %2 the sheet, %3 the role, %4 the
 // value at fault, %5 the byte or the roles allowed.
@@ -67,7 +67,7 @@ QString roleList(const QString &Sheet)
     for (size_t Index = 0; Index < BuiltInSheets.size(); ++Index)
         if (Sheet == QStringView(BuiltInSheets[Index].Name)) {
             QStringList Names;
-            for (const char16_t *Each : colourroles::roleNames(colourroles::Layer(Index)))
+            for (const char16_t *Each : sprite::layout::roleNames(sprite::layout::Layer(Index)))
                 Names << QString::fromUtf16(Each);
             return Names.join(u", "_s);
         }
@@ -175,9 +175,9 @@ std::optional<RepeatedKey> repeatedKey(const QByteArray &Bytes)
     return std::nullopt;
 }
 
-int brightnessOf(colourroles::Rgb C)
+int brightnessOf(sprite::layout::Rgb C)
 {
-    return tonerule::brightness(C);
+    return sprite::layout::tonerule::brightness(C);
 }
 
 } // namespace
@@ -192,10 +192,10 @@ QString roleFileProblemTextPolish(const QString &File, const RoleFileProblem &Pr
     return problemText(File, Problem, Polish);
 }
 
-std::vector<int> declaredTones(const std::vector<colourroles::Rgb> &Colours)
+std::vector<int> declaredTones(const std::vector<sprite::layout::Rgb> &Colours)
 {
-    std::vector<int> Tones(Colours.size(), tonerule::Base);
-    if (Colours.size() == size_t(tonerule::ToneCount)) {
+    std::vector<int> Tones(Colours.size(), sprite::layout::tonerule::Base);
+    if (Colours.size() == size_t(sprite::layout::tonerule::ToneCount)) {
         for (size_t Index = 0; Index < Tones.size(); ++Index)
             Tones[Index] = int(Index);
         return Tones;
@@ -203,14 +203,14 @@ std::vector<int> declaredTones(const std::vector<colourroles::Rgb> &Colours)
     if (Colours.empty())
         return Tones;
     const size_t BaseAt = (Colours.size() - 1) / 2;
-    const tonerule::Ramp Rule = tonerule::ramp(Colours[BaseAt]);
+    const sprite::layout::tonerule::Ramp Rule = sprite::layout::tonerule::ramp(Colours[BaseAt]);
     for (size_t Index = 0; Index < Colours.size(); ++Index) {
         if (Index == BaseAt)
             continue;
         // The nearest in brightness, the darker tone on a tie, and never across the base: the
         // darker colours stay below it and the brighter above, so the order holds.
-        int Best = Index < BaseAt ? tonerule::Dark : tonerule::Light;
-        const int Last = Index < BaseAt ? tonerule::Shadow : tonerule::Hi;
+        int Best = Index < BaseAt ? sprite::layout::tonerule::Dark : sprite::layout::tonerule::Light;
+        const int Last = Index < BaseAt ? sprite::layout::tonerule::Shadow : sprite::layout::tonerule::Hi;
         for (int Tone = Best; Tone <= Last; ++Tone)
             if (std::abs(brightnessOf(Rule.t[size_t(Tone)]) - brightnessOf(Colours[Index]))
                 < std::abs(brightnessOf(Rule.t[size_t(Best)]) - brightnessOf(Colours[Index])))
@@ -233,7 +233,7 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
     const QJsonObject Top = Document.object();
     for (auto Each = Top.begin(); Each != Top.end(); ++Each)
         if (std::find_if(BuiltInSheets.begin(), BuiltInSheets.end(),
-                         [&](const spritelayout::SheetShape &Shape) { return Each.key() == QStringView(Shape.Name); })
+                         [&](const sprite::layout::SheetShape &Shape) { return Each.key() == QStringView(Shape.Name); })
             == BuiltInSheets.end())
             return refuse(RoleFileRule::UnknownSheet, {}, {}, Each.key());
 
@@ -247,31 +247,31 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
         if (!Top.value(Name).isObject())
             return refuse(RoleFileRule::SheetNotObject, Name);
         const QJsonObject Roles = Top.value(Name).toObject();
-        const auto Layer = colourroles::Layer(Sheet);
+        const auto Layer = sprite::layout::Layer(Sheet);
         for (auto Each = Roles.begin(); Each != Roles.end(); ++Each)
-            if (colourroles::roleIndex(Layer, Each.key()) < 0)
+            if (sprite::layout::roleIndex(Layer, Each.key()) < 0)
                 return refuse(RoleFileRule::UnknownRole, Name, Each.key());
         // Colour (0xRRGGBB) to its code, and every role's base for the map's rows.
         QHash<quint32, std::uint8_t> Codes;
-        std::array<int, colourroles::MaxRoles> Bases;
+        std::array<int, sprite::layout::MaxRoles> Bases;
         Bases.fill(-1);
-        for (int Role = 0; Role < int(colourroles::roleNames(Layer).size()); ++Role) {
-            const QString RoleName = QString::fromUtf16(colourroles::roleNames(Layer)[size_t(Role)]);
+        for (int Role = 0; Role < int(sprite::layout::roleNames(Layer).size()); ++Role) {
+            const QString RoleName = QString::fromUtf16(sprite::layout::roleNames(Layer)[size_t(Role)]);
             if (!Roles.contains(RoleName))
                 continue;
             const QJsonValue Value = Roles.value(RoleName);
             const QJsonArray List = Value.toArray();
-            if (!Value.isArray() || List.isEmpty() || List.size() > tonerule::ToneCount)
+            if (!Value.isArray() || List.isEmpty() || List.size() > sprite::layout::tonerule::ToneCount)
                 return refuse(RoleFileRule::NotColourList, Name, RoleName);
-            std::vector<colourroles::Rgb> Colours;
+            std::vector<sprite::layout::Rgb> Colours;
             for (const QJsonValue &Item : List) {
                 if (!Item.isString())
                     return refuse(RoleFileRule::NotColourList, Name, RoleName);
                 const QString Text = Item.toString();
-                const auto Colour = colourroles::colourFromText(Text);
+                const auto Colour = sprite::layout::colourFromText(Text);
                 if (!Colour)
                     return refuse(RoleFileRule::NotColour, Name, RoleName, Text);
-                if (*Colour == colourroles::Rgb{0, 0, 0})
+                if (*Colour == sprite::layout::Rgb{0, 0, 0})
                     return refuse(RoleFileRule::Black, Name, RoleName);
                 const quint32 Key = quint32(Colour->r << 16 | Colour->g << 8 | Colour->b);
                 if (Codes.contains(Key) || std::find(Colours.begin(), Colours.end(), *Colour) != Colours.end())
@@ -282,10 +282,10 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
             }
             const std::vector<int> Tones = declaredTones(Colours);
             for (size_t Index = 0; Index < Colours.size(); ++Index) {
-                const colourroles::Rgb C = Colours[Index];
-                Codes.insert(quint32(C.r << 16 | C.g << 8 | C.b), colourroles::roleCode(Role, Tones[Index]));
+                const sprite::layout::Rgb C = Colours[Index];
+                Codes.insert(quint32(C.r << 16 | C.g << 8 | C.b), sprite::roles::roleCode(Role, Tones[Index]));
             }
-            const colourroles::Rgb Base = Colours[(Colours.size() - 1) / 2];
+            const sprite::layout::Rgb Base = Colours[(Colours.size() - 1) / 2];
             Bases[size_t(Role)] = Base.r << 16 | Base.g << 8 | Base.b;
         }
         const QImage Picture = Pictures[Sheet].convertToFormat(QImage::Format_RGB32);
@@ -299,7 +299,7 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
         std::vector<int> RowBases;
         for (int Row = 0; Row < Picture.height() / 32; ++Row)
             RowBases.insert(RowBases.end(), Bases.begin(), Bases.end());
-        Read.Roles[Sheet] = std::make_shared<const colourroles::SheetRoles>(
+        Read.Roles[Sheet] = std::make_shared<const sprite::roles::SheetRoles>(
             Layer, Picture.width(), Picture.height(), std::move(Map), std::move(RowBases));
     }
     return Read;

@@ -12,7 +12,7 @@
 // (the darker of the two middle ones) is the role's base, and every colour takes the tone of the
 // rule's ramp of that base nearest to it in brightness.
 
-#include <sheetroles.h>
+#include "sprite/roles/sheetroles.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -60,7 +60,7 @@ QString roleFileProblemText(const QString &File, const RoleFileProblem &Problem)
 QString roleFileProblemTextPolish(const QString &File, const RoleFileProblem &Problem);
 
 // The role maps of the four sheets, by sheet index; null: the sheet has no roles.
-using SheetRoleMaps = std::array<std::shared_ptr<const colourroles::SheetRoles>, 4>;
+using SheetRoleMaps = std::array<std::shared_ptr<const sprite::roles::SheetRoles>, 4>;
 
 struct RoleFileRead
 {
@@ -74,4 +74,4 @@ struct RoleFileRead
 RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &Pictures);
 
 // Returns, for a role's colours dark to bright, the tone of the tone rule each one is.
-std::vector<int> declaredTones(const std::vector<colourroles::Rgb> &Colours);
+std::vector<int> declaredTones(const std::vector<sprite::layout::Rgb> &Colours);

@@ -1,7 +1,7 @@
-#include "sheetcheck.h"
-#include <inputfile.h>
+#include "sprite/check/sheetcheck.h"
+#include "fileio/inputfile.h"
 
-#include <spritelayout.h>
+#include "sprite/layout/spritelayout.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -24,8 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
-static_assert(SheetWidth == spritelayout::FramesPerRow * spritelayout::TileSize
-              && SheetRowHeight == spritelayout::TileSize);
+static_assert(SheetWidth == sprite::layout::FramesPerRow * sprite::layout::TileSize
+              && SheetRowHeight == sprite::layout::TileSize);
 
 namespace {
 
@@ -445,7 +445,7 @@ SheetRead readSheetFile(const QString &FileName)
 
 QString sheetFileName(int Sheet)
 {
-    return QString::fromUtf16(spritelayout::BuiltInSheets.at(size_t(Sheet)).Name) + u".png"_s;
+    return QString::fromUtf16(sprite::layout::BuiltInSheets.at(size_t(Sheet)).Name) + u".png"_s;
 }
 
 namespace {
@@ -455,10 +455,10 @@ namespace {
 // Korpus.png, korpus.jpg, korpus), but not the exact file name (korpus.png).
 std::optional<int> lookalikeSheet(const QString &FileName, const QList<QByteArray> &Formats)
 {
-    for (int Sheet = 0; Sheet < int(spritelayout::BuiltInSheets.size()); ++Sheet) {
+    for (int Sheet = 0; Sheet < int(sprite::layout::BuiltInSheets.size()); ++Sheet) {
         if (FileName == sheetFileName(Sheet))
             return std::nullopt;
-        const QString Name = QString::fromUtf16(spritelayout::BuiltInSheets.at(size_t(Sheet)).Name);
+        const QString Name = QString::fromUtf16(sprite::layout::BuiltInSheets.at(size_t(Sheet)).Name);
         if (!FileName.startsWith(Name, Qt::CaseInsensitive))
             continue;
         const QStringView Rest = QStringView(FileName).sliced(Name.size());

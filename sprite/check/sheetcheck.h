@@ -5,11 +5,11 @@
 // programs. Widget-free: it checks the file's structure with zlib and decodes it with Qt Gui's
 // PNG reader.
 
-#include <inputfile.h>
+#include "fileio/inputfile.h"
 
-#include "rolefile.h"
+#include "sprite/check/rolefile.h"
 
-#include <usermessage.h>
+#include "sprite/layout/usermessage.h"
 
 #include <QImage>
 #include <QList>

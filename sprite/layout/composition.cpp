@@ -1,4 +1,4 @@
-#include "composition.h"
+#include "sprite/layout/composition.h"
 
 #include <limits>
 
@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 Composition Composition::fromFirstFrames(int Body, int Face, int Weapon, int Shield)
 {
     Composition Result;
-    const std::array<int, spritelayout::LayerCount> Frames{Body, Face, Weapon, Shield};
-    for (spritelayout::Layer Which : spritelayout::Layers)
+    const std::array<int, sprite::layout::LayerCount> Frames{Body, Face, Weapon, Shield};
+    for (sprite::layout::Layer Which : sprite::layout::Layers)
         Result.setLayer(Which, int(Which), Frames[size_t(Which)]);
     return Result;
 }
@@ -16,7 +16,7 @@ Composition Composition::fromFirstFrames(int Body, int Face, int Weapon, int Shi
 std::optional<Composition> Composition::fromCharacterLine(const QString &Line, QString *BadField)
 {
     const QStringList Fields = characterLineFields(Line);
-    std::array<int, spritelayout::LayerCount> Frames{};
+    std::array<int, sprite::layout::LayerCount> Frames{};
     for (size_t Index = 0; Index < Frames.size(); ++Index) {
         const std::optional<int> Value = lineInteger(Fields[qsizetype(Index)]);
         if (!Value) {
@@ -38,9 +38,9 @@ QString Composition::toCharacterLine() const
     return Colours.empty() ? Numbers : Numbers + u' ' + Colours.tokens();
 }
 
-std::array<int, spritelayout::LayerCount> Composition::firstFrames() const
+std::array<int, sprite::layout::LayerCount> Composition::firstFrames() const
 {
-    std::array<int, spritelayout::LayerCount> Frames{};
+    std::array<int, sprite::layout::LayerCount> Frames{};
     for (size_t Index = 0; Index < Frames.size(); ++Index)
         Frames[Index] = Layers[Index].FirstFrame;
     return Frames;
@@ -67,11 +67,11 @@ QStringList characterLineFields(const QString &Line)
     return Fields;
 }
 
-colourroles::Recolours lineRecolours(const QStringList &Fields)
+sprite::layout::Recolours lineRecolours(const QStringList &Fields)
 {
-    colourroles::Recolours Colours;
-    for (qsizetype Index = spritelayout::LayerCount; Index < Fields.size(); ++Index)
-        if (const auto Token = colourroles::parseToken(Fields[Index]))
+    sprite::layout::Recolours Colours;
+    for (qsizetype Index = sprite::layout::LayerCount; Index < Fields.size(); ++Index)
+        if (const auto Token = sprite::layout::parseToken(Fields[Index]))
             Colours.set(Token->Where, Token->Role, Token->Colour);
     return Colours;
 }

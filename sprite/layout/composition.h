@@ -5,8 +5,8 @@
 // reader and the exporter all use the functions here (StrToInt, in charlist/listerrors.h, adds
 // the window's conversion error to lineInteger).
 
-#include "roles.h"
-#include "spritelayout.h"
+#include "sprite/layout/roles.h"
+#include "sprite/layout/spritelayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,7 @@
 
 // The number of variant rows in the sheet of each layer (body, face, weapon, shield): the
 // first frames a line may name.
-using SheetRowCounts = std::array<int, spritelayout::LayerCount>;
+using SheetRowCounts = std::array<int, sprite::layout::LayerCount>;
 
 // One layer of a composition. A layer is drawn only when both numbers are 0 or above.
 struct LayerVariant
@@ -27,7 +27,7 @@ struct LayerVariant
     friend bool operator==(const LayerVariant &, const LayerVariant &) = default;
 };
 
-// The four layers of one character, by spritelayout::Layer. A character line holds only first
+// The four layers of one character, by sprite::layout::Layer. A character line holds only first
 // frames; the sheet of a layer read from a line is the built-in sheet of the same number
 // (0 body, 1 face, 2 weapon, 3 shield), as the picker sets it.
 class Composition
@@ -41,7 +41,7 @@ public:
 
     // Returns the composition of Line read as the window loads a line: the fields cut by
     // characterLineFields, the first four read by lineInteger, each further field that is a
-    // colour token (colourroles::parseToken) giving its recolour, any other one ignored.
+    // colour token (sprite::layout::parseToken) giving its recolour, any other one ignored.
     // Returns nothing when one of the four is not an integer, and then sets *BadField (when
     // given) to the text of the first such field.
     static std::optional<Composition> fromCharacterLine(const QString &Line,
@@ -51,24 +51,24 @@ public:
     // only when there are recolours, by a blank and their tokens (Recolours::tokens).
     QString toCharacterLine() const;
 
-    const LayerVariant &layer(spritelayout::Layer Which) const { return Layers[size_t(Which)]; }
-    void setLayer(spritelayout::Layer Which, int Sheet, int FirstFrame)
+    const LayerVariant &layer(sprite::layout::Layer Which) const { return Layers[size_t(Which)]; }
+    void setLayer(sprite::layout::Layer Which, int Sheet, int FirstFrame)
     {
         Layers[size_t(Which)] = {Sheet, FirstFrame};
     }
-    int firstFrame(spritelayout::Layer Which) const { return layer(Which).FirstFrame; }
-    int sheet(spritelayout::Layer Which) const { return layer(Which).Sheet; }
+    int firstFrame(sprite::layout::Layer Which) const { return layer(Which).FirstFrame; }
+    int sheet(sprite::layout::Layer Which) const { return layer(Which).Sheet; }
     // Returns the four first frames in layer order: body, face, weapon, shield.
-    std::array<int, spritelayout::LayerCount> firstFrames() const;
+    std::array<int, sprite::layout::LayerCount> firstFrames() const;
 
-    const colourroles::Recolours &recolours() const { return Colours; }
-    void setRecolours(const colourroles::Recolours &Value) { Colours = Value; }
+    const sprite::layout::Recolours &recolours() const { return Colours; }
+    void setRecolours(const sprite::layout::Recolours &Value) { Colours = Value; }
 
     friend bool operator==(const Composition &, const Composition &) = default;
 
 private:
-    std::array<LayerVariant, spritelayout::LayerCount> Layers{{{0, 0}, {-1, -1}, {-1, -1}, {-1, -1}}};
-    colourroles::Recolours Colours;
+    std::array<LayerVariant, sprite::layout::LayerCount> Layers{{{0, 0}, {-1, -1}, {-1, -1}, {-1, -1}}};
+    sprite::layout::Recolours Colours;
 };
 
 // Returns the line "Body Face Weapon Shield": each number in plain decimal form (a minus sign
@@ -82,9 +82,9 @@ QString characterLine(int Body, int Face, int Weapon, int Shield);
 QStringList characterLineFields(const QString &Line);
 
 // Returns the recolours of the fields of a line past the fourth (characterLineFields): each one
-// that is a colour token (colourroles::parseToken) gives its recolour, a later one of the same
+// that is a colour token (sprite::layout::parseToken) gives its recolour, a later one of the same
 // role winning; any other field is ignored. No token: no recolour.
-colourroles::Recolours lineRecolours(const QStringList &Fields);
+sprite::layout::Recolours lineRecolours(const QStringList &Fields);
 
 // Returns Text as an integer. Accepted: an optional '+' or '-', then one or more of the digits
 // 0 to 9 (leading zeros allowed), within the 32-bit range; nothing else, not even a blank around

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace preview {
+namespace sprite::layout::preview {
 
 // The colour every frame of the preview is cleared to: dark blue, as red, green, blue and the
 // clear's alpha (which the 32-bit back buffer does not keep).
@@ -23,4 +23,4 @@ inline constexpr std::uint32_t BackgroundArgb = 0xFF000000u | (std::uint32_t(Bac
 inline constexpr int MarginX = 16;
 inline constexpr int MarginY = 8;
 
-} // namespace preview
+} // namespace sprite::layout::preview

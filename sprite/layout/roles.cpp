@@ -1,10 +1,10 @@
-#include "roles.h"
+#include "sprite/layout/roles.h"
 
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
 
-namespace colourroles {
+namespace sprite::layout {
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr std::array<const char16_t *, 3> WeaponRoles{u"metal", u"grip", u"accen
 constexpr std::array<const char16_t *, 5> ShieldRoles{u"field", u"charge", u"rim", u"back",
                                                       u"strap"};
 
-constexpr std::array<const char16_t *, spritelayout::LayerCount> LayerNames{u"body", u"face",
+constexpr std::array<const char16_t *, sprite::layout::LayerCount> LayerNames{u"body", u"face",
                                                                            u"weapon", u"shield"};
 
 int hexDigit(QChar C)
@@ -47,7 +47,7 @@ QString layerName(Layer Which)
 
 std::optional<Layer> layerNamed(QStringView Name)
 {
-    for (Layer Each : spritelayout::Layers)
+    for (Layer Each : sprite::layout::Layers)
         if (Name == QStringView(LayerNames[size_t(Each)]))
             return Each;
     return std::nullopt;
@@ -240,10 +240,10 @@ QString Recolours::tokens() const
 void Recolours::reorder()
 {
     Count = 0;
-    for (Layer Where : spritelayout::Layers)
+    for (Layer Where : sprite::layout::Layers)
         for (int Role = 0; Role < MaxRoles; ++Role)
             if (const auto Colour = colour(Where, Role))
                 Ordered[Count++] = {Where, Role, *Colour};
 }
 
-} // namespace colourroles
+} // namespace sprite::layout

@@ -5,9 +5,9 @@
 // its names are part of the list file and the role files, so they never change. A recolour
 // gives a role of a layer a new base colour, from which the tone rule makes the role's tones.
 
-#include "tonerule.h"
+#include "sprite/layout/tonerule.h"
 
-#include "spritelayout.h"
+#include "sprite/layout/spritelayout.h"
 
 #include <QString>
 #include <QStringView>
@@ -16,9 +16,8 @@
 #include <optional>
 #include <span>
 
-namespace colourroles {
+namespace sprite::layout {
 
-using spritelayout::Layer;
 using tonerule::Rgb;
 
 // A layer has at most this many roles.
@@ -110,14 +109,14 @@ private:
     void reorder();
 
     // 0xRRGGBB, or -1 for none.
-    std::array<std::array<int, MaxRoles>, spritelayout::LayerCount> Colours = [] {
-        std::array<std::array<int, MaxRoles>, spritelayout::LayerCount> All{};
+    std::array<std::array<int, MaxRoles>, sprite::layout::LayerCount> Colours = [] {
+        std::array<std::array<int, MaxRoles>, sprite::layout::LayerCount> All{};
         for (auto &Each : All)
             Each.fill(-1);
         return All;
     }();
-    std::array<RoleColour, MaxRoles * spritelayout::LayerCount> Ordered{};
+    std::array<RoleColour, MaxRoles * sprite::layout::LayerCount> Ordered{};
     size_t Count = 0;
 };
 
-} // namespace colourroles
+} // namespace sprite::layout

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace spritelayout {
+namespace sprite::layout {
 
 // A tile is this many drawing units (pixels at 1:1) wide and high; a sheet's variant row is one
 // tile high.
@@ -105,4 +105,4 @@ inline constexpr std::array<SheetShape, LayerCount> BuiltInSheets{{
     {u"tarcze", 26},
 }};
 
-} // namespace spritelayout
+} // namespace sprite::layout

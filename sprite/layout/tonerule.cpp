@@ -1,8 +1,8 @@
-#include "tonerule.h"
+#include "sprite/layout/tonerule.h"
 
 #include <algorithm>
 
-namespace tonerule {
+namespace sprite::layout::tonerule {
 
 namespace {
 
@@ -112,4 +112,4 @@ Ramp ramp(Rgb c)
 
 Ramp ramp(int r, int g, int b) { return ramp(Rgb{r, g, b}); }
 
-} // namespace tonerule
+} // namespace sprite::layout::tonerule

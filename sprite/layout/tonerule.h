@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tonerule {
+namespace sprite::layout::tonerule {
 
 // 8-bit channels; values outside 0..255 are clamped where a colour is made.
 struct Rgb {
@@ -39,4 +39,4 @@ Rgb notBlack(Rgb C);
 // Returns the brightness of C as 299 r + 587 g + 114 b (Rec. 601 luma, times 1000).
 constexpr int brightness(Rgb C) { return 299 * C.r + 587 * C.g + 114 * C.b; }
 
-} // namespace tonerule
+} // namespace sprite::layout::tonerule

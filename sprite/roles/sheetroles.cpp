@@ -1,6 +1,6 @@
-#include "sheetroles.h"
+#include "sprite/roles/sheetroles.h"
 
-#include <spritelayout.h>
+#include "sprite/layout/spritelayout.h"
 
 #include <QtEndian>
 
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace colourroles {
+namespace sprite::roles {
 
 namespace {
 
@@ -41,9 +41,9 @@ std::optional<SheetRoles> SheetRoles::fromMapFile(Layer Layer, const QByteArray 
         return refuse(u"not a role map"_s);
     const int W = qFromLittleEndian<quint16>(Bytes.constData() + 8);
     const int H = qFromLittleEndian<quint16>(Bytes.constData() + 10);
-    const int Rows = H / spritelayout::TileSize;
+    const int Rows = H / sprite::layout::TileSize;
     const qsizetype BaseBytes = qsizetype(Rows) * MaxRoles * 4;
-    if (W <= 0 || H <= 0 || H % spritelayout::TileSize != 0
+    if (W <= 0 || H <= 0 || H % sprite::layout::TileSize != 0
         || Bytes.size() != HeaderSize + BaseBytes + qsizetype(W) * H)
         return refuse(u"the role map's size does not match its %1 x %2 pixels"_s.arg(W).arg(H));
     const auto *Raw = reinterpret_cast<const unsigned char *>(Bytes.constData());
@@ -59,7 +59,7 @@ std::optional<SheetRoles> SheetRoles::fromMapFile(Layer Layer, const QByteArray 
     const int Roles = int(roleNames(Layer).size());
     for (qsizetype At = CodesAt; !CodesChecked && At < Bytes.size(); ++At) {
         const std::uint8_t Code = Raw[At];
-        if (Code != 0 && (codeRole(Code) >= Roles || codeTone(Code) >= tonerule::ToneCount))
+        if (Code != 0 && (codeRole(Code) >= Roles || codeTone(Code) >= sprite::layout::tonerule::ToneCount))
             return refuse(u"a pixel's code names no role and tone of the layer"_s);
     }
     // Shares the bytes (a slice of them would be a copy): a map made of constant data stays a
@@ -100,12 +100,12 @@ bool makeRecolourTable(Layer Which, const Recolours &Colours, RecolourTable &Tab
 {
     Table.fill(0);
     bool Any = false;
-    for (const RoleColour &Each : Colours.list()) {
+    for (const sprite::layout::RoleColour &Each : Colours.list()) {
         if (Each.Where != Which)
             continue;
         Any = true;
-        const tonerule::Ramp Tones = tonerule::ramp(Each.Colour);
-        for (int Tone = 0; Tone < tonerule::ToneCount; ++Tone) {
+        const sprite::layout::tonerule::Ramp Tones = sprite::layout::tonerule::ramp(Each.Colour);
+        for (int Tone = 0; Tone < sprite::layout::tonerule::ToneCount; ++Tone) {
             const Rgb C = Tones.t[size_t(Tone)];
             // Never 0: the ramp keeps every tone off pure black, and the pixel is opaque.
             Table[roleCode(Each.Role, Tone)] = 0xff000000u | quint32(C.r) << 16 | quint32(C.g) << 8
@@ -195,4 +195,4 @@ QImage recolouredSheet(const QImage &Source, const SheetRoles &Map, const Recolo
     return Out;
 }
 
-} // namespace colourroles
+} // namespace sprite::roles

@@ -5,7 +5,7 @@
 // pixel the material and tone it painted, and embedded with the sheets; an own sheet's map is
 // made from its role file.
 
-#include "roles.h"
+#include "sprite/layout/roles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,7 +16,13 @@
 #include <optional>
 #include <vector>
 
-namespace colourroles {
+namespace sprite::roles {
+
+// The layout library's vocabulary, which every map and recolour speaks.
+using sprite::layout::Layer;
+using sprite::layout::MaxRoles;
+using sprite::layout::Recolours;
+using sprite::layout::Rgb;
 
 // The code of a pixel in a role map: 0 for a pixel of no role (the background, the near-black
 // outline), otherwise the role's index plus one, times 8, plus the tone.
@@ -87,4 +93,4 @@ void recolourRows(const QImage &Source, const SheetRoles &Map, int Y, int Height
 // recoloured copy is 32 bits a pixel.
 QImage recolouredSheet(const QImage &Source, const SheetRoles &Map, const Recolours &Colours);
 
-} // namespace colourroles
+} // namespace sprite::roles

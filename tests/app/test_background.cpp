@@ -2,7 +2,7 @@
 // event loop answers meanwhile. That the user's input waits meanwhile, and is not lost, the
 // end-to-end test shows with real keys (Ctrl+S right after a list is opened).
 
-#include <background.h>
+#include "app/background.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -2,15 +2,15 @@
 // and real dialogs: undo and redo, taking a layer off, a random figure, a new list, the question
 // before unsaved entries are lost, the list's count in the title and the focus shown at start.
 
-#include <listsupport.h>
+#include "tests/support/listsupport.h"
 
-#include <application.h>
-#include <formdriver.h>
-#include <colourwindow.h>
-#include <modalscript.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "tests/support/formdriver.h"
+#include "app/colourwindow.h"
+#include "tests/support/modalscript.h"
+#include "sprite/zolnierz.h"
 
-#include <render.h>
+#include "exporter/render.h"
 
 #include <QMenuBar>
 #include <QPushButton>
@@ -87,7 +87,7 @@ QString TestChanges::writeList(const QString &Name, const QByteArray &Bytes)
 
 QImage TestChanges::expectedSurface(const Composition &Value, int Frame) const
 {
-    taliworexport::CharacterRenderer Renderer(1);
+    exporter::CharacterRenderer Renderer(1);
     const QImage Exported = Renderer.renderFrame(Value, Frame);
     QImage Expected(Form->OmegaSurface1->Width, Form->OmegaSurface1->Height, QImage::Format_RGB32);
     Expected.fill(DarkBlue);
@@ -282,14 +282,14 @@ void TestChanges::undoColours()
     QVERIFY(Form->ColourWindow1);
     TColourWindow &Colours = *Form->ColourWindow1;
     QTRY_VERIFY(Colours.isVisible());
-    QPushButton *Red = Colours.teamButton(spritelayout::Layer::Body, colourroles::body::Main, 0);
+    QPushButton *Red = Colours.teamButton(sprite::layout::Layer::Body, sprite::layout::body::Main, 0);
     QVERIFY(Red);
     QTest::mouseClick(Red, Qt::LeftButton);
     frame(0);
     const QImage RedBody = drawnSurface();
     QVERIFY(RedBody != Plain);
     const TFormState Recoloured = Form->captureState();
-    QTest::mouseClick(Colours.teamButton(spritelayout::Layer::Face, colourroles::face::Hair, 3), Qt::LeftButton);
+    QTest::mouseClick(Colours.teamButton(sprite::layout::Layer::Face, sprite::layout::face::Hair, 3), Qt::LeftButton);
     QCOMPARE(Form->UndoStack->count(), 3);
 
     // Undo from the main window: the hair, then the body, as they were; drawn as before.
@@ -303,7 +303,7 @@ void TestChanges::undoColours()
     frame(0);
     QCOMPARE(drawnSurface(), Plain);
     // The colour window follows: the body's swatch shows the sheet's own colour again.
-    QVERIFY(Colours.swatch(spritelayout::Layer::Body, colourroles::body::Main)->toolTip().endsWith(u" (kolor arkusza)"_s));
+    QVERIFY(Colours.swatch(sprite::layout::Layer::Body, sprite::layout::body::Main)->toolTip().endsWith(u" (kolor arkusza)"_s));
     shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Form->captureState() == Recoloured);
     frame(0);

@@ -2,9 +2,9 @@
 // a display: help and version, bad options and bad sheet folders with their exact messages and
 // exit status 2, and own sheets that the export draws from.
 
-#include <fifo.h>
-#include <programrun.h>
-#include <sheetfiles.h>
+#include "tests/support/fifo.h"
+#include "tests/support/programrun.h"
+#include "tests/support/sheetfiles.h"
 
 #include <QDir>
 #include <QFile>

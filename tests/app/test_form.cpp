@@ -1,9 +1,9 @@
 // The main window on the offscreen platform: every control where it belongs, the state after
 // start-up, the frame loop with a replaced clock, close and resize, and the error display.
 
-#include <application.h>
-#include <formdriver.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "tests/support/formdriver.h"
+#include "sprite/zolnierz.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -2,19 +2,19 @@
 // real dialogs in a real temporary folder: opening a list, the user's own sheets, the exports,
 // and keyboard picking in the sheet picker.
 
-#include <listsupport.h>
+#include "tests/support/listsupport.h"
 
-#include <application.h>
-#include <fifo.h>
-#include <formdriver.h>
-#include <modalscript.h>
-#include <programrun.h>
-#include <sheetfiles.h>
-#include <start.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "tests/support/fifo.h"
+#include "tests/support/formdriver.h"
+#include "tests/support/modalscript.h"
+#include "tests/support/programrun.h"
+#include "tests/support/sheetfiles.h"
+#include "app/start.h"
+#include "sprite/zolnierz.h"
 
-#include <listfile.h>
-#include <render.h>
+#include "charlist/listfile.h"
+#include "exporter/render.h"
 
 #include <QImageReader>
 #include <QJsonArray>
@@ -491,7 +491,7 @@ void TestMenu::openedLineLoadsAsAdded()
     // What is drawn is the whole figure, exactly as the exporter draws the same line: its frame
     // at phase 0 over the preview's dark blue, the body tile at (207, 81).
     frame(0);
-    taliworexport::CharacterRenderer Renderer(1);
+    exporter::CharacterRenderer Renderer(1);
     const QImage Exported = Renderer.renderFrame(Composition::fromFirstFrames(84, 12, 96, 0),
                                                  direction * 3);
     QImage Expected(Form->OmegaSurface1->Width, Form->OmegaSurface1->Height, QImage::Format_RGB32);
@@ -866,7 +866,7 @@ void TestMenu::exportCharacterAtPreviewScale()
     QCOMPARE(Report.Text, u"Zapisano 2 pliki w folderze %1:\nwojownik.png, wojownik.json"_s.arg(Folder->path()));
     QCOMPARE(entriesOf(Folder->path()), (QStringList{u"wojownik.json"_s, u"wojownik.png"_s}));
     const QImage Atlas(Folder->filePath(u"wojownik.png"_s));
-    taliworexport::CharacterRenderer Renderer(2);
+    exporter::CharacterRenderer Renderer(2);
     QCOMPARE(Atlas.convertToFormat(QImage::Format_RGBA8888),
              Renderer.renderRow(Soldier->composition()));
     const QJsonObject Json = QJsonDocument::fromJson(bytesOf(Folder->filePath(u"wojownik.json"_s))).object();

@@ -2,13 +2,13 @@
 // does it, and saving through the real save dialog into a real temporary folder, with every
 // failure shown in the application's error box.
 
-#include <listsupport.h>
+#include "tests/support/listsupport.h"
 
-#include <application.h>
-#include <formdriver.h>
-#include <modalscript.h>
-#include <listfile.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "tests/support/formdriver.h"
+#include "tests/support/modalscript.h"
+#include "charlist/listfile.h"
+#include "sprite/zolnierz.h"
 
 #include <QAbstractItemView>
 #include <QMessageBox>
@@ -270,8 +270,8 @@ void TestCharlistForm::addAndPickCarryColours()
     addLine(0, -1, -1, -1);
     frame(0);
     const QImage Plain = drawnSurface();
-    Soldier->Colours.set(spritelayout::Layer::Body, colourroles::body::Main, {0xa0, 0x28, 0x28});
-    Soldier->Colours.set(spritelayout::Layer::Shield, colourroles::shield::Field, {0x28, 0x48, 0xa0});
+    Soldier->Colours.set(sprite::layout::Layer::Body, sprite::layout::body::Main, {0xa0, 0x28, 0x28});
+    Soldier->Colours.set(sprite::layout::Layer::Shield, sprite::layout::shield::Field, {0x28, 0x48, 0xa0});
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
     frame(0);
     const QImage Red = drawnSurface();

@@ -3,12 +3,12 @@
 // runs out part way (a child process with a lowered file-size limit), files of other users,
 // linked files, and small or bind-mounted disks (children with a mount table of their own).
 
-#include <listsupport.h>
+#include "tests/support/listsupport.h"
 
-#include <composition.h>
-#include <listerrors.h>
-#include <listerrors.h>
-#include <listfile.h>
+#include "sprite/layout/composition.h"
+#include "charlist/listerrors.h"
+#include "charlist/listerrors.h"
+#include "charlist/listfile.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -2,11 +2,11 @@
 // message it is refused with, then the file-level rules on a real temporary folder (missing,
 // folder, unreadable, the size limit on both sides).
 
-#include <listsupport.h>
+#include "tests/support/listsupport.h"
 
-#include <fifo.h>
+#include "tests/support/fifo.h"
 
-#include <listreader.h>
+#include "charlist/listreader.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

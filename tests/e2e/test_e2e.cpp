@@ -1,7 +1,7 @@
 // Starts the real taliwor binary in a private Xvfb server and looks at the screen: the dark-blue
 // preview is where the window puts it, the soldier stands where it starts, and it walks.
 
-#include <preview.h>
+#include "sprite/layout/preview.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = preview::BackgroundArgb;
+constexpr QRgb DarkBlue = sprite::layout::preview::BackgroundArgb;
 
 QImage screenshot(const QString &Display)
 {

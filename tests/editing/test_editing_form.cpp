@@ -1,9 +1,9 @@
 // The sheet picker and the direction and scale controls on the real main window, driven by mouse
 // and keyboard events, with the preview's pixels checked against the sheets themselves.
 
-#include <application.h>
-#include <formdriver.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "tests/support/formdriver.h"
+#include "sprite/zolnierz.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 // What the engine format tests share: a list of characters that differ, and frames compared
 // as an engine shows them.
 
-#include <composition.h>
+#include "sprite/layout/composition.h"
 
 #include <QFile>
 #include <QImage>

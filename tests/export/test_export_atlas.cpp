@@ -2,14 +2,14 @@
 // frame cut out of the PNG by its rectangle, against the frame rendered alone; paging past one
 // page; the walk's timing derived from the soldier; GIFs read back with Qt's reader.
 
-#include <atlas.h>
-#include <exporter.h>
-#include <gif.h>
-#include <render.h>
-#include <timing.h>
+#include "exporter/atlas.h"
+#include "exporter/exporter.h"
+#include "exporter/gif.h"
+#include "exporter/render.h"
+#include "exporter/timing.h"
 
-#include <omegaimagelist.h>
-#include <sheets.h>
+#include "omega/omegaimagelist.h"
+#include "sprite/sheets.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,7 +30,7 @@
 #include <cstring>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
 namespace {
 
@@ -125,7 +125,7 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
             QCOMPARE(Frame[u"sourceSize"_s].toObject(), (QJsonObject{{u"w"_s, W}, {u"h"_s, H}}));
             QCOMPARE(Frame[u"duration"_s].toInt(), Durations[size_t(stepOfFrame(F))]);
             QCOMPARE(Frame[u"line"_s].toInteger(), Line);
-            QCOMPARE(Frame[u"bodyTile"_s].toObject(), rect(0, spritelayout::FaceLift * Scale, 32 * Scale, 32 * Scale));
+            QCOMPARE(Frame[u"bodyTile"_s].toObject(), rect(0, sprite::layout::FaceLift * Scale, 32 * Scale, 32 * Scale));
             const QJsonObject At = Frame[u"frame"_s].toObject();
             QCOMPARE(At[u"w"_s].toInt(), W);
             QCOMPARE(At[u"h"_s].toInt(), H);
@@ -138,15 +138,15 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
                 std::memcpy(Expected.scanLine(At[u"y"_s].toInt() + Y) + qsizetype(At[u"x"_s].toInt()) * 4,
                             Drawn.constScanLine(Y), size_t(W) * 4);
         }
-        for (spritelayout::Direction Which : spritelayout::Directions) {
+        for (sprite::layout::Direction Which : sprite::layout::Directions) {
             const QJsonObject Tag = Tags[Index * 4 + int(Which)].toObject();
-            const QString Name = u"%1/%2"_s.arg(Line).arg(QString::fromLatin1(spritelayout::directionName(Which)));
-            const int From = int(Index) * FramesPerCharacter + spritelayout::directionOffset(Which);
+            const QString Name = u"%1/%2"_s.arg(Line).arg(QString::fromLatin1(sprite::layout::directionName(Which)));
+            const int From = int(Index) * FramesPerCharacter + sprite::layout::directionOffset(Which);
             QCOMPARE(Tag, (QJsonObject{{u"name"_s, Name}, {u"from"_s, From}, {u"to"_s, From + 2}, {u"direction"_s, u"forward"_s}}));
             QCOMPARE(Animations[Name].toArray(), (QJsonArray{QString::number(From), QString::number(From + 1), QString::number(From + 2)}));
             for (int Step = 0; Step < 3; ++Step)
                 QCOMPARE(Frames[QString::number(From + Step)].toObject()[u"direction"_s].toString(),
-                         QString::fromLatin1(spritelayout::directionName(Which)));
+                         QString::fromLatin1(sprite::layout::directionName(Which)));
         }
     }
     QVERIFY2(Png == Expected, qPrintable(Stem + u" holds pixels outside its frames"_s));
@@ -196,7 +196,7 @@ void TestExportAtlas::rowsOfTheSheetsDrawnFrom()
     // The built-in sheets' rows, as the sheet table gives their heights.
     SheetRowCounts Table{};
     for (size_t Sheet = 0; Sheet < Table.size(); ++Sheet)
-        Table[Sheet] = SheetTable[Sheet].Height / spritelayout::TileSize;
+        Table[Sheet] = SheetTable[Sheet].Height / sprite::layout::TileSize;
     QCOMPARE(CharacterRenderer(1).sheetRows(), Table);
     QCOMPARE(Table, (SheetRowCounts{22, 29, 33, 26}));
 }
@@ -455,7 +455,7 @@ void TestExportAtlas::gifReadsBack()
     const QSize Size = Renderer.frameSize();
     const auto Delays = walkStepMilliseconds();
     int Count = 0;
-    for (spritelayout::Direction Which : spritelayout::Directions)
+    for (sprite::layout::Direction Which : sprite::layout::Directions)
         for (int Cycle = 0; Cycle < GifCyclesPerDirection; ++Cycle)
             for (int Step = 0; Step < 3; ++Step) {
                 const QImage Read = Reader.read();
@@ -463,7 +463,7 @@ void TestExportAtlas::gifReadsBack()
                 QCOMPARE(Read.size(), Size);
                 // Delays are read in ms: 10, 20 and 10 hundredths.
                 QCOMPARE(Reader.nextImageDelay(), Delays[size_t(Step)]);
-                const int Frame = spritelayout::directionOffset(Which) + Step;
+                const int Frame = sprite::layout::directionOffset(Which) + Step;
                 const QImage Expected = Row.copy(QRect(QPoint(Frame * Size.width(), 0), Size));
                 const QImage Got = Read.convertToFormat(QImage::Format_RGBA8888);
                 for (int Y = 0; Y < Got.height(); ++Y)
@@ -616,7 +616,7 @@ void TestExportAtlas::gifStoresChangedRectangles()
                     Composed.setPixelColor(Desc.Left + X, Desc.Top + Y, QColor(C.Red, C.Green, C.Blue));
                 }
             const int Step = Index % 3;
-            const int Frame = spritelayout::directionOffset(spritelayout::Directions[size_t(Index / 6)]) + Step;
+            const int Frame = sprite::layout::directionOffset(sprite::layout::Directions[size_t(Index / 6)]) + Step;
             const QImage Expected = Row.copy(QRect(QPoint(Frame * Size.width(), 0), Size));
             QVERIFY2(Composed == Expected, qPrintable(u"frame %1 of round %2 is not character frame %3"_s.arg(Index).arg(Round).arg(Frame)));
             Stored += qint64(Desc.Width) * Desc.Height;

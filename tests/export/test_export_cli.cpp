@@ -2,7 +2,7 @@
 // names it writes: a table of bad command lines and lists with their exact messages and exit
 // status, after which the folder must be exactly as before; then runs that succeed.
 
-#include <programrun.h>
+#include "tests/support/programrun.h"
 
 #include <QDir>
 #include <QImage>

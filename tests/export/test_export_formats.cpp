@@ -2,14 +2,14 @@
 // alone: Godot 4's SpriteFrames (no Godot 4 runs here), RPG Maker's character sheets (no engine
 // runs here), and the atlas and GIF holding only the chosen directions, in their order.
 
-#include "formatcheck.h"
+#include "tests/export/formatcheck.h"
 
-#include <exporter.h>
-#include <formats.h>
-#include <godot.h>
-#include <render.h>
-#include <rpgmaker.h>
-#include <timing.h>
+#include "exporter/exporter.h"
+#include "exporter/formats.h"
+#include "exporter/godot.h"
+#include "exporter/render.h"
+#include "exporter/rpgmaker.h"
+#include "exporter/timing.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,8 +23,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
-using spritelayout::Direction;
+using namespace exporter;
+using sprite::layout::Direction;
 
 namespace {
 
@@ -188,7 +188,7 @@ void TestExportFormats::godot4ByItsRules()
             const bool Walk = Index < Options.Directions.size();
             const Direction Which = Options.Directions[Index % Options.Directions.size()];
             QCOMPARE(Animation[u"name"_s].toString(),
-                     (Walk ? u"walk_"_s : u"idle_"_s) + QLatin1StringView(spritelayout::directionName(Which)));
+                     (Walk ? u"walk_"_s : u"idle_"_s) + QLatin1StringView(sprite::layout::directionName(Which)));
             QCOMPARE(Animation[u"loop"_s].toBool(false), true);
             const double Speed = Animation[u"speed"_s].toDouble();
             QVERIFY(Speed > 0);
@@ -196,7 +196,7 @@ void TestExportFormats::godot4ByItsRules()
             QCOMPARE(Shown.size(), Walk ? 3 : 1);
             for (int Step = 0; Step < Shown.size(); ++Step) {
                 const QJsonObject Frame = Shown[Step].toObject();
-                const int Drawn = spritelayout::directionOffset(Which) + (Walk ? Step : 1);
+                const int Drawn = sprite::layout::directionOffset(Which) + (Walk ? Step : 1);
                 const QString Texture = Frame[u"texture"_s].toString();
                 QVERIFY2(Frames.contains(Texture), qPrintable(Texture));
                 QCOMPARE(Frames[Texture], shown(Renderer.renderFrame(List[Line], Drawn)));
@@ -243,7 +243,7 @@ void TestExportFormats::rpgMakerSheets()
         const QSize Frame(Sheet.width() / 3, Sheet.height() / 4);
         for (int Row = 0; Row < 4; ++Row)
             for (int Step = 0; Step < 3; ++Step) {
-                const QImage Alone = Renderer.renderFrame(List[Line], spritelayout::directionOffset(Rows[Row]) + Step);
+                const QImage Alone = Renderer.renderFrame(List[Line], sprite::layout::directionOffset(Rows[Row]) + Step);
                 QCOMPARE(cut(Sheet, QRect(QPoint(Step * Frame.width(), Row * Frame.height()), Frame)), shown(Alone));
             }
         // Around the figure the sheet is transparent.
@@ -274,11 +274,11 @@ void TestExportFormats::chosenDirections()
         const int Line = Key / 6;
         const Direction Which = Key % 6 < 3 ? Direction::West : Direction::South;
         QCOMPARE(Frame[u"line"_s].toInt(), Line);
-        QCOMPARE(Frame[u"direction"_s].toString(), QLatin1StringView(spritelayout::directionName(Which)));
+        QCOMPARE(Frame[u"direction"_s].toString(), QLatin1StringView(sprite::layout::directionName(Which)));
         QCOMPARE(Frame[u"step"_s].toInt(), Key % 3);
         const QJsonObject R = Frame[u"frame"_s].toObject();
         QCOMPARE(cut(Page, QRect(R[u"x"_s].toInt(), R[u"y"_s].toInt(), R[u"w"_s].toInt(), R[u"h"_s].toInt())),
-                 shown(Renderer.renderFrame(List[Line], spritelayout::directionOffset(Which) + Key % 3)));
+                 shown(Renderer.renderFrame(List[Line], sprite::layout::directionOffset(Which) + Key % 3)));
     }
     QStringList Tags;
     for (const QJsonValue &Tag : Json[u"meta"_s].toObject()[u"frameTags"_s].toArray())
@@ -291,7 +291,7 @@ void TestExportFormats::chosenDirections()
     for (int Index = 0; Index < Gif.imageCount(); ++Index) {
         const QImage Frame = Gif.read();
         const Direction Which = Index < GifCyclesPerDirection * 3 ? Direction::West : Direction::South;
-        QCOMPARE(shown(Frame), shown(Renderer.renderFrame(List[1], spritelayout::directionOffset(Which) + Index % 3)));
+        QCOMPARE(shown(Frame), shown(Renderer.renderFrame(List[1], sprite::layout::directionOffset(Which) + Index % 3)));
     }
 }
 

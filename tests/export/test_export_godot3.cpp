@@ -5,11 +5,11 @@
 // at the animation's speed must last as long as the walk's steps. Runs under a private Xvfb.
 // Skipped (exit status 77) where Godot 3 or Xvfb is not installed.
 
-#include "formatcheck.h"
+#include "tests/export/formatcheck.h"
 
-#include <exporter.h>
-#include <render.h>
-#include <timing.h>
+#include "exporter/exporter.h"
+#include "exporter/render.h"
+#include "exporter/timing.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +25,8 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
-using spritelayout::Direction;
+using namespace exporter;
+using sprite::layout::Direction;
 
 namespace {
 
@@ -162,8 +162,8 @@ void TestExportGodot3::godotLoadsEveryResource()
                                             : u"res://%1-%2.png"_s.arg(Stem).arg(Line / charactersPerPage(Renderer.scale()) + 1);
             QStringList Expected;
             for (Direction Which : Directions)
-                Expected << u"walk_"_s + QLatin1StringView(spritelayout::directionName(Which))
-                         << u"idle_"_s + QLatin1StringView(spritelayout::directionName(Which));
+                Expected << u"walk_"_s + QLatin1StringView(sprite::layout::directionName(Which))
+                         << u"idle_"_s + QLatin1StringView(sprite::layout::directionName(Which));
             QStringList Names;
             for (const QJsonValue &Value : Resource[u"animations"_s].toArray()) {
                 const QJsonObject Animation = Value.toObject();
@@ -190,7 +190,7 @@ void TestExportGodot3::godotLoadsEveryResource()
                     QCOMPARE(QSize(Region[2].toInt(), Region[3].toInt()), Renderer.frameSize());
                     const QImage Cut(u"%1/%2-%3-%4-%5.png"_s.arg(Cuts, Stem).arg(Line).arg(Name).arg(Index));
                     QVERIFY(!Cut.isNull());
-                    const int Drawn = spritelayout::directionOffset(Which) + Steps[Index];
+                    const int Drawn = sprite::layout::directionOffset(Which) + Steps[Index];
                     QCOMPARE(shown(Cut), shown(Renderer.renderFrame(List[Line], Drawn)));
                     ++Compared;
                     Shown += Walking ? 1 : 0;

@@ -4,11 +4,11 @@
 // is what the exporter asked for. The cases run in order in one process: the exports without
 // GIFs first.
 
-#include "formatcheck.h"
+#include "tests/export/formatcheck.h"
 
-#include <exporter.h>
-#include <formats.h>
-#include <render.h>
+#include "exporter/exporter.h"
+#include "exporter/formats.h"
+#include "exporter/render.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -18,9 +18,9 @@
 #include <link.h>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
-Q_DECLARE_METATYPE(QList<taliworexport::Format>)
+Q_DECLARE_METATYPE(QList<exporter::Format>)
 
 namespace {
 

@@ -5,9 +5,9 @@
 // write named, and two runs on one prefix kept apart by the lock. The set's own recovery of a
 // killed commit and its lock are driven in the process too.
 
-#include <outputset.h>
-#include <programrun.h>
-#include <sheetfiles.h>
+#include "fileio/outputset.h"
+#include "tests/support/programrun.h"
+#include "tests/support/sheetfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>

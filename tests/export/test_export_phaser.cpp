@@ -6,10 +6,10 @@
 // page and an indexed one).
 // Skipped (exit status 77) when Chromium or the Phaser package is not installed.
 
-#include "formatcheck.h"
+#include "tests/export/formatcheck.h"
 
-#include <exporter.h>
-#include <render.h>
+#include "exporter/exporter.h"
+#include "exporter/render.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
 namespace {
 
@@ -100,12 +100,12 @@ void TestExportPhaser::phaserBuildsTheAnimations()
         for (auto Frame = Frames.begin(); Frame != Frames.end(); ++Frame) {
             const QJsonObject Place = Frame->toObject();
             const QJsonObject Rect = Place[u"frame"_s].toObject();
-            const std::optional<spritelayout::Direction> Which = directionNamed(Place[u"direction"_s].toString());
+            const std::optional<sprite::layout::Direction> Which = directionNamed(Place[u"direction"_s].toString());
             QVERIFY(Which);
             const int Line = Place[u"line"_s].toInt();
             const int Step = Place[u"step"_s].toInt();
             const QRect At(Rect[u"x"_s].toInt(), Rect[u"y"_s].toInt(), Rect[u"w"_s].toInt(), Rect[u"h"_s].toInt());
-            QVERIFY2(cut(Texture, At) == shown(Renderer.renderFrame(List[Line], spritelayout::directionOffset(*Which) + Step)),
+            QVERIFY2(cut(Texture, At) == shown(Renderer.renderFrame(List[Line], sprite::layout::directionOffset(*Which) + Step)),
                      qPrintable(u"%1 frame %2"_s.arg(Name, Frame.key())));
             ++FramesCompared;
         }

@@ -3,10 +3,10 @@
 // with the same bytes on any number of workers; and the workers run every piece once and pass a
 // failure on.
 
-#include <atlas.h>
-#include <png.h>
-#include <render.h>
-#include <workers.h>
+#include "exporter/atlas.h"
+#include "exporter/png.h"
+#include "exporter/render.h"
+#include "exporter/workers.h"
 
 #include <QImage>
 #include <QMutex>
@@ -19,7 +19,7 @@
 #include <thread>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
 namespace {
 

@@ -5,15 +5,15 @@
 // buffer is compared, as the other preview tests do: the surface then fits it into the panel's
 // client area, which is the window's own business.
 
-#include <application.h>
-#include <colourwindow.h>
-#include <form1.h>
-#include <manualclock.h>
-#include <preview.h>
-#include <render.h>
-#include <sheetcheck.h>
-#include <sheets.h>
-#include <zolnierz.h>
+#include "app/application.h"
+#include "app/colourwindow.h"
+#include "app/form1.h"
+#include "tests/support/manualclock.h"
+#include "sprite/layout/preview.h"
+#include "exporter/render.h"
+#include "sprite/check/sheetcheck.h"
+#include "sprite/sheets.h"
+#include "sprite/zolnierz.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,20 +23,20 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
 namespace {
 
-constexpr QRgb DarkBlue = preview::BackgroundArgb;
+constexpr QRgb DarkBlue = sprite::layout::preview::BackgroundArgb;
 // Where the soldier's body tile stands in the preview, in drawing units: far enough from the
 // edges that its whole 32 x 48 frame shows even at 4:1.
 constexpr int SoldierX = 8;
-constexpr int SoldierY = spritelayout::FaceLift + 1;
+constexpr int SoldierY = sprite::layout::FaceLift + 1;
 
 // Returns the RGBA picture of the preview's rectangle of one frame, dark blue transparent.
 QImage previewFrame(const QImage &Drawn, int Scale)
 {
-    const QRect Area(SoldierX * Scale, (SoldierY - spritelayout::FaceLift) * Scale,
+    const QRect Area(SoldierX * Scale, (SoldierY - sprite::layout::FaceLift) * Scale,
                      FrameWidth * Scale, FrameHeight * Scale);
     const QImage Cut = Drawn.copy(Area).convertToFormat(QImage::Format_RGB32);
     QImage Result(Cut.size(), QImage::Format_RGBA8888);
@@ -154,21 +154,21 @@ void TestExportPreview::colourWindowDrivesPreview()
     QVERIFY(!Colours.isModal());
     QTRY_COMPARE(QApplication::activeWindow(), &Colours);
     // The face's swatch shows the sheet's own hair colour of face row 1 until it is changed.
-    QVERIFY(Colours.swatch(spritelayout::Layer::Face, colourroles::face::Hair));
-    QCOMPARE(Colours.swatch(spritelayout::Layer::Face, colourroles::face::Hair)->toolTip(),
-             colourroles::colourText(*Soldier->Sheets->ImageList[1].Roles->base(1, colourroles::face::Hair))
+    QVERIFY(Colours.swatch(sprite::layout::Layer::Face, sprite::layout::face::Hair));
+    QCOMPARE(Colours.swatch(sprite::layout::Layer::Face, sprite::layout::face::Hair)->toolTip(),
+             sprite::layout::colourText(*Soldier->Sheets->ImageList[1].Roles->base(1, sprite::layout::face::Hair))
                  + u" (kolor arkusza)"_s);
 
     // Face row 1 has no headband; one picked in the main window shows up with the next frame.
-    QVERIFY(!Colours.swatch(spritelayout::Layer::Face, colourroles::face::Band));
+    QVERIFY(!Colours.swatch(sprite::layout::Layer::Face, sprite::layout::face::Band));
     Soldier->SetLayer(1, 1, 13 * 12);
     Form.OmegaTimer1->tick();
-    QVERIFY(Colours.swatch(spritelayout::Layer::Face, colourroles::face::Band));
+    QVERIFY(Colours.swatch(sprite::layout::Layer::Face, sprite::layout::face::Band));
     Soldier->SetLayer(1, 1, 12);
     Form.OmegaTimer1->tick();
-    QVERIFY(!Colours.swatch(spritelayout::Layer::Face, colourroles::face::Band));
+    QVERIFY(!Colours.swatch(sprite::layout::Layer::Face, sprite::layout::face::Band));
 
-    QPushButton *Red = Colours.teamButton(spritelayout::Layer::Body, colourroles::body::Main, 0);
+    QPushButton *Red = Colours.teamButton(sprite::layout::Layer::Body, sprite::layout::body::Main, 0);
     QVERIFY(Red);
     QCOMPARE(Red->toolTip(), u"czerwony"_s);
     QTest::mouseClick(Red, Qt::LeftButton);
@@ -176,17 +176,17 @@ void TestExportPreview::colourWindowDrivesPreview()
     Red->setFocus();
     QTest::keyClick(Red, Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QCOMPARE(QApplication::focusWidget(), Colours.teamButton(spritelayout::Layer::Body, colourroles::body::Under, 1));
+    QCOMPARE(QApplication::focusWidget(), Colours.teamButton(sprite::layout::Layer::Body, sprite::layout::body::Under, 1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     // Another colour through "Inny kolor…", with Enter.
-    Colours.AskColour = [](colourroles::Rgb) { return colourroles::Rgb{0x12, 0x34, 0x56}; };
-    QPushButton *Other = Colours.otherButton(spritelayout::Layer::Shield, colourroles::shield::Field);
+    Colours.AskColour = [](sprite::layout::Rgb) { return sprite::layout::Rgb{0x12, 0x34, 0x56}; };
+    QPushButton *Other = Colours.otherButton(sprite::layout::Layer::Shield, sprite::layout::shield::Field);
     QVERIFY(Other);
     Other->setFocus();
     QTest::keyClick(Other, Qt::Key_Return);
-    QTest::mouseClick(Colours.teamButton(spritelayout::Layer::Face, colourroles::face::Hair, 3), Qt::LeftButton);
-    QTest::mouseClick(Colours.resetButton(spritelayout::Layer::Face, colourroles::face::Hair), Qt::LeftButton);
-    QCOMPARE(Colours.swatch(spritelayout::Layer::Shield, colourroles::shield::Field)->toolTip(), u"#123456"_s);
+    QTest::mouseClick(Colours.teamButton(sprite::layout::Layer::Face, sprite::layout::face::Hair, 3), Qt::LeftButton);
+    QTest::mouseClick(Colours.resetButton(sprite::layout::Layer::Face, sprite::layout::face::Hair), Qt::LeftButton);
+    QCOMPARE(Colours.swatch(sprite::layout::Layer::Shield, sprite::layout::shield::Field)->toolTip(), u"#123456"_s);
 
     QTest::mouseClick(Form.Button1, Qt::LeftButton);
     const QString Line = Form.ComboBox2->itemText(0);
@@ -251,17 +251,17 @@ void TestExportPreview::colourWindowOfOwnSheets()
     TColourWindow &Colours = *Form.ColourWindow1;
     QTRY_VERIFY(Colours.isVisible());
     // The own body sheet has no role file entry: no roles; the face and weapon are built in.
-    QVERIFY(!Colours.swatch(spritelayout::Layer::Body, colourroles::body::Main));
-    QVERIFY(Colours.swatch(spritelayout::Layer::Face, colourroles::face::Hair));
-    QVERIFY(!Colours.swatch(spritelayout::Layer::Shield, colourroles::shield::Rim));
-    QLabel *Field = Colours.swatch(spritelayout::Layer::Shield, colourroles::shield::Field);
+    QVERIFY(!Colours.swatch(sprite::layout::Layer::Body, sprite::layout::body::Main));
+    QVERIFY(Colours.swatch(sprite::layout::Layer::Face, sprite::layout::face::Hair));
+    QVERIFY(!Colours.swatch(sprite::layout::Layer::Shield, sprite::layout::shield::Rim));
+    QLabel *Field = Colours.swatch(sprite::layout::Layer::Shield, sprite::layout::shield::Field);
     QVERIFY(Field);
     QCOMPARE(Field->toolTip(), u"#b02c2c (kolor arkusza)"_s);
 
     Soldier->WalkPhase = 1;
     Form.OmegaTimer1->tick();
     const QImage Before = previewFrame(Form.OmegaScreen1->backBuffer(), 1);
-    QTest::mouseClick(Colours.teamButton(spritelayout::Layer::Shield, colourroles::shield::Field, 1), Qt::LeftButton);
+    QTest::mouseClick(Colours.teamButton(sprite::layout::Layer::Shield, sprite::layout::shield::Field, 1), Qt::LeftButton);
     QCOMPARE(Soldier->Colours.tokens(), u"shield.field=#2c50b0"_s);
     Form.OmegaTimer1->tick();
     const QImage Shown = previewFrame(Form.OmegaScreen1->backBuffer(), 1);

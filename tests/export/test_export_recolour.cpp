@@ -2,13 +2,13 @@
 // figures drawn from sheets recoloured whole beforehand; the JSON's characters carry their
 // recolours, a list's own tokens are kept and --recolour is laid over them.
 
-#include <exporter.h>
-#include <render.h>
+#include "exporter/exporter.h"
+#include "exporter/render.h"
 
-#include <omegaimagelist.h>
-#include <sheetroles.h>
-#include <sheetcheck.h>
-#include <sheets.h>
+#include "omega/omegaimagelist.h"
+#include "sprite/roles/sheetroles.h"
+#include "sprite/check/sheetcheck.h"
+#include "sprite/sheets.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -18,14 +18,14 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
+using namespace exporter;
 
 namespace {
 
-colourroles::Recolours recoloursOf(const QString &Tokens)
+sprite::layout::Recolours recoloursOf(const QString &Tokens)
 {
-    const auto Read = colourroles::parseTokenList(Tokens, u' ');
-    return Read ? *Read : colourroles::Recolours();
+    const auto Read = sprite::layout::parseTokenList(Tokens, u' ');
+    return Read ? *Read : sprite::layout::Recolours();
 }
 
 void writeFile(const QString &Path, const QByteArray &Bytes)
@@ -90,7 +90,7 @@ void TestExportRecolour::equalsRecolouredSheets()
     TOmegaImageList Pre;
     loadSheets(Pre);
     for (int Index = 0; Index < Pre.ImageList.Count(); ++Index)
-        Pre.replacePicture(Index, colourroles::recolouredSheet(embeddedSheet(Index), *embeddedRoles(Index),
+        Pre.replacePicture(Index, sprite::roles::recolouredSheet(embeddedSheet(Index), *embeddedRoles(Index),
                                                                Recoloured.recolours()));
     CharacterRenderer Reference(scale, &Pre);
     QCOMPARE(Drawn, Reference.renderRow(*Plain));
@@ -160,7 +160,7 @@ void TestExportRecolour::readmeRoleFileExample()
 
     CharacterRenderer FromOwn(1, &Own);
     CharacterRenderer FromBuiltIn(1);
-    const colourroles::Recolours Blue = recoloursOf(u"shield.field=#2848a0"_s);
+    const sprite::layout::Recolours Blue = recoloursOf(u"shield.field=#2848a0"_s);
     Composition Row0 = *Composition::fromCharacterLine(u"0 -1 -1 0"_s);
     const QImage Plain = FromOwn.renderRow(Row0);
     QCOMPARE(Plain, FromBuiltIn.renderRow(Row0));

@@ -4,11 +4,11 @@
 // (--advance-animations), whose every cell must equal the frame rendered alone for that step.
 // Both on the offscreen platform. Skipped (exit status 77) where Tiled is not installed.
 
-#include "formatcheck.h"
+#include "tests/export/formatcheck.h"
 
-#include <exporter.h>
-#include <render.h>
-#include <timing.h>
+#include "exporter/exporter.h"
+#include "exporter/render.h"
+#include "exporter/timing.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,8 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-using namespace taliworexport;
-using spritelayout::Direction;
+using namespace exporter;
+using sprite::layout::Direction;
 
 namespace {
 
@@ -147,7 +147,7 @@ void TestExportTiled::tiledReadsEveryTileset()
                 QCOMPARE(Walk[0][u"tileid"_s].toInt(), Tile[u"id"_s].toInt());
                 for (int Step = 0; Step < 3; ++Step) {
                     QCOMPARE(Walk[Step][u"duration"_s].toInt(), Milliseconds[size_t(Step)]);
-                    const int Drawn = spritelayout::directionOffset(*Which) + Step;
+                    const int Drawn = sprite::layout::directionOffset(*Which) + Step;
                     QCOMPARE(cut(Picture, tileRect(Walk[Step][u"tileid"_s].toInt())),
                              shown(E.Renderer->renderFrame(E.List[Line], Drawn)));
                 }
@@ -191,7 +191,7 @@ void TestExportTiled::tiledReadsEveryTileset()
                 QCOMPARE(Drawn.size(), QSize(Frame.width() * int(E.Directions.size()), Frame.height() * int(Layout.lineCount(Page))));
                 for (int Row = 0; Row < Layout.lineCount(Page); ++Row)
                     for (int Column = 0; Column < E.Directions.size(); ++Column) {
-                        const int Shown = spritelayout::directionOffset(E.Directions[Column]) + Step;
+                        const int Shown = sprite::layout::directionOffset(E.Directions[Column]) + Step;
                         QCOMPARE(cut(Drawn, QRect(QPoint(Column * Frame.width(), Row * Frame.height()), Frame)),
                                  shown(E.Renderer->renderFrame(E.List[Layout.firstLine(Page) + Row], Shown)));
                         ++CellsCompared;

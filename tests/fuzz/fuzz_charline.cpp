@@ -4,9 +4,9 @@
 // the code under test; the colour tokens past the fourth field give the recolours, each valid
 // one by a grammar of the fuzzer's own, the last of a role winning. Any other exception, a wrong answer or a sanitizer report is a crash.
 
-#include <composition.h>
-#include <listerrors.h>
-#include <listerrors.h>
+#include "sprite/layout/composition.h"
+#include "charlist/listerrors.h"
+#include "charlist/listerrors.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -107,9 +107,9 @@ void checkRecolours(const QString &Line, const QStringList &Fields)
             Expected.insert(Match.captured(1), Match.captured(6));
     }
     QMap<QString, QString> Got;
-    const colourroles::Recolours Read = lineRecolours(Fields);
-    for (const colourroles::RoleColour &Each : Read.list()) {
-        const QString Token = colourroles::tokenText(Each);
+    const sprite::layout::Recolours Read = lineRecolours(Fields);
+    for (const sprite::layout::RoleColour &Each : Read.list()) {
+        const QString Token = sprite::layout::tokenText(Each);
         Got.insert(Token.section(u'=', 0, 0), Token.section(u'=', 1));
     }
     if (Got != Expected)

@@ -5,7 +5,7 @@
 // a grammar of the fuzzer's own), and read back the same when written out again. Any other
 // exception, a wrong answer or a sanitizer report is a crash.
 
-#include <listreader.h>
+#include "charlist/listreader.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             const int Frame = Frames[Layer];
             if (Frame == -1 ? Layer == 0 : (Frame < 0 || Frame % 12 != 0 || Frame / 12 >= Rows[Layer]))
                 fail("a field outside the rules was accepted", Input);
-            if (Value.sheet(spritelayout::Layer(Layer)) != int(Layer))
+            if (Value.sheet(sprite::layout::Layer(Layer)) != int(Layer))
                 fail("a layer is not on its own sheet", Input);
         }
         Written += Value.toCharacterLine().toLatin1() + "\r\n";

@@ -4,7 +4,7 @@
 // roles and tones, and tones whose brightness never falls as the tone rises. Any other
 // exception, a wrong answer or a sanitizer report is a crash.
 
-#include <rolefile.h>
+#include "sprite/check/rolefile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         if (Picture.isNull() || int(Map->layer()) != int(Sheet) || Map->width() != Picture.width()
             || Map->height() != Picture.height())
             fail("roles for a sheet that is not there, or of another size", Input);
-        const int Roles = int(colourroles::roleNames(Map->layer()).size());
+        const int Roles = int(sprite::layout::roleNames(Map->layer()).size());
         QHash<QRgb, std::uint8_t> CodeOf;
         // Per role and tone: the lowest and highest brightness of its pixels.
         QHash<int, std::pair<int, int>> Range;
@@ -83,16 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
                     continue;
                 if (Pixel == 0)
                     fail("pure black has a role", Input);
-                if (colourroles::codeRole(Code) >= Roles || colourroles::codeTone(Code) >= tonerule::ToneCount)
+                if (sprite::roles::codeRole(Code) >= Roles || sprite::roles::codeTone(Code) >= sprite::layout::tonerule::ToneCount)
                     fail("a code names no role and tone of the layer", Input);
-                const int Light = tonerule::brightness({qRed(Pixel), qGreen(Pixel), qBlue(Pixel)});
+                const int Light = sprite::layout::tonerule::brightness({qRed(Pixel), qGreen(Pixel), qBlue(Pixel)});
                 auto [Low, High] = Range.value(Code, {Light, Light});
                 Range.insert(Code, {std::min(Low, Light), std::max(High, Light)});
             }
         for (auto Each = Range.begin(); Each != Range.end(); ++Each)
             for (auto Other = Range.begin(); Other != Range.end(); ++Other)
-                if (colourroles::codeRole(Each.key()) == colourroles::codeRole(Other.key())
-                    && colourroles::codeTone(Each.key()) < colourroles::codeTone(Other.key())
+                if (sprite::roles::codeRole(Each.key()) == sprite::roles::codeRole(Other.key())
+                    && sprite::roles::codeTone(Each.key()) < sprite::roles::codeTone(Other.key())
                     && Each.value().first > Other.value().second)
                     fail("a darker tone holds a brighter colour", Input);
     }

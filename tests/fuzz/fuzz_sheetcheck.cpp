@@ -3,7 +3,7 @@
 // problem and no picture; any exception, a rule-breaking picture or a sanitizer report is a
 // crash.
 
-#include <sheetcheck.h>
+#include "sprite/check/sheetcheck.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -2,10 +2,10 @@
 // stacked by the layer rule, and every icon size is that figure, enlarged by a whole number or
 // cropped, on a transparent square.
 
-#include <icon.h>
+#include "tools/icongen/icon.h"
 
-#include <omegaimagelist.h>
-#include <sheets.h>
+#include "omega/omegaimagelist.h"
+#include "sprite/sheets.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,14 +1,14 @@
 // The 2D layer: tiles of a frame, colour keying, clearing, nearest-neighbour scaling, the sprite
 // engine's order and ownership, presentation into a window, and the idle timer's time rules.
 
-#include <manualclock.h>
-#include <omegaerror.h>
-#include <omegaimagelist.h>
-#include <omegascreen.h>
-#include <omegasprite.h>
-#include <omegasurface.h>
-#include <omegatimer.h>
-#include <preview.h>
+#include "tests/support/manualclock.h"
+#include "omega/omegaerror.h"
+#include "omega/omegaimagelist.h"
+#include "omega/omegascreen.h"
+#include "omega/omegasprite.h"
+#include "omega/omegasurface.h"
+#include "omega/omegatimer.h"
+#include "sprite/layout/preview.h"
 
 #include <QPainter>
 #include <QSet>
@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = preview::BackgroundArgb;
+constexpr QRgb DarkBlue = sprite::layout::preview::BackgroundArgb;
 
 // A sheet whose every tile has its own flat colour, except for a pure-black left column and a
 // (1, 0, 0) second column: enough to see which tile was drawn, and where the key applies.

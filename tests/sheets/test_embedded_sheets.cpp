@@ -2,11 +2,11 @@
 // what the drawing layer makes from the PNGs that sheetgen writes, show those PNGs exactly over
 // black, and are held once, shared by each item's picture and texture.
 
-#include <omegaimagelist.h>
-#include <omegascreen.h>
-#include <sheetpixels.h>
-#include <sheetroles.h>
-#include <sheets.h>
+#include "omega/omegaimagelist.h"
+#include "omega/omegascreen.h"
+#include "sprite/sheetpixels.h"
+#include "sprite/roles/sheetroles.h"
+#include "sprite/sheets.h"
 
 #include <QFile>
 #include <QProcess>

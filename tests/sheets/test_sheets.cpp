@@ -1,8 +1,8 @@
 // The four generated tile sheets, read back from the files the generator writes: their PNG
 // format, their tile grid and drawings, and how the layers line up on the shared skeleton.
 
-#include <pixel.h>
-#include <skeleton.h>
+#include "tools/sheetgen/pixel.h"
+#include "tools/sheetgen/skeleton.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,21 +1,21 @@
 // The composition value: reading and writing character lines, the layout's derived orders, and
 // moving a composition on and off the real soldier.
 
-#include <composition.h>
-#include <sheets.h>
-#include <spritelayout.h>
-#include <zolnierz.h>
+#include "sprite/layout/composition.h"
+#include "sprite/sheets.h"
+#include "sprite/layout/spritelayout.h"
+#include "sprite/zolnierz.h"
 
-#include <omegaimagelist.h>
-#include <omegasprite.h>
+#include "omega/omegaimagelist.h"
+#include "omega/omegasprite.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using spritelayout::Direction;
-using spritelayout::Layer;
+using sprite::layout::Direction;
+using sprite::layout::Layer;
 
-using Frames = std::array<int, spritelayout::LayerCount>;
+using Frames = std::array<int, sprite::layout::LayerCount>;
 Q_DECLARE_METATYPE(Frames)
 
 class TestComposition : public QObject
@@ -63,7 +63,7 @@ void TestComposition::fromCharacterLine()
         return;
     }
     QCOMPARE(Read->firstFrames(), frames);
-    for (Layer Which : spritelayout::Layers)
+    for (Layer Which : sprite::layout::Layers)
         QCOMPARE(Read->sheet(Which), int(Which));
 }
 
@@ -105,11 +105,11 @@ void TestComposition::drawnOverFollowsTheOrder()
     QFETCH(bool, shieldOverBody);
     QFETCH(bool, faceOverBody);
     const auto Which = Direction(direction);
-    QCOMPARE(spritelayout::drawnOver(Which, Layer::Weapon, Layer::Body), weaponOverBody);
-    QCOMPARE(spritelayout::drawnOver(Which, Layer::Shield, Layer::Body), shieldOverBody);
-    QCOMPARE(spritelayout::drawnOver(Which, Layer::Face, Layer::Body), faceOverBody);
-    QCOMPARE(spritelayout::drawnOver(Which, Layer::Body, Layer::Weapon), !weaponOverBody);
-    QCOMPARE(spritelayout::directionAtOffset(spritelayout::directionOffset(Which)), Which);
+    QCOMPARE(sprite::layout::drawnOver(Which, Layer::Weapon, Layer::Body), weaponOverBody);
+    QCOMPARE(sprite::layout::drawnOver(Which, Layer::Shield, Layer::Body), shieldOverBody);
+    QCOMPARE(sprite::layout::drawnOver(Which, Layer::Face, Layer::Body), faceOverBody);
+    QCOMPARE(sprite::layout::drawnOver(Which, Layer::Body, Layer::Weapon), !weaponOverBody);
+    QCOMPARE(sprite::layout::directionAtOffset(sprite::layout::directionOffset(Which)), Which);
 }
 
 void TestComposition::soldierTakesAndGivesComposition()

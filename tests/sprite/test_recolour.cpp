@@ -2,15 +2,16 @@
 // gives back the sheet, pixel for pixel; a recolour changes its own role's pixels only, in tones
 // that keep their order of brightness; the tone rule keeps every made tone off pure black.
 
-#include <pixel.h>
-#include <sheetroles.h>
-#include <sheets.h>
-#include <tonerule.h>
+#include "tools/sheetgen/pixel.h"
+#include "sprite/roles/sheetroles.h"
+#include "sprite/sheets.h"
+#include "sprite/layout/tonerule.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace colourroles;
+using namespace sprite::layout;
+using namespace sprite::roles;
 
 namespace {
 
@@ -47,7 +48,7 @@ QImage recolourEachRow(const QImage &Sheet, const SheetRoles &Map, Colours Of)
 
 int brightnessOf(QRgb Pixel)
 {
-    return tonerule::brightness({qRed(Pixel), qGreen(Pixel), qBlue(Pixel)});
+    return sprite::layout::tonerule::brightness({qRed(Pixel), qGreen(Pixel), qBlue(Pixel)});
 }
 
 } // namespace
@@ -104,7 +105,7 @@ void TestRecolour::everySheetHasRoles()
             ++PaintedPixels[size_t(Role)];
             const auto Base = Map->base(Y / 32, Role);
             QVERIFY2(Base, qPrintable(u"(%1, %2): role %3 has no base in its row"_s.arg(X).arg(Y).arg(Role)));
-            const tonerule::Rgb Made = tonerule::ramp(*Base).t[size_t(codeTone(Code))];
+            const sprite::layout::tonerule::Rgb Made = sprite::layout::tonerule::ramp(*Base).t[size_t(codeTone(Code))];
             QCOMPARE(Pixel, qRgb(Made.r, Made.g, Made.b));
         }
     for (size_t Role = 0; Role < PaintedPixels.size(); ++Role)
@@ -161,7 +162,7 @@ void TestRecolour::recolourChangesOnlyItsRole()
     const QImage Recoloured = recolouredSheet(Sheet, *Map, Colours);
     QCOMPARE(Recoloured.size(), Sheet.size());
     int Changed = 0;
-    std::array<std::pair<int, int>, tonerule::ToneCount> Range; // lowest, highest brightness
+    std::array<std::pair<int, int>, sprite::layout::tonerule::ToneCount> Range; // lowest, highest brightness
     Range.fill({INT_MAX, INT_MIN});
     for (int Y = 0; Y < Sheet.height(); ++Y)
         for (int X = 0; X < Sheet.width(); ++X) {
@@ -175,7 +176,7 @@ void TestRecolour::recolourChangesOnlyItsRole()
             QVERIFY((After & 0xffffffu) != 0); // never the transparent key
             // Exactly the tone the rule makes of the new colour, whichever way the processor
             // recoloured the row.
-            const tonerule::Rgb Made = tonerule::ramp(*colourFromText(colour)).t[size_t(codeTone(Code))];
+            const sprite::layout::tonerule::Rgb Made = sprite::layout::tonerule::ramp(*colourFromText(colour)).t[size_t(codeTone(Code))];
             QCOMPARE(After, qRgb(Made.r, Made.g, Made.b));
             Changed += After != Before;
             auto &[Low, High] = Range[size_t(codeTone(Code))];
@@ -205,13 +206,13 @@ void TestRecolour::rampKeepsOrderAndLeavesBlack_data()
 void TestRecolour::rampKeepsOrderAndLeavesBlack()
 {
     QFETCH(QString, colour);
-    const tonerule::Ramp Made = tonerule::ramp(*colourFromText(colour));
+    const sprite::layout::tonerule::Ramp Made = sprite::layout::tonerule::ramp(*colourFromText(colour));
     for (size_t Tone = 0; Tone < Made.t.size(); ++Tone) {
-        const tonerule::Rgb C = Made.t[Tone];
+        const sprite::layout::tonerule::Rgb C = Made.t[Tone];
         QVERIFY(C.r + C.g + C.b >= 30); // far off the key, as the near-black outline is
         QVERIFY(C.r >= 0 && C.r <= 255 && C.g >= 0 && C.g <= 255 && C.b >= 0 && C.b <= 255);
         if (Tone > 0)
-            QVERIFY(tonerule::brightness(C) >= tonerule::brightness(Made.t[Tone - 1]));
+            QVERIFY(sprite::layout::tonerule::brightness(C) >= sprite::layout::tonerule::brightness(Made.t[Tone - 1]));
     }
 }
 

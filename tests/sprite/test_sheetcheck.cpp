@@ -2,10 +2,10 @@
 // before decoding, every colour format taken with its transparent pixels made the key, and a
 // folder refused whole when one of its files fails.
 
-#include <inputfile.h>
-#include <sheetcheck.h>
-#include <fifo.h>
-#include <sheetfiles.h>
+#include "fileio/inputfile.h"
+#include "sprite/check/sheetcheck.h"
+#include "tests/support/fifo.h"
+#include "tests/support/sheetfiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -514,18 +514,18 @@ void TestSheetCheck::roleFileGivesRoles()
     QVERIFY(Read.Roles[0]);
     for (size_t Sheet = 1; Sheet < Read.Roles.size(); ++Sheet)
         QVERIFY(!Read.Roles[Sheet]);
-    const colourroles::SheetRoles &Map = *Read.Roles[0];
+    const sprite::roles::SheetRoles &Map = *Read.Roles[0];
     QCOMPARE(int(Map.layer()), 0);
     QCOMPARE(QSize(Map.width(), Map.height()), QSize(384, 64));
     // Two colours: the darker is the base, the brighter the rule's tone nearest to it.
     const std::vector<int> Main = declaredTones({{0x78, 0x28, 0x28}, {0xa0, 0x3c, 0x3c}});
-    QCOMPARE(Main.front(), int(tonerule::Base));
-    QCOMPARE(Map.code(10, 10), colourroles::roleCode(colourroles::body::Main, Main[0]));
-    QCOMPARE(Map.code(3, 4), colourroles::roleCode(colourroles::body::Main, Main[1]));
-    QCOMPARE(Map.code(5, 40), colourroles::roleCode(colourroles::body::Legs, tonerule::Base));
+    QCOMPARE(Main.front(), int(sprite::layout::tonerule::Base));
+    QCOMPARE(Map.code(10, 10), sprite::roles::roleCode(sprite::layout::body::Main, Main[0]));
+    QCOMPARE(Map.code(3, 4), sprite::roles::roleCode(sprite::layout::body::Main, Main[1]));
+    QCOMPARE(Map.code(5, 40), sprite::roles::roleCode(sprite::layout::body::Legs, sprite::layout::tonerule::Base));
     QCOMPARE(Map.code(0, 0), std::uint8_t(0));
-    QCOMPARE(colourroles::colourText(*Map.base(1, colourroles::body::Main)), u"#782828"_s);
-    QVERIFY(!Map.base(0, colourroles::body::Boots));
+    QCOMPARE(sprite::layout::colourText(*Map.base(1, sprite::layout::body::Main)), u"#782828"_s);
+    QVERIFY(!Map.base(0, sprite::layout::body::Boots));
 }
 
 // A folder or a FIFO named kolory.json is refused unopened, so the check cannot hang on it.
@@ -561,9 +561,9 @@ void TestSheetCheck::declaredTonesKeepOrder()
 {
     QFETCH(QStringList, colours);
     QFETCH(QList<int>, tones);
-    std::vector<colourroles::Rgb> Colours;
+    std::vector<sprite::layout::Rgb> Colours;
     for (const QString &Each : colours)
-        Colours.push_back(*colourroles::colourFromText(Each));
+        Colours.push_back(*sprite::layout::colourFromText(Each));
     const std::vector<int> Made = declaredTones(Colours);
     QCOMPARE(QList<int>(Made.begin(), Made.end()), tones);
 }

@@ -1,15 +1,15 @@
 // The soldier sprite: its start values, the walk cycle, the frame of each layer by phase and
 // direction, each direction's layer order seen on rendered pixels, and the embedded sheets.
 
-#include <preview.h>
-#include <sheets.h>
-#include <zolnierz.h>
+#include "sprite/layout/preview.h"
+#include "sprite/sheets.h"
+#include "sprite/zolnierz.h"
 
-#include <manualclock.h>
-#include <omegaimagelist.h>
-#include <omegascreen.h>
-#include <omegasprite.h>
-#include <omegatimer.h>
+#include "tests/support/manualclock.h"
+#include "omega/omegaimagelist.h"
+#include "omega/omegascreen.h"
+#include "omega/omegasprite.h"
+#include "omega/omegatimer.h"
 
 #include <QTest>
 
@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb DarkBlue = preview::BackgroundArgb;
+constexpr QRgb DarkBlue = sprite::layout::preview::BackgroundArgb;
 constexpr int SoldierX = 100;
 constexpr int SoldierY = 50;
 

@@ -3,10 +3,10 @@
 // The real main window driven as a user drives it, its preview on a clock that stands still
 // until the test moves it. A test class takes it as its second base, after QObject.
 
-#include <form1.h>
-#include <manualclock.h>
-#include <preview.h>
-#include <zolnierz.h>
+#include "app/form1.h"
+#include "tests/support/manualclock.h"
+#include "sprite/layout/preview.h"
+#include "sprite/zolnierz.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -16,7 +16,7 @@
 #include <QTest>
 
 // The preview's background.
-constexpr QRgb DarkBlue = preview::BackgroundArgb;
+constexpr QRgb DarkBlue = sprite::layout::preview::BackgroundArgb;
 // The sheet picker's entries, in order.
 enum Sheet { Korpus, Twarze, Bron, Tarcze };
 

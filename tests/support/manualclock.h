@@ -1,6 +1,6 @@
 #pragma once
 
-#include <omegatimer.h>
+#include "omega/omegatimer.h"
 
 // A clock that stands still until the test moves the counter it reads: by default 1000 counts a
 // second, so counts are milliseconds.

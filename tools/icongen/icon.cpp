@@ -1,4 +1,4 @@
-#include "icon.h"
+#include "tools/icongen/icon.h"
 
 #include <QDir>
 #include <QImageWriter>
@@ -14,7 +14,7 @@ QImage figure(const Dress &which, int scale)
 {
     // Drawn at 1:1 by the exporter, through the preview's own path, and enlarged here: the icon
     // sizes want whole scales (3, 6) that the exporter does not draw at.
-    taliworexport::CharacterRenderer renderer(1);
+    exporter::CharacterRenderer renderer(1);
     const QImage frame =
         renderer
             .renderFrame(Composition::fromFirstFrames(which.body, which.face, which.weapon, which.shield),

@@ -2,7 +2,7 @@
 // The application icon: the program's own soldier, dressed from the built-in sheets and drawn
 // through the same 2D layer and soldier sprite as the preview, enlarged by whole numbers only.
 
-#include <render.h>
+#include "exporter/render.h"
 
 #include <QImage>
 #include <QRect>
@@ -33,8 +33,8 @@ inline constexpr std::array<int, 7> IconSizes{16, 24, 32, 48, 64, 128, 256};
 
 // A figure's frame in drawing units: the exporter's frame, one tile wide and one tile plus the
 // face's lift high, with the body tile's top-left corner at (0, the lift).
-using taliworexport::FrameHeight;
-using taliworexport::FrameWidth;
+using exporter::FrameHeight;
+using exporter::FrameWidth;
 
 // Returns the figure dressed as which, as the exporter draws its frame, enlarged scale times by
 // whole-pixel blocks. ARGB32: pure black, the sheets' key, and every pixel

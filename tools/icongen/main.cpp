@@ -1,7 +1,7 @@
 // icongen --out DIR: writes the application icon in every installed size as
 // DIR/<N>x<N>/apps/org.example.Taliwor.png, the hicolor theme's layout.
 
-#include "icon.h"
+#include "tools/icongen/icon.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -7,8 +7,8 @@
 // are given in layer order. The source defines EmbeddedSheets (sprite/sheetpixels.h). Exits with 1 and a message naming the file when a sheet does not
 // decode, has no whole 32 x 32 tiles, or an output cannot be written.
 
-#include <omegaimagelist.h>
-#include <sheetroles.h>
+#include "omega/omegaimagelist.h"
+#include "sprite/roles/sheetroles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
     const QString Output = QString::fromLocal8Bit(argv[1]);
     const QString Folder = QFileInfo(Output).absolutePath();
     QByteArray Source = "// Made by tools/sheetbake from the sheet PNGs; do not edit.\n"
-                        "#include <sheetpixels.h>\n\n";
+                        "#include \"sprite/sheetpixels.h\"\n\n";
     QByteArray Table;
     for (int Index = 2; Index < argc; ++Index) {
         const QString Png = QString::fromLocal8Bit(argv[Index]);
@@ -105,8 +105,8 @@ int main(int argc, char *argv[])
                 return fail(u"%1: cannot be read"_s.arg(Roles));
             const QByteArray Bytes = Map.readAll();
             QString Problem;
-            const auto Parsed = colourroles::SheetRoles::fromMapFile(
-                colourroles::Layer(std::min(Index - 2, 3)), Bytes, &Problem);
+            const auto Parsed = sprite::roles::SheetRoles::fromMapFile(
+                sprite::layout::Layer(std::min(Index - 2, 3)), Bytes, &Problem);
             if (!Parsed)
                 return fail(u"%1: %2"_s.arg(Roles, Problem));
             if (Parsed->width() != Picture.width() || Parsed->height() != Picture.height())

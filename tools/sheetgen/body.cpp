@@ -1,6 +1,6 @@
 // Body tiles: the figure from the shoulders down, in 22 outfits.
 
-#include "sheetart.h"
+#include "tools/sheetgen/sheetart.h"
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ const std::array<Outfit, 22> kOutfits{{
 }};
 // One row of the sheet per entry: the sheet table's row count and this table must agree.
 static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(kOutfits)>>
-              == kSheets[size_t(spritelayout::Layer::Body)].Rows);
+              == kSheets[size_t(sprite::layout::Layer::Body)].Rows);
 
 struct Mats {
     int main, under, legs, boots, gloves, leather, metal;
@@ -905,13 +905,13 @@ void drawBody(Tile &t, int row, Dir d, int step)
 {
     const Outfit &o = kOutfits[static_cast<std::size_t>(row)];
     Mats m{};
-    m.main = t.material(o.main, colourroles::body::Main);
-    m.under = t.material(o.under, colourroles::body::Under);
-    m.legs = t.material(o.legs, colourroles::body::Legs);
-    m.boots = t.material(o.boots, colourroles::body::Boots);
-    m.gloves = t.material(o.gloves, colourroles::body::Gloves);
-    m.leather = t.material(o.leather, colourroles::body::Leather);
-    m.metal = t.material(o.metal, colourroles::body::Metal);
+    m.main = t.material(o.main, sprite::layout::body::Main);
+    m.under = t.material(o.under, sprite::layout::body::Under);
+    m.legs = t.material(o.legs, sprite::layout::body::Legs);
+    m.boots = t.material(o.boots, sprite::layout::body::Boots);
+    m.gloves = t.material(o.gloves, sprite::layout::body::Gloves);
+    m.leather = t.material(o.leather, sprite::layout::body::Leather);
+    m.metal = t.material(o.metal, sprite::layout::body::Metal);
     std::mt19937 rng = variantRng(0, row);
     const Folds folds = drawFolds(rng);
     const Pose &p = pose(d, step);

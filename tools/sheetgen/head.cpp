@@ -2,7 +2,7 @@
 // rows 7..21 of its tile (top of the hair to the chin) and beards or long hair reach row 24, so
 // that with the 1-px bob and the outline it keeps to rows 6..26.
 
-#include "sheetart.h"
+#include "tools/sheetgen/sheetart.h"
 
 #include <algorithm>
 
@@ -74,7 +74,7 @@ const std::array<Head, 29> kHeads{{
 }};
 // One row of the sheet per entry: the sheet table's row count and this table must agree.
 static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(kHeads)>>
-              == kSheets[size_t(spritelayout::Layer::Face)].Rows);
+              == kSheets[size_t(sprite::layout::Layer::Face)].Rows);
 
 // Skull rows (bob 0) and their columns, seen from the front or behind: centred on x 15.5.
 constexpr int kSkullTop = 9;
@@ -119,10 +119,10 @@ public:
         // every tile of the row.
         mouth_ = roll(rng, 3);
         slantBrows_ = chance(rng, 40);
-        skin_ = t.material(h.skin, colourroles::face::Skin);
-        hair_ = t.material(h.hair, colourroles::face::Hair);
-        eye_ = t.material(h.eyes, colourroles::face::Eyes);
-        band_ = h.band.r >= 0 ? t.material(h.band, colourroles::face::Band) : -1;
+        skin_ = t.material(h.skin, sprite::layout::face::Skin);
+        hair_ = t.material(h.hair, sprite::layout::face::Hair);
+        eye_ = t.material(h.eyes, sprite::layout::face::Eyes);
+        band_ = h.band.r >= 0 ? t.material(h.band, sprite::layout::face::Band) : -1;
     }
 
     void draw()
@@ -436,7 +436,7 @@ private:
                 for (int x = bx + (knot ? 1 : 0); x <= bx + (knot ? 2 : 3); ++x)
                     hairPx(X(x), r(y), cx);
             if (band_ < 0) {
-                const int tie = t_.material({170, 60, 50}, colourroles::face::Band);
+                const int tie = t_.material({170, 60, 50}, sprite::layout::face::Band);
                 t_.span(r(9), std::min(X(bx + 1), X(bx + 2)), std::max(X(bx + 1), X(bx + 2)), tie, Base);
             }
             break;

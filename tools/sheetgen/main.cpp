@@ -1,7 +1,7 @@
 // sheetgen --out DIR [--roles]: writes the four tile sheets as PNG files into DIR and, with
 // --roles, each one's role map (NAME.roles: every pixel's colour role and tone) beside it.
 
-#include "sheetart.h"
+#include "tools/sheetgen/sheetart.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "pixel.h"
+#include "tools/sheetgen/pixel.h"
 
-#include <sheetroles.h>
+#include "sprite/roles/sheetroles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -252,7 +252,7 @@ void Tile::blitRoles(QImage &img, int ox, int oy) const
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x) {
             const auto [role, tone] = roleTone(x, y);
-            img.scanLine(oy + y)[ox + x] = role < 0 ? 0 : colourroles::roleCode(role, tone);
+            img.scanLine(oy + y)[ox + x] = role < 0 ? 0 : sprite::roles::roleCode(role, tone);
         }
 }
 

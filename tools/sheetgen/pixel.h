@@ -3,9 +3,9 @@
 // and which drawn part it belongs to. Colours are only resolved at the end, after the inner
 // contours and the outline have been derived from those parts.
 
-#include "skeleton.h"
+#include "tools/sheetgen/skeleton.h"
 
-#include <tonerule.h>
+#include "sprite/layout/tonerule.h"
 
 #include <QImage>
 
@@ -18,10 +18,10 @@
 
 namespace sheetgen {
 
-using tonerule::Rgb;
-using tonerule::Ramp;
-using tonerule::ramp;
-using enum tonerule::Tone;
+using sprite::layout::tonerule::Rgb;
+using sprite::layout::tonerule::Ramp;
+using sprite::layout::tonerule::ramp;
+using enum sprite::layout::tonerule::Tone;
 
 inline constexpr Rgb kOutline{20, 16, 24};  // near-black: pure black is the transparent colour
 
@@ -38,7 +38,7 @@ public:
     Tile();
 
     // Registers a material painted in the tone rule's ramp of Base, as colour role Role of the
-    // layer (colourroles), and returns its id.
+    // layer (sprite::layout), and returns its id.
     int material(Rgb base, int role);
 
     // Starts a new drawn part; later draws cover earlier ones. With contour set, the pixels of
@@ -78,7 +78,7 @@ public:
     // was registered.
     std::optional<Rgb> roleBase(int role) const;
     void blit(QImage &img, int ox, int oy) const;
-    // Writes each pixel's colourroles::roleCode (0 for none) into the 8-bit image.
+    // Writes each pixel's sprite::roles::roleCode (0 for none) into the 8-bit image.
     void blitRoles(QImage &img, int ox, int oy) const;
 
 private:

@@ -3,13 +3,13 @@
 // own soldier drawn from the sheets it embeds.
 // sheetreview --out FILE --sheet INDEX: one whole sheet at 3:1 on a tile grid.
 
-#include "sheetart.h"
+#include "tools/sheetgen/sheetart.h"
 
-#include <omegaimagelist.h>
-#include <omegascreen.h>
-#include <omegasprite.h>
-#include <sheets.h>
-#include <zolnierz.h>
+#include "omega/omegaimagelist.h"
+#include "omega/omegascreen.h"
+#include "omega/omegasprite.h"
+#include "sprite/sheets.h"
+#include "sprite/zolnierz.h"
 
 #include <QCoreApplication>
 #include <QImageWriter>

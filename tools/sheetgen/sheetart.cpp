@@ -1,4 +1,4 @@
-#include "sheetart.h"
+#include "tools/sheetgen/sheetart.h"
 
 #include <QDir>
 #include <QImageWriter>
@@ -13,14 +13,14 @@ SheetArt renderSheetArt(int index)
     using Draw = void (*)(Tile &, int, Dir, int);
     static constexpr std::array<Draw, 4> kDraw{drawBody, drawHead, drawWeapon, drawShield};
     const int rows = kSheets[static_cast<std::size_t>(index)].Rows;
-    const auto layer = static_cast<colourroles::Layer>(index);
-    const int roleCount = static_cast<int>(colourroles::roleNames(layer).size());
+    const auto layer = static_cast<sprite::layout::Layer>(index);
+    const int roleCount = static_cast<int>(sprite::layout::roleNames(layer).size());
     SheetArt art;
     QImage img(kColumns * kTile, rows * kTile, QImage::Format_RGB888);
     img.fill(Qt::black);
     QImage codes(img.size(), QImage::Format_Grayscale8);
     codes.fill(0);
-    std::vector<int> bases(static_cast<std::size_t>(rows) * colourroles::MaxRoles, -1);
+    std::vector<int> bases(static_cast<std::size_t>(rows) * sprite::layout::MaxRoles, -1);
     for (int row = 0; row < rows; ++row)
         for (int g = 0; g < 4; ++g)
             for (int step = 0; step < kSteps; ++step) {
@@ -34,7 +34,7 @@ SheetArt renderSheetArt(int index)
                     const auto base = t.roleBase(role);
                     if (!base)
                         continue;
-                    int &kept = bases[static_cast<std::size_t>(row * colourroles::MaxRoles + role)];
+                    int &kept = bases[static_cast<std::size_t>(row * sprite::layout::MaxRoles + role)];
                     const int value = base->r << 16 | base->g << 8 | base->b;
                     if (kept >= 0 && kept != value && art.fault.isEmpty())
                         art.fault = u"row %1 paints role %2 with two base colours"_s.arg(row).arg(role);
@@ -46,7 +46,7 @@ SheetArt renderSheetArt(int index)
     for (int y = 0; y < codes.height(); ++y)
         packed.append(reinterpret_cast<const char *>(codes.constScanLine(y)), codes.width());
     art.sheet = img;
-    art.roles = colourroles::SheetRoles(layer, img.width(), img.height(), packed, std::move(bases));
+    art.roles = sprite::roles::SheetRoles(layer, img.width(), img.height(), packed, std::move(bases));
     return art;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The four tile sheets: one drawing routine per layer and the writer that lays them out.
 
-#include "pixel.h"
+#include "tools/sheetgen/pixel.h"
 
-#include <sheetroles.h>
+#include "sprite/roles/sheetroles.h"
 
 #include <QImage>
 #include <QString>
@@ -20,7 +20,7 @@ void drawShield(Tile &t, int row, Dir d, int step);
 // of each role in each variant row.
 struct SheetArt {
     QImage sheet;
-    colourroles::SheetRoles roles;
+    sprite::roles::SheetRoles roles;
     QString fault;  // empty, or how a row broke the one-base-colour-per-role rule
 };
 

@@ -1,7 +1,7 @@
 // Shield tiles: 26 shields on the figure's left forearm. The painted face shows from the front
 // and facing left (the near arm), the strapped back from behind and facing right (the far arm).
 
-#include "sheetart.h"
+#include "tools/sheetgen/sheetart.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -66,7 +66,7 @@ const std::array<Shield, 26> kShields{{
 }};
 // One row of the sheet per entry: the sheet table's row count and this table must agree.
 static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(kShields)>>
-              == kSheets[size_t(spritelayout::Layer::Shield)].Rows);
+              == kSheets[size_t(sprite::layout::Layer::Shield)].Rows);
 
 // Half-widths of a shape's rows, top to bottom, for the full (front) width.
 std::vector<int> rows(Shape s)
@@ -85,18 +85,18 @@ class Painter {
 public:
     Painter(Tile &t, const Shield &s, const Pose &p, Dir d) : t_(t), s_(s), d_(d), p_(p)
     {
-        field_ = t.material(s.field, colourroles::shield::Field);
-        charge_ = t.material(s.charge, colourroles::shield::Charge);
-        rim_ = t.material(s.rim, colourroles::shield::Rim);
+        field_ = t.material(s.field, sprite::layout::shield::Field);
+        charge_ = t.material(s.charge, sprite::layout::shield::Charge);
+        rim_ = t.material(s.rim, sprite::layout::shield::Rim);
         // The inside is bare wood, stained by the paint that wraps round the edge.
         const Rgb wood{120, 84, 54};
-        back_ = t.material({(wood.r * 3 + s.field.r) / 4, (wood.g * 3 + s.field.g) / 4, (wood.b * 3 + s.field.b) / 4}, colourroles::shield::Back);
-        strap_ = t.material({86, 58, 42}, colourroles::shield::Strap);
+        back_ = t.material({(wood.r * 3 + s.field.r) / 4, (wood.g * 3 + s.field.g) / 4, (wood.b * 3 + s.field.b) / 4}, sprite::layout::shield::Back);
+        strap_ = t.material({86, 58, 42}, sprite::layout::shield::Strap);
     }
 
     void draw()
     {
-        const bool face = spritelayout::drawnOver(d_, spritelayout::Layer::Shield, spritelayout::Layer::Body);
+        const bool face = sprite::layout::drawnOver(d_, sprite::layout::Layer::Shield, sprite::layout::Layer::Body);
         const bool profile = p_.facing != 0;
         const Pt hand = p_.handL;
         std::vector<int> hw = rows(s_.shape);

@@ -4,21 +4,21 @@
 // x to the right, y down, (0,0) the tile's top-left pixel. The face layer is drawn kFaceLift px
 // higher, so a point at body row y is head-tile row y + kFaceLift.
 
-#include <spritelayout.h>
+#include "sprite/layout/spritelayout.h"
 
 #include <array>
 #include <cstdint>
 
 namespace sheetgen {
 
-inline constexpr int kTile = spritelayout::TileSize;                // tile edge in px
-inline constexpr int kColumns = spritelayout::FramesPerRow;         // tiles per sheet row
-inline constexpr int kSteps = spritelayout::StepsPerDirection;
-inline constexpr int kFaceLift = spritelayout::FaceLift;            // px the face layer sits above the others
+inline constexpr int kTile = sprite::layout::TileSize;                // tile edge in px
+inline constexpr int kColumns = sprite::layout::FramesPerRow;         // tiles per sheet row
+inline constexpr int kSteps = sprite::layout::StepsPerDirection;
+inline constexpr int kFaceLift = sprite::layout::FaceLift;            // px the face layer sits above the others
 
 // Direction groups in column order.
-using Dir = spritelayout::Direction;
-inline constexpr std::array<Dir, 4> kDirs = spritelayout::Directions;
+using Dir = sprite::layout::Direction;
+inline constexpr std::array<Dir, 4> kDirs = sprite::layout::Directions;
 
 struct Pt {
     int x = 0;
@@ -155,7 +155,7 @@ inline constexpr std::array<std::array<Pose, kSteps>, 4> kPoses{{
 constexpr const Pose &pose(Dir d, int step) { return kPoses[static_cast<int>(d)][step]; }
 
 // The four sheets in image-list order.
-inline constexpr const auto &kSheets = spritelayout::BuiltInSheets;
+inline constexpr const auto &kSheets = sprite::layout::BuiltInSheets;
 
 // Bands that layer drawings keep to, in their own tile's rows.
 inline constexpr int kHeadTop = 6;      // no head pixel above this row of the face tile

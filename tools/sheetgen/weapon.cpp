@@ -2,7 +2,7 @@
 // frame: u counts rows up from the fist's top row (u = 0, the fist's lower row is u = -1), v
 // columns across the grip; the frame is sheared 1 px per 2 rows when the weapon leans.
 
-#include "sheetart.h"
+#include "tools/sheetgen/sheetart.h"
 
 #include <algorithm>
 
@@ -89,15 +89,15 @@ const std::array<Weapon, 33> kWeapons{{
 }};
 // One row of the sheet per entry: the sheet table's row count and this table must agree.
 static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(kWeapons)>>
-              == kSheets[size_t(spritelayout::Layer::Weapon)].Rows);
+              == kSheets[size_t(sprite::layout::Layer::Weapon)].Rows);
 
 class Painter {
 public:
     Painter(Tile &t, const Weapon &w, const Pose &p, Dir d, int step) : t_(t), w_(w), hand_(p.handR)
     {
-        metal_ = t.material(w.metal, colourroles::weapon::Metal);
-        grip_ = t.material(w.grip, colourroles::weapon::Grip);
-        accent_ = t.material(w.accent, colourroles::weapon::Accent);
+        metal_ = t.material(w.metal, sprite::layout::weapon::Metal);
+        grip_ = t.material(w.grip, sprite::layout::weapon::Grip);
+        accent_ = t.material(w.accent, sprite::layout::weapon::Accent);
         // Out: the side the weapon's business end faces, away from the body or forwards.
         if (p.facing != 0) {
             out_ = p.facing;
@@ -108,7 +108,7 @@ public:
             out_ = d == Dir::South ? -1 : 1;
             tilt_ = 0;
         }
-        over_ = spritelayout::drawnOver(d, spritelayout::Layer::Weapon, spritelayout::Layer::Body);
+        over_ = sprite::layout::drawnOver(d, sprite::layout::Layer::Weapon, sprite::layout::Layer::Body);
         // Seen from the front or behind a weapon leans out from the body, so that from behind
         // it shows beside the shoulder; long weapons stand upright, the sabre's own curve and
         // the flail's flying ball do the leaning. A lean that would push the weapon out of the

@@ -1,0 +1,46 @@
+#include "exporter/cli/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+MadeFolders::~MadeFolders()
+{
+    // rmdir takes only an empty folder, so a file that another process put there meanwhile
+    // keeps its folder.
+    for (auto Folder = Made.crbegin(); Folder != Made.crend(); ++Folder)
+        QDir().rmdir(*Folder);
+}
+
+QString MadeFolders::make(const QString &Folder)
+{
+    // The missing ones, from Folder outwards, each named as the user wrote it.
+    const QString Clean = QDir::cleanPath(Folder);
+    QStringList Missing;
+    for (QString At = Clean; !QFileInfo::exists(At);) {
+        Missing.prepend(At);
+        const qsizetype Slash = At.lastIndexOf(u'/');
+        if (Slash <= 0) // "out" or "/out": its parent is the working folder or the root
+            break;
+        At = At.first(Slash);
+    }
+    for (const QString &Path : std::as_const(Missing)) {
+        if (::mkdir(QFile::encodeName(Path).constData(), 0777) != 0) {
+            const int Error = errno;
+            return u"cannot make the folder %1: %2"_s.arg(QDir::toNativeSeparators(Path),
+                                                          QString::fromLocal8Bit(std::strerror(Error)));
+        }
+        Made << Path;
+    }
+    if (!QFileInfo(Clean).isDir())
+        return u"cannot make the folder %1: a file of that name is in the way"_s.arg(
+            QDir::toNativeSeparators(Clean));
+    return {};
+}

@@ -1,0 +1,236 @@
+// taliwor-export LIST.txt --out PREFIX [--format F[,F...]] [--directions D[,D...]]
+//                [--scale 1|2|4] [--gif] [--sheets FOLDER] [--recolour layer.role=#rrggbb,...]
+//                [--jobs N]
+// Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
+// missing or unreadable list. On any error no output file is created or changed, and the
+// folders of PREFIX that the run made are removed.
+
+#include "exporter/cli/folders.h"
+
+#include "exporter/exporter.h"
+#include "fileio/outputset.h"
+#include "charlist/listreader.h"
+#include "omega/omegaimagelist.h"
+#include "sprite/check/sheetcheck.h"
+#include "sprite/sheets.h"
+#include "fileio/standardoutput.h"
+#include "sprite/layout/taliworversion.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int BadInput = 2;
+constexpr int OutputFailed = 1;
+// More workers than any machine this runs on has processors only cost threads and memory.
+constexpr int MaxJobs = 256;
+
+int complain(const QString &Message, int Status)
+{
+    std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
+    return Status;
+}
+
+// Returns the prefix that --out Given names: a name ending in the extension of one of the files
+// written (.png, .json, in any case) means the name without it, so "army.png" writes army.png
+// and army.json rather than army.png.png. Only one extension goes: "army.png.png" is "army.png".
+QString prefixOf(const QString &Given)
+{
+    for (const QString &Extension : {u".png"_s, u".json"_s})
+        if (Given.endsWith(Extension, Qt::CaseInsensitive)) {
+            const QString Stem = Given.chopped(Extension.size());
+            // ".png" or "out/.png" names no file: kept whole, it is refused as a folder or
+            // written as given.
+            if (!Stem.isEmpty() && !Stem.endsWith(u'/'))
+                return Stem;
+        }
+    return Given;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Rendering and PNG writing need Qt Gui's classes but no platform, so no display either.
+    // Past a file-size limit a write must fail with EFBIG and be reported, not end the process
+    // with no word and its temporaries left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // An interrupted run removes its temporaries and ends with the signal.
+    fileio::installInterruptCleanup();
+    QCoreApplication App(argc, argv);
+    QCoreApplication::setApplicationName(u"taliwor-export"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALIWOR_VERSION));
+
+    QCommandLineParser Parser;
+    Parser.setApplicationDescription(
+        u"Exports the characters of a Taliwor list file for games and their editors: atlas\n"
+        "pages (PNG with a JSON description in the common sprite-sheet hash format, with\n"
+        "frame tags), Godot, Tiled or RPG Maker files (--format) and, with --gif, an\n"
+        "animated GIF of each character's walk. Needs no display.\n"
+        "\n"
+        "Writes PREFIX.png and PREFIX.json, or PREFIX-1.png, PREFIX-1.json, ... when the list\n"
+        "needs more than one 4096 x 4096 page, and with --gif PREFIX-<line>.gif for each line\n"
+        "(from 0), then prints the names of the files written. Each line of the list is\n"
+        "\"body face weapon shield\": four numbers separated by single blanks, each -1 or the\n"
+        "first frame of a row of its sheet, the body never -1. Nothing is written unless the\n"
+        "whole list is valid and every file is ready; a bad line is reported as\n"
+        "FILE:LINE: PROBLEM.\n"
+        "\n"
+        "--format chooses what is written (several at once share one set of files):\n"
+        "  atlas     the pages and their JSON (the default)\n"
+        "  godot4    the pages and PREFIX-<line>.tres, a Godot 4 SpriteFrames per character\n"
+        "  godot3    the same for Godot 3\n"
+        "  tiled     the pages and PREFIX.tsx (PREFIX-1.tsx, ...), a Tiled tileset per page\n"
+        "  rpgmaker  $NAME-<line>.png in PREFIX's folder, an RPG Maker MV/MZ/VX Ace sheet\n"
+        "            per character (NAME: PREFIX's file name); fixed rows, no --directions\n"
+        "\n"
+        "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list."_s);
+    const QCommandLineOption Help = Parser.addHelpOption();
+    const QCommandLineOption Version = Parser.addVersionOption();
+    const QCommandLineOption Out(u"out"_s,
+                                 u"Write the files under PREFIX, a path without extension (an "
+                                 "ending .png or .json is taken off). Missing folders are made."_s,
+                                 u"PREFIX"_s);
+    const QCommandLineOption Scale(u"scale"_s, u"Draw at 1, 2 or 4 times the sheets' size (default 1)."_s,
+                                   u"1|2|4"_s, u"1"_s);
+    const QCommandLineOption Gif(u"gif"_s, u"Also write an animated GIF of each character's walk."_s);
+    const QCommandLineOption Sheets(u"sheets"_s,
+                                    u"Draw from the tile sheets found in FOLDER: each of korpus.png, "
+                                    "twarze.png, bron.png and tarcze.png there replaces the built-in "
+                                    "sheet of that name, and the list is checked against them."_s,
+                                    u"FOLDER"_s);
+    const QCommandLineOption FormatList(u"format"_s,
+                                        u"Write the formats F: atlas (the default), godot4, godot3, tiled, "
+                                        "rpgmaker, separated by commas."_s,
+                                        u"F[,F...]"_s);
+    const QCommandLineOption DirectionList(u"directions"_s,
+                                           u"Hold the directions D, in that order, separated by commas: "
+                                           "north, south, west, east (the default: all four in that order). "
+                                           "For every format but rpgmaker, and for --gif."_s,
+                                           u"D[,D...]"_s);
+    const QCommandLineOption Recolour(u"recolour"_s,
+                                      u"Recolour every line: a comma-separated list of layer.role=#rrggbb "
+                                      "(e.g. body.main=#a02828,shield.field=#2848a0), over a line's own "
+                                      "colour for the same role."_s,
+                                      u"TOKENS"_s);
+    const QCommandLineOption Jobs(u"jobs"_s,
+                                  u"Draw and encode on N workers at once (default: one for each "
+                                  "processor this process may run on). The files are the same "
+                                  "whatever N."_s,
+                                  u"N"_s);
+    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour, Jobs});
+    Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
+
+    const auto usageError = [&](const QString &Message) {
+        return complain(u"taliwor-export: %1\nTry 'taliwor-export --help'."_s.arg(Message), BadInput);
+    };
+    if (!Parser.parse(App.arguments()))
+        return usageError(Parser.errorText());
+    if (Parser.isSet(Help)) {
+        std::fputs(Parser.helpText().toLocal8Bit().constData(), stdout);
+        return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
+    }
+    if (Parser.isSet(Version)) {
+        std::printf("taliwor-export %s\n", TALIWOR_VERSION);
+        return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
+    }
+    const QStringList Lists = Parser.positionalArguments();
+    if (Lists.size() != 1)
+        return usageError(Lists.isEmpty() ? u"no list file given"_s : u"one list file at a time"_s);
+    if (!Parser.isSet(Out) || Parser.value(Out).isEmpty())
+        return usageError(u"--out PREFIX is required"_s);
+
+    exporter::ExportOptions Options;
+    Options.Prefix = prefixOf(Parser.value(Out));
+    if (Options.Prefix.endsWith(u'/') || QFileInfo(Options.Prefix).isDir())
+        return usageError(u"--out %1 is a folder; give a path without extension, e.g. %2"_s.arg(
+            Options.Prefix, QDir(Options.Prefix).filePath(u"army"_s)));
+    Options.Gif = Parser.isSet(Gif);
+    const QString ScaleText = Parser.value(Scale);
+    if (ScaleText != u"1"_s && ScaleText != u"2"_s && ScaleText != u"4"_s)
+        return usageError(u"--scale is 1, 2 or 4, not '%1'"_s.arg(ScaleText));
+    Options.Scale = ScaleText.toInt();
+    if (Parser.isSet(Jobs)) {
+        bool Number = false;
+        const int Count = Parser.value(Jobs).toInt(&Number);
+        if (!Number || Count < 1 || Count > MaxJobs)
+            return usageError(u"--jobs is a whole number from 1 to %1, not '%2'"_s.arg(MaxJobs).arg(Parser.value(Jobs)));
+        Options.Jobs = Count;
+    }
+    if (Parser.isSet(FormatList)) {
+        const auto Read = exporter::readFormatList(Parser.values(FormatList).join(u','));
+        if (!Read.Problem.isEmpty())
+            return usageError(Read.Problem);
+        Options.Formats = Read.Values;
+    }
+    if (Parser.isSet(DirectionList)) {
+        const auto Read = exporter::readDirectionList(Parser.values(DirectionList).join(u','));
+        if (!Read.Problem.isEmpty())
+            return usageError(Read.Problem);
+        Options.Directions = Read.Values;
+    }
+    if (const QString Problem = exporter::combinationProblem(Options.Formats, Parser.isSet(DirectionList));
+        !Problem.isEmpty())
+        return usageError(Problem);
+    sprite::layout::Recolours Over;
+    if (Parser.isSet(Recolour)) {
+        QString Problem;
+        const auto Colours = sprite::layout::parseTokenList(Parser.value(Recolour), u',', &Problem);
+        if (!Colours || Parser.value(Recolour).isEmpty())
+            return usageError(u"--recolour: %1"_s.arg(Colours ? u"no colour token given"_s : Problem));
+        Over = *Colours;
+    }
+
+    // Own sheets: every file found is checked before anything is read or written.
+    TOmegaImageList OwnSheets;
+    const TOmegaImageList *DrawnFrom = nullptr;
+    if (Parser.isSet(Sheets)) {
+        const SheetFolderRead Read = readSheetFolder(Parser.value(Sheets));
+        for (const SheetNotice &Notice : Read.Notices)
+            complain(u"taliwor-export: warning: %1"_s.arg(sheetNoticeText(Notice)), 0);
+        if (Read.Problem)
+            return complain(sheetProblemText(*Read.Problem), BadInput);
+        loadSheets(OwnSheets);
+        QList<QImage> BuiltIn;
+        for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
+            BuiltIn.append(OwnSheets.ImageList[Index].Picture);
+        useSheets(OwnSheets, Read.Pictures, BuiltIn, Read.Roles);
+        DrawnFrom = &OwnSheets;
+        for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
+            if (!Read.Pictures.at(size_t(Sheet)).isNull())
+                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sheetFileName(Sheet));
+    }
+
+    // Made for this run only: a failure below removes them with the outputs.
+    MadeFolders Folders;
+    if (const QString Problem = Folders.make(QFileInfo(Options.Prefix).path()); !Problem.isEmpty())
+        return complain(u"taliwor-export: %1"_s.arg(Problem), OutputFailed);
+    try {
+        const QStringList Written = exporter::exportListFile(Lists.front(), Options, DrawnFrom, Over);
+        Folders.keep();
+        for (const QString &Name : Written)
+            std::printf("%s\n", Name.toLocal8Bit().constData());
+        // Never removed, as this run did not write them, but said: an engine loading the
+        // prefix's pages or GIFs by number would find them.
+        const QStringList Left = exporter::filesNotWritten(Options, Written);
+        if (!Left.isEmpty())
+            std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
+                         Left.join(u' ').toLocal8Bit().constData());
+        return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
+    } catch (const EListFileError &Error) {
+        return complain(QString::fromUtf8(Error.what()), BadInput);
+    } catch (const fileio::EOutputIsInput &Error) {
+        return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), BadInput);
+    } catch (const std::exception &Error) {
+        return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), OutputFailed);
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+// The whole export of a list in one or more formats: atlas pages (PNG + JSON), Godot
+// SpriteFrames, Tiled tilesets, RPG Maker sheets and, when asked, one GIF per character, all
+// written as one set that appears only when every file is ready.
+//
+// Files written under Prefix (a path without extension, e.g. "out/hero"), page by page and then
+// line by line (lines from 0):
+//   Prefix.png                       the page, when the list fits on one (every format but
+//                                    rpgmaker); Prefix-1.png, Prefix-2.png, ... when it does not;
+//   Prefix.json (Prefix-1.json, ...) atlas: each page's JSON;
+//   Prefix.tsx (Prefix-1.tsx, ...)   tiled: each page's tileset;
+//   Prefix-<line>.tres               godot4 or godot3: each character's SpriteFrames;
+//   $<name>-<line>.png               rpgmaker: each character's sheet, in Prefix's folder, where
+//                                    <name> is Prefix's own file name;
+//   Prefix-<line>.gif                with Gif, for each line.
+
+#include "exporter/atlas.h"
+#include "exporter/formats.h"
+#include "exporter/gif.h"
+#include "exporter/render.h"
+
+#include "charlist/listreader.h"
+#include "fileio/outputset.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+class TOmegaImageList;
+
+namespace exporter {
+
+struct ExportOptions
+{
+    QString Prefix;
+    int Scale = 1;    // 1, 2 or 4
+    bool Gif = false; // also one GIF per character
+    QList<Format> Formats{Format::Atlas};
+    // The directions of the atlas, the Godot resources, the tilesets and the GIFs, in order;
+    // RPG Maker sheets have their own (see combinationProblem()).
+    DirectionOrder Directions = defaultDirections();
+    QStringList Inputs{}; // files the run reads (the list, own sheets): no output may be one of them
+    // The workers that draw and encode at once; 0 for defaultJobs(), one per processor.
+    int Jobs = 0;
+    // Told, on the exporting thread, which piece (1-based: the pages, the RPG Maker sheets, then
+    // the GIFs) is being made now, of how many. Not told when empty.
+    std::function<void(int Piece, int Pieces)> Progress = {};
+    // Asked, on the exporting thread, before each piece and before the files take their names;
+    // true stops the export with EExportCancelled. Never asked when empty.
+    std::function<bool()> Cancelled = {};
+};
+
+// An export stopped because ExportOptions::Cancelled said so; no file was created or changed.
+class EExportCancelled : public std::runtime_error
+{
+public:
+    EExportCancelled() : std::runtime_error("the export was cancelled") {}
+};
+
+// Returns the names of the files that exporting Count characters with Options writes, in the
+// order they are written: the pages' PNG and JSON, then the GIFs.
+QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
+
+// Returns the files in the prefix's folder that carry an export's names for Options.Prefix
+// (PREFIX.png|json|tsx, PREFIX-<n>.png|json|tsx|gif|tres, $PREFIX-<n>.png) but are not among
+// Written: what an earlier, longer export left, which this run neither wrote nor removed.
+QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written);
+
+// Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
+// names of the files written. The rows of a page are drawn, and the bands of its PNG encoded, on
+// Options.Jobs workers at once (the others with renderers of their own, siblings of Renderer);
+// the GIFs likewise, one a worker. Each page is written on a further thread while the next one
+// is drawn, so at most two pages are in memory at a time, and a batch of GIFs as many as twice
+// the workers. The files are the same whatever the number of workers. Throws
+// fileio::EOutputError, EGifError, EExportCancelled or std::invalid_argument (an empty list, a
+// combination of formats and directions that combinationProblem() refuses); then no file is
+// created or changed.
+QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
+                               const ExportOptions &Options);
+
+// Reads ListFile with the strict list reader against the sheets drawn from (Sheets, or the
+// built-in ones when null), lays Over over each line's own recolours (the same list as another
+// army) and exports it. Throws EListFileError for the list (an empty one
+// included), and what exportCompositions throws.
+QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,
+                           const TOmegaImageList *Sheets = nullptr,
+                           const sprite::layout::Recolours &Over = {});
+
+} // namespace exporter
