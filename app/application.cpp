@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/polish.h"
 
 #include "sprite/layout/taliworversion.h"
 
@@ -129,7 +130,7 @@ void TApplication::HandleException(std::exception_ptr Error)
         Box.exec();
         std::exit(1);
     } catch (const std::exception &Other) {
-        ShowException(QString::fromUtf8(Other.what()));
+        ShowException(polishTextOf(Other).value_or(QString::fromUtf8(Other.what())));
     } catch (...) {
         ShowException(u"Unknown exception"_s);
     }
