@@ -204,7 +204,8 @@ public:
                                          const std::function<QStringList(exporter::ExportOptions &)> &Work);
     // Exports List in the format the user picks in ExportDialog1 titled Title, at the preview's
     // scale, asking before it replaces files and saying what it wrote.
-    void exportToFormat(const QString &Title, const QList<Composition> &List);
+    // Single: the soldier alone, whose files take the name typed (no "-0").
+    void exportToFormat(const QString &Title, const QList<Composition> &List, bool Single = false);
     // Undo and redo (app/form1_undo.cpp).
     TFormState captureState() const;
     void restoreState(const TFormState &State);

@@ -106,21 +106,24 @@ bool mayReplace(QWidget *Parent, const QString &Title, const QStringList &Target
     return Box.clickedButton() == Replace;
 }
 
-// Says what an export wrote: how many files, where, the first few names; and, before that, Why
-// when the name typed is not among them.
+// Says what an export wrote: how many files, where, the first few names; and Why when the name
+// typed is not among them: before, for a list, whose files are numbered instead ("Pliku ... nie
+// zapisano"); after, as a note, for a single figure (Single), whose files take the name typed.
 void reportWritten(QWidget *Parent, const QString &Title, const QStringList &Written,
-                   const QString &Typed, const QString &Why)
+                   const QString &Typed, const QString &Why, bool Single = false)
 {
     QString Text;
     const bool TypedWritten = std::any_of(Written.cbegin(), Written.cend(), [&](const QString &Name) {
         return QFileInfo(Name).absoluteFilePath() == QFileInfo(Typed).absoluteFilePath();
     });
-    if (!TypedWritten)
+    if (!TypedWritten && !Single)
         Text = u"Pliku %1 nie zapisano: %2.\n\n"_s.arg(QFileInfo(Typed).fileName(), Why);
     const QString Folder = Written.isEmpty() ? QString() : QFileInfo(Written.constFirst()).absolutePath();
     Text += u"Zapisano %1 w folderze %2:\n%3"_s.arg(filesText(Written.size()),
                                                      QDir::toNativeSeparators(Folder),
                                                      someNames(Written, 4));
+    if (!TypedWritten && Single && !Why.isEmpty())
+        Text += u"\n\n"_s + Why;
     QMessageBox Box(QMessageBox::Information, Title, Text, QMessageBox::Ok, Parent);
     Box.setTextFormat(Qt::PlainText);
     Box.exec();
@@ -170,39 +173,49 @@ void showingOutputErrors(Call &&Export)
     }
 }
 
-// The export formats as the export dialog offers them, in its list of file types, each with
-// the extension of the file the user names.
-struct OfferedFormat
+// The export dialog's file types are the formats (formatWriters()), in their order: a type's
+// label is the format's, and the name the user types has its extension.
+int exportFormatCount()
 {
-    QStringView Name;
-    Format Which;
-    QStringView Extension;
-};
-constexpr OfferedFormat ExportFormats[] = {
-    {u"Atlas PNG + JSON", Format::Atlas, u"png"},
-    {u"Godot 4", Format::Godot4, u"tres"},
-    {u"Godot 3", Format::Godot3, u"tres"},
-    {u"Tiled", Format::Tiled, u"tsx"},
-    {u"RPG Maker", Format::RpgMaker, u"png"},
-};
-constexpr int ExportFormatCount = int(std::size(ExportFormats));
+    return int(formatWriters().size());
+}
 
-// Returns why the name typed is not among the files that exporting Count characters in Options'
-// format writes on Pages pages.
+// The first word of a format's label: the engine the Polish reasons name ("Godot").
+QString engineOf(Format Which)
+{
+    return Which->dialogLabel().section(u' ', 0, 0);
+}
+
+// Returns why the name typed is not among the files that exporting a list in Options' format
+// writes on Pages pages.
 QString notWrittenReason(const ExportOptions &Options, int Pages)
 {
-    if (Options.Formats.contains(Format::RpgMaker))
-        return u"RPG Maker dostaje osobny arkusz każdej postaci, z jej numerem w nazwie"_s;
-    if (Options.Formats.contains(Format::Godot4) || Options.Formats.contains(Format::Godot3))
-        return Pages > 1 ? u"Godot dostaje osobny plik .tres każdej postaci, a lista zajmuje %1, każda we własnym pliku PNG"_s.arg(pagesText(Pages))
-                         : u"Godot dostaje osobny plik .tres każdej postaci, z jej numerem w nazwie"_s;
+    const Format Which = Options.Formats.constFirst();
+    if (!Which->writesPages())
+        return u"%1 dostaje osobny arkusz każdej postaci, z jej numerem w nazwie"_s.arg(Which->dialogLabel());
+    if (!Which->characterFileName(Options.Prefix, 0, false).isEmpty())
+        return Pages > 1 ? u"%1 dostaje osobny plik .%2 każdej postaci, a lista zajmuje %3, każda we własnym pliku PNG"_s
+                               .arg(engineOf(Which), Which->dialogExtension(), pagesText(Pages))
+                         : u"%1 dostaje osobny plik .%2 każdej postaci, z jej numerem w nazwie"_s
+                               .arg(engineOf(Which), Which->dialogExtension());
     return u"lista zajmuje %1, a każda strona ma własne pliki, z numerem strony w nazwie"_s.arg(pagesText(Pages));
+}
+
+// Returns what the single figure's export says after what it wrote, when the name typed is not
+// among its files: a format that writes no pages decorates the name (RPG Maker's "$").
+QString singleNameNote(const ExportOptions &Options, const QString &Typed, const QStringList &Written)
+{
+    if (Written.isEmpty())
+        return {};
+    return u"%1 rozpoznaje arkusz pojedynczej postaci po nazwie %2 (zamiast %3)."_s.arg(
+        Options.Formats.constFirst()->dialogLabel(), QFileInfo(Written.constLast()).fileName(),
+        QFileInfo(Typed).fileName());
 }
 
 // Returns the word for one piece of an export in Options' format, as the progress shows it.
 QString pieceWord(const ExportOptions &Options)
 {
-    return Options.Formats.contains(Format::RpgMaker) ? u"postać"_s : u"strona"_s;
+    return Options.Formats.constFirst()->writesPages() ? u"strona"_s : u"postać"_s;
 }
 
 // The modal wait of an export: what is being made, a bar, and "Anuluj". Closing it asks for
@@ -308,20 +321,20 @@ bool TForm1::askExportFile(const QString &Title, const QString &Extension, const
 bool TForm1::askExportFormat(const QString &Title, const QString &What, ExportOptions &Options)
 {
     QStringList Filter;
-    for (const OfferedFormat &Offered : ExportFormats)
-        Filter << Offered.Name.toString() << u"*."_s + Offered.Extension.toString();
+    for (Format Offered : formatWriters())
+        Filter << Offered->dialogLabel() << u"*."_s + Offered->dialogExtension();
     ExportDialog1->Title = Title;
     ExportDialog1->TypeLabel = What;
     ExportDialog1->Filter = Filter.join(u'|');
-    ExportDialog1->FilterIndex = std::clamp(ExportFormatIndex, 1, ExportFormatCount);
-    const OfferedFormat &Offered = ExportFormats[ExportDialog1->FilterIndex - 1];
-    ExportDialog1->DefaultExt = Offered.Extension.toString();
-    if (!executeExportDialog(Offered.Extension.toString()))
+    ExportDialog1->FilterIndex = std::clamp(ExportFormatIndex, 1, exportFormatCount());
+    const Format Offered = formatWriters()[size_t(ExportDialog1->FilterIndex - 1)];
+    ExportDialog1->DefaultExt = Offered->dialogExtension();
+    if (!executeExportDialog(Offered->dialogExtension()))
         return false;
-    ExportFormatIndex = std::clamp(ExportDialog1->FilterIndex, 1, ExportFormatCount);
-    const OfferedFormat &Chosen = ExportFormats[ExportFormatIndex - 1];
-    Options.Prefix = prefixOf(ExportDialog1->FileName, Chosen.Extension.toString());
-    Options.Formats = {Chosen.Which};
+    ExportFormatIndex = std::clamp(ExportDialog1->FilterIndex, 1, exportFormatCount());
+    const Format Chosen = formatWriters()[size_t(ExportFormatIndex - 1)];
+    Options.Prefix = prefixOf(ExportDialog1->FileName, Chosen->dialogExtension());
+    Options.Formats = {Chosen};
     return true;
 }
 
@@ -375,11 +388,12 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
     return Written;
 }
 
-void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List)
+void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List, bool Single)
 {
     const int Scale = exportScale();
     ExportOptions Chosen;
     Chosen.Scale = Scale;
+    Chosen.Single = Single;
     const int Pages = AtlasLayout(List.size(), Scale, Chosen.Directions).pages();
     const QString What =
         List.size() == 1 ? u"Postać (12 klatek) w skali %1:1, jako:"_s.arg(Scale)
@@ -399,11 +413,14 @@ void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List
             Options.Scale = Scale;
             Options.Formats = Chosen.Formats;
             Options.Directions = Chosen.Directions;
+            Options.Single = Chosen.Single;
             return exportCompositions(List, *Renderer, Options);
         });
     });
     if (Written)
-        reportWritten(this, Title, *Written, ExportDialog1->FileName, notWrittenReason(Chosen, Pages));
+        reportWritten(this, Title, *Written, ExportDialog1->FileName,
+                      Single ? singleNameNote(Chosen, ExportDialog1->FileName, *Written) : notWrittenReason(Chosen, Pages),
+                      Single);
 }
 
 void TForm1::MenuExportCharacterClick(QObject *)
@@ -411,7 +428,7 @@ void TForm1::MenuExportCharacterClick(QObject *)
     const Composition Character = Soldier->composition();
     if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
         throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
-    exportToFormat(TitleCharacter, {Character});
+    exportToFormat(TitleCharacter, {Character}, true);
 }
 
 void TForm1::MenuExportListClick(QObject *)

@@ -66,6 +66,7 @@ std::optional<QString> polishTextOf(const std::exception &Error)
     // One line per library whose messages are values:
     //   if (const auto *E = dynamic_cast<const message::EMessage<lib::Rule> *>(&Error))
     //       return polishText(E->Value);
-    (void)Error;
+    if (const auto *E = dynamic_cast<const exporter::EExportMessage *>(&Error))
+        return polishText(E->Value);
     return std::nullopt;
 }

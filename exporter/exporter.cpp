@@ -1,9 +1,7 @@
 #include "exporter/exporter.h"
 
-#include "exporter/godot.h"
+#include "exporter/formatwriter.h"
 #include "exporter/png.h"
-#include "exporter/rpgmaker.h"
-#include "exporter/tiled.h"
 #include "exporter/workers.h"
 
 #include <QBuffer>
@@ -11,7 +9,6 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QImageWriter>
 #include <QIODevice>
 
 #include <algorithm>
@@ -84,25 +81,32 @@ private:
     sigset_t Before;
 };
 
-bool pagesWritten(const QList<Format> &Formats)
+// Returns the formats of Formats in the order of formatWriters(), the order their files are
+// written in whatever the order they were chosen in.
+QList<Format> inWritingOrder(const QList<Format> &Formats)
 {
-    return std::any_of(Formats.begin(), Formats.end(), [](Format Which) { return Which != Format::RpgMaker; });
+    QList<Format> Ordered;
+    for (Format Which : formatWriters())
+        if (Formats.contains(Which))
+            Ordered << Which;
+    return Ordered;
 }
 
-std::optional<GodotVersion> godotOf(const QList<Format> &Formats)
+bool pagesWritten(const QList<Format> &Formats)
 {
-    if (Formats.contains(Format::Godot4))
-        return GodotVersion::Godot4;
-    if (Formats.contains(Format::Godot3))
-        return GodotVersion::Godot3;
-    return std::nullopt;
+    return std::any_of(Formats.begin(), Formats.end(), [](Format Which) { return Which->writesPages(); });
 }
 
 void checkOptions(const ExportOptions &Options)
 {
-    const QString Problem = combinationProblem(Options.Formats, Options.Directions != defaultDirections());
-    if (!Problem.isEmpty())
-        throw std::invalid_argument(Problem.toStdString());
+    if (const auto Problem = combinationProblem(Options.Formats, Options.Directions != defaultDirections()))
+        refuse(*Problem);
+}
+
+// Whether Count characters get the single figure's names.
+bool singleNames(qsizetype Count, const ExportOptions &Options)
+{
+    return Options.Single && Count == 1;
 }
 
 } // namespace
@@ -112,21 +116,20 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options)
     QStringList Names;
     const AtlasLayout Layout(Count, Options.Scale, Options.Directions);
     const int Pages = Layout.pages();
-    if (pagesWritten(Options.Formats))
+    const QList<Format> Formats = inWritingOrder(Options.Formats);
+    if (pagesWritten(Formats))
         for (int Page = 0; Page < Pages; ++Page) {
             const QString Stem = pageStem(Options.Prefix, Page, Pages);
             Names << Stem + u".png"_s;
-            if (Options.Formats.contains(Format::Atlas))
-                Names << Stem + u".json"_s;
-            if (Options.Formats.contains(Format::Tiled))
-                Names << Stem + u".tsx"_s;
+            for (Format Which : Formats)
+                if (Which->writesPages())
+                    Names << Which->pageFileNames(Stem);
         }
-    if (godotOf(Options.Formats))
+    const bool Single = singleNames(Count, Options);
+    for (Format Which : Formats)
         for (qsizetype Line = 0; Line < Count; ++Line)
-            Names << godotResourceName(Options.Prefix, Line);
-    if (Options.Formats.contains(Format::RpgMaker))
-        for (qsizetype Line = 0; Line < Count; ++Line)
-            Names << rpgMakerSheetName(Options.Prefix, Line);
+            if (const QString Name = Which->characterFileName(Options.Prefix, Line, Single); !Name.isEmpty())
+                Names << Name;
     if (Options.Gif)
         for (qsizetype Line = 0; Line < Count; ++Line)
             Names << gifName(Options.Prefix, Line);
@@ -136,11 +139,31 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options)
 QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written)
 {
     const QFileInfo Prefix(Options.Prefix);
-    const QString Base = QRegularExpression::escape(Prefix.fileName());
-    // Every format's names: pages, their JSON and tilesets, GIFs, Godot resources, and the
-    // RPG Maker sheets, whose names start with '$'.
-    const QRegularExpression Ours(
-        u"^(%1(\\.(png|json|tsx)|-(0|[1-9][0-9]*)\\.(png|json|tsx|gif|tres))|\\$%1-(0|[1-9][0-9]*)\\.png)$"_s.arg(Base));
+    // Every format's names (pages and the files beside them, each character's own files, and
+    // the GIFs), made by the formats themselves for a prefix and a number that stand for any:
+    // the prefix's own file name, and nothing or "-<n>".
+    const QChar Base(u'\x01');
+    const QChar Number(u'\x02');
+    QStringList Names{QString(Base) + Number + u".gif"_s};
+    QStringList PageFiles{QString(Base) + Number + u".png"_s};
+    for (Format Which : formatWriters()) {
+        if (Which->writesPages())
+            PageFiles << Which->pageFileNames(QString(Base) + Number);
+        if (const QString Own = Which->characterFileName(QString(Base), QString(Number)); !Own.isEmpty())
+            Names << Own;
+    }
+    Names << PageFiles;
+    QStringList Patterns;
+    for (const QString &Name : std::as_const(Names)) {
+        QString Pattern = QRegularExpression::escape(Name);
+        // A GIF is always numbered.
+        const QString AnyNumber = Name.endsWith(u".gif"_s) ? u"-(0|[1-9][0-9]*)"_s : u"(-(0|[1-9][0-9]*))?"_s;
+        Pattern.replace(QRegularExpression::escape(QString(Base)), QRegularExpression::escape(Prefix.fileName()));
+        Pattern.replace(QRegularExpression::escape(QString(Number)), AnyNumber);
+        Patterns << Pattern;
+    }
+    Patterns.removeDuplicates();
+    const QRegularExpression Ours(u"^(%1)$"_s.arg(Patterns.join(u'|')));
     QStringList WrittenNames;
     for (const QString &Name : Written)
         WrittenNames << QFileInfo(Name).fileName();
@@ -160,7 +183,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
                                const ExportOptions &Options)
 {
     if (List.isEmpty())
-        throw std::invalid_argument("the list holds no character");
+        refuse(ExportMessage{Rule::EmptyList, {}, 0, {}, 0});
     checkOptions(Options);
     // Declared before the output set, so that a signal held till the end comes after the set
     // has put everything in order.
@@ -195,21 +218,15 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             }
         });
     };
-    const auto writePng = [&Outputs](const QString &Name, const QImage &Picture) {
-        Outputs.write(Name, [&](QIODevice &Device) {
-            QImageWriter Writer(&Device, "png");
-            if (!Writer.write(Picture))
-                throw fileio::EOutputError(Name, Writer.errorString());
-        });
-    };
     // Declared before the writer below, which uses them until it has finished.
     const AtlasLayout Layout(List.size(), Renderer.scale(), Options.Directions);
     const int Pages = Layout.pages();
-    const bool PagesWritten = pagesWritten(Options.Formats);
-    const bool Json = Options.Formats.contains(Format::Atlas);
-    const bool Tiled = Options.Formats.contains(Format::Tiled);
-    const std::optional<GodotVersion> Godot = godotOf(Options.Formats);
-    const bool RpgMaker = Options.Formats.contains(Format::RpgMaker);
+    const QList<Format> Formats = inWritingOrder(Options.Formats);
+    const bool PagesWritten = pagesWritten(Formats);
+    const bool Single = singleNames(List.size(), Options);
+    int DrawnCharacters = 0; // the formats whose every character is a piece of its own
+    for (Format Which : Formats)
+        DrawnCharacters += Which->drawsCharacters() ? 1 : 0;
 
     const Workers Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs());
     // Worker 0 draws with Renderer, each other worker with a sibling of its own; a step runs on
@@ -222,8 +239,8 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
     };
 
-    const int Pieces = (PagesWritten ? Pages : 0) + (RpgMaker ? int(List.size()) : 0) + (Options.Gif ? int(List.size()) : 0);
-    // Each piece (a page, an RPG Maker sheet, a GIF) starts, on this thread, with a look at the
+    const int Pieces = (PagesWritten ? Pages : 0) + DrawnCharacters * int(List.size()) + (Options.Gif ? int(List.size()) : 0);
+    // Each piece (a page, a character's own picture, a GIF) starts, on this thread, with a look at the
     // cancel flag and a word of progress; the GIFs of a batch start together.
     int Piece = 0;
     const auto startPiece = [&] {
@@ -255,14 +272,21 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             startPiece();
             const QString Stem = pageStem(Options.Prefix, Page, Pages);
             const QString Png = Stem + u".png"_s;
-            const QString PngName = QFileInfo(Png).fileName();
-            // The description is written out on a thread of its own while the workers draw and
-            // encode the page: made on this thread it held every worker up (about a fifth of a
-            // 1:1 export, more with recolours, whose tokens it spells out per character).
-            std::future<QByteArray> Describing;
-            if (Json)
-                Describing = std::async(std::launch::async, [&, Page, PngName] {
-                    return pageJson(Layout, List, Page, PngName);
+            // The formats' files beside the page are made on a thread of their own while the
+            // workers draw and encode the page: the JSON made on this thread held every worker up
+            // (about a fifth of a 1:1 export, more with recolours, whose tokens it spells out per
+            // character).
+            std::future<QList<std::pair<QString, QByteArray>>> Describing =
+                std::async(std::launch::async, [&, Page, Stem] {
+                    QList<std::pair<QString, QByteArray>> Files;
+                    for (Format Which : Formats)
+                        if (Which->writesPages()) {
+                            const QStringList Names = Which->pageFileNames(Stem);
+                            const QList<QByteArray> Bytes = Which->pageFiles(PageOut{Layout, List, Page, Stem});
+                            for (qsizetype File = 0; File < Names.size(); ++File)
+                                Files.append({Names[File], Bytes.value(File)});
+                        }
+                    return Files;
                 });
             std::shared_ptr<QByteArray> Encoded;
             {
@@ -276,29 +300,35 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
                 });
                 Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
             }
-            auto Description = std::make_shared<QByteArray>(Describing.valid() ? Describing.get() : QByteArray());
-            handOff([&, Encoded, Description, Stem, Png, PngName, Page] {
+            auto Beside = std::make_shared<QList<std::pair<QString, QByteArray>>>(Describing.get());
+            handOff([&, Encoded, Beside, Png] {
                 writeBytes(Png, *Encoded);
-                if (Json)
-                    writeBytes(Stem + u".json"_s, *Description);
-                if (Tiled)
-                    writeBytes(Stem + u".tsx"_s, tiledTileset(Layout, Page, QFileInfo(Stem).fileName(), PngName));
+                for (const auto &[Name, Bytes] : *Beside)
+                    writeBytes(Name, Bytes);
             });
         }
-    if (Godot)
-        handOff([&, Version = *Godot] {
+    // Each character's own files, format by format. The page's own file name is the path from
+    // a file beside it to the page.
+    const auto characterOut = [&](qsizetype Line) {
+        return CharacterOut{Layout, List, Line, Options.Prefix,
+                            QFileInfo(pageStem(Options.Prefix, Layout.pageOf(Line), Pages) + u".png"_s).fileName(),
+                            Renderer, Pool};
+    };
+    for (Format Which : Formats) {
+        if (Which->characterFileName(Options.Prefix, 0, Single).isEmpty())
+            continue;
+        if (Which->drawsCharacters())
             for (qsizetype Line = 0; Line < List.size(); ++Line) {
-                // Beside its page: the page's own file name is the path relative to it.
-                const QString Page = QFileInfo(pageStem(Options.Prefix, Layout.pageOf(Line), Pages) + u".png"_s).fileName();
-                writeBytes(godotResourceName(Options.Prefix, Line), godotSpriteFrames(Version, Layout, Line, Page));
+                startPiece();
+                auto Bytes = std::make_shared<QByteArray>(Which->characterFile(characterOut(Line)));
+                handOff([&, Bytes, Name = Which->characterFileName(Options.Prefix, Line, Single)] { writeBytes(Name, *Bytes); });
             }
-        });
-    if (RpgMaker)
-        for (qsizetype Line = 0; Line < List.size(); ++Line) {
-            startPiece();
-            auto Sheet = std::make_shared<QImage>(rpgMakerSheet(Renderer, List[Line]));
-            handOff([&, Sheet, Name = rpgMakerSheetName(Options.Prefix, Line)] { writePng(Name, *Sheet); });
-        }
+        else
+            handOff([&, Which] {
+                for (qsizetype Line = 0; Line < List.size(); ++Line)
+                    writeBytes(Which->characterFileName(Options.Prefix, Line, Single), Which->characterFile(characterOut(Line)));
+            });
+    }
     if (Options.Gif) {
         // A batch of GIFs, one a worker at a time; written while the next batch is made.
         const qsizetype Batch = qsizetype(Pool.count()) * 2;

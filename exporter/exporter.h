@@ -10,14 +10,19 @@
 //                                    rpgmaker); Prefix-1.png, Prefix-2.png, ... when it does not;
 //   Prefix.json (Prefix-1.json, ...) atlas: each page's JSON;
 //   Prefix.tsx (Prefix-1.tsx, ...)   tiled: each page's tileset;
+//   Prefix.png.import (...)          godot3: each page's import settings;
 //   Prefix-<line>.tres               godot4 or godot3: each character's SpriteFrames;
 //   $<name>-<line>.png               rpgmaker: each character's sheet, in Prefix's folder, where
 //                                    <name> is Prefix's own file name;
 //   Prefix-<line>.gif                with Gif, for each line.
+// The formats and their files are formatWriters() (formatwriter.h); with Single, a list of one
+// character's own files have no "-<line>" (Prefix.tres, $<name>.png).
 
 #include "exporter/atlas.h"
 #include "exporter/formats.h"
+#include "exporter/formatwriter.h"
 #include "exporter/gif.h"
+#include "exporter/messages.h"
 #include "exporter/render.h"
 
 #include "charlist/listreader.h"
@@ -39,7 +44,10 @@ struct ExportOptions
     QString Prefix;
     int Scale = 1;    // 1, 2 or 4
     bool Gif = false; // also one GIF per character
-    QList<Format> Formats{Format::Atlas};
+    QList<Format> Formats{formatWriters().front()}; // the atlas
+    // The window's single figure: a list of one character names its own files after the prefix
+    // alone, without "-0", as the user typed it.
+    bool Single = false;
     // The directions of the atlas, the Godot resources, the tilesets and the GIFs, in order;
     // RPG Maker sheets have their own (see combinationProblem()).
     DirectionOrder Directions = defaultDirections();
@@ -55,10 +63,10 @@ struct ExportOptions
 };
 
 // An export stopped because ExportOptions::Cancelled said so; no file was created or changed.
-class EExportCancelled : public std::runtime_error
+class EExportCancelled : public EExportMessage
 {
 public:
-    EExportCancelled() : std::runtime_error("the export was cancelled") {}
+    EExportCancelled() : EExportMessage(ExportMessage{Rule::Cancelled, {}, 0, {}, 0}, englishText({Rule::Cancelled, {}, 0, {}, 0})) {}
 };
 
 // Returns the names of the files that exporting Count characters with Options writes, in the
@@ -66,7 +74,7 @@ public:
 QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
 
 // Returns the files in the prefix's folder that carry an export's names for Options.Prefix
-// (PREFIX.png|json|tsx, PREFIX-<n>.png|json|tsx|gif|tres, $PREFIX-<n>.png) but are not among
+// (every format's files for PREFIX, with or without -<n>, and PREFIX-<n>.gif) but are not among
 // Written: what an earlier, longer export left, which this run neither wrote nor removed.
 QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written);
 
@@ -76,7 +84,7 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
 // the GIFs likewise, one a worker. Each page is written on a further thread while the next one
 // is drawn, so at most two pages are in memory at a time, and a batch of GIFs as many as twice
 // the workers. The files are the same whatever the number of workers. Throws
-// fileio::EOutputError, EGifError, EExportCancelled or std::invalid_argument (an empty list, a
+// fileio::EOutputError, EGifError, EExportCancelled or EExportMessage (an empty list, a
 // combination of formats and directions that combinationProblem() refuses); then no file is
 // created or changed.
 QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,

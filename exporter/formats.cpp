@@ -1,5 +1,7 @@
 #include "exporter/formats.h"
 
+#include "exporter/formatwriter.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -10,19 +12,15 @@ namespace exporter {
 
 QString formatName(Format Which)
 {
-    switch (Which) {
-    case Format::Atlas:
-        return u"atlas"_s;
-    case Format::Godot4:
-        return u"godot4"_s;
-    case Format::Godot3:
-        return u"godot3"_s;
-    case Format::Tiled:
-        return u"tiled"_s;
-    case Format::RpgMaker:
-        return u"rpgmaker"_s;
-    }
-    return {};
+    return Which->name();
+}
+
+Format formatNamed(QStringView Name)
+{
+    for (Format Which : formatWriters())
+        if (Name == Which->name())
+            return Which;
+    return nullptr;
 }
 
 DirectionOrder defaultDirections()
@@ -46,26 +44,34 @@ std::optional<sprite::layout::Direction> directionNamed(QStringView Name)
 
 namespace {
 
+// "a, b and c"
+QString inProse(const QStringList &Names)
+{
+    if (Names.size() < 2)
+        return Names.join(QString());
+    return Names.first(Names.size() - 1).join(u", "_s) + u" and "_s + Names.last();
+}
+
 // Reads Text as names separated by commas, each one that Lookup knows, none twice. Option is
-// the option's name and Known the list of names, for the messages.
+// the option's name, Kind what a name names and Known the names, for the messages.
 template <typename T, typename F>
 NameListRead<T> readNames(const QString &Text, const QString &Option, const QString &Kind,
-                          const QString &Known, F Lookup)
+                          const QStringList &Known, F Lookup)
 {
     NameListRead<T> Read;
     const QStringList Names = Text.split(u',');
     for (const QString &Name : Names) {
         if (Name.isEmpty()) {
-            Read.Problem = u"%1 has an empty entry in '%2'"_s.arg(Option, Text);
+            Read.Problem = ExportMessage{Rule::EmptyEntry, {}, 0, {Option, Text}, 0};
             return Read;
         }
         const std::optional<T> Value = Lookup(Name);
         if (!Value) {
-            Read.Problem = u"unknown %1 '%2' in %3; the %1s are %4"_s.arg(Kind, Name, Option, Known);
+            Read.Problem = ExportMessage{Rule::UnknownName, {}, 0, {Kind, Name, Option, inProse(Known)}, 0};
             return Read;
         }
         if (Read.Values.contains(*Value)) {
-            Read.Problem = u"%1 names '%2' twice"_s.arg(Option, Name);
+            Read.Problem = ExportMessage{Rule::NamedTwice, {}, 0, {Option, Name}, 0};
             return Read;
         }
         Read.Values.append(*Value);
@@ -73,37 +79,69 @@ NameListRead<T> readNames(const QString &Text, const QString &Option, const QStr
     return Read;
 }
 
+QString directionNames(const DirectionOrder &Order)
+{
+    QStringList Names;
+    for (sprite::layout::Direction Which : Order)
+        Names << QString::fromLatin1(sprite::layout::directionName(Which));
+    return Names.join(u", "_s);
+}
+
 } // namespace
 
 NameListRead<Format> readFormatList(const QString &Text)
 {
-    return readNames<Format>(Text, u"--format"_s, u"format"_s,
-                             u"atlas, godot4, godot3, tiled and rpgmaker"_s,
+    QStringList Known;
+    for (Format Which : formatWriters())
+        Known << Which->name();
+    return readNames<Format>(Text, u"--format"_s, u"format"_s, Known,
                              [](const QString &Name) -> std::optional<Format> {
-                                 for (Format Which : AllFormats)
-                                     if (Name == formatName(Which))
-                                         return Which;
+                                 if (Format Which = formatNamed(Name))
+                                     return Which;
                                  return std::nullopt;
                              });
 }
 
 NameListRead<sprite::layout::Direction> readDirectionList(const QString &Text)
 {
-    return readNames<sprite::layout::Direction>(Text, u"--directions"_s, u"direction"_s,
-                                              u"north, south, west and east"_s,
+    QStringList Known;
+    for (sprite::layout::Direction Which : sprite::layout::Directions)
+        Known << QString::fromLatin1(sprite::layout::directionName(Which));
+    return readNames<sprite::layout::Direction>(Text, u"--directions"_s, u"direction"_s, Known,
                                               [](const QString &Name) { return directionNamed(Name); });
 }
 
-QString combinationProblem(const QList<Format> &Formats, bool DirectionsChosen)
+std::optional<ExportMessage> combinationProblem(const QList<Format> &Formats, bool DirectionsChosen)
 {
     if (Formats.isEmpty())
-        return u"no format given"_s;
-    if (Formats.contains(Format::Godot4) && Formats.contains(Format::Godot3))
-        return u"godot4 and godot3 both write PREFIX-<line>.tres; export them under two prefixes"_s;
-    if (Formats.contains(Format::RpgMaker) && DirectionsChosen)
-        return u"--directions cannot be used with rpgmaker: its sheets hold the engine's fixed "
-               "rows (south, west, east, north)"_s;
-    return {};
+        return ExportMessage{Rule::NoFormat, {}, 0, {}, 0};
+    // Two formats clash when one file of the one would be one of the other, besides the pages
+    // they share: seen for a prefix and a line as the messages name them. Named in the order of
+    // formatWriters(), whatever the order chosen.
+    const QString Prefix = u"PREFIX"_s;
+    const QString Line = u"-<line>"_s;
+    const auto filesOf = [&](Format Which) {
+        QStringList Names = Which->pageFileNames(Prefix);
+        if (const QString Own = Which->characterFileName(Prefix, Line); !Own.isEmpty())
+            Names << Own;
+        return Names;
+    };
+    const auto Shown = formatWriters();
+    for (auto First = Shown.begin(); First != Shown.end(); ++First)
+        for (auto Second = First + 1; Second != Shown.end(); ++Second) {
+            if (!Formats.contains(*First) || !Formats.contains(*Second))
+                continue;
+            const QStringList Theirs = filesOf(*Second);
+            for (const QString &Name : filesOf(*First))
+                if (Theirs.contains(Name))
+                    return ExportMessage{Rule::SameFiles, {}, 0, {(*First)->name(), (*Second)->name(), Name}, 0};
+        }
+    if (DirectionsChosen)
+        for (Format Which : Shown)
+            if (Formats.contains(Which))
+                if (const auto Rows = Which->fixedDirections())
+                    return ExportMessage{Rule::FixedRows, {}, 0, {Which->name(), directionNames(*Rows)}, 0};
+    return std::nullopt;
 }
 
 } // namespace exporter

@@ -68,9 +68,9 @@ QList<Animation> animationsOf(const AtlasLayout &Layout, const WalkAtFrameRate &
 
 } // namespace
 
-QString godotResourceName(const QString &Prefix, qsizetype Line)
+QString godotResourceName(const QString &Prefix, const QString &LineSuffix)
 {
-    return Prefix + u'-' + QString::number(Line) + u".tres"_s;
+    return Prefix + LineSuffix + u".tres"_s;
 }
 
 QByteArray godotSpriteFrames(GodotVersion Version, const AtlasLayout &Layout, qsizetype Line,

@@ -20,8 +20,9 @@ namespace exporter {
 
 enum class GodotVersion { Godot3, Godot4 };
 
-// Returns the name of Line's resource under Prefix: Prefix-<line>.tres.
-QString godotResourceName(const QString &Prefix, qsizetype Line);
+// Returns the name of a character's resource under Prefix: Prefix, LineSuffix ("-<line>", or
+// nothing for a single figure) and ".tres".
+QString godotResourceName(const QString &Prefix, const QString &LineSuffix);
 
 // Returns the SpriteFrames resource of Line in Layout, whose page is the picture PageName (a
 // path relative to the resource, '/'-separated).

@@ -8,10 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace exporter {
 
-QString rpgMakerSheetName(const QString &Prefix, qsizetype Line)
+QString rpgMakerSheetName(const QString &Prefix, const QString &LineSuffix)
 {
     const qsizetype Slash = Prefix.lastIndexOf(u'/') + 1;
-    return Prefix.left(Slash) + u'$' + Prefix.mid(Slash) + u'-' + QString::number(Line) + u".png"_s;
+    return Prefix.left(Slash) + u'$' + Prefix.mid(Slash) + LineSuffix + u".png"_s;
 }
 
 QImage rpgMakerSheet(CharacterRenderer &Renderer, const Composition &Value)

@@ -13,9 +13,10 @@
 
 namespace exporter {
 
-// Returns the sheet's file name for Line under Prefix: "$" before the prefix's own file name,
-// in the prefix's folder ("out/army" gives "out/$army-<line>.png").
-QString rpgMakerSheetName(const QString &Prefix, qsizetype Line);
+// Returns a sheet's file name under Prefix: "$" before the prefix's own file name, in the
+// prefix's folder, then LineSuffix ("-<line>", or nothing for a single figure): "out/army" gives
+// "out/$army-<line>.png".
+QString rpgMakerSheetName(const QString &Prefix, const QString &LineSuffix);
 
 // Returns Value's sheet at Renderer's scale (Format_RGBA8888): 3 frames wide, 4 high.
 QImage rpgMakerSheet(CharacterRenderer &Renderer, const Composition &Value);

@@ -8,6 +8,7 @@
 #include "exporter/cli/folders.h"
 
 #include "exporter/exporter.h"
+#include "exporter/formatwriter.h"
 #include "fileio/outputset.h"
 #include "charlist/listreader.h"
 #include "omega/omegaimagelist.h"
@@ -70,6 +71,16 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"taliwor-export"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(TALIWOR_VERSION));
 
+    // The formats' lines of --help, each name in a column of its own, from the formats
+    // themselves.
+    QString FormatLines;
+    QStringList FormatNames;
+    for (const exporter::FormatWriter *Format : exporter::formatWriters()) {
+        FormatLines += u"  %1  %2\n"_s.arg(Format->name(), -8)
+                           .arg(Format->helpLine().replace(u"\n"_s, u"\n            "_s));
+        FormatNames << Format->name();
+    }
+    FormatNames.first() += u" (the default)"_s;
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
         u"Exports the characters of a Taliwor list file for games and their editors: atlas\n"
@@ -85,14 +96,9 @@ int main(int argc, char *argv[])
         "whole list is valid and every file is ready; a bad line is reported as\n"
         "FILE:LINE: PROBLEM.\n"
         "\n"
-        "--format chooses what is written (several at once share one set of files):\n"
-        "  atlas     the pages and their JSON (the default)\n"
-        "  godot4    the pages and PREFIX-<line>.tres, a Godot 4 SpriteFrames per character\n"
-        "  godot3    the same for Godot 3\n"
-        "  tiled     the pages and PREFIX.tsx (PREFIX-1.tsx, ...), a Tiled tileset per page\n"
-        "  rpgmaker  $NAME-<line>.png in PREFIX's folder, an RPG Maker MV/MZ/VX Ace sheet\n"
-        "            per character (NAME: PREFIX's file name); fixed rows, no --directions\n"
-        "\n"
+        "--format chooses what is written (several at once share one set of files):\n"_s +
+        FormatLines +
+        u"\n"
         "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list."_s);
     const QCommandLineOption Help = Parser.addHelpOption();
     const QCommandLineOption Version = Parser.addVersionOption();
@@ -109,8 +115,7 @@ int main(int argc, char *argv[])
                                     "sheet of that name, and the list is checked against them."_s,
                                     u"FOLDER"_s);
     const QCommandLineOption FormatList(u"format"_s,
-                                        u"Write the formats F: atlas (the default), godot4, godot3, tiled, "
-                                        "rpgmaker, separated by commas."_s,
+                                        u"Write the formats F: %1, separated by commas."_s.arg(FormatNames.join(u", "_s)),
                                         u"F[,F...]"_s);
     const QCommandLineOption DirectionList(u"directions"_s,
                                            u"Hold the directions D, in that order, separated by commas: "
@@ -168,19 +173,18 @@ int main(int argc, char *argv[])
     }
     if (Parser.isSet(FormatList)) {
         const auto Read = exporter::readFormatList(Parser.values(FormatList).join(u','));
-        if (!Read.Problem.isEmpty())
-            return usageError(Read.Problem);
+        if (Read.Problem)
+            return usageError(exporter::englishText(*Read.Problem));
         Options.Formats = Read.Values;
     }
     if (Parser.isSet(DirectionList)) {
         const auto Read = exporter::readDirectionList(Parser.values(DirectionList).join(u','));
-        if (!Read.Problem.isEmpty())
-            return usageError(Read.Problem);
+        if (Read.Problem)
+            return usageError(exporter::englishText(*Read.Problem));
         Options.Directions = Read.Values;
     }
-    if (const QString Problem = exporter::combinationProblem(Options.Formats, Parser.isSet(DirectionList));
-        !Problem.isEmpty())
-        return usageError(Problem);
+    if (const auto Problem = exporter::combinationProblem(Options.Formats, Parser.isSet(DirectionList)))
+        return usageError(exporter::englishText(*Problem));
     sprite::layout::Recolours Over;
     if (Parser.isSet(Recolour)) {
         QString Problem;

@@ -954,17 +954,25 @@ void TestMenu::exportInEachFormat_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("format"); // taliwor-export's name of it
     QTest::addColumn<QStringList>("written");
+    // What taliwor-export writes for the same characters, file by file: the same names for a
+    // list; for the soldier alone, whose files take the name typed, its numbered ones.
+    QTest::addColumn<QStringList>("fromCommandLine");
     QTest::newRow("Godot 4, the soldier") << u"Godot 4"_s << false << u"bohater"_s << u"godot4"_s
-                                          << QStringList{u"bohater-0.tres"_s, u"bohater.png"_s};
-    QTest::newRow("Godot 3, the list") << u"Godot 3"_s << true << u"druzyna.tres"_s << u"godot3"_s
-                                       << QStringList{u"druzyna-0.tres"_s, u"druzyna-1.tres"_s, u"druzyna.png"_s};
+                                          << QStringList{u"bohater.png"_s, u"bohater.tres"_s}
+                                          << QStringList{u"bohater.png"_s, u"bohater-0.tres"_s};
+    QTest::newRow("Godot 3, the soldier") << u"Godot 3"_s << false << u"g3.tres"_s << u"godot3"_s
+                                          << QStringList{u"g3.png"_s, u"g3.png.import"_s, u"g3.tres"_s}
+                                          << QStringList{u"g3.png"_s, u"g3.png.import"_s, u"g3-0.tres"_s};
+    const QStringList Team{u"druzyna-0.tres"_s, u"druzyna-1.tres"_s, u"druzyna.png"_s, u"druzyna.png.import"_s};
+    QTest::newRow("Godot 3, the list") << u"Godot 3"_s << true << u"druzyna.tres"_s << u"godot3"_s << Team << Team;
     QTest::newRow("Tiled, the list") << u"Tiled"_s << true << u"mapa"_s << u"tiled"_s
-                                     << QStringList{u"mapa.png"_s, u"mapa.tsx"_s};
-    QTest::newRow("RPG Maker, the list") << u"RPG Maker"_s << true << u"armia.png"_s << u"rpgmaker"_s
-                                         << QStringList{u"$armia-0.png"_s, u"$armia-1.png"_s};
+                                     << QStringList{u"mapa.png"_s, u"mapa.tsx"_s} << QStringList{u"mapa.png"_s, u"mapa.tsx"_s};
+    const QStringList Army{u"$armia-0.png"_s, u"$armia-1.png"_s};
+    QTest::newRow("RPG Maker, the list") << u"RPG Maker"_s << true << u"armia.png"_s << u"rpgmaker"_s << Army << Army;
     QTest::newRow("RPG Maker, the soldier") << u"RPG Maker"_s << false << u"wojak"_s << u"rpgmaker"_s
-                                            << QStringList{u"$wojak-0.png"_s};
+                                            << QStringList{u"$wojak.png"_s} << QStringList{u"$wojak-0.png"_s};
     QTest::newRow("atlas, the soldier") << u"Atlas PNG + JSON"_s << false << u"atlas"_s << u"atlas"_s
+                                        << QStringList{u"atlas.json"_s, u"atlas.png"_s}
                                         << QStringList{u"atlas.json"_s, u"atlas.png"_s};
 }
 
@@ -975,6 +983,7 @@ void TestMenu::exportInEachFormat()
     QFETCH(QString, typed);
     QFETCH(QString, format);
     QFETCH(QStringList, written);
+    QFETCH(QStringList, fromCommandLine);
     if (wholeList) {
         addLine(0, -1, -1, -1);
         addLine(252, 336, 384, 300);
@@ -1002,7 +1011,12 @@ void TestMenu::exportInEachFormat()
                                              : fileType == u"Tiled"_s    ? u".tsx"_s
                                                                          : u".png"_s)
                                   : typed;
-    QCOMPARE(Report.Text.startsWith(u"Pliku %1 nie zapisano: "_s.arg(TypedName)), !written.contains(TypedName));
+    // A list's report says first why the name typed is not among its files; the soldier's says
+    // what it wrote first, and only then why a name differs from the one typed.
+    QCOMPARE(Report.Text.startsWith(u"Pliku %1 nie zapisano: "_s.arg(TypedName)), wholeList && !written.contains(TypedName));
+    QVERIFY2(wholeList || Report.Text.startsWith(u"Zapisano "_s), qPrintable(Report.Text));
+    QVERIFY2(wholeList || !Report.Text.contains(u"nie zapisano"_s), qPrintable(Report.Text));
+    QCOMPARE(Report.Text.endsWith(u"(zamiast %1)."_s.arg(TypedName)), !wholeList && !written.contains(TypedName));
 
     // Byte for byte what taliwor-export writes for the same characters in that format.
     writeBytes(Folder->filePath(u"lista.txt"_s),
@@ -1014,11 +1028,13 @@ void TestMenu::exportInEachFormat()
                              Folder->path());
     QCOMPARE(Exported.Err, QString());
     QCOMPARE(Exported.Status, 0);
-    QCOMPARE(entriesOf(Same), written);
-    for (const QString &Name : written) {
-        const QByteArray FromWindow = bytesOf(Out + u'/' + Name);
-        QVERIFY(FromWindow.size() > 100);
-        QVERIFY2(FromWindow == bytesOf(Same + u'/' + Name), qPrintable(Name));
+    QStringList Listed = fromCommandLine;
+    Listed.sort();
+    QCOMPARE(entriesOf(Same), Listed);
+    for (qsizetype File = 0; File < written.size(); ++File) {
+        const QByteArray FromWindow = bytesOf(Out + u'/' + written[File]);
+        QVERIFY(FromWindow.size() > (written[File].endsWith(u".import"_s) ? 50 : 100));
+        QVERIFY2(FromWindow == bytesOf(Same + u'/' + fromCommandLine[File]), qPrintable(written[File]));
     }
 
     // The next export offers the type chosen; the GIF its own.

@@ -338,7 +338,9 @@ void TestExportCli::everyFormatInOneSet()
                       Folder.path());
     QCOMPARE(R.Err, QString());
     QCOMPARE(R.Status, 0);
-    const QStringList Written{u"out/army.png"_s, u"out/army.json"_s, u"out/army.tsx"_s, u"out/army-0.tres"_s,
+    // In the order of the formats' list, whatever the order asked: the files beside each page
+    // (atlas, godot3, tiled), then each character's own (godot3, rpgmaker), then the GIFs.
+    const QStringList Written{u"out/army.png"_s, u"out/army.json"_s, u"out/army.png.import"_s, u"out/army.tsx"_s, u"out/army-0.tres"_s,
                               u"out/army-1.tres"_s, u"out/$army-0.png"_s, u"out/$army-1.png"_s,
                               u"out/army-0.gif"_s, u"out/army-1.gif"_s};
     QCOMPARE(R.Out, Written.join(u'\n') + u'\n');

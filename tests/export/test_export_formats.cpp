@@ -121,7 +121,7 @@ void TestExportFormats::godot4ByItsRules()
     CharacterRenderer Renderer(scale);
     ExportOptions Options;
     Options.Prefix = Folder.filePath(u"army"_s);
-    Options.Formats = {Format::Godot4};
+    Options.Formats = {formatNamed(u"godot4")};
     Options.Directions = readDirectionList(directions).Values;
     exportCompositions(List, Renderer, Options);
     const auto Milliseconds = walkStepMilliseconds();
@@ -226,7 +226,7 @@ void TestExportFormats::rpgMakerSheets()
     CharacterRenderer Renderer(scale);
     ExportOptions Options;
     Options.Prefix = Folder.filePath(u"out/army"_s);
-    Options.Formats = {Format::RpgMaker};
+    Options.Formats = {formatNamed(u"rpgmaker")};
     QVERIFY(QDir(Folder.path()).mkdir(u"out"_s));
     const QStringList Written = exportCompositions(List, Renderer, Options);
     QCOMPARE(Written.size(), List.size());

@@ -84,7 +84,7 @@ void TestExportGodot3::godotLoadsEveryResource()
     ExportOptions Options;
     Options.Prefix = Project + u"/army"_s;
     Options.Scale = 4;
-    Options.Formats = {Format::Godot3};
+    Options.Formats = {formatNamed(u"godot3")};
     exportCompositions(Army, Large, Options);
     Options.Prefix = Project + u"/pair"_s;
     Options.Scale = 1;

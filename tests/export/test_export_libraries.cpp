@@ -67,9 +67,9 @@ void TestExportLibraries::withoutGifNeither_data()
 {
     QTest::addColumn<QList<Format>>("formats");
     QTest::addColumn<QStringList>("written");
-    QTest::newRow("atlas") << QList<Format>{Format::Atlas} << QStringList{u"army.json"_s, u"army.png"_s};
+    QTest::newRow("atlas") << QList<Format>{formatNamed(u"atlas")} << QStringList{u"army.json"_s, u"army.png"_s};
     QTest::newRow("every other format")
-        << QList<Format>{Format::Godot4, Format::Tiled, Format::RpgMaker}
+        << QList<Format>{formatNamed(u"godot4"), formatNamed(u"tiled"), formatNamed(u"rpgmaker")}
         << QStringList{u"$army-0.png"_s, u"$army-1.png"_s, u"army-0.tres"_s, u"army-1.tres"_s, u"army.png"_s, u"army.tsx"_s};
 }
 

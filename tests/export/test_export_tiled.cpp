@@ -91,7 +91,7 @@ void TestExportTiled::tiledReadsEveryTileset()
         ExportOptions Options;
         Options.Prefix = Folder.filePath(E.Stem);
         Options.Scale = E.Renderer->scale();
-        Options.Formats = {Format::Tiled};
+        Options.Formats = {formatNamed(u"tiled")};
         Options.Directions = E.Directions;
         exportCompositions(E.List, *E.Renderer, Options);
     }

@@ -1,0 +1,35 @@
+// The exporter's refusals in Polish (exporter/messages.h), one text for each rule.
+
+#include "app/polish.h"
+
+#include "exporter/messages.h"
+
+using namespace Qt::StringLiterals;
+
+QString polishText(const exporter::ExportMessage &Message)
+{
+    using exporter::Rule;
+    const QStringList &A = Message.Args;
+    const auto arg = [&A](qsizetype Index) { return Index < A.size() ? A[Index] : QString(); };
+    switch (Message.What) {
+    case Rule::EmptyEntry:
+        return u"%1 ma pusty element w „%2”"_s.arg(arg(0), arg(1));
+    case Rule::UnknownName:
+        // The kind is the command line's own word ("format", "direction"); the names after it
+        // are the option's values, which stay as typed.
+        return u"nieznana nazwa „%1” w %2; dozwolone: %3"_s.arg(arg(1), arg(2), arg(3));
+    case Rule::NamedTwice:
+        return u"%1 podaje „%2” dwa razy"_s.arg(arg(0), arg(1));
+    case Rule::NoFormat:
+        return u"nie wybrano formatu"_s;
+    case Rule::SameFiles:
+        return u"%1 i %2 zapisują te same pliki (%3); eksportuj je pod dwiema nazwami"_s.arg(arg(0), arg(1), arg(2));
+    case Rule::FixedRows:
+        return u"%1 ma stałe rzędy silnika (%2): kierunków nie można wybrać"_s.arg(arg(0), arg(1));
+    case Rule::EmptyList:
+        return u"lista nie zawiera żadnej postaci"_s;
+    case Rule::Cancelled:
+        return u"eksport anulowano"_s;
+    }
+    return {};
+}

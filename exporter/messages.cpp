@@ -1,0 +1,37 @@
+#include "exporter/messages.h"
+
+using namespace Qt::StringLiterals;
+
+namespace exporter {
+
+QString englishText(const ExportMessage &Message)
+{
+    const QStringList &A = Message.Args;
+    const auto arg = [&A](qsizetype Index) { return Index < A.size() ? A[Index] : QString(); };
+    switch (Message.What) {
+    case Rule::EmptyEntry:
+        return u"%1 has an empty entry in '%2'"_s.arg(arg(0), arg(1));
+    case Rule::UnknownName:
+        return u"unknown %1 '%2' in %3; the %1s are %4"_s.arg(arg(0), arg(1), arg(2), arg(3));
+    case Rule::NamedTwice:
+        return u"%1 names '%2' twice"_s.arg(arg(0), arg(1));
+    case Rule::NoFormat:
+        return u"no format given"_s;
+    case Rule::SameFiles:
+        return u"%1 and %2 both write %3; export them under two prefixes"_s.arg(arg(0), arg(1), arg(2));
+    case Rule::FixedRows:
+        return u"--directions cannot be used with %1: its sheets hold the engine's fixed rows (%2)"_s.arg(arg(0), arg(1));
+    case Rule::EmptyList:
+        return u"the list holds no character"_s;
+    case Rule::Cancelled:
+        return u"the export was cancelled"_s;
+    }
+    return {};
+}
+
+void refuse(const ExportMessage &Message)
+{
+    throw EExportMessage(Message, englishText(Message));
+}
+
+} // namespace exporter

@@ -1,0 +1,30 @@
+#pragma once
+
+// The exporter's own refusals as values: the rule, with the names it quotes. The English here
+// is what taliwor-export prints; the window's Polish is app/polish_exporter.cpp.
+
+#include "message/message.h"
+
+namespace exporter {
+
+enum class Rule {
+    EmptyEntry,    // Args: the option, its value
+    UnknownName,   // Args: the kind ("format"), the name, the option, the known names
+    NamedTwice,    // Args: the option, the name
+    NoFormat,      // no format chosen
+    SameFiles,     // Args: the two formats, the files both write ("PREFIX-<line>.tres")
+    FixedRows,     // Args: the format, its rows ("south, west, east, north")
+    EmptyList,     // an export of no character
+    Cancelled,     // the export was stopped by its caller
+};
+
+using ExportMessage = message::Message<Rule>;
+using EExportMessage = message::EMessage<Rule>;
+
+// Returns Message in English, as the command line prints it.
+QString englishText(const ExportMessage &Message);
+
+// Throws Message as an EExportMessage.
+[[noreturn]] void refuse(const ExportMessage &Message);
+
+} // namespace exporter
