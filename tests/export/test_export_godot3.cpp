@@ -11,7 +11,9 @@
 #include "exporter/render.h"
 #include "exporter/timing.h"
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +25,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 using namespace exporter;
@@ -208,6 +211,35 @@ void TestExportGodot3::godotLoadsEveryResource()
     check(u"pair"_s, Pair, Small, {Direction::East, Direction::North}, 1);
     // Every frame of every animation was held against its rendering.
     QCOMPARE(Compared, (Army.size() * 4 + Pair.size() * 2) * (4 + 1));
+
+    // The page as pixel art: shown at four times its size, as imported with the settings
+    // exported beside it, every pixel of the screenshot is its page pixel's, or the background
+    // where the page is transparent; Godot 3's default import (filtering on) blends the edges.
+    QVERIFY(QFile::copy(QStringLiteral(TALIWOR_GODOT3_PIXELS), Project + u"/pixels.gd"_s));
+    const QString Shot = Folder.filePath(u"shot.png"_s);
+    Environment.insert(u"TALIWOR_PAGE"_s, u"pair.png"_s);
+    Environment.insert(u"TALIWOR_SHOT"_s, Shot);
+    const auto [Shown, ShowLog] = runGodot({u"-s"_s, u"pixels.gd"_s});
+    QVERIFY2(Shown, qPrintable(ShowLog));
+    const QImage Screen = QImage(Shot).convertToFormat(QImage::Format_RGBA8888);
+    const QImage Page = QImage(Project + u"/pair.png"_s).convertToFormat(QImage::Format_RGBA8888);
+    QVERIFY(!Screen.isNull() && !Page.isNull());
+    const QSize Seen = Screen.size().boundedTo(Page.size() * 4);
+    QVERIFY2(Seen.width() >= 256 && Seen.height() == Page.height() * 4, qPrintable(u"%1x%2"_s.arg(Seen.width()).arg(Seen.height())));
+    int Wrong = 0;
+    QString First;
+    for (int Y = 0; Y < Seen.height(); ++Y)
+        for (int X = 0; X < Seen.width(); ++X) {
+            const QColor Source = Page.pixelColor(X / 4, Y / 4);
+            const QColor Expected = Source.alpha() == 0 ? QColor(255, 0, 255) : Source;
+            const QColor Got = Screen.pixelColor(X, Y);
+            if (std::abs(Got.red() - Expected.red()) > 1 || std::abs(Got.green() - Expected.green()) > 1 ||
+                std::abs(Got.blue() - Expected.blue()) > 1) {
+                if (Wrong++ == 0)
+                    First = u"(%1, %2): %3, not %4"_s.arg(X).arg(Y).arg(Got.name(), Expected.name());
+            }
+        }
+    QVERIFY2(Wrong == 0, qPrintable(u"%1 pixels differ, the first at %2"_s.arg(Wrong).arg(First)));
 }
 
 int main(int argc, char *argv[])
