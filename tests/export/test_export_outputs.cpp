@@ -361,13 +361,16 @@ void TestExportOutputs::filesNotWrittenAreNamed()
     writeFile(Folder.filePath(u"lista.txt"_s), listOf(2));
     for (const QString &Name : {u"hero-1.png"_s, u"hero-1.json"_s, u"hero-2.png"_s, u"hero-7.gif"_s,
                                 u"hero-3.tres"_s, u"$hero-2.png"_s, u"hero-x.gif"_s, u"hero.txt"_s,
-                                u"heroes.png"_s, u"hero.png"_s})
+                                u"heroes.png"_s, u"hero.png"_s,
+                                // A single figure's files, Godot 3's import settings; a GIF is
+                                // always numbered.
+                                u"hero.tres"_s, u"$hero.png"_s, u"hero-1.png.import"_s, u"hero.gif"_s})
         writeFile(Folder.filePath(Name), "from an earlier export");
     const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--gif"_s}, Folder.path());
     QCOMPARE(R.Status, 0);
     QCOMPARE(R.Out, u"hero.png\nhero.json\nhero-0.gif\nhero-1.gif\n"_s);
-    QCOMPARE(R.Err, u"taliwor-export: not part of this export, left as they were: hero-1.png hero-2.png "
-                    "hero-7.gif $hero-2.png hero-1.json hero-3.tres\n"_s);
+    QCOMPARE(R.Err, u"taliwor-export: not part of this export, left as they were: $hero.png hero.tres hero-1.png hero-2.png "
+                    "hero-7.gif $hero-2.png hero-1.json hero-3.tres hero-1.png.import\n"_s);
     QCOMPARE(QFile(Folder.filePath(u"hero-7.gif"_s)).size(), qint64(22));
 }
 
