@@ -17,7 +17,7 @@ QString polishText(const exporter::ExportMessage &Message)
     case Rule::UnknownName:
         // The kind is the command line's own word ("format", "direction"); the names after it
         // are the option's values, which stay as typed.
-        return u"nieznana nazwa „%1” w %2; dozwolone: %3"_s.arg(arg(1), arg(2), arg(3));
+        return u"nieznana nazwa „%1” w %2; dozwolone: %3"_s.arg(arg(1), arg(2), exporter::inProse(arg(3), u"i"_s));
     case Rule::NamedTwice:
         return u"%1 podaje „%2” dwa razy"_s.arg(arg(0), arg(1));
     case Rule::NoFormat:

@@ -44,14 +44,6 @@ std::optional<sprite::layout::Direction> directionNamed(QStringView Name)
 
 namespace {
 
-// "a, b and c"
-QString inProse(const QStringList &Names)
-{
-    if (Names.size() < 2)
-        return Names.join(QString());
-    return Names.first(Names.size() - 1).join(u", "_s) + u" and "_s + Names.last();
-}
-
 // Reads Text as names separated by commas, each one that Lookup knows, none twice. Option is
 // the option's name, Kind what a name names and Known the names, for the messages.
 template <typename T, typename F>
@@ -67,7 +59,7 @@ NameListRead<T> readNames(const QString &Text, const QString &Option, const QStr
         }
         const std::optional<T> Value = Lookup(Name);
         if (!Value) {
-            Read.Problem = ExportMessage{Rule::UnknownName, {}, 0, {Kind, Name, Option, inProse(Known)}, 0};
+            Read.Problem = ExportMessage{Rule::UnknownName, {}, 0, {Kind, Name, Option, Known.join(u", "_s)}, 0};
             return Read;
         }
         if (Read.Values.contains(*Value)) {

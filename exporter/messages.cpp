@@ -12,7 +12,7 @@ QString englishText(const ExportMessage &Message)
     case Rule::EmptyEntry:
         return u"%1 has an empty entry in '%2'"_s.arg(arg(0), arg(1));
     case Rule::UnknownName:
-        return u"unknown %1 '%2' in %3; the %1s are %4"_s.arg(arg(0), arg(1), arg(2), arg(3));
+        return u"unknown %1 '%2' in %3; the %1s are %4"_s.arg(arg(0), arg(1), arg(2), inProse(arg(3), u"and"_s));
     case Rule::NamedTwice:
         return u"%1 names '%2' twice"_s.arg(arg(0), arg(1));
     case Rule::NoFormat:
@@ -27,6 +27,12 @@ QString englishText(const ExportMessage &Message)
         return u"the export was cancelled"_s;
     }
     return {};
+}
+
+QString inProse(const QString &Names, const QString &And)
+{
+    const qsizetype Last = Names.lastIndexOf(u", "_s);
+    return Last < 0 ? Names : Names.left(Last) + u' ' + And + u' ' + Names.mid(Last + 2);
 }
 
 void refuse(const ExportMessage &Message)

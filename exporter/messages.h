@@ -9,7 +9,7 @@ namespace exporter {
 
 enum class Rule {
     EmptyEntry,    // Args: the option, its value
-    UnknownName,   // Args: the kind ("format"), the name, the option, the known names
+    UnknownName,   // Args: the kind ("format"), the name, the option, the known names ("a, b, c")
     NamedTwice,    // Args: the option, the name
     NoFormat,      // no format chosen
     SameFiles,     // Args: the two formats, the files both write ("PREFIX-<line>.tres")
@@ -23,6 +23,9 @@ using EExportMessage = message::EMessage<Rule>;
 
 // Returns Message in English, as the command line prints it.
 QString englishText(const ExportMessage &Message);
+
+// Returns Names ("a, b, c") as a list in prose: "a, b and c".
+QString inProse(const QString &Names, const QString &And);
 
 // Throws Message as an EExportMessage.
 [[noreturn]] void refuse(const ExportMessage &Message);

@@ -1,0 +1,65 @@
+// The exporter's refusals in the window's Polish: every rule has its text, with the names it
+// quotes, and no English sentence in it; polishTextOf finds it on the thrown message.
+
+#include "app/polish.h"
+
+#include "exporter/formats.h"
+#include "exporter/messages.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace exporter;
+
+class TestPolishExporter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyRule_data();
+    void everyRule();
+};
+
+void TestPolishExporter::everyRule_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("polish");
+    const auto row = [](Rule What, const QStringList &Args, const QString &Polish) {
+        QTest::newRow(qPrintable(englishText({What, {}, 0, Args, 0}))) << int(What) << Args << Polish;
+    };
+    row(Rule::EmptyEntry, {u"--format"_s, u"atlas,"_s}, u"--format ma pusty element w „atlas,”"_s);
+    row(Rule::UnknownName, {u"format"_s, u"gltf"_s, u"--format"_s, u"atlas, godot4, tiled"_s},
+        u"nieznana nazwa „gltf” w --format; dozwolone: atlas, godot4 i tiled"_s);
+    row(Rule::NamedTwice, {u"--format"_s, u"tiled"_s}, u"--format podaje „tiled” dwa razy"_s);
+    row(Rule::NoFormat, {}, u"nie wybrano formatu"_s);
+    row(Rule::SameFiles, {u"godot4"_s, u"godot3"_s, u"PREFIX-<line>.tres"_s},
+        u"godot4 i godot3 zapisują te same pliki (PREFIX-<line>.tres); eksportuj je pod dwiema nazwami"_s);
+    row(Rule::FixedRows, {u"rpgmaker"_s, u"south, west, east, north"_s},
+        u"rpgmaker ma stałe rzędy silnika (south, west, east, north): kierunków nie można wybrać"_s);
+    row(Rule::EmptyList, {}, u"lista nie zawiera żadnej postaci"_s);
+    row(Rule::Cancelled, {}, u"eksport anulowano"_s);
+}
+
+void TestPolishExporter::everyRule()
+{
+    QFETCH(int, rule);
+    QFETCH(QStringList, args);
+    QFETCH(QString, polish);
+    const ExportMessage Message{Rule(rule), {}, 0, args, 0};
+    try {
+        refuse(Message);
+    } catch (const std::exception &Error) {
+        QCOMPARE(polishTextOf(Error), std::optional<QString>(polish));
+    }
+    // The names quoted are the command line's; around them, no English word.
+    QString Words = polish;
+    for (const QString &Quoted : args)
+        Words.remove(Quoted);
+    static const QRegularExpression English(u"\\b(the|and|is|in|of|both|write|cannot|with|no|given|names|twice|list|export)\\b"_s);
+    QVERIFY2(!English.match(Words).hasMatch(), qPrintable(polish));
+}
+
+QTEST_GUILESS_MAIN(TestPolishExporter)
+#include "test_polish_exporter.moc"
