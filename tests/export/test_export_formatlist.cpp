@@ -55,8 +55,7 @@ void TestExportFormatList::helpNamesEveryFormat()
         From = At + 1;
     }
     // The option's own line, as Qt wraps it.
-    QVERIFY2(R.Out.simplified().contains(u"Write the formats F: %1 (the default), %2, separated"_s.arg(
-                 writerNames().first(), writerNames().mid(1).join(u", "_s))),
+    QVERIFY2(R.Out.simplified().contains(u"Write the formats F (listed above; default %1)."_s.arg(writerNames().first())),
              qPrintable(R.Out));
 }
 
