@@ -7,6 +7,7 @@
 #include "app/form1.h"
 
 #include "app/application.h"
+#include "app/polish_charlist.h"
 #include "exporter/exporter.h"
 #include "charlist/listfile.h"
 #include "charlist/listreader.h"
@@ -264,10 +265,10 @@ std::optional<QString> compositionProblem(const Composition &Value, const TOmega
         const int Frame = Value.firstFrame(Layer);
         if (Frame < 0 && Layer != sprite::layout::Layer::Body)
             continue;
-        const std::optional<ListProblem> Problem =
-            listFieldProblem(QString::number(Frame), int(Layer), Rows[size_t(Layer)]);
+        const std::optional<charlist::ListProblem> Problem =
+            charlist::listFieldProblem(QString::number(Frame), int(Layer), Rows[size_t(Layer)]);
         if (Problem)
-            return u"Arkusz %1: %2"_s.arg(Sheets.ImageList[int(Layer)].Name, Problem->Polish);
+            return u"Arkusz %1: %2"_s.arg(Sheets.ImageList[int(Layer)].Name, polishProblem(*Problem));
     }
     return std::nullopt;
 }
@@ -420,16 +421,16 @@ void TForm1::MenuExportListClick(QObject *)
         throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QByteArray Bytes = listFileBytes(listLines());
+    QByteArray Bytes = charlist::listFileBytes(listLines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
     try {
-        List = readList(Device, u"lista"_s, sheetRowCounts(*OmegaImageList1));
-    } catch (const EListFileError &Error) {
+        List = charlist::readList(Device, u"lista"_s, sheetRowCounts(*OmegaImageList1));
+    } catch (const charlist::EListFileError &Error) {
         // A list that cannot be exported, in the window's words around the reader's own.
-        throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
-                               .arg(Error.problemPolish()));
+        throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(QString::number(Error.Value.Line),
+                                                                                 polishProblem(Error.Value)));
     }
     exportToFormat(TitleList, List);
 }

@@ -80,7 +80,7 @@ bool TForm1::saveList()
         return false;
     const QStringList Lines = listLines();
     useFolderOf(SaveDialog1->FileName);
-    saveListFile(Lines, SaveDialog1->FileName);
+    charlist::saveListFile(Lines, SaveDialog1->FileName);
     SavedLines = Lines;
     ListFileName = SaveDialog1->FileName;
     updateCaption();

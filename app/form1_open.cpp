@@ -7,10 +7,8 @@
 #include "charlist/listerrors.h"
 #include "charlist/listreader.h"
 #include "sprite/sheets.h"
-#include "sprite/layout/usermessage.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,16 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString openProblemText(const EListFileError &Error)
-{
-    const QString File = QDir::toNativeSeparators(Error.fileName());
-    if (Error.line() > 0)
-        return u"Plik %1 nie jest poprawną listą postaci.\nWiersz %2: %3"_s.arg(File)
-            .arg(Error.line())
-            .arg(Error.problemPolish());
-    return u"Nie można otworzyć listy %1: %2"_s.arg(File, Error.problemPolish());
-}
 
 // Asks whether the entries of the list may go. Returns true for "Tak".
 bool mayReplaceList(QWidget *Parent)
@@ -119,13 +107,10 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
     // items, happen off the GUI thread: the window goes on answering, and the user's input waits
     // until the list is read.
     const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
-    ListItems Read;
-    try {
-        Read = runInBackground([&FileName, &Rows] { return listItems(readListFile(FileName, Rows)); });
-    } catch (const EListFileError &Error) {
-        // A list file refused whole, in the window's words around the reader's own.
-        throw EUserMessage(openProblemText(Error));
-    }
+    // A list file refused whole is said by the window's words around the reader's own
+    // (polishText of charlist's refusals).
+    ListItems Read =
+        runInBackground([&FileName, &Rows] { return listItems(charlist::readListFile(FileName, Rows)); });
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();
     if (AskBeforeReplacing && ComboBox2->count() > 0 && !mayReplaceList(this))

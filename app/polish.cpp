@@ -1,4 +1,5 @@
 #include "app/polish.h"
+#include "app/polish_charlist.h"
 
 #include <cerrno>
 
@@ -66,6 +67,7 @@ std::optional<QString> polishTextOf(const std::exception &Error)
     // One line per library whose messages are values:
     //   if (const auto *E = dynamic_cast<const message::EMessage<lib::Rule> *>(&Error))
     //       return polishText(E->Value);
-    (void)Error;
+    if (const auto *E = dynamic_cast<const message::EMessage<charlist::Rule> *>(&Error))
+        return polishText(E->Value);
     return std::nullopt;
 }

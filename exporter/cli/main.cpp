@@ -226,7 +226,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
                          Left.join(u' ').toLocal8Bit().constData());
         return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
-    } catch (const EListFileError &Error) {
+    } catch (const charlist::EListFileError &Error) {
         return complain(QString::fromUtf8(Error.what()), BadInput);
     } catch (const fileio::EOutputIsInput &Error) {
         return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), BadInput);
