@@ -194,11 +194,11 @@ int main(int argc, char *argv[])
     TOmegaImageList OwnSheets;
     const TOmegaImageList *DrawnFrom = nullptr;
     if (Parser.isSet(Sheets)) {
-        const SheetFolderRead Read = readSheetFolder(Parser.value(Sheets));
-        for (const SheetNotice &Notice : Read.Notices)
-            complain(u"taliwor-export: warning: %1"_s.arg(sheetNoticeText(Notice)), 0);
+        const sprite::check::SheetFolderRead Read = sprite::check::readSheetFolder(Parser.value(Sheets));
+        for (const sprite::check::SheetNotice &Notice : Read.Notices)
+            complain(u"taliwor-export: warning: %1"_s.arg(sprite::check::englishText(Notice)), 0);
         if (Read.Problem)
-            return complain(sheetProblemText(*Read.Problem), BadInput);
+            return complain(sprite::check::englishText(*Read.Problem), BadInput);
         loadSheets(OwnSheets);
         QList<QImage> BuiltIn;
         for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
@@ -207,7 +207,7 @@ int main(int argc, char *argv[])
         DrawnFrom = &OwnSheets;
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())
-                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sheetFileName(Sheet));
+                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sprite::check::sheetFileName(Sheet));
     }
 
     // Made for this run only: a failure below removes them with the outputs.

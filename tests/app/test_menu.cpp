@@ -526,7 +526,7 @@ void TestMenu::startOpensList()
     QFETCH(bool, refused);
     StartOptions Options;
     Options.ListFile = file.isNull() ? Folder->filePath(u"brak.txt"_s) : writeList(u"lista.txt"_s, file);
-    SheetPictures Own;
+    sprite::check::SheetPictures Own;
     if (ownBodyRows > 0) {
         Options.SheetsFolder = writeFolder(u"arkusze"_s, {});
         Own[Korpus] = filled(384, 32 * ownBodyRows, qRgb(200, 40, 40));
