@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/background.h"
 #include "app/form1.h"
+#include "app/question.h"
 
 #include "charlist/listerrors.h"
 #include "charlist/listreader.h"
@@ -10,8 +11,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStandardItemModel>
 
 #include <utility>
@@ -23,15 +22,12 @@ namespace {
 // Asks whether the entries of the list may go. Returns true for "Tak".
 bool mayReplaceList(QWidget *Parent)
 {
-    QMessageBox Box(QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
-                    u"Zastąpić bieżącą listę?"_s, QMessageBox::NoButton, Parent);
-    Box.setTextFormat(Qt::PlainText);
-    QPushButton *Yes = Box.addButton(u"Tak"_s, QMessageBox::YesRole);
-    QPushButton *No = Box.addButton(u"Nie"_s, QMessageBox::NoRole);
-    Box.setDefaultButton(Yes);
-    Box.setEscapeButton(No);
-    Box.exec();
-    return Box.clickedButton() == Yes;
+    // Enter and Escape keep the list; replacing it can be undone, but only as a whole.
+    enum { Yes, No };
+    return ask(Parent, QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
+               u"Zastąpić bieżącą listę?"_s, {{u"&Tak"_s, QMessageBox::YesRole}, {u"&Nie"_s, QMessageBox::NoRole}},
+               No, No)
+        == Yes;
 }
 
 // The entries of a list read, as the items ComboBox2 holds (each the text of its character line,

@@ -5,13 +5,13 @@
 #include "app/background.h"
 #include "app/form1.h"
 #include "app/polish_sprite_check.h"
+#include "app/question.h"
 
 #include "sprite/check/sheetcheck.h"
 #include "sprite/layout/usermessage.h"
 #include "sprite/sheets.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 #include <utility>
 
@@ -78,11 +78,7 @@ void TForm1::loadSheetFolder(const QString &Folder)
     showSelectedSheet();
     // The sheets are in use; what the user may not have meant is said after.
     if (!Read.Notices.isEmpty()) {
-        QMessageBox Box(QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,
-                        noticeLines(Read.Notices), QMessageBox::Ok, this);
-        // File names may hold anything, markup included.
-        Box.setTextFormat(Qt::PlainText);
-        Box.exec();
+        tell(this, QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s, noticeLines(Read.Notices));
     }
 }
 
