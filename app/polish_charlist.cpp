@@ -69,7 +69,7 @@ QString polishProblem(const charlist::ListProblem &P)
     case Rule::CannotOpen:
         return u"nie można go otworzyć: %1"_s.arg(polishSystemReason(P.Errno));
     case Rule::CannotRead:
-        return u"nie można go odczytać: %1"_s.arg(A(0));
+        return u"nie można go odczytać: %1"_s.arg(P.Errno ? polishSystemReason(P.Errno) : A(0));
     case Rule::TooLarge:
         return u"jest większy niż %1 MiB; plik listy to tekst o długości najwyżej %2 bajtów"_s.arg(
             QString::number(charlist::MaxListFileBytes / (1024 * 1024)), QString::number(charlist::MaxListFileBytes));

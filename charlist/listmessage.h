@@ -18,7 +18,7 @@ enum class Rule {
     Folder,       // a folder stands under the name
     NotRegular,   // a FIFO, a device, a socket: Args {the fileio::InputKind's number}
     CannotOpen,   // a regular file the system would not open: Errno
-    CannotRead,   // reading failed: Args {the device's own words}
+    CannotRead,   // reading failed: Args {the device's own words}; Errno for a file, else 0
     TooLarge,     // more than MaxListFileBytes
     Utf16,        // UTF-16 text
     TooLong,      // a line longer than MaxListLineBytes

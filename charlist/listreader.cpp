@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -221,8 +222,12 @@ QList<Composition> readList(QIODevice &Device, const QString &FileName, const Sh
     };
     for (;;) {
         const qint64 Got = Device.read(Chunk.data(), qint64(Chunk.size()));
-        if (Got < 0)
-            refuse(FileName, 0, problem(Rule::CannotRead, {Device.errorString()}));
+        if (Got < 0) {
+            // A file's read sets errno, which the window can say in its own words; the device's
+            // own words are the command line's.
+            const int Errno = qobject_cast<QFileDevice *>(&Device) ? errno : 0;
+            refuse(FileName, 0, ListProblem{Rule::CannotRead, QString(), 0, {Device.errorString()}, Errno});
+        }
         if (Got == 0) {
             // The end, or, on a pipe or socket, no data yet.
             if (!Device.waitForReadyRead(-1))

@@ -14,11 +14,16 @@ namespace sprite::check {
 
 namespace {
 
-// The reason in parentheses after a sheet's rule, or nothing: the system's, or the reader's own
-// words.
+// The reason after a rule: the reader's own words where it gave them, else the system's.
+QString reason(const SheetProblem &P)
+{
+    return P.Args.value(0).isEmpty() && P.Errno ? message::systemReason(P.Errno) : P.Args.value(0);
+}
+
+// The reason in parentheses after a sheet's rule, or nothing.
 QString detail(const SheetProblem &P)
 {
-    const QString Reason = P.Errno ? message::systemReason(P.Errno) : P.Args.value(0);
+    const QString Reason = reason(P);
     return Reason.isEmpty() ? QString() : u" ("_s + Reason + u')';
 }
 
@@ -84,7 +89,7 @@ QString englishText(const SheetProblem &P)
     case Rule::NoSheets:
         return u"%1: the folder holds none of korpus.png, twarze.png, bron.png, tarcze.png"_s.arg(F);
     case Rule::RoleNotReadable:
-        return u"%1: cannot be read (%2)"_s.arg(F, P.Errno ? message::systemReason(P.Errno) : A(0));
+        return u"%1: cannot be read (%2)"_s.arg(F, reason(P));
     case Rule::RoleNotRegular:
         return u"%1: cannot be read (%2)"_s.arg(F, kindText(A(0)));
     case Rule::RoleTooLarge:

@@ -15,7 +15,7 @@ namespace sprite::check {
 // path joined with the file's name), or the role file. Args, in order, where a rule has them.
 enum class Rule {
     // A sheet file.
-    NotReadable,  // it cannot be opened: Errno, or else Args {the device's own words}
+    NotReadable,  // it cannot be opened: Args {the device's own words}, or none and Errno
     NotRegular,   // a folder, a FIFO, a device, refused unopened: Args {the fileio::InputKind's number}
     Empty,        // it holds no bytes
     FileTooLarge, // more bytes than any sheet needs (MaxSheetFileBytes)
@@ -33,7 +33,7 @@ enum class Rule {
     NoFolder, // it does not exist or cannot be listed
     NoSheets, // it holds none of the four sheet files
     // The folder's role file; "sheet" is a sheet's name (korpus), "role" one of its layer's roles.
-    RoleNotReadable,     // it cannot be opened or read: Errno, or else Args {the device's own words}
+    RoleNotReadable,     // it cannot be opened or read: Args {the file's own words}, or none; Errno
     RoleNotRegular,      // not a regular file: Args {the fileio::InputKind's number}
     RoleTooLarge,        // more than MaxRoleFileBytes
     RoleNotJson,         // Args {the JSON reader's own words, the byte of the fault}

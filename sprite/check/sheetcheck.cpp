@@ -416,9 +416,12 @@ SheetFolderRead readSheetFolder(const QString &Folder)
         return refuseRoles({Rule::RoleNotRegular, {}, 0, {QString::number(int(Opened.Kind))}, 0});
     QFile &Roles = *Opened.File;
     // One byte past the limit tells a file that is too large without reading all of it.
+    errno = 0;
     const QByteArray Bytes = Roles.read(MaxRoleFileBytes + 1);
+    // The read's errno, for the window's words; the file's own words are the command line's.
+    const int ReadErrno = errno;
     if (Roles.error() != QFileDevice::NoError)
-        return refuseRoles({Rule::RoleNotReadable, {}, 0, {Roles.errorString()}, 0});
+        return refuseRoles({Rule::RoleNotReadable, {}, 0, {Roles.errorString()}, ReadErrno});
     if (Bytes.size() > MaxRoleFileBytes)
         return refuseRoles({Rule::RoleTooLarge, {}, 0, {}, 0});
     RoleFileRead Read = readRoleFile(Bytes, Result.Pictures);
