@@ -22,7 +22,7 @@ namespace {
 // Asks whether the entries of the list may go. Returns true for "Tak".
 bool mayReplaceList(QWidget *Parent)
 {
-    // Enter and Escape keep the list; replacing it can be undone, but only as a whole.
+    // The safe answer, for Enter as for Escape, keeps the list.
     enum { Yes, No };
     return ask(Parent, QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
                u"Zastąpić bieżącą listę?"_s, {{u"&Tak"_s, QMessageBox::YesRole}, {u"&Nie"_s, QMessageBox::NoRole}},

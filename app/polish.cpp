@@ -67,6 +67,8 @@ std::optional<QString> polishTextOf(const std::exception &Error)
     // One line per library whose messages are values:
     //   if (const auto *E = dynamic_cast<const message::EMessage<lib::Rule> *>(&Error))
     //       return polishText(E->Value);
+    // The sheet check's values are returned, not thrown: the window says them with the folder's
+    // notices (form1_sheets.cpp).
     if (const auto *E = dynamic_cast<const message::EMessage<charlist::Rule> *>(&Error))
         return polishText(E->Value);
     return std::nullopt;
