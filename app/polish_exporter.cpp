@@ -1,8 +1,6 @@
 // The exporter's refusals in Polish (exporter/messages.h), one text for each rule.
 
-#include "app/polish.h"
-
-#include "exporter/messages.h"
+#include "app/polish_exporter.h"
 
 using namespace Qt::StringLiterals;
 

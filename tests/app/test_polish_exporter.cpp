@@ -2,6 +2,7 @@
 // quotes, and no English sentence in it; polishTextOf finds it on the thrown message.
 
 #include "app/polish.h"
+#include "app/polish_exporter.h"
 
 #include "exporter/formats.h"
 #include "exporter/messages.h"
