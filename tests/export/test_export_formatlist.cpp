@@ -24,6 +24,8 @@ private Q_SLOTS:
     void helpNamesEveryFormat();
     void manualNamesEveryFormat();
     void namesAreTheWritersOwn();
+    void singleFigureNames_data();
+    void singleFigureNames();
     void refusalsInEnglish_data();
     void refusalsInEnglish();
 };
@@ -100,6 +102,47 @@ void TestExportFormatList::namesAreTheWritersOwn()
     }
     QCOMPARE(formatNamed(u"gltf"), nullptr);
     QCOMPARE(ExportOptions().Formats, QList<Format>{formatNamed(u"atlas")});
+}
+
+void TestExportFormatList::singleFigureNames_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("single");
+    QTest::addColumn<QStringList>("pair"); // two characters: numbered, Single or not
+    QTest::newRow("atlas") << u"atlas"_s << QStringList{u"out/g.png"_s, u"out/g.json"_s}
+                           << QStringList{u"out/g.png"_s, u"out/g.json"_s};
+    QTest::newRow("godot4") << u"godot4"_s << QStringList{u"out/g.png"_s, u"out/g.tres"_s}
+                            << QStringList{u"out/g.png"_s, u"out/g-0.tres"_s, u"out/g-1.tres"_s};
+    QTest::newRow("godot3") << u"godot3"_s << QStringList{u"out/g.png"_s, u"out/g.png.import"_s, u"out/g.tres"_s}
+                            << QStringList{u"out/g.png"_s, u"out/g.png.import"_s, u"out/g-0.tres"_s, u"out/g-1.tres"_s};
+    QTest::newRow("tiled") << u"tiled"_s << QStringList{u"out/g.png"_s, u"out/g.tsx"_s}
+                           << QStringList{u"out/g.png"_s, u"out/g.tsx"_s};
+    QTest::newRow("rpgmaker") << u"rpgmaker"_s << QStringList{u"out/$g.png"_s}
+                              << QStringList{u"out/$g-0.png"_s, u"out/$g-1.png"_s};
+}
+
+void TestExportFormatList::singleFigureNames()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, single);
+    QFETCH(QStringList, pair);
+    ExportOptions Options;
+    Options.Prefix = u"out/g"_s;
+    Options.Formats = {formatNamed(format)};
+    Options.Single = true;
+    QCOMPARE(exportFileNames(1, Options), single);
+    QCOMPARE(exportFileNames(2, Options), pair);
+    // Written so, and the GIF keeps its number.
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    Options.Prefix = Folder.filePath(u"g"_s);
+    Options.Gif = true;
+    CharacterRenderer Renderer(1);
+    const Composition Figure = Composition::fromFirstFrames(0, 12, -1, -1);
+    QStringList Written = exportCompositions({Figure}, Renderer, Options);
+    for (QString &Name : Written)
+        Name = u"out/"_s + Name.mid(Folder.path().size() + 1);
+    QCOMPARE(Written, single + QStringList{u"out/g-0.gif"_s});
 }
 
 void TestExportFormatList::refusalsInEnglish_data()
