@@ -8,6 +8,7 @@
 #include "sprite/layout/previewgeometry.h"
 #include "sprite/zolnierz.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -174,6 +175,7 @@ void TForm1::createComponents()
     OmegaSurface1->Height = 100;
     OmegaSurface1->SetOmegaScreen(OmegaScreen1.get());
 
+    ProgramFolder = QCoreApplication::applicationDirPath();
     SaveDialog1 = std::make_unique<TSaveDialog>();
     SaveDialog1->DefaultExt = u"txt"_s;
     SaveDialog1->Filter = u"*.txt|*.txt"_s;
@@ -319,6 +321,15 @@ void TForm1::updateCaption()
 QString TForm1::startFolder() const
 {
     return LastFolder.isEmpty() ? QDir::homePath() : LastFolder;
+}
+
+QString TForm1::listSaveFolder() const
+{
+    // access(2) with W_OK and X_OK: the caller's own rights, a read-only mount included.
+    const QFileInfo Folder(ProgramFolder);
+    if (!ProgramFolder.isEmpty() && Folder.isDir() && Folder.isWritable() && Folder.isExecutable())
+        return ProgramFolder;
+    return startFolder();
 }
 
 void TForm1::useFolderOf(const QString &Path, bool IsFolder)

@@ -30,6 +30,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -109,6 +111,8 @@ private Q_SLOTS:
     void exportRunsBehindProgress();
     void exportCancelLeavesFilesAsTheyWere();
     void dialogsStartInLastFolder();
+    void listSaveStartsWhereUserMayWrite_data();
+    void listSaveStartsWhereUserMayWrite();
     void exportsEqualCommandLine_data();
     void exportsEqualCommandLine();
 
@@ -1284,6 +1288,56 @@ void TestMenu::dialogsStartInLastFolder()
     QCOMPARE(Save.Directory, QDir(QCoreApplication::applicationDirPath()).absolutePath());
     QCOMPARE(Sheets.Title, u"Wczytaj własne arkusze"_s);
     QVERIFY(Save.Title != Export.Title);
+}
+
+void TestMenu::listSaveStartsWhereUserMayWrite_data()
+{
+    QTest::addColumn<QString>("program"); // the program's folder: "writable", "missing", "file"
+    QTest::addColumn<bool>("openedFirst"); // a list opened from the test folder before
+    QTest::addColumn<QString>("expected"); // "program", "home", "last"
+    QTest::newRow("writable") << u"writable"_s << false << u"program"_s;
+    QTest::newRow("writable, after open") << u"writable"_s << true << u"program"_s;
+    QTest::newRow("missing") << u"missing"_s << false << u"home"_s;
+    QTest::newRow("missing, after open") << u"missing"_s << true << u"last"_s;
+    QTest::newRow("a file") << u"file"_s << true << u"last"_s;
+    QTest::newRow("read-only") << u"read-only"_s << true << u"last"_s;
+}
+
+void TestMenu::listSaveStartsWhereUserMayWrite()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, openedFirst);
+    QFETCH(QString, expected);
+    // An installed program's folder (/usr/bin) is not the user's to write in; as root every
+    // folder is, so the read-only case needs an ordinary user.
+    if (program == u"read-only"_s && ::geteuid() == 0)
+        QSKIP("root may write in every folder");
+    const QString Program = writeFolder(u"program"_s, {});
+    if (program == u"missing"_s) {
+        QVERIFY(QDir(Program).removeRecursively());
+    } else if (program == u"file"_s) {
+        QVERIFY(QDir(Program).removeRecursively());
+        QFile File(Program);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+    } else if (program == u"read-only"_s) {
+        QVERIFY(QFile::setPermissions(Program, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    Form->ProgramFolder = Program;
+    ModalScript Script;
+    if (openedFirst) {
+        Script.fileDialog(writeList(u"lista.txt"_s, "0 -1 -1 -1\r\n"));
+        shortcut(Qt::Key_O);
+    }
+    OfferedFile Save;
+    Script.fileDialog(QString(), &Save, true);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    const QString Expected = expected == u"program"_s ? Program
+                             : expected == u"home"_s  ? QDir::homePath()
+                                                      : Folder->path();
+    QCOMPARE(Save.Directory, QDir(Expected).absolutePath());
+    QFile::setPermissions(Program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestMenu::exportsEqualCommandLine_data()
