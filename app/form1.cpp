@@ -178,7 +178,10 @@ void TForm1::createComponents()
     ProgramFolder = QCoreApplication::applicationDirPath();
     SaveDialog1 = std::make_unique<TSaveDialog>();
     SaveDialog1->DefaultExt = u"txt"_s;
-    SaveDialog1->Filter = u"*.txt|*.txt"_s;
+    // Titled and labelled as the window's other dialogs are, not with Qt's "Zachowaj jako".
+    SaveDialog1->Title = u"Zapisz listę do pliku"_s;
+    SaveDialog1->TypeLabel = u"Rodzaj pliku:"_s;
+    SaveDialog1->Filter = u"Lista postaci|*.txt"_s;
 
     // The menu's dialogs, made after the window's own components so that those keep their
     // creation order (and the reverse order of their destruction).

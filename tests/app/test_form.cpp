@@ -116,7 +116,7 @@ void TestForm::window()
     QVERIFY(Form->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(Form->font().pixelSize(), 11);
     QCOMPARE(Form->SaveDialog1->DefaultExt, u"txt"_s);
-    QCOMPARE(Form->SaveDialog1->nameFilters(), QStringList{u"*.txt (*.txt)"_s});
+    QCOMPARE(Form->SaveDialog1->nameFilters(), QStringList{u"Lista postaci (*.txt)"_s});
     QCOMPARE(Form->ComboBox2->toolTip(), u"Kliknij aby załadować"_s);
     QCOMPARE(Form->ComboBox2->count(), 0);
     // Qt's own texts, such as the save dialog's, are Polish too.
