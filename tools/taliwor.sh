@@ -124,13 +124,16 @@ fuzz() {
     done
 }
 
-# Phaser 3 for the engine loader test, installed with npm under the build folder (never
-# committed). Without it, or without Chromium, that one test is skipped.
-install_phaser() {
-    [ -f build/npm/node_modules/phaser/dist/phaser.min.js ] && return 0
+# Phaser 3 and PixiJS 8 for the engine loader tests, installed with npm under the build folder
+# (never committed), both in one install: npm drops from the folder what an install does not
+# name. Without them, or without Chromium, those tests are skipped.
+install_npm_engines() {
+    [ -f build/npm/node_modules/phaser/dist/phaser.min.js ] \
+        && [ -f build/npm/node_modules/pixi.js/dist/pixi.min.js ] && return 0
     mkdir -p build/npm
-    npm install --prefix build/npm --no-audit --no-fund --no-save phaser@3.90.0 >/dev/null 2>&1 \
-        || echo "npm could not install Phaser 3: the engine loader test will be skipped" >&2
+    npm install --prefix build/npm --no-audit --no-fund --no-save phaser@3.90.0 pixi.js@8.23.0 \
+        >/dev/null 2>&1 \
+        || echo "npm could not install Phaser 3 and PixiJS 8: the engine loader tests will be skipped" >&2
 }
 
 case "${1:-run}" in
@@ -142,7 +145,7 @@ run)
     ;;
 test)
     install_missing "${packages[@]}" "${test_packages[@]}"
-    install_phaser
+    install_npm_engines
     build ci
     ctest --preset ci -j "$jobs"
     # The package of the build just tested, so that no second, optimised build is needed.
