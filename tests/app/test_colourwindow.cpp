@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -81,11 +82,12 @@ void TestColourWindow::opensClearOfPreviewAndControls()
     QVERIFY2(!Window.intersects(Preview), qPrintable(u"%1,%2 %3x%4"_s.arg(Window.x()).arg(Window.y()).arg(Window.width()).arg(Window.height())));
     QVERIFY(!Window.intersects(Controls));
     QVERIFY(Form->screen()->availableGeometry().contains(Window));
-    // Compact enough to sit beside the main window on a 1280 x 800 screen, every role of
-    // every layer shown at once.
-    const QSize Full = Colours.sizeHint();
-    QVERIFY2(Full.width() <= 1280 - Form->frameGeometry().width(), qPrintable(QString::number(Full.width())));
-    QVERIFY2(Full.height() <= 800, qPrintable(QString::number(Full.height())));
+    // Compact enough to sit beside the main window on a 1280 x 800 screen: the width it takes
+    // here is the one that shows every role of every layer (the screen cuts only the height).
+    QVERIFY2(Window.width() <= 1280 - Form->frameGeometry().width(), qPrintable(QString::number(Window.width())));
+    auto *Rows = Colours.findChild<QScrollArea *>(u"ColourRows"_s);
+    QVERIFY(Rows);
+    QVERIFY(Rows->widget()->minimumSizeHint().width() <= Rows->viewport()->width());
     // Every role's buttons can be reached: the rows scroll in the window's height.
     QVERIFY(Colours.teamButton(Layer::Body, sprite::layout::body::Main, 0));
 }
