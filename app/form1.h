@@ -29,6 +29,8 @@
 #include <memory>
 #include <optional>
 
+struct SheetTextures;
+
 // What undo and redo bring back: the soldier's layers, direction, scale and position, and the
 // character list with its selection. Taken from the soldier and the screen, not from the
 // controls, since a radio item is already checked when its click handler runs.
@@ -190,6 +192,8 @@ public:
     // Own sheets take their role maps from Roles. ASSUMPTION: every picture given has passed the
     // sheet check, and Roles come from the same folder's check.
     void useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles = {});
+    // The same for own sheets that sheetTextures has made into their textures, each held once.
+    void useSheets(const SheetTextures &Textures, const SheetRoleMaps &Roles);
     // Shows the sheet selected in ComboBox1 again, after the sheets changed.
     void showSelectedSheet();
     // Returns the preview's scale as the exports take it: 1, 2 or 4.

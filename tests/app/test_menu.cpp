@@ -537,7 +537,7 @@ void TestMenu::startOpensList()
         ModalScript Script;
         if (refused)
             Script.messageBox(&AtStart);
-        applyStartOptions(*Form, Options, Own);
+        applyStartOptions(*Form, Options, sheetTextures(Own), {});
         // The message comes once the message loop runs, over the shown window.
         if (refused)
             QTRY_VERIFY(Script.done());
