@@ -19,7 +19,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     xvfb xauth xdotool imagemagick fonts-liberation2
-    libbenchmark-dev gifsicle
+    libbenchmark-dev gifsicle libxdamage-dev
     desktop-file-utils appstream dpkg-dev file lintian
     pkg-config libgif-dev libimagequant-dev zlib1g-dev
     # the real readers of the exports: Phaser runs in Chromium; Godot 3 and Tiled (with its
@@ -30,6 +30,8 @@ packages=(
 # zlib1g-dev: the pages' PNG are deflated by zlib itself, in bands on every worker joined into
 # one stream (libdeflate compresses faster but only whole buffers, so one page would take one
 # core, and its output is larger on pixel art). gifsicle: the benchmark's yardstick for the GIFs.
+# libxdamage-dev: the benchmark watches the program from outside, through the X server's DAMAGE
+# extension (bench/damage_watch.cpp).
 # Debian's npm, unless an npm is already there (Node.js from elsewhere brings its own, and
 # Debian's package would conflict with it).
 command -v npm >/dev/null 2>&1 || packages+=(npm)
