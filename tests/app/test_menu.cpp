@@ -83,6 +83,7 @@ private Q_SLOTS:
     void openedLineLoadsAsAdded();
     void startOpensList_data();
     void startOpensList();
+    void startSheetsAreHeldOnce();
 
     void badSheets_data();
     void badSheets();
@@ -516,6 +517,25 @@ void TestMenu::startOpensList_data()
     QTest::newRow("within own sheets given too") << QByteArray("336 -1 -1 -1\r\n") << 30
                                                  << QStringList{u"336 -1 -1 -1"_s} << false;
     QTest::newRow("no such file") << QByteArray() << 0 << QStringList() << true;
+}
+
+void TestMenu::startSheetsAreHeldOnce()
+{
+    // `taliwor --sheets DIR`: the textures made off the window's thread are the sheets in use,
+    // picture and texture, not copies of them; the picker shows them.
+    StartOptions Options;
+    Options.SheetsFolder = writeFolder(u"arkusze"_s, {});
+    SheetPictures Own;
+    Own[Korpus] = filled(384, 32 * 30, qRgb(200, 40, 40));
+    const SheetTextures Made = sheetTextures(std::exchange(Own, {}));
+    applyStartOptions(*Form, Options, Made, {});
+    const TImageListItem &Item = Form->OmegaImageList1->ImageList[Korpus];
+    QCOMPARE(Item.texture().constBits(), Made.Textures[Korpus].constBits());
+    QCOMPARE(Item.Picture.constBits(), Made.Textures[Korpus].constBits());
+    QCOMPARE(Item.PictureHeight, 32 * 30);
+    Form->ComboBox1->setCurrentIndex(Korpus);
+    Q_EMIT Form->ComboBox1->activated(Korpus);
+    QCOMPARE(Form->Image1->Picture().pixel(40, 40), qRgb(200, 40, 40));
 }
 
 void TestMenu::startOpensList()
