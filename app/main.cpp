@@ -7,6 +7,7 @@
 #include "sprite/sheets.h"
 
 #include <QByteArray>
+#include <QImageReader>
 #include <QMessageLogContext>
 
 #include <cstdio>
@@ -112,6 +113,10 @@ int main(int argc, char *argv[])
     // is refused. Each sheet is held once, its picture made into its texture in place.
     const bool OwnSheets = !Options->SheetsFolder.isEmpty();
     if (OwnSheets) {
+        // The image readers' plugins are looked up here, once, before the worker reads: the
+        // lookup reads Qt's library paths, which the application object's construction resets
+        // without a lock, so the two must not meet. Later readers use the list found now.
+        QImageReader::supportedImageFormats();
         WindowSystemStart::Sheets = std::async(std::launch::async, readStartSheets, Options->SheetsFolder).share();
         WindowSystemStart::Before = qInstallMessageHandler(WindowSystemStart::hold);
     }
