@@ -6,8 +6,9 @@
 //   idle_frame_Nx the ticks as they come while the soldier walks on the spot: most of them repeat
 //                 the picture shown, and the surface leaves their presentation out
 // And the drawing alone, as an export draws a character: its 12 frames (four layers each) drawn
-// into a screen of their own at each scale (draw_row_Nx), against a copy of the same pixels, the
-// row's picture copied row by row between two pictures of its size (copy_row_Nx).
+// into a screen of their own at each scale (draw_row_Nx), against a copy of the same pixels:
+// each of those layers' tiles copied whole, a row of pixels at a time, from its sheet (enlarged
+// beforehand to the scale) to where it is drawn (copy_row_Nx). draw-copy-ratio-Nx on the line.
 
 #include "bench/ratioreporter.h"
 
