@@ -191,9 +191,9 @@ public:
     // library's useSheets, which makes their textures, and shows the selected sheet again. The soldier keeps its layers' first frames.
     // Own sheets take their role maps from Roles. ASSUMPTION: every picture given has passed the
     // sheet check, and Roles come from the same folder's check.
-    void useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles = {});
+    void useSheets(const sprite::check::SheetPictures &Pictures, const sprite::check::SheetRoleMaps &Roles = {});
     // The same for own sheets that sheetTextures has made into their textures, each held once.
-    void useSheets(const SheetTextures &Textures, const SheetRoleMaps &Roles);
+    void useSheets(const SheetTextures &Textures, const sprite::check::SheetRoleMaps &Roles);
     // Shows the sheet selected in ComboBox1 again, after the sheets changed.
     void showSelectedSheet();
     // Returns the preview's scale as the exports take it: 1, 2 or 4.

@@ -24,14 +24,14 @@ namespace {
 // Own sheets read, checked and made into the textures they are drawn from.
 struct StartSheets
 {
-    SheetFolderRead Read;
+    sprite::check::SheetFolderRead Read;
     SheetTextures Made;
 };
 
 StartSheets readStartSheets(const QString &Folder)
 {
     StartSheets Got;
-    Got.Read = readSheetFolder(Folder);
+    Got.Read = sprite::check::readSheetFolder(Folder);
     if (!Got.Read.Problem)
         Got.Made = sheetTextures(std::exchange(Got.Read.Pictures, {}));
     return Got;
@@ -39,12 +39,12 @@ StartSheets readStartSheets(const QString &Folder)
 
 // Writes the folder's notices and its problem, if any, on standard error; returns whether the
 // folder was refused.
-bool reportSheets(const SheetFolderRead &Read)
+bool reportSheets(const sprite::check::SheetFolderRead &Read)
 {
-    for (const SheetNotice &Notice : Read.Notices)
-        std::fprintf(stderr, "taliwor: warning: %s\n", qPrintable(sheetNoticeText(Notice)));
+    for (const sprite::check::SheetNotice &Notice : Read.Notices)
+        std::fprintf(stderr, "taliwor: warning: %s\n", qPrintable(sprite::check::englishText(Notice)));
     if (Read.Problem)
-        std::fprintf(stderr, "taliwor: %s\n", qPrintable(sheetProblemText(*Read.Problem)));
+        std::fprintf(stderr, "taliwor: %s\n", qPrintable(sprite::check::englishText(*Read.Problem)));
     std::fflush(stderr);
     return Read.Problem.has_value();
 }

@@ -6,7 +6,7 @@
 #include <QMetaObject>
 
 void applyStartOptions(TForm1 &Form, const StartOptions &Options, const SheetTextures &Sheets,
-                       const SheetRoleMaps &Roles)
+                       const sprite::check::SheetRoleMaps &Roles)
 {
     Form.OmegaTimer1->setBusyLoop(Options.BusyLoop);
     if (!Options.SheetsFolder.isEmpty())

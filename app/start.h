@@ -15,4 +15,4 @@ class TForm1;
 // were made by sheetTextures from pictures that passed the sheet check, with Roles, in one
 // readSheetFolder.
 void applyStartOptions(TForm1 &Form, const StartOptions &Options, const SheetTextures &Sheets,
-                       const SheetRoleMaps &Roles);
+                       const sprite::check::SheetRoleMaps &Roles);

@@ -36,10 +36,10 @@ int main(int argc, char *argv[])
         std::vector<std::future<bool>> Written;
         for (int Sheet = 0; Sheet < 4; ++Sheet) {
             const QImage Art = embeddedSheet(Sheet).convertToFormat(QImage::Format_RGB32);
-            Written.push_back(std::async(std::launch::async, [Art, Path = QDir(Arguments[2]).filePath(sheetFileName(Sheet))] {
-                QImage Tall(SheetWidth, MaxSheetHeight, QImage::Format_RGB32);
+            Written.push_back(std::async(std::launch::async, [Art, Path = QDir(Arguments[2]).filePath(sprite::check::sheetFileName(Sheet))] {
+                QImage Tall(sprite::check::SheetWidth, sprite::check::MaxSheetHeight, QImage::Format_RGB32);
                 for (int Y = 0; Y < Tall.height(); ++Y)
-                    std::copy_n(reinterpret_cast<const QRgb *>(Art.constScanLine(Y % Art.height())), SheetWidth,
+                    std::copy_n(reinterpret_cast<const QRgb *>(Art.constScanLine(Y % Art.height())), sprite::check::SheetWidth,
                                 reinterpret_cast<QRgb *>(Tall.scanLine(Y)));
                 return QImageWriter(Path, "png").write(Tall);
             }));
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
         bool All = true;
         for (std::future<bool> &Each : Written)
             All = Each.get() && All;
-        std::printf("sheets-pixels-mb=%.1f\n", 4.0 * SheetWidth * MaxSheetHeight * 4 / (1024.0 * 1024.0));
+        std::printf("sheets-pixels-mb=%.1f\n", 4.0 * sprite::check::SheetWidth * sprite::check::MaxSheetHeight * 4 / (1024.0 * 1024.0));
         return All ? 0 : 1;
     }
     if (Arguments.size() == 3 && Arguments[1] == u"--decode"_s) {
@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
     }
     if (Arguments.size() == 3 && Arguments[1] == u"--check"_s) {
         const qint64 Start = probe::monotonicNs();
-        const SheetRead Read = readSheetFile(Arguments[2]);
+        const sprite::check::SheetRead Read = sprite::check::readSheetFile(Arguments[2]);
         const qint64 End = probe::monotonicNs();
         if (Read.Problem)
             return 1;
@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
     }
     if (Arguments.size() == 3 && Arguments[1] == u"--folder"_s) {
         const qint64 Start = probe::monotonicNs();
-        const SheetFolderRead Read = readSheetFolder(Arguments[2]);
+        const sprite::check::SheetFolderRead Read = sprite::check::readSheetFolder(Arguments[2]);
         const qint64 End = probe::monotonicNs();
         if (Read.Problem)
             return 1;
