@@ -200,6 +200,7 @@ stall_list=$(field stall-ms-list <<<"$stall")
 stall_sheets=$(field stall-ms-sheets <<<"$stall")
 stall_step=$(field stall-ms-step <<<"$stall")
 undo_step=$(field undo-kb-per-step <<<"$stall")
+undo_add=$(field undo-kb-per-add <<<"$stall")
 stall_ratio_list=$(awk -v a="${stall_list:-NA}" 'BEGIN { printf "%.2f", a / 100 }')
 stall_ratio_sheets=$(awk -v a="${stall_sheets:-NA}" 'BEGIN { printf "%.2f", a / 100 }')
 sheets_copies=$(awk -v a="$(field sheets-rss-mb <<<"$stall")" -v b="$(field sheets-pixels-mb <<<"$stall")" \
@@ -226,4 +227,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA}$export_fields export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA} stall-ms-list=${stall_list:-NA} stall-ms-step=${stall_step:-NA} undo-kb-per-step=${undo_step:-NA} stall-ms-sheets=${stall_sheets:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA}$export_fields export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA} stall-ms-list=${stall_list:-NA} stall-ms-step=${stall_step:-NA} undo-kb-per-step=${undo_step:-NA} undo-kb-per-add=${undo_add:-NA} stall-ms-sheets=${stall_sheets:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"
