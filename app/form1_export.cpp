@@ -416,11 +416,11 @@ void TForm1::MenuExportCharacterClick(QObject *)
 
 void TForm1::MenuExportListClick(QObject *)
 {
-    if (ComboBox2->count() == 0)
+    if (CharacterList1->count() == 0)
         throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QByteArray Bytes = listFileBytes(listLines());
+    QByteArray Bytes = listFileBytes(CharacterList1->lines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;

@@ -189,7 +189,8 @@ void TestMenu::menuItems()
     };
     QCOMPARE(itemsOf(Form->MenuFile), (QStringList{u"&Nowa lista | Ctrl+N"_s,
                                                    u"&Otwórz listę… | Ctrl+O"_s,
-                                                   u"&Zapisz listę do pliku… | Ctrl+S"_s,
+                                                   u"&Zapisz listę | Ctrl+S"_s,
+                                                   u"Zapisz listę &jako… | Ctrl+Shift+S"_s,
                                                    u"&Eksportuj postać… | Ctrl+E"_s,
                                                    u"Eksportuj &listę… | Ctrl+Shift+E"_s,
                                                    u"Eksportuj animację &GIF… | "_s,
@@ -430,16 +431,22 @@ void TestMenu::openRefusesBadFile()
 
 void TestMenu::openAsksBeforeReplacing_data()
 {
-    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<int>("key"); // pressed in the question, with Alt
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("selected");
-    QTest::newRow("Tak") << u"Tak"_s << QStringList{u"36 0 -1 -1"_s, u"48 -1 0 -1"_s} << -1;
-    QTest::newRow("Nie") << u"Nie"_s << QStringList{u"0 -1 -1 -1"_s} << 0;
+    const QStringList Opened{u"36 0 -1 -1"_s, u"48 -1 0 -1"_s};
+    // Over a saved list nothing can be lost: no question.
+    QTest::newRow("saved list") << true << 0 << Opened << -1;
+    QTest::newRow("unsaved, Alt+T") << false << int(Qt::Key_T) << Opened << -1;
+    QTest::newRow("unsaved, Alt+N") << false << int(Qt::Key_N)
+                                    << QStringList{u"0 -1 -1 -1"_s, u"0 -1 -1 -1"_s} << 0;
 }
 
 void TestMenu::openAsksBeforeReplacing()
 {
-    QFETCH(QString, answer);
+    QFETCH(bool, saved);
+    QFETCH(int, key);
     QFETCH(QStringList, after);
     QFETCH(int, selected);
     const QString Opened = writeList(u"lista.txt"_s, "36 0 -1 -1\r\n48 -1 0 -1\r\n");
@@ -450,14 +457,22 @@ void TestMenu::openAsksBeforeReplacing()
     QVERIFY(Script.done());
     pickLine(0);
     ShownBox Box;
-    Script.fileDialog(Opened);
-    Script.messageBox(&Box, answer);
-    chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
+    if (saved) {
+        Script.fileDialog(Opened);
+        chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
+    } else {
+        // An entry added: the list as the start-up's opening finds it when it is not asked first.
+        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        Script.messageBoxKey(&Box, Qt::Key(key), Qt::AltModifier);
+        guard([&] { Form->openListFile(Opened); });
+    }
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Box.Text, u"Zastąpić bieżącą listę?"_s);
-    QCOMPARE(Box.Buttons, (QStringList{u"Tak"_s, u"Nie"_s}));
-    QCOMPARE(Box.Icon, QMessageBox::Question);
+    if (!saved) {
+        QCOMPARE(Box.Text, u"Zastąpić bieżącą listę?"_s);
+        QCOMPARE(Box.Buttons, (QStringList{u"&Tak"_s, u"&Nie"_s}));
+        QCOMPARE(Box.Icon, QMessageBox::Question);
+    }
     QCOMPARE(lines(), after);
     QCOMPARE(Form->ComboBox2->currentIndex(), selected);
 }
@@ -1275,7 +1290,7 @@ void TestMenu::dialogsStartInLastFolder()
     chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
     // The list's save dialog keeps its own start: the program's folder.
     Script.fileDialog(QString(), &Save, true);
-    shortcut(Qt::Key_S);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Export.Directory, Folder->path());
