@@ -21,6 +21,9 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
+// The worn row's mark.
+const QColor WornMarkerColour(255, 208, 0);
+
 // The maker's address in the caption is a neutral placeholder.
 const QString WindowCaption = u"Taliwor  (część 1)  "_s + u"www.example.org"_s + u"   15.06.2006 "_s;
 
@@ -128,6 +131,18 @@ void TForm1::createControls()
         ScrollBox1->setPalette(Palette);
     }
     Image1 = place(new TImage(ScrollBox1->canvas()), "Image1", 4, 0, 453, 221);
+    // The art of the worn row stays as it is: the mark is a bar in the margin beside it, in a
+    // colour that stands out from the margin's dark grey.
+    WornMarker = place(new QWidget(ScrollBox1->canvas()), "WornMarker", 0, 0, 4,
+                       sprite::layout::TileSize);
+    WornMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    WornMarker->setAutoFillBackground(true);
+    {
+        QPalette Palette = WornMarker->palette();
+        Palette.setColor(QPalette::Window, WornMarkerColour);
+        WornMarker->setPalette(Palette);
+    }
+    WornMarker->hide();
 
     // The group boxes cover Panel2 whole, its caption included.
     for (QGroupBox *Box : {GroupBox1, GroupBox2, GroupBox3})
@@ -298,6 +313,24 @@ void TForm1::showSheet(int Index)
     else
         Image1->SetPicture(Sheet.Picture);
     Image1->resize(Sheet.PictureWidth, Sheet.PictureHeight);
+    showWornRow();
+}
+
+void TForm1::showWornRow()
+{
+    const int Sheet = ComboBox1->currentIndex();
+    int Row = -1;
+    if (Soldier && Sheet >= 0 && Sheet < sprite::layout::LayerCount) {
+        const LayerVariant Worn = Soldier->composition().layer(sprite::layout::Layer(Sheet));
+        if (Worn.Sheet == Sheet && Worn.FirstFrame >= 0)
+            Row = Worn.FirstFrame / sprite::layout::FramesPerRow;
+    }
+    if (Row < 0 || (Row + 1) * sprite::layout::TileSize > Image1->height()) {
+        WornMarker->hide();
+        return;
+    }
+    WornMarker->move(0, Row * sprite::layout::TileSize);
+    WornMarker->show();
 }
 
 void TForm1::FormShow(QObject *)
@@ -316,6 +349,7 @@ void TForm1::FormShow(QObject *)
     Soldier->SetY(float(sprite::layout::preview::centredPosition(OmegaSurface1->Height, Soldier->Image()->TileHeight,
                                                   1.0f, sprite::layout::preview::MarginY)));
 
+    showWornRow();
     OmegaTimer1->SetEnabled(true);
 
     // The keyboard's place shows from the start, not only after the first Tab.

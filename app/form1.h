@@ -90,6 +90,9 @@ public:
     QGroupBox *GroupBox3;
     TScrollBox *ScrollBox1;
     TImage *Image1;
+    // Beside Image1, in the scroll box's margin left of the picture: marks the row of the sheet
+    // shown that the soldier wears, and is hidden when it wears none of that sheet.
+    QWidget *WornMarker;
 
     // Non-visual components, declared in the order of their creation so that they are destroyed
     // in the reverse order: the sprite engine (and the soldier) before the image list, the
@@ -215,6 +218,8 @@ public:
     // Own sheets take their role maps from Roles. ASSUMPTION: every picture given has passed the
     // sheet check, and Roles come from the same folder's check.
     void useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles = {});
+    // Puts WornMarker beside the row of the sheet shown that the soldier wears.
+    void showWornRow();
     // Shows the sheet selected in ComboBox1 again, after the sheets changed.
     void showSelectedSheet();
     // Returns the preview's scale as the exports take it: 1, 2 or 4.

@@ -164,6 +164,7 @@ void TForm1::stepUndone()
     ++Changing;
     coloursChanged();
     --Changing;
+    showWornRow();
     LastSoldier = soldierState();
 }
 
@@ -186,6 +187,7 @@ void TForm1::endStep()
     if (!(Now == StepSoldier))
         new TSoldierChange(*this, StepSoldier, Now, Step.get());
     LastSoldier = Now;
+    showWornRow();
     Step->SelectedAfter = CharacterList1->selected();
     if (Step->childCount() == 0 && Step->SelectedAfter == Step->SelectedBefore)
         return; // nothing changed

@@ -1125,8 +1125,12 @@ void TestMenu::exportAsksBeforeReplacing()
     Script.fileDialog(Folder->filePath(command == 2 ? u"postac.gif"_s : u"postac.png"_s));
     Script.messageBoxKey(&Question, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     ShownBox After;
+    OfferedFile Again;
+    const bool Kept = !replaced && refusal.isEmpty();
     if (replaced || !refusal.isEmpty())
         Script.messageBox(&After); // what was written, or why not
+    else
+        Script.fileDialog(QString(), &Again, true); // "Nie zastępuj": the dialog again, cancelled
     QAction *Commands[] = {Form->MenuExportCharacter, Form->MenuExportList, Form->MenuExportGif};
     chooseFromMenu(Form->MenuFile, Commands[command]);
     QVERIFY(Script.done());
@@ -1138,6 +1142,11 @@ void TestMenu::exportAsksBeforeReplacing()
     if (!refusal.isEmpty()) {
         QVERIFY2(After.Text.startsWith(refusal), qPrintable(After.Text));
         QCOMPARE(After.Icon, QMessageBox::Critical);
+    }
+    if (Kept) {
+        // Back in the dialog with the same name offered in the same folder.
+        QCOMPARE(Again.Directory, Folder->path());
+        QCOMPARE(Again.FileName, command == 2 ? u"postac.gif"_s : u"postac.png"_s);
     }
     for (const QString &Name : existing)
         QCOMPARE(bytesOf(Folder->filePath(Name)) == "old", !replaced);
@@ -1159,6 +1168,7 @@ void TestMenu::offeredNameIsNotOverwrittenByEnter()
     ShownBox Question;
     Script.fileDialog(QString(), &Seen);
     Script.messageBoxKey(&Question, Qt::Key_Return);
+    Script.fileDialog(QString(), nullptr, true); // back in the dialog: cancelled
     shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
