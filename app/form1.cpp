@@ -137,6 +137,8 @@ void TForm1::createControls()
                        sprite::layout::TileSize);
     WornMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
     WornMarker->setAutoFillBackground(true);
+    // Its own role: the scroll box's dark background role would pass down to it otherwise.
+    WornMarker->setBackgroundRole(QPalette::Window);
     {
         QPalette Palette = WornMarker->palette();
         Palette.setColor(QPalette::Window, WornMarkerColour);
