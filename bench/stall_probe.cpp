@@ -168,7 +168,11 @@ int main(int argc, char *argv[])
                 QCoreApplication::processEvents();
             }
             const double StepKb = double(probe::statusKb("VmRSS") - RssSteps) / Steps;
-            // And what a step that changes the list keeps: twenty additions of the soldier's line.
+            // And what a step that changes the list keeps: twenty additions of the soldier's line,
+            // after a first one. That first one pays once for the copy of the lines that the list
+            // opened shares with its saved state and its opening's undo step, whatever follows.
+            Form1->Button1->click();
+            QCoreApplication::processEvents();
             const qint64 RssAdds = probe::statusKb("VmRSS");
             for (int Step = 0; Step < Steps; ++Step) {
                 Form1->Button1->click();
@@ -189,10 +193,10 @@ int main(int argc, char *argv[])
             const double PixelMb = 4.0 * SheetWidth * MaxSheetHeight * 4 / (1024.0 * 1024.0);
             std::printf("stall-ms-list=%.1f stall-ms-step=%.1f undo-kb-per-step=%.0f undo-kb-per-add=%.0f stall-ms-sheets=%.1f lines=%d of %lld sheets=%d "
                         "sheets-rss-mb=%.1f sheets-pixels-mb=%.1f\n",
-                        ListMs, StepMs, StepKb, AddKb, SheetsMs, Form1->ComboBox2->count(), static_cast<long long>(Lines + Steps),
+                        ListMs, StepMs, StepKb, AddKb, SheetsMs, Form1->ComboBox2->count(), static_cast<long long>(Lines + Steps + 1),
                         Tall, double(RssAfter - RssBefore) / 1024, PixelMb);
             std::fflush(stdout);
-            Status = Form1->ComboBox2->count() == Lines + Steps && Tall == 4 ? 0 : 1;
+            Status = Form1->ComboBox2->count() == Lines + Steps + 1 && Tall == 4 ? 0 : 1;
             QCoreApplication::quit();
         });
     });
