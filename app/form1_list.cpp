@@ -2,6 +2,7 @@
 // into the soldier, and saving the list as a list file.
 
 #include "app/form1.h"
+#include "app/question.h"
 
 #include "sprite/layout/composition.h"
 #include "charlist/listerrors.h"
@@ -12,8 +13,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -23,16 +22,12 @@ namespace {
 // is the default, for Enter as for Escape.
 bool mayReplaceListFile(QWidget *Parent, const QString &Name)
 {
-    QMessageBox Box(QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,
-                    u"Plik %1 już istnieje. Zastąpić go bieżącą listą?"_s.arg(Name),
-                    QMessageBox::NoButton, Parent);
-    Box.setTextFormat(Qt::PlainText);
-    QPushButton *Replace = Box.addButton(u"&Zastąp"_s, QMessageBox::AcceptRole);
-    QPushButton *Keep = Box.addButton(u"&Nie zastępuj"_s, QMessageBox::RejectRole);
-    Box.setDefaultButton(Keep);
-    Box.setEscapeButton(Keep);
-    Box.exec();
-    return Box.clickedButton() == Replace;
+    enum { Replace, Keep };
+    return ask(Parent, QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,
+               u"Plik %1 już istnieje. Zastąpić go bieżącą listą?"_s.arg(Name),
+               {{u"&Zastąp"_s, QMessageBox::AcceptRole}, {u"&Nie zastępuj"_s, QMessageBox::RejectRole}},
+               Keep, Keep)
+        == Replace;
 }
 
 } // namespace
@@ -130,7 +125,7 @@ bool TForm1::saveListAs()
 
 void TForm1::writeList(const QString &FileName)
 {
-    saveListFile(CharacterList1->lines(), FileName);
+    charlist::saveListFile(CharacterList1->lines(), FileName);
     CharacterList1->markSaved(FileName);
 }
 
@@ -138,20 +133,17 @@ bool TForm1::mayDiscardList()
 {
     if (!listHasUnsavedChanges())
         return true;
-    QMessageBox Box(QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
-                    u"Lista ma niezapisane zmiany. Zapisać ją przed zamknięciem?"_s,
-                    QMessageBox::NoButton, this);
-    Box.setTextFormat(Qt::PlainText);
-    QPushButton *Save = Box.addButton(u"&Zapisz"_s, QMessageBox::AcceptRole);
-    QPushButton *Discard = Box.addButton(u"&Nie zapisuj"_s, QMessageBox::DestructiveRole);
-    QPushButton *Cancel = Box.addButton(u"&Anuluj"_s, QMessageBox::RejectRole);
     // Enter keeps the entries, Escape changes nothing.
-    Box.setDefaultButton(Save);
-    Box.setEscapeButton(Cancel);
-    Box.exec();
-    if (Box.clickedButton() == Save)
+    enum { Save, Discard, Cancel };
+    const qsizetype Given =
+        ask(this, QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
+            u"Lista ma niezapisane zmiany. Zapisać ją przed zamknięciem?"_s,
+            {{u"&Zapisz"_s, QMessageBox::AcceptRole}, {u"&Nie zapisuj"_s, QMessageBox::DestructiveRole},
+             {u"&Anuluj"_s, QMessageBox::RejectRole}},
+            Save, Cancel);
+    if (Given == Save)
         return saveListToItsFile();
-    return Box.clickedButton() == Discard;
+    return Given == Discard;
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &CanClose)

@@ -432,20 +432,28 @@ void TestMenu::openRefusesBadFile()
 void TestMenu::openAsksBeforeReplacing_data()
 {
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<int>("key"); // pressed in the question, with Alt
+    QTest::addColumn<QString>("answer"); // the button clicked, or none for a key
+    QTest::addColumn<int>("key");        // the key pressed in the box instead
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("selected");
     const QStringList Opened{u"36 0 -1 -1"_s, u"48 -1 0 -1"_s};
     // Over a saved list nothing can be lost: no question.
-    QTest::newRow("saved list") << true << 0 << Opened << -1;
-    QTest::newRow("unsaved, Alt+T") << false << int(Qt::Key_T) << Opened << -1;
-    QTest::newRow("unsaved, Alt+N") << false << int(Qt::Key_N)
-                                    << QStringList{u"0 -1 -1 -1"_s, u"0 -1 -1 -1"_s} << 0;
+    QTest::newRow("saved list") << true << QString() << 0 << Opened << -1;
+    // Over unsaved entries, when nothing asked about them before.
+    const QStringList Kept{u"0 -1 -1 -1"_s, u"0 -1 -1 -1"_s};
+    QTest::newRow("Tak") << false << u"&Tak"_s << 0 << Opened << -1;
+    QTest::newRow("Nie") << false << u"&Nie"_s << 0 << Kept << 0;
+    QTest::newRow("T, the mnemonic of Tak") << false << QString() << int(Qt::Key_T) << Opened << -1;
+    QTest::newRow("N, the mnemonic of Nie") << false << QString() << int(Qt::Key_N) << Kept << 0;
+    // The safe answer, for Enter as for Escape.
+    QTest::newRow("Enter") << false << QString() << int(Qt::Key_Return) << Kept << 0;
+    QTest::newRow("Escape") << false << QString() << int(Qt::Key_Escape) << Kept << 0;
 }
 
 void TestMenu::openAsksBeforeReplacing()
 {
     QFETCH(bool, saved);
+    QFETCH(QString, answer);
     QFETCH(int, key);
     QFETCH(QStringList, after);
     QFETCH(int, selected);
@@ -461,9 +469,12 @@ void TestMenu::openAsksBeforeReplacing()
         Script.fileDialog(Opened);
         chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
     } else {
-        // An entry added: the list as the start-up's opening finds it when it is not asked first.
+        // An entry added: the list as the start-up's opening finds it, not asked about before.
         QTest::mouseClick(Form->Button1, Qt::LeftButton);
-        Script.messageBoxKey(&Box, Qt::Key(key), Qt::AltModifier);
+        if (key)
+            Script.messageBoxKey(&Box, Qt::Key(key));
+        else
+            Script.messageBox(&Box, answer);
         guard([&] { Form->openListFile(Opened); });
     }
     QVERIFY(Script.done());
@@ -471,6 +482,8 @@ void TestMenu::openAsksBeforeReplacing()
     if (!saved) {
         QCOMPARE(Box.Text, u"Zastąpić bieżącą listę?"_s);
         QCOMPARE(Box.Buttons, (QStringList{u"&Tak"_s, u"&Nie"_s}));
+        QCOMPARE(Box.Default, u"&Nie"_s);
+        QCOMPARE(Box.Format, Qt::PlainText);
         QCOMPARE(Box.Icon, QMessageBox::Question);
     }
     QCOMPARE(lines(), after);
@@ -541,7 +554,7 @@ void TestMenu::startOpensList()
     QFETCH(bool, refused);
     StartOptions Options;
     Options.ListFile = file.isNull() ? Folder->filePath(u"brak.txt"_s) : writeList(u"lista.txt"_s, file);
-    SheetPictures Own;
+    sprite::check::SheetPictures Own;
     if (ownBodyRows > 0) {
         Options.SheetsFolder = writeFolder(u"arkusze"_s, {});
         Own[Korpus] = filled(384, 32 * ownBodyRows, qRgb(200, 40, 40));
@@ -1021,7 +1034,7 @@ void TestMenu::exportInEachFormat()
 
     // Byte for byte what taliwor-export writes for the same characters in that format.
     writeBytes(Folder->filePath(u"lista.txt"_s),
-               wholeList ? listFileBytes(lines()) : Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
+               wholeList ? charlist::listFileBytes(lines()) : Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
     const QString Same = writeFolder(u"wzor"_s, {});
     const Run Exported = run(QStringLiteral(TALIWOR_EXPORT_BINARY),
                              {u"lista.txt"_s, u"--out"_s, u"wzor/"_s + QFileInfo(typed).completeBaseName(),
@@ -1332,7 +1345,7 @@ void TestMenu::exportsEqualCommandLine()
     if (wholeList) {
         addLine(0, -1, -1, -1);
         addLine(252, 336, 384, 300);
-        List = listFileBytes(lines());
+        List = charlist::listFileBytes(lines());
     }
     const QString Window = writeFolder(u"okno"_s, {});
     const QString Line = writeFolder(u"wiersz"_s, {});
