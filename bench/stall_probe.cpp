@@ -180,6 +180,9 @@ int main(int argc, char *argv[])
                 QCoreApplication::processEvents();
             }
             const double AddKb = double(probe::statusKb("VmRSS") - RssAdds) / Steps;
+            // The additions undone: the list is the file's again, and closing asks nothing.
+            for (int Step = 0; Step <= Steps && Form1->listHasUnsavedChanges(); ++Step)
+                Form1->UndoStack->undo();
 
             const qint64 RssBefore = probe::statusKb("VmRSS");
             guard([&] { Form1->loadSheetFolder(Sheets); });
@@ -194,10 +197,10 @@ int main(int argc, char *argv[])
             const double PixelMb = 4.0 * SheetWidth * MaxSheetHeight * 4 / (1024.0 * 1024.0);
             std::printf("stall-ms-list=%.1f stall-ms-step=%.1f undo-kb-per-step=%.0f undo-kb-per-add=%.0f stall-ms-sheets=%.1f lines=%d of %lld sheets=%d "
                         "sheets-rss-mb=%.1f sheets-pixels-mb=%.1f\n",
-                        ListMs, StepMs, StepKb, AddKb, SheetsMs, Form1->ComboBox2->count(), static_cast<long long>(Lines + Steps + 1),
+                        ListMs, StepMs, StepKb, AddKb, SheetsMs, Form1->ComboBox2->count(), static_cast<long long>(Lines),
                         Tall, double(RssAfter - RssBefore) / 1024, PixelMb);
             std::fflush(stdout);
-            Status = Form1->ComboBox2->count() == Lines + Steps + 1 && Tall == 4 ? 0 : 1;
+            Status = Form1->ComboBox2->count() == Lines && !Form1->listHasUnsavedChanges() && Tall == 4 ? 0 : 1;
             QCoreApplication::quit();
         });
     });
