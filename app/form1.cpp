@@ -205,9 +205,11 @@ void TForm1::createComponents()
     // The menu's dialogs, made after the window's own components so that those keep their
     // creation order (and the reverse order of their destruction).
     SaveAsDialog1 = std::make_unique<TSaveDialog>();
+    // In the style of the list's save dialog, under its own title.
     SaveAsDialog1->Title = u"Zapisz listę jako"_s;
     SaveAsDialog1->DefaultExt = u"txt"_s;
-    SaveAsDialog1->Filter = u"*.txt|*.txt"_s;
+    SaveAsDialog1->TypeLabel = SaveDialog1->TypeLabel;
+    SaveAsDialog1->Filter = SaveDialog1->Filter;
     OpenDialog1 = std::make_unique<TOpenDialog>();
     OpenDialog1->Filter = u"*.txt|*.txt"_s;
     FolderDialog1 = std::make_unique<TFolderDialog>();
