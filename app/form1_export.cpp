@@ -371,10 +371,11 @@ void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List
                                .arg(characterCountText(int(List.size())),
                                     Pages == 1 ? u"1 stronie"_s : u"%1 stronach"_s.arg(Pages))
                                .arg(Scale);
-    if (!askExportFormat(Title, What, Chosen))
-        return;
-    if (!mayReplace(this, Title, exportFileNames(List.size(), Chosen)))
-        return;
+    // "Nie zastępuj" goes back to the dialog, for another name; cancelling it ends the export.
+    do {
+        if (!askExportFormat(Title, What, Chosen))
+            return;
+    } while (!mayReplace(this, Title, exportFileNames(List.size(), Chosen)));
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
     std::optional<QStringList> Written;
     showingOutputErrors([&] {
@@ -400,11 +401,11 @@ void TForm1::MenuExportCharacterClick(QObject *)
 
 void TForm1::MenuExportListClick(QObject *)
 {
-    if (ComboBox2->count() == 0)
+    if (CharacterList1->count() == 0)
         throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QByteArray Bytes = charlist::listFileBytes(listLines());
+    QByteArray Bytes = charlist::listFileBytes(CharacterList1->lines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
@@ -424,12 +425,13 @@ void TForm1::MenuExportGifClick(QObject *)
     if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
         throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
     const int Scale = exportScale();
-    if (!askExportFile(TitleGif, u"gif"_s,
-                       u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale)))
-        return;
+    // "Nie zastępuj" goes back to the dialog, for another name; cancelling it ends the export.
+    do {
+        if (!askExportFile(TitleGif, u"gif"_s,
+                           u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale)))
+            return;
+    } while (!mayReplace(this, TitleGif, {ExportDialog1->FileName}));
     const QString FileName = ExportDialog1->FileName;
-    if (!mayReplace(this, TitleGif, {FileName}))
-        return;
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
     std::optional<QStringList> Written;
     showingOutputErrors([&] {

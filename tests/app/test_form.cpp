@@ -104,7 +104,7 @@ void TestForm::cleanup()
 
 void TestForm::window()
 {
-    QCOMPARE(Form->windowTitle(), u"Taliwor  (część 1)  www.example.org   15.06.2006 "_s);
+    QCOMPARE(shownTitle(), u"Taliwor  (część 1)  www.example.org   15.06.2006 "_s);
     // The client area is 681 x 479 below the menu bar; the window is taller by the bar alone.
     QCOMPARE(Form->clientArea()->geometry(),
              QRect(0, Form->menuBar()->height(), 681, 479));

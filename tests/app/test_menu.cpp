@@ -204,7 +204,8 @@ void TestMenu::menuItems()
     };
     QCOMPARE(itemsOf(Form->MenuFile), (QStringList{u"&Nowa lista | Ctrl+N"_s,
                                                    u"&Otwórz listę… | Ctrl+O"_s,
-                                                   u"&Zapisz listę do pliku… | Ctrl+S"_s,
+                                                   u"&Zapisz listę | Ctrl+S"_s,
+                                                   u"Zapisz listę &jako… | Ctrl+Shift+S"_s,
                                                    u"&Eksportuj postać… | Ctrl+E"_s,
                                                    u"Eksportuj &listę… | Ctrl+Shift+E"_s,
                                                    u"Eksportuj animację &GIF… | "_s,
@@ -445,23 +446,28 @@ void TestMenu::openRefusesBadFile()
 
 void TestMenu::openAsksBeforeReplacing_data()
 {
+    QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("answer"); // the button clicked, or none for a key
     QTest::addColumn<int>("key");        // the key pressed in the box instead
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("selected");
     const QStringList Opened{u"36 0 -1 -1"_s, u"48 -1 0 -1"_s};
-    const QStringList Kept{u"0 -1 -1 -1"_s};
-    QTest::newRow("Tak") << u"&Tak"_s << 0 << Opened << -1;
-    QTest::newRow("Nie") << u"&Nie"_s << 0 << Kept << 0;
-    QTest::newRow("T, the mnemonic of Tak") << QString() << int(Qt::Key_T) << Opened << -1;
-    QTest::newRow("N, the mnemonic of Nie") << QString() << int(Qt::Key_N) << Kept << 0;
+    // Over a saved list nothing can be lost: no question.
+    QTest::newRow("saved list") << true << QString() << 0 << Opened << -1;
+    // Over unsaved entries, when nothing asked about them before.
+    const QStringList Kept{u"0 -1 -1 -1"_s, u"0 -1 -1 -1"_s};
+    QTest::newRow("Tak") << false << u"&Tak"_s << 0 << Opened << -1;
+    QTest::newRow("Nie") << false << u"&Nie"_s << 0 << Kept << 0;
+    QTest::newRow("T, the mnemonic of Tak") << false << QString() << int(Qt::Key_T) << Opened << -1;
+    QTest::newRow("N, the mnemonic of Nie") << false << QString() << int(Qt::Key_N) << Kept << 0;
     // The safe answer, for Enter as for Escape.
-    QTest::newRow("Enter") << QString() << int(Qt::Key_Return) << Kept << 0;
-    QTest::newRow("Escape") << QString() << int(Qt::Key_Escape) << Kept << 0;
+    QTest::newRow("Enter") << false << QString() << int(Qt::Key_Return) << Kept << 0;
+    QTest::newRow("Escape") << false << QString() << int(Qt::Key_Escape) << Kept << 0;
 }
 
 void TestMenu::openAsksBeforeReplacing()
 {
+    QFETCH(bool, saved);
     QFETCH(QString, answer);
     QFETCH(int, key);
     QFETCH(QStringList, after);
@@ -474,19 +480,27 @@ void TestMenu::openAsksBeforeReplacing()
     QVERIFY(Script.done());
     pickLine(0);
     ShownBox Box;
-    Script.fileDialog(Opened);
-    if (key)
-        Script.messageBoxKey(&Box, Qt::Key(key));
-    else
-        Script.messageBox(&Box, answer);
-    chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
+    if (saved) {
+        Script.fileDialog(Opened);
+        chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
+    } else {
+        // An entry added: the list as the start-up's opening finds it, not asked about before.
+        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        if (key)
+            Script.messageBoxKey(&Box, Qt::Key(key));
+        else
+            Script.messageBox(&Box, answer);
+        guard([&] { Form->openListFile(Opened); });
+    }
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Box.Text, u"Zastąpić bieżącą listę?"_s);
-    QCOMPARE(Box.Buttons, (QStringList{u"&Tak"_s, u"&Nie"_s}));
-    QCOMPARE(Box.Default, u"&Nie"_s);
-    QCOMPARE(Box.Format, Qt::PlainText);
-    QCOMPARE(Box.Icon, QMessageBox::Question);
+    if (!saved) {
+        QCOMPARE(Box.Text, u"Zastąpić bieżącą listę?"_s);
+        QCOMPARE(Box.Buttons, (QStringList{u"&Tak"_s, u"&Nie"_s}));
+        QCOMPARE(Box.Default, u"&Nie"_s);
+        QCOMPARE(Box.Format, Qt::PlainText);
+        QCOMPARE(Box.Icon, QMessageBox::Question);
+    }
     QCOMPARE(lines(), after);
     QCOMPARE(Form->ComboBox2->currentIndex(), selected);
 }
@@ -1158,8 +1172,12 @@ void TestMenu::exportAsksBeforeReplacing()
     Script.fileDialog(Folder->filePath(command == 2 ? u"postac.gif"_s : u"postac.png"_s));
     Script.messageBoxKey(&Question, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     ShownBox After;
+    OfferedFile Again;
+    const bool Kept = !replaced && refusal.isEmpty();
     if (replaced || !refusal.isEmpty())
         Script.messageBox(&After); // what was written, or why not
+    else
+        Script.fileDialog(QString(), &Again, true); // "Nie zastępuj": the dialog again, cancelled
     QAction *Commands[] = {Form->MenuExportCharacter, Form->MenuExportList, Form->MenuExportGif};
     chooseFromMenu(Form->MenuFile, Commands[command]);
     QVERIFY(Script.done());
@@ -1171,6 +1189,11 @@ void TestMenu::exportAsksBeforeReplacing()
     if (!refusal.isEmpty()) {
         QVERIFY2(After.Text.startsWith(refusal), qPrintable(After.Text));
         QCOMPARE(After.Icon, QMessageBox::Critical);
+    }
+    if (Kept) {
+        // Back in the dialog with the same name offered in the same folder.
+        QCOMPARE(Again.Directory, Folder->path());
+        QCOMPARE(Again.FileName, command == 2 ? u"postac.gif"_s : u"postac.png"_s);
     }
     for (const QString &Name : existing)
         QCOMPARE(bytesOf(Folder->filePath(Name)) == "old", !replaced);
@@ -1192,6 +1215,7 @@ void TestMenu::offeredNameIsNotOverwrittenByEnter()
     ShownBox Question;
     Script.fileDialog(QString(), &Seen);
     Script.messageBoxKey(&Question, Qt::Key_Return);
+    Script.fileDialog(QString(), nullptr, true); // back in the dialog: cancelled
     shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
@@ -1323,7 +1347,7 @@ void TestMenu::dialogsStartInLastFolder()
     chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
     // The list's save dialog keeps its own start: the program's folder.
     Script.fileDialog(QString(), &Save, true);
-    shortcut(Qt::Key_S);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Export.Directory, Folder->path());
