@@ -133,43 +133,6 @@ QString pagesText(int Count)
     return u"%1 %2"_s.arg(Count).arg(QString::fromUtf16(Forms[pluralForm(Count)]));
 }
 
-// Returns the system's or the output set's reason in Polish where it is a known one.
-QString polishReason(const QString &Reason)
-{
-    static const QList<std::pair<QString, QString>> Known{
-        {u"Permission denied"_s, u"brak uprawnień"_s},
-        {u"No space left on device"_s, u"brak miejsca na dysku"_s},
-        {u"File too large"_s, u"plik przekracza dozwolony rozmiar"_s},
-        {u"File name too long"_s, u"za długa nazwa pliku"_s},
-        {u"Read-only file system"_s, u"system plików tylko do odczytu"_s},
-        {u"Device or resource busy"_s, u"plik jest zajęty"_s},
-        {u"Disk quota exceeded"_s, u"przekroczony przydział dysku"_s},
-        {u"it is a folder"_s, u"to folder"_s},
-        {u"it is immutable (chattr +i)"_s, u"plik jest niezmienialny (chattr +i)"_s},
-        {u"it is append-only (chattr +a)"_s, u"plik pozwala tylko na dopisywanie (chattr +a)"_s},
-        {u"it belongs to another user, who would lose it"_s, u"plik należy do innego użytkownika, który by go stracił"_s},
-        {u"it is a symbolic link; an output is never a link (remove it, or choose another name)"_s,
-         u"to dowiązanie symboliczne; eksport nigdy nie zapisuje w miejsce dowiązania (usuń je albo wybierz inną nazwę)"_s},
-    };
-    for (const auto &[English, Polish] : Known)
-        if (Reason == English)
-            return Polish;
-    return Reason;
-}
-
-// Runs Export and shows a failed output in the window's words: which file, and why.
-template<class Call>
-void showingOutputErrors(Call &&Export)
-{
-    try {
-        Export();
-    } catch (const fileio::EOutputError &Error) {
-        if (Error.fileName().isEmpty())
-            throw;
-        throw EUserMessage(u"Nie można zapisać pliku %1: %2"_s.arg(Error.fileName(), polishReason(Error.reason())));
-    }
-}
-
 // The export formats as the export dialog offers them, in its list of file types, each with
 // the extension of the file the user names.
 struct OfferedFormat
@@ -393,14 +356,12 @@ void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List
         return;
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
     std::optional<QStringList> Written;
-    showingOutputErrors([&] {
-        Written = runExport(Title, pieceWord(Chosen), [&](ExportOptions &Options) {
-            Options.Prefix = Chosen.Prefix;
-            Options.Scale = Scale;
-            Options.Formats = Chosen.Formats;
-            Options.Directions = Chosen.Directions;
-            return exportCompositions(List, *Renderer, Options);
-        });
+    Written = runExport(Title, pieceWord(Chosen), [&](ExportOptions &Options) {
+        Options.Prefix = Chosen.Prefix;
+        Options.Scale = Scale;
+        Options.Formats = Chosen.Formats;
+        Options.Directions = Chosen.Directions;
+        return exportCompositions(List, *Renderer, Options);
     });
     if (Written)
         reportWritten(this, Title, *Written, ExportDialog1->FileName, notWrittenReason(Chosen, Pages));
@@ -448,18 +409,16 @@ void TForm1::MenuExportGifClick(QObject *)
         return;
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
     std::optional<QStringList> Written;
-    showingOutputErrors([&] {
-        Written = runExport(TitleGif, u"animacja"_s, [&](ExportOptions &Options) {
-            Options.Progress(1, 1);
-            const GifAnimation Walk = walkAnimation(*Renderer, Character);
-            fileio::OutputSet Files(FileName);
-            Files.write(FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
-            if (Options.Cancelled())
-                throw EExportCancelled();
-            const QStringList Names = Files.fileNames();
-            Files.commit();
-            return Names;
-        });
+    Written = runExport(TitleGif, u"animacja"_s, [&](ExportOptions &Options) {
+        Options.Progress(1, 1);
+        const GifAnimation Walk = walkAnimation(*Renderer, Character);
+        fileio::OutputSet Files(FileName);
+        Files.write(FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
+        if (Options.Cancelled())
+            throw EExportCancelled();
+        const QStringList Names = Files.fileNames();
+        Files.commit();
+        return Names;
     });
     if (Written)
         reportWritten(this, TitleGif, *Written, FileName, QString());

@@ -63,9 +63,8 @@ QString polishPlural(qint64 N, const QString &One, const QString &Few, const QSt
 
 std::optional<QString> polishTextOf(const std::exception &Error)
 {
-    // One line per library whose messages are values:
-    //   if (const auto *E = dynamic_cast<const message::EMessage<lib::Rule> *>(&Error))
-    //       return polishText(E->Value);
-    (void)Error;
+    // One line per library whose messages are values.
+    if (const auto *E = dynamic_cast<const message::EMessage<fileio::Rule> *>(&Error))
+        return polishText(E->Value);
     return std::nullopt;
 }

@@ -431,7 +431,7 @@ void TestExportOutputs::killedCommitCompleted()
     writeFile(at(Stem + u"-cccccccc.new"_s), "new json");
     writeFile(at(Stem + u"-dddddddd.new"_s), "a temporary of no commit");
     writeFile(at(Stem + u".journal"_s),
-              "taliwor-journal 1\n" + QFile::encodeName(Stem) + "-eeeeeeee.new hero.png " + QFile::encodeName(Stem)
+              "taliwor-journal 2 hero\n" + QFile::encodeName(Stem) + "-eeeeeeee.new hero.png " + QFile::encodeName(Stem)
                   + "-aaaaaaaa.old\n" + QFile::encodeName(Stem) + "-cccccccc.new hero.json " + QFile::encodeName(Stem)
                   + "-bbbbbbbb.old\nend\n" + (rollingBack ? "rollback\n" : ""));
     writeFile(at(u"hero-0.gif"_s), "not in the journal");
@@ -457,8 +457,8 @@ void TestExportOutputs::lockWaitsThenFails()
         QFAIL("a second set on the prefix did not wait");
     } catch (const fileio::EOutputError &Error) {
         QCOMPARE(QString::fromUtf8(Error.what()),
-                 u"cannot write %1: another export to this prefix is still running after 0.3 s (it holds %2/%3.lock)"_s
-                     .arg(Prefix, Folder.path(), fileio::OutputSet::ownNameStem(Prefix)));
+                 u"cannot write %1: another export in this folder is still running after 0.3 s (it holds %2/.taliwor-lock)"_s
+                     .arg(Prefix, Folder.path()));
     }
     // Let go, the lock goes with its file, and the next set takes it at once.
     First->commit();
