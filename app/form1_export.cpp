@@ -7,6 +7,7 @@
 #include "app/form1.h"
 
 #include "app/application.h"
+#include "app/polish.h"
 #include "exporter/exporter.h"
 #include "charlist/listfile.h"
 #include "charlist/listreader.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -301,6 +303,13 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
         Piece = Made;
     };
     Options.Cancelled = [&Dialog] { return Dialog.Stopping.load(); };
+    // What the output set settled of a killed run in the folder, shown once the worker is done.
+    std::mutex NoticesHeld;
+    QList<fileio::Message> Notices;
+    Options.Notice = [&](const fileio::Message &Told) {
+        const std::lock_guard Hold(NoticesHeld);
+        Notices << Told;
+    };
 
     QStringList Written;
     std::exception_ptr Error;
@@ -328,6 +337,11 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
     Worker.join();
     Look.stop();
     Dialog.hide();
+    for (const fileio::Message &Told : std::as_const(Notices)) {
+        QMessageBox Box(QMessageBox::Information, Title, polishText(Told), QMessageBox::Ok, this);
+        Box.setTextFormat(Qt::PlainText);
+        Box.exec();
+    }
     if (Error) {
         try {
             std::rethrow_exception(Error);
@@ -413,6 +427,8 @@ void TForm1::MenuExportGifClick(QObject *)
         Options.Progress(1, 1);
         const GifAnimation Walk = walkAnimation(*Renderer, Character);
         fileio::OutputSet Files(FileName);
+        for (const fileio::Message &Told : Files.recovered())
+            Options.Notice(Told);
         Files.write(FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
         if (Options.Cancelled())
             throw EExportCancelled();

@@ -171,6 +171,9 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             throw EExportCancelled();
     };
     fileio::OutputSet Outputs(Options.Prefix);
+    if (Options.Notice)
+        for (const fileio::Message &Told : Outputs.recovered())
+            Options.Notice(Told);
     // Before anything is drawn or written: no output may be a file the run reads.
     ExportOptions Drawn = Options;
     Drawn.Scale = Renderer.scale();
