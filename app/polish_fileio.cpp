@@ -52,6 +52,8 @@ QString polishText(const fileio::Message &Value)
     case Rule::LockOfOtherUser:
         return u"Nie można zablokować folderu %1: jego plik blokady %2 należy do innego użytkownika (%3)."_s.arg(
             fileio::quotedName(arg(1)), File, arg(0));
+    case Rule::LockNotRegular:
+        return u"Nie można zablokować folderu %1: jego plik blokady %2 to nie zwykły plik."_s.arg(fileio::quotedName(arg(0)), File);
     case Rule::JournalNotRegular:
         return journal(u"to nie zwykły plik"_s);
     case Rule::JournalOfOtherUser:

@@ -50,8 +50,10 @@ QString englishText(const Message &Value)
         return cannotWrite(u"another export in this folder is still running after %1 s (it holds %2)"_s
                                .arg(arg(Value, 0), quotedName(arg(Value, 1))));
     case Rule::LockOfOtherUser:
-        return u"cannot lock the folder of %1: its lock file %2 belongs to another user (%3)"_s.arg(
+        return u"cannot lock the folder %1: its lock file %2 belongs to another user (%3)"_s.arg(
             quotedName(arg(Value, 1)), File, arg(Value, 0));
+    case Rule::LockNotRegular:
+        return u"cannot lock the folder %1: its lock file %2 is not a regular file"_s.arg(quotedName(arg(Value, 0)), File);
     case Rule::JournalNotRegular:
         return journal(u"it is not a regular file"_s);
     case Rule::JournalOfOtherUser:

@@ -35,8 +35,10 @@ enum class Rule {
     // Another export in the folder (Args[1]) still holds its lock after Args[0] seconds; File is
     // the prefix.
     LockTimeout,
-    // The lock file File belongs to another user, Args[0], or is not a regular file of ours.
+    // The lock file File of the folder Args[1] belongs to another user, Args[0].
     LockOfOtherUser,
+    // The lock file File of the folder Args[0] is not a regular file (a link, a FIFO).
+    LockNotRegular,
     // The journal File of an interrupted export is not a regular file; never replayed.
     JournalNotRegular,
     // The journal File belongs to another user, Args[0]; never replayed.

@@ -447,6 +447,8 @@ void OutputSet::takeLock(int LockTimeoutMs)
     const QByteArray LockName = encoded(LockPath);
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockTimeoutMs);
     const auto refuseForeign = [&](const struct stat &Info) {
+        if (!S_ISREG(Info.st_mode))
+            fail(Rule::LockNotRegular, LockPath, {Folder});
         fail(Rule::LockOfOtherUser, LockPath, {userName(Info.st_uid), Folder});
     };
     for (;;) {

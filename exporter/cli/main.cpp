@@ -84,7 +84,8 @@ QString prefixNameProblem(const QString &Given, const QString &Prefix)
                                  || Name.compare(u".json"_s, Qt::CaseInsensitive) == 0;
     if (Name.isEmpty() || Name == u"."_s || Name == u".."_s || OnlyAnExtension)
         return u"--out %1 names no file; give a name for the files, e.g. %2"_s.arg(
-            fileio::quotedName(Given), QDir(QFileInfo(Prefix).path()).filePath(u"army"_s));
+            fileio::quotedName(Given),
+            QFileInfo(Prefix).path() == u"."_s ? u"army"_s : QDir(QFileInfo(Prefix).path()).filePath(u"army"_s));
     return {};
 }
 
@@ -184,11 +185,11 @@ int main(int argc, char *argv[])
 
     exporter::ExportOptions Options;
     Options.Prefix = prefixOf(Parser.value(Out));
+    if (const QString Problem = prefixNameProblem(Parser.value(Out), Options.Prefix); !Problem.isEmpty())
+        return usageError(Problem);
     if (Options.Prefix.endsWith(u'/') || QFileInfo(Options.Prefix).isDir())
         return usageError(u"--out %1 is a folder; give a path without extension, e.g. %2"_s.arg(
             Options.Prefix, QDir(Options.Prefix).filePath(u"army"_s)));
-    if (const QString Problem = prefixNameProblem(Parser.value(Out), Options.Prefix); !Problem.isEmpty())
-        return usageError(Problem);
     Options.Gif = Parser.isSet(Gif);
     const QString ScaleText = Parser.value(Scale);
     if (ScaleText != u"1"_s && ScaleText != u"2"_s && ScaleText != u"4"_s)
