@@ -282,12 +282,14 @@ Journal readJournal(const QString &Path, const QString &Stem)
     const auto ownTemporary = [&](const QString &Name, const char *Ending) {
         return Own.match(Name).hasMatch() && Name.endsWith(QLatin1String(Ending));
     };
-    // A target of the prefix's formats: the prefix's name then an extension or "-", or an RPG
-    // Maker sheet, "$" and the name then "-".
+    // A target of the prefix's formats: the prefix's name itself (the window's GIF, whose
+    // prefix is its file), or that name then an extension or "-", or an RPG Maker sheet, "$"
+    // and the name then "-".
     const auto ownTarget = [&](const QString &Name) {
         return bareName(Name) && !Name.startsWith(Stem)
-               && ((Name.startsWith(Base) && Name.size() > Base.size()
-                    && (Name[Base.size()] == u'.' || Name[Base.size()] == u'-'))
+               && (Name == Base
+                   || (Name.startsWith(Base) && Name.size() > Base.size()
+                       && (Name[Base.size()] == u'.' || Name[Base.size()] == u'-'))
                    || Name.startsWith(u'$' + Base + u'-'));
     };
     Journal Result;

@@ -157,6 +157,7 @@ private Q_SLOTS:
     void killedCommitCompleted();
     void lockWaitsThenFails();
     void overlappingPrefixesShareTheLock();
+    void killedSetWhosePrefixIsItsFile();
     void killedBeforeRenamingUndone();
     void signalEndsTheLockWait_data();
     void signalEndsTheLockWait();
@@ -501,6 +502,30 @@ void TestExportOutputs::overlappingPrefixesShareTheLock()
     } catch (const fileio::EOutputError &Error) {
         QCOMPARE(Error.Value.What, fileio::Rule::LockTimeout);
     }
+}
+
+void TestExportOutputs::killedSetWhosePrefixIsItsFile()
+{
+    // The window's GIF export is a set whose prefix is its one file: killed as it renamed, the
+    // journal names that file, and the next set finishes it.
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QString Gif = Folder.filePath(u"postac.gif"_s);
+    const QString Stem = fileio::OutputSet::ownNameStem(Gif);
+    writeFile(Gif, "old gif");
+    writeFile(Folder.filePath(Stem + u"-aaaaaaaa.new"_s), "new gif");
+    writeFile(Folder.filePath(Stem + u".journal"_s), "taliwor-journal 2 postac.gif\n" + QFile::encodeName(Stem)
+                                                       + "-aaaaaaaa.new postac.gif -\n" + QFile::encodeName(Stem)
+                                                       + "-bbbbbbbb.new postac.gif.tmp -\nend\n");
+    {
+        fileio::OutputSet Next(Gif);
+        QCOMPARE(Next.recovered().size(), 1);
+        QCOMPARE(Next.recovered().front().What, fileio::Rule::FinishedInterrupted);
+    }
+    QCOMPARE(contentsOf(Folder.path()).keys(), QStringList{u"postac.gif"_s});
+    QFile File(Gif);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QCOMPARE(File.readAll(), QByteArray("new gif"));
 }
 
 void TestExportOutputs::killedBeforeRenamingUndone()
