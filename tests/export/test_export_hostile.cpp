@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,6 +149,8 @@ class TestExportHostile : public QObject
 private Q_SLOTS:
     void refusedAndNothingChanged_data();
     void refusedAndNothingChanged();
+    void closedStandardOutput();
+    void controlCharactersQuotedOnOutput();
 };
 
 void TestExportHostile::refusedAndNothingChanged_data()
@@ -218,6 +221,38 @@ void TestExportHostile::refusedAndNothingChanged()
     QCOMPARE(R.Status, status);
     QCOMPARE(R.Out, QString());
     QCOMPARE(treeHash(Root.path()), Before);
+}
+
+void TestExportHostile::closedStandardOutput()
+{
+    // Started with standard output closed (a job run as "cmd >&-"): the export is done, and the
+    // names go nowhere, as git does; a descriptor opened later never stands in for it.
+    QTemporaryDir Root;
+    QVERIFY(Root.isValid());
+    writeFile(Root.filePath(u"lista.txt"_s), "0 -1 -1 -1\n");
+    QProcess Process;
+    Process.setWorkingDirectory(Root.path());
+    Process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s});
+    QVERIFY(Process.waitForFinished(60'000));
+    QCOMPARE(QString::fromUtf8(Process.readAllStandardError()), QString());
+    QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Process.exitCode(), 0);
+    QVERIFY(QFileInfo(Root.filePath(u"hero.png"_s)).size() > 0);
+    QVERIFY(QFileInfo(Root.filePath(u"hero.json"_s)).size() > 0);
+}
+
+void TestExportHostile::controlCharactersQuotedOnOutput()
+{
+    // One name a line on standard output: a newline inside a name is quoted as ls quotes it.
+    QTemporaryDir Root;
+    QVERIFY(Root.isValid());
+    writeFile(Root.filePath(u"lista.txt"_s), "0 -1 -1 -1\n");
+    const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"a\nb"_s}, Root.path());
+    QCOMPARE(R.Err, QString());
+    QCOMPARE(R.Status, 0);
+    QCOMPARE(R.Out, u"'a'$'\\n''b.png'\n'a'$'\\n''b.json'\n"_s);
+    QVERIFY(QFileInfo::exists(Root.filePath(u"a\nb.png"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestExportHostile)
