@@ -203,6 +203,13 @@ int main(int argc, char *argv[])
     if (Parser.isSet(Recolour)) {
         // Given more than once, the lists are joined, as --format and --directions are.
         const QString Given = Parser.values(Recolour).join(u',');
+        // A token of no form at all is told in the option's own terms, not a list line's.
+        for (const QStringView Token : QStringView(Given).split(u',')) {
+            sprite::layout::TokenProblem Why{};
+            if (!Given.isEmpty() && !sprite::layout::parseToken(Token, &Why) && Why == sprite::layout::TokenProblem::Form)
+                return usageError(u"--recolour: '%1' is not a colour token layer.role=#rrggbb; --recolour takes "
+                                  "such tokens separated by commas"_s.arg(Token));
+        }
         QString Problem;
         const auto Colours = sprite::layout::parseTokenList(Given, u',', &Problem);
         if (!Colours || Given.isEmpty())

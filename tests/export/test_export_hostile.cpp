@@ -190,6 +190,9 @@ void TestExportHostile::refusedAndNothingChanged_data()
         << u"taliwor-export: --out out/. names no file; give a name for the files, e.g. out/army\nTry 'taliwor-export --help'.\n"_s;
     QTest::newRow("--out .png") << int(Plant::Nothing) << false << QStringList{u"lista.txt"_s, u"--out"_s, u".png"_s} << 2
         << u"taliwor-export: --out .png names no file; give a name for the files, e.g. army\nTry 'taliwor-export --help'.\n"_s;
+    QTest::newRow("--recolour not a token") << int(Plant::Nothing) << false
+        << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828,red"_s}) << 2
+        << u"taliwor-export: --recolour: 'red' is not a colour token layer.role=#rrggbb; --recolour takes such tokens separated by commas\nTry 'taliwor-export --help'.\n"_s;
     QTest::newRow("--recolour twice, one role") << int(Plant::Nothing) << false
         << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828"_s, u"--recolour"_s, u"body.main=#2848a0"_s}) << 2
         << u"taliwor-export: --recolour: 'body.main=#2848a0': the role body.main is given twice\nTry 'taliwor-export --help'.\n"_s;
