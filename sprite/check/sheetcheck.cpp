@@ -289,18 +289,20 @@ constexpr ProblemWords Polish{
 // a colon, which needs no plural form in either language.
 struct NoticeWords
 {
-    const char16_t *NotTaken, *PartlyTransparent;
+    const char16_t *NotTaken, *PartlyTransparent, *RoleFileNotTaken;
 };
 
 constexpr NoticeWords EnglishNotices{
     .NotTaken = u"%1: not taken; a sheet is read only from a file named exactly %2",
     .PartlyTransparent = u"%1: partly transparent pixels, drawn opaque: %2 (the first at x %3, y %4)",
+    .RoleFileNotTaken = u"%1: not taken; the colour roles are read only from a file named exactly %2",
 };
 
 constexpr NoticeWords PolishNotices{
     .NotTaken = u"Plik %1 pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie %2",
     .PartlyTransparent = u"Arkusz %1 ma piksele częściowo przezroczyste, rysowane jako nieprzezroczyste; "
                          "ich liczba: %2 (pierwszy: x %3, y %4)",
+    .RoleFileNotTaken = u"Plik %1 pominięto: role kolorów są wczytywane tylko z pliku o nazwie dokładnie %2",
 };
 
 QString noticeText(const SheetNotice &N, const NoticeWords &Words)
@@ -308,6 +310,8 @@ QString noticeText(const SheetNotice &N, const NoticeWords &Words)
     switch (N.Kind) {
     case SheetNoticeKind::NotTaken:
         return QString::fromUtf16(Words.NotTaken).arg(N.File, N.SheetFile);
+    case SheetNoticeKind::RoleFileNotTaken:
+        return QString::fromUtf16(Words.RoleFileNotTaken).arg(N.File, N.SheetFile);
     case SheetNoticeKind::PartlyTransparent:
         return QString::fromUtf16(Words.PartlyTransparent).arg(N.File).arg(N.Pixels).arg(N.First.x()).arg(N.First.y());
     }
@@ -484,10 +488,14 @@ SheetFolderRead readSheetFolder(const QString &Folder)
     // refused: on a case-sensitive file system KORPUS.PNG is not korpus.png.
     QList<QByteArray> Formats = QImageReader::supportedImageFormats();
     Formats << "png";
-    for (const QString &Name : Dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+    const QString RoleName = QString::fromUtf16(RoleFileName);
+    for (const QString &Name : Dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (const std::optional<int> Sheet = lookalikeSheet(Name, Formats))
             Result.Notices.append(SheetNotice{Dir.filePath(Name), SheetNoticeKind::NotTaken,
                                               sheetFileName(*Sheet), 0, {}});
+        else if (Name != RoleName && Name.compare(RoleName, Qt::CaseInsensitive) == 0)
+            Result.Notices.append(SheetNotice{Dir.filePath(Name), SheetNoticeKind::RoleFileNotTaken, RoleName, 0, {}});
+    }
     // The files present are read at once, each on a thread of its own: decoding four of the
     // largest sheets one after the other takes most of a second. The results are then taken in
     // sheet order, so the first problem in that order is the one reported, as before.

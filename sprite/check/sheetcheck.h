@@ -67,13 +67,14 @@ struct SheetProblem
 enum class SheetNoticeKind {
     NotTaken,          // a file named like a sheet, but not exactly so: it is not read
     PartlyTransparent, // a sheet taken holds pixels that are neither opaque nor fully transparent
+    RoleFileNotTaken,  // a file named like the role file in another case (KOLORY.JSON): not read
 };
 
 struct SheetNotice
 {
     QString File; // as the user named it: the folder's path joined with the file's name
     SheetNoticeKind Kind = SheetNoticeKind::NotTaken;
-    QString SheetFile;  // NotTaken: the sheet file name it stands beside, e.g. "korpus.png"
+    QString SheetFile;  // NotTaken, RoleFileNotTaken: the file name it stands for, e.g. "korpus.png"
     qsizetype Pixels = 0; // PartlyTransparent: how many such pixels
     QPoint First;         // PartlyTransparent: the first of them, row by row, in pixels
 };

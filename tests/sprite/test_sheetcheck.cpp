@@ -374,6 +374,11 @@ void TestSheetCheck::notices_data()
     QTest::newRow("other formats and none, in name order")
         << Files{{u"korpus.png"_s, Good}, {u"twarze.jpg"_s, Good}, {u"Bron"_s, Good}, {u"tarcze.Bmp"_s, Good}}
         << QStringList{Bare[0], Bmp[0], Jpeg[0]} << QStringList{Bare[1], Bmp[1], Jpeg[1]} << false;
+    QTest::newRow("the role file in upper case")
+        << Files{{u"korpus.png"_s, Good}, {u"KOLORY.JSON"_s, "{}"}}
+        << QStringList{u"%1/KOLORY.JSON: not taken; the colour roles are read only from a file named exactly kolory.json"_s}
+        << QStringList{u"Plik %1/KOLORY.JSON pominięto: role kolorów są wczytywane tylko z pliku o nazwie dokładnie kolory.json"_s}
+        << false;
     QTest::newRow("other names say nothing")
         << Files{{u"korpus.png"_s, Good}, {u"korpusy.png"_s, Good}, {u"korpus.png.bak"_s, Good},
                  {u"korpus.roles"_s, Good}, {u"stary korpus.png"_s, Good}, {u"notatki.txt"_s, Good}}
