@@ -1,4 +1,6 @@
 #include "app/polish.h"
+#include "app/polish_charlist.h"
+#include "app/polish_fileio.h"
 
 #include <cerrno>
 
@@ -63,7 +65,13 @@ QString polishPlural(qint64 N, const QString &One, const QString &Few, const QSt
 
 std::optional<QString> polishTextOf(const std::exception &Error)
 {
-    // One line per library whose messages are values.
+    // One line per library whose messages are values:
+    //   if (const auto *E = dynamic_cast<const message::EMessage<lib::Rule> *>(&Error))
+    //       return polishText(E->Value);
+    // The sheet check's values are returned, not thrown: the window says them with the folder's
+    // notices (form1_sheets.cpp).
+    if (const auto *E = dynamic_cast<const message::EMessage<charlist::Rule> *>(&Error))
+        return polishText(E->Value);
     if (const auto *E = dynamic_cast<const message::EMessage<fileio::Rule> *>(&Error))
         return polishText(E->Value);
     return std::nullopt;

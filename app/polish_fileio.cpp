@@ -1,8 +1,8 @@
 // The window's Polish for fileio/'s refusals and notices: one switch over fileio::Rule.
 
-#include "app/polish.h"
+#include "app/polish_fileio.h"
 
-#include "fileio/messages.h"
+#include "app/polish.h"
 
 using namespace Qt::StringLiterals;
 

@@ -27,6 +27,8 @@
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
+using charlist::listFileBytes;
+using charlist::saveListFile;
 
 namespace {
 
@@ -597,7 +599,7 @@ void TestCharlistText::inPlaceSaveKilled()
     QBuffer Device;
     Device.setData(Now);
     QVERIFY(Device.open(QIODevice::ReadOnly));
-    QVERIFY_THROWS_EXCEPTION(EListFileError, readList(Device, u"lista.txt"_s, SheetRowCounts{22, 22, 22, 26}));
+    QVERIFY_THROWS_EXCEPTION(charlist::EListFileError, charlist::readList(Device, u"lista.txt"_s, SheetRowCounts{22, 22, 22, 26}));
     QCOMPARE(bytesOf(Copy), Old);
     // The next save writes it whole and removes the copy.
     saveListFile(NewLines, Target);
