@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -287,13 +288,19 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
         Piece = Made;
     };
     Options.Cancelled = [&Dialog] { return Dialog.Stopping.load(); };
-    // What the output set settled of a killed run in the folder, shown once the worker is done.
+    // What the output set settled of a killed run in the folder: said in a box before the run
+    // writes anything, so the worker waits (only then) until the box has been read.
     std::mutex NoticesHeld;
+    std::condition_variable NoticeRead;
     QList<fileio::Message> Notices;
+    qsizetype NoticesRead = 0;
     Options.Notice = [&](const fileio::Message &Told) {
-        const std::lock_guard Hold(NoticesHeld);
+        std::unique_lock Hold(NoticesHeld);
         Notices << Told;
+        const qsizetype Mine = Notices.size();
+        NoticeRead.wait(Hold, [&] { return NoticesRead >= Mine; });
     };
+    bool ShowingNotice = false;
 
     QStringList Written;
     std::exception_ptr Error;
@@ -303,6 +310,28 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
     QTimer Look;
     Look.setInterval(20);
     QObject::connect(&Look, &QTimer::timeout, &Dialog, [&] {
+        // The box's own loop runs this again: one box at a time.
+        if (ShowingNotice)
+            return;
+        std::optional<fileio::Message> Next;
+        {
+            const std::lock_guard Hold(NoticesHeld);
+            if (NoticesRead < Notices.size())
+                Next = Notices[NoticesRead];
+        }
+        if (Next) {
+            ShowingNotice = true;
+            QMessageBox Box(QMessageBox::Information, Title, polishText(*Next), QMessageBox::Ok, &Dialog);
+            Box.setTextFormat(Qt::PlainText);
+            Box.exec();
+            ShowingNotice = false;
+            {
+                const std::lock_guard Hold(NoticesHeld);
+                ++NoticesRead;
+            }
+            NoticeRead.notify_all();
+            return;
+        }
         Dialog.Show(Piece, Pieces, Unit);
         if (Finished)
             Wait.quit();
@@ -321,11 +350,6 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
     Worker.join();
     Look.stop();
     Dialog.hide();
-    for (const fileio::Message &Told : std::as_const(Notices)) {
-        QMessageBox Box(QMessageBox::Information, Title, polishText(Told), QMessageBox::Ok, this);
-        Box.setTextFormat(Qt::PlainText);
-        Box.exec();
-    }
     if (Error) {
         try {
             std::rethrow_exception(Error);

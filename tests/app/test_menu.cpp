@@ -104,6 +104,7 @@ private Q_SLOTS:
     void exportFailureLosesNothing();
     void exportRefusalsInPolish_data();
     void exportRefusalsInPolish();
+    void exportSaysKilledRunFinishedFirst();
     void exportAsksBeforeReplacing_data();
     void exportAsksBeforeReplacing();
     void offeredNameIsNotOverwrittenByEnter();
@@ -1162,6 +1163,44 @@ void TestMenu::exportRefusalsInPolish()
     QVERIFY2(!English.match(Words).hasMatch(), qPrintable(Box.Text));
     QCOMPARE(entriesOf(Path), Before);
     setMode(Path + u"/postac.json"_s, 0600);
+}
+
+void TestMenu::exportSaysKilledRunFinishedFirst()
+{
+    // A run killed as it renamed: postac.png already new, postac.json's new version still a
+    // temporary. The next export finishes it and says so before it writes.
+    addLine(24, 12, -1, -1);
+    const QString Path = Folder->path();
+    const QString Stem = fileio::OutputSet::ownNameStem(Path + u"/postac"_s);
+    const QByteArray S = QFile::encodeName(Stem);
+    writeBytes(Path + u"/postac.png"_s, "killed run's png");
+    writeBytes(Path + u"/postac.json"_s, "old json");
+    writeBytes(Path + u'/' + Stem + u"-bbbbbbbb.new"_s, "killed run's json");
+    writeBytes(Path + u'/' + Stem + u".journal"_s, "taliwor-journal 2 postac\n" + S + "-aaaaaaaa.new postac.png -\n" + S
+                                                     + "-bbbbbbbb.new postac.json -\nend\n");
+    ShownBox Told, Written;
+    ModalScript Script;
+    Script.fileDialog(Path + u"/postac"_s);
+    Script.messageBox(nullptr, u"&Zastąp"_s);
+    // Said first, while the run waits: nothing of it is written yet.
+    QByteArray JsonWhileTold;
+    QStringList EntriesWhileTold;
+    Script.messageBox(&Told, {}, [&] {
+        JsonWhileTold = bytesOf(Path + u"/postac.json"_s);
+        EntriesWhileTold = entriesOf(Path);
+    });
+    Script.messageBox(&Written);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Told.Icon, QMessageBox::Information);
+    QCOMPARE(Told.Text, u"Dokończono przerwany eksport w folderze %1: postac.png, postac.json."_s.arg(Path));
+    QCOMPARE(JsonWhileTold, QByteArray("killed run's json"));
+    // Only the folder's lock besides the outputs: no temporary of the new run yet.
+    QCOMPARE(EntriesWhileTold, (QStringList{u".taliwor-lock"_s, u"postac.json"_s, u"postac.png"_s}));
+    QVERIFY2(Written.Text.startsWith(u"Zapisano 2 pliki"_s), qPrintable(Written.Text));
+    QCOMPARE(entriesOf(Path), (QStringList{u"postac.json"_s, u"postac.png"_s}));
+    QVERIFY(bytesOf(Path + u"/postac.json"_s).startsWith("{"));
 }
 
 void TestMenu::exportAsksBeforeReplacing_data()
