@@ -306,7 +306,7 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
     std::exception_ptr Error;
     QEventLoop Wait;
     // The dialog follows the worker by looking at its counters, so that the worker never waits
-    // for the GUI thread.
+    // for the GUI thread, but for a notice box to be read.
     QTimer Look;
     Look.setInterval(20);
     QObject::connect(&Look, &QTimer::timeout, &Dialog, [&] {
