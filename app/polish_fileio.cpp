@@ -6,6 +6,27 @@
 
 using namespace Qt::StringLiterals;
 
+QString polishInputKind(fileio::InputKind Kind)
+{
+    switch (Kind) {
+    case fileio::InputKind::Regular:
+        return u"plik"_s;
+    case fileio::InputKind::Missing:
+        return u"nic"_s;
+    case fileio::InputKind::Folder:
+        return u"folder"_s;
+    case fileio::InputKind::Fifo:
+        return u"potok FIFO"_s;
+    case fileio::InputKind::Device:
+        return u"urządzenie"_s;
+    case fileio::InputKind::Socket:
+        return u"gniazdo"_s;
+    case fileio::InputKind::Other:
+        break;
+    }
+    return u"nie zwykły plik"_s;
+}
+
 QString polishText(const fileio::Message &Value)
 {
     using fileio::Rule;
@@ -71,20 +92,6 @@ QString polishText(const fileio::Message &Value)
     case Rule::UndidInterrupted:
         return u"Cofnięto przerwany eksport w folderze %1, który nie zaczął jeszcze zastępować plików; bez zmian zostały: %2."_s
             .arg(File, names());
-    case Rule::InputMissing:
-        return u"%1: nie ma takiego pliku"_s.arg(File);
-    case Rule::InputIsFolder:
-        return u"%1: to folder"_s.arg(File);
-    case Rule::InputIsFifo:
-        return u"%1: to potok FIFO"_s.arg(File);
-    case Rule::InputIsDevice:
-        return u"%1: to urządzenie"_s.arg(File);
-    case Rule::InputIsSocket:
-        return u"%1: to gniazdo"_s.arg(File);
-    case Rule::InputNotRegular:
-        return u"%1: to nie zwykły plik"_s.arg(File);
-    case Rule::InputUnreadable:
-        return u"%1: %2"_s.arg(File, polishSystemReason(Value.Errno));
     }
     return QString();
 }

@@ -1,6 +1,7 @@
 #include "app/polish_sprite_check.h"
 
 #include "app/polish.h"
+#include "app/polish_fileio.h"
 
 #include "fileio/inputfile.h"
 #include "sprite/check/rolefile.h"
@@ -25,7 +26,7 @@ QString detail(const sprite::check::SheetProblem &P)
 
 QString kindText(const QString &Argument)
 {
-    return fileio::inputKindTextPolish(fileio::InputKind(Argument.toInt()));
+    return polishInputKind(fileio::InputKind(Argument.toInt()));
 }
 
 } // namespace

@@ -80,20 +80,6 @@ QString englishText(const Message &Value)
         return u"undid an interrupted export in %1 that had not begun replacing files; kept: %2"_s.arg(
             File, Names.join(u' '));
     }
-    case Rule::InputMissing:
-        return u"%1: no such file"_s.arg(File);
-    case Rule::InputIsFolder:
-        return u"%1: is a folder"_s.arg(File);
-    case Rule::InputIsFifo:
-        return u"%1: is a FIFO"_s.arg(File);
-    case Rule::InputIsDevice:
-        return u"%1: is a device"_s.arg(File);
-    case Rule::InputIsSocket:
-        return u"%1: is a socket"_s.arg(File);
-    case Rule::InputNotRegular:
-        return u"%1: is not a regular file"_s.arg(File);
-    case Rule::InputUnreadable:
-        return u"%1: %2"_s.arg(File, message::systemReason(Value.Errno));
     }
     return QString();
 }

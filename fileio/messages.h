@@ -57,16 +57,6 @@ enum class Rule {
     // Notice: an interrupted export that had not begun renaming was undone in File's folder:
     // Args are the files it would have written, which kept their old versions.
     UndidInterrupted,
-    // A list or sheet File is missing, a folder, a FIFO, a device, a socket or something else
-    // (the input's kind, InputKind).
-    InputMissing,
-    InputIsFolder,
-    InputIsFifo,
-    InputIsDevice,
-    InputIsSocket,
-    InputNotRegular,
-    // An input File that is a regular file could not be opened (Errno).
-    InputUnreadable,
 };
 
 using Message = message::Message<Rule>;
