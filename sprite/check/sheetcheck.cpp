@@ -383,9 +383,13 @@ SheetFolderRead readSheetFolder(const QString &Folder)
     // refused: on a case-sensitive file system KORPUS.PNG is not korpus.png.
     QList<QByteArray> Formats = QImageReader::supportedImageFormats();
     Formats << "png";
-    for (const QString &Name : Dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+    const QString RoleName = QString::fromUtf16(RoleFileName);
+    for (const QString &Name : Dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (const std::optional<int> Sheet = lookalikeSheet(Name, Formats))
             Result.Notices.append(SheetNotice{Notice::NotTaken, Dir.filePath(Name), 0, {sheetFileName(*Sheet)}, 0});
+        else if (Name != RoleName && Name.compare(RoleName, Qt::CaseInsensitive) == 0)
+            Result.Notices.append(SheetNotice{Notice::RoleFileNotTaken, Dir.filePath(Name), 0, {RoleName}, 0});
+    }
     // The files present are read at once, each on a thread of its own: decoding four of the
     // largest sheets one after the other takes most of a second. The results are then taken in
     // sheet order, so the first problem in that order is the one reported, as before.
