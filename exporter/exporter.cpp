@@ -12,6 +12,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <future>
@@ -193,6 +194,9 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             throw EExportCancelled();
     };
     fileio::OutputSet Outputs(Options.Prefix);
+    if (Options.Notice)
+        for (const fileio::Message &Told : Outputs.recovered())
+            Options.Notice(Told);
     // Before anything is drawn or written: no output may be a file the run reads.
     ExportOptions Drawn = Options;
     Drawn.Scale = Renderer.scale();
@@ -204,7 +208,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             // meets the system's error, which the set then names. The device is a file of the
             // set; its buffer is flushed here to see the failure while the bytes are known.
             const auto failed = [&] {
-                throw fileio::EOutputError(Name, Device.errorString());
+                throw fileio::EOutputError(Name, errno);
             };
             const qint64 Written = Device.write(Bytes);
             if (Written != Bytes.size()) {
