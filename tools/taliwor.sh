@@ -21,15 +21,17 @@ packages=(
     xvfb xauth xdotool imagemagick fonts-liberation2
     libbenchmark-dev gifsicle
     desktop-file-utils appstream dpkg-dev file lintian
-    pkg-config libgif-dev libimagequant-dev zlib1g-dev
+    pkg-config libgif-dev libimagequant-dev zlib1g-dev libdeflate-dev
     # the real readers of the exports: Phaser runs in Chromium; Godot 3 and Tiled (with its
     # tmxrasterizer) load the engine formats
     chromium
     godot3 tiled
 )
-# zlib1g-dev: the pages' PNG are deflated by zlib itself, in bands on every worker joined into
-# one stream (libdeflate compresses faster but only whole buffers, so one page would take one
-# core, and its output is larger on pixel art). gifsicle: the benchmark's yardstick for the GIFs.
+# libdeflate-dev: the pages' PNG are deflated by libdeflate in bands on every worker, joined into
+# one stream (it deflates only whole buffers: each band's final block is made to lead into the
+# next band, found by inflating the band with zlib); zlib1g-dev: that join, the checksums'
+# combination and the long search of the 4:1 pages' bands, which libdeflate's levels match only
+# far more slowly. gifsicle: the benchmark's yardstick for the GIFs.
 # Debian's npm, unless an npm is already there (Node.js from elsewhere brings its own, and
 # Debian's package would conflict with it).
 command -v npm >/dev/null 2>&1 || packages+=(npm)
