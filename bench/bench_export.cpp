@@ -3,10 +3,14 @@
 // as it was before its pool of workers, in the same run: pages of one character a row, drawn on
 // one thread and encoded by Qt's PNG writer on a second one while the next is drawn, written
 // through the same staged set. Also the PNG encoding alone of those older pages at 1:1 (Qt's
-// writer into memory), the baseline of an earlier goal. The workers are as many as the
-// processors the process may run on: run it under taskset -c to give it fewer. Prints last
+// writer into memory), the baseline of an earlier goal. And the limit an export's encoding could
+// reach: the same pages, already drawn, filtered by the encoder's own rule (its census, choice of
+// storage and bands) and each band deflated by libdeflate at level 6, on the same workers. The
+// workers are as many as the processors the process may run on: run it under taskset -c to give
+// it fewer. Prints last
 //   export-ratios cores=<N> export-ratio-<s>x=<new / before> png-bytes-ratio-<s>x=<new / before>
-//   ... export-ratio=<new at 1:1 / encoding alone>
+//   ... limit-ratio-<s>x=<new / limit> ... export-ratio=<new at 1:1 / encoding alone>
+// (fields whose runs were filtered out with --benchmark_filter are left out).
 //   bench_export [benchmark options]
 //   bench_export --peak LINES   exports a LINES-line list at 1:1 once and prints its peak
 //                               resident memory: "export-peak-kb=<VmHWM>"
@@ -16,8 +20,11 @@
 #include "bench/ratioreporter.h"
 
 #include "exporter/exporter.h"
+#include "exporter/png.h"
 #include "fileio/outputset.h"
 #include "exporter/workers.h"
+
+#include <libdeflate.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -28,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -106,6 +114,39 @@ void now(benchmark::State &State, int Scale)
     }
 }
 
+// The pages of the benchmark's list as the export draws them.
+std::vector<QImage> drawnPages(int Scale)
+{
+    const QList<Composition> List = benchList(BenchLines);
+    CharacterRenderer Renderer(Scale);
+    const AtlasLayout Layout(List.size(), Scale);
+    std::vector<QImage> Pages;
+    for (int Page = 0; Page < Layout.pages(); ++Page)
+        Pages.push_back(renderPage(Renderer, List, Layout, Page, u"page.png"_s, false).Picture);
+    return Pages;
+}
+
+void limit(benchmark::State &State, int Scale)
+{
+    const std::vector<QImage> Pages = drawnPages(Scale);
+    const Workers Pool(defaultJobs());
+    for (auto _ : State) {
+        std::atomic<qint64> Bytes{0};
+        for (const QImage &Page : Pages) {
+            const PngRows Rows(Page, Pool);
+            Pool.forEach(Rows.bands(), [&](qsizetype Band, int) {
+                const std::vector<uchar> Raw = Rows.band(int(Band));
+                libdeflate_compressor *Compressor = libdeflate_alloc_compressor(6);
+                const size_t Room = libdeflate_deflate_compress_bound(Compressor, Raw.size());
+                const std::unique_ptr<uchar[]> Out(new uchar[Room]);
+                Bytes += qint64(libdeflate_deflate_compress(Compressor, Raw.data(), Raw.size(), Out.get(), Room));
+                libdeflate_free_compressor(Compressor);
+            });
+        }
+        PngBytes["limit_" + std::to_string(Scale)] = Bytes;
+    }
+}
+
 void encodeOnly(benchmark::State &State)
 {
     const QList<Composition> List = benchList(BenchLines);
@@ -150,29 +191,43 @@ int main(int argc, char *argv[])
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
         benchmark::RegisterBenchmark(("now_" + std::to_string(Scale)).c_str(), now, Scale)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        benchmark::RegisterBenchmark(("limit_" + std::to_string(Scale)).c_str(), limit, Scale)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     }
     benchmark::RegisterBenchmark("encode_only", encodeOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     RatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
     std::string Line = "export-ratios cores=" + std::to_string(defaultJobs());
-    char Field[160];
+    char Field[200];
+    const auto timeOf = [&](const std::string &Name) {
+        const auto Found = Reporter.Times.find(Name);
+        return Found == Reporter.Times.end() ? 0.0 : Found->second;
+    };
     for (int Scale : Scales) {
-        const auto Before = Reporter.Times.find("before_" + std::to_string(Scale));
-        const auto Now = Reporter.Times.find("now_" + std::to_string(Scale));
-        if (Before == Reporter.Times.end() || Now == Reporter.Times.end() || Before->second <= 0)
-            return 1;
-        const double BytesBefore = double(PngBytes["before_" + std::to_string(Scale)]);
-        const double BytesNow = double(PngBytes["now_" + std::to_string(Scale)]);
-        std::snprintf(Field, sizeof Field, " export-ratio-%dx=%.2f png-bytes-ratio-%dx=%.2f export-ms-%dx=%.0f before-ms-%dx=%.0f",
-                      Scale, Now->second / Before->second, Scale, BytesBefore > 0 ? BytesNow / BytesBefore : 0.0,
-                      Scale, Now->second, Scale, Before->second);
+        const std::string Of = std::to_string(Scale);
+        const double Before = timeOf("before_" + Of), Now = timeOf("now_" + Of), Limit = timeOf("limit_" + Of);
+        if (Now <= 0)
+            continue;
+        std::snprintf(Field, sizeof Field, " export-ms-%dx=%.0f", Scale, Now);
         Line += Field;
+        if (Before > 0) {
+            const double BytesBefore = double(PngBytes["before_" + Of]);
+            const double BytesNow = double(PngBytes["now_" + Of]);
+            std::snprintf(Field, sizeof Field, " export-ratio-%dx=%.2f png-bytes-ratio-%dx=%.2f before-ms-%dx=%.0f",
+                          Scale, Now / Before, Scale, BytesBefore > 0 ? BytesNow / BytesBefore : 0.0, Scale, Before);
+            Line += Field;
+        }
+        if (Limit > 0) {
+            std::snprintf(Field, sizeof Field, " limit-ratio-%dx=%.2f limit-ms-%dx=%.0f png-bytes-%dx=%lld limit-bytes-%dx=%lld",
+                          Scale, Now / Limit, Scale, Limit, Scale, qint64(PngBytes["now_" + Of]), Scale,
+                          qint64(PngBytes["limit_" + Of]));
+            Line += Field;
+        }
     }
-    const auto Encode = Reporter.Times.find("encode_only");
-    const auto Now1 = Reporter.Times.find("now_1");
-    if (Encode != Reporter.Times.end() && Encode->second > 0) {
-        std::snprintf(Field, sizeof Field, " export-ratio=%.2f encode-ms=%.0f", Now1->second / Encode->second, Encode->second);
+    const double Encode = timeOf("encode_only"), Now1 = timeOf("now_1");
+    if (Encode > 0 && Now1 > 0) {
+        std::snprintf(Field, sizeof Field, " export-ratio=%.2f encode-ms=%.0f", Now1 / Encode, Encode);
         Line += Field;
     }
     std::printf("%s\n", Line.c_str());

@@ -374,53 +374,203 @@ quint32 adlerOfRows(const std::vector<uchar> &Raw, qsizetype RowLength, const uc
     return libdeflate_adler32(quint32(Adler), Raw.data() + Read, Unread);
 }
 
+// Reads a deflate stream's bits, least significant first, as deflate packs them.
+class BitReader
+{
+public:
+    BitReader(const uchar *Data_, size_t Size_) : Data(Data_), Size(Size_) {}
+
+    size_t position() const { return Position; }
+    // Returns the next Count bits (at most 32) without taking them; bits past the end read as
+    // zeros, and taking them fails.
+    quint32 peek(int Count) const
+    {
+        const size_t Byte = Position >> 3;
+        quint64 Bits = 0;
+        if (Byte + 8 <= Size) {
+            std::memcpy(&Bits, Data + Byte, 8); // ASSUMPTION: a little-endian machine
+        } else {
+            for (size_t At = Byte; At < Size && At < Byte + 8; ++At)
+                Bits |= quint64(Data[At]) << (8 * (At - Byte));
+        }
+        return quint32((Bits >> (Position & 7)) & ((quint64(1) << Count) - 1));
+    }
+    void skip(int Count)
+    {
+        Position += size_t(Count);
+        if (Position > Size * 8)
+            throw std::runtime_error("a PNG band's deflate stream ends inside a block");
+    }
+    quint32 take(int Count)
+    {
+        const quint32 Bits = peek(Count);
+        skip(Count);
+        return Bits;
+    }
+    void toByte() { skip(int((8 - (Position & 7)) & 7)); }
+
+private:
+    const uchar *Data;
+    size_t Size;
+    size_t Position = 0; // in bits
+};
+
+// A canonical Huffman code as deflate builds it from its code lengths, decoded through one table
+// of 2^Longest entries: each entry the symbol and its length.
+class HuffmanTable
+{
+public:
+    void build(const uchar *Lengths, int Symbols)
+    {
+        Longest = 0;
+        for (int Symbol = 0; Symbol < Symbols; ++Symbol)
+            Longest = std::max(Longest, int(Lengths[Symbol]));
+        if (Longest == 0) {
+            Entries.assign(1, 0); // a code without symbols (no distances): never read
+            return;
+        }
+        Entries.assign(size_t(1) << Longest, 0);
+        int Count[16] = {};
+        for (int Symbol = 0; Symbol < Symbols; ++Symbol)
+            ++Count[Lengths[Symbol]];
+        Count[0] = 0;
+        int Next[16] = {};
+        int Code = 0;
+        for (int Bits = 1; Bits <= 15; ++Bits) {
+            Code = (Code + Count[Bits - 1]) << 1;
+            Next[Bits] = Code;
+        }
+        for (int Symbol = 0; Symbol < Symbols; ++Symbol) {
+            const int Length = Lengths[Symbol];
+            if (Length == 0)
+                continue;
+            // Deflate sends a code's bits from its most significant one on: reversed here.
+            int Reversed = 0;
+            for (int Bit = 0, Value = Next[Length]++; Bit < Length; ++Bit)
+                Reversed |= ((Value >> Bit) & 1) << (Length - 1 - Bit);
+            for (size_t At = size_t(Reversed); At < Entries.size(); At += size_t(1) << Length)
+                Entries[At] = quint32(Symbol) << 4 | quint32(Length);
+        }
+    }
+    int decode(BitReader &Bits) const
+    {
+        const quint32 Entry = Entries[Bits.peek(Longest)];
+        if ((Entry & 15) == 0)
+            throw std::runtime_error("a PNG band's deflate stream holds a code it did not define");
+        Bits.skip(int(Entry & 15));
+        return int(Entry >> 4);
+    }
+
+private:
+    std::vector<quint32> Entries;
+    int Longest = 0;
+};
+
+// Where a deflate stream's final block begins and where it ends, in bits from the stream's start.
+struct FinalBlock
+{
+    size_t Header = 0;
+    size_t End = 0;
+};
+
+// Walks Deflated's blocks without inflating them (the symbols are decoded, nothing is copied)
+// and returns where its final block lies. Throws std::runtime_error for a stream that is not
+// deflate's.
+FinalBlock findFinalBlock(const std::vector<uchar> &Deflated)
+{
+    static constexpr int LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static constexpr int DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    static constexpr int LengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    BitReader Bits(Deflated.data(), Deflated.size());
+    HuffmanTable Literals;
+    HuffmanTable Distances;
+    for (;;) {
+        const size_t Header = Bits.position();
+        const bool Final = Bits.take(1);
+        const int Type = int(Bits.take(2));
+        if (Type == 0) {
+            Bits.toByte();
+            const quint32 Length = Bits.take(16);
+            if ((Bits.take(16) ^ 0xffff) != Length)
+                throw std::runtime_error("a PNG band's stored block has a wrong length");
+            Bits.skip(int(Length) * 8);
+        } else {
+            uchar Lengths[288 + 32] = {};
+            int LiteralCount = 288;
+            int DistanceCount = 32;
+            if (Type == 1) {
+                std::fill(Lengths, Lengths + 144, uchar(8));
+                std::fill(Lengths + 144, Lengths + 256, uchar(9));
+                std::fill(Lengths + 256, Lengths + 280, uchar(7));
+                std::fill(Lengths + 280, Lengths + 288, uchar(8));
+                std::fill(Lengths + 288, Lengths + 320, uchar(5));
+            } else if (Type == 2) {
+                LiteralCount = int(Bits.take(5)) + 257;
+                DistanceCount = int(Bits.take(5)) + 1;
+                const int CodeCount = int(Bits.take(4)) + 4;
+                uchar CodeLengths[19] = {};
+                for (int Index = 0; Index < CodeCount; ++Index)
+                    CodeLengths[LengthOrder[Index]] = uchar(Bits.take(3));
+                HuffmanTable Codes;
+                Codes.build(CodeLengths, 19);
+                for (int Index = 0; Index < LiteralCount + DistanceCount;) {
+                    const int Symbol = Codes.decode(Bits);
+                    int Repeat = 1;
+                    uchar Value = uchar(Symbol);
+                    if (Symbol == 16) {
+                        if (Index == 0)
+                            throw std::runtime_error("a PNG band's code lengths repeat nothing");
+                        Value = Lengths[Index - 1 < LiteralCount ? Index - 1 : 288 + Index - 1 - LiteralCount];
+                        Repeat = 3 + int(Bits.take(2));
+                    } else if (Symbol == 17) {
+                        Value = 0;
+                        Repeat = 3 + int(Bits.take(3));
+                    } else if (Symbol == 18) {
+                        Value = 0;
+                        Repeat = 11 + int(Bits.take(7));
+                    }
+                    if (Index + Repeat > LiteralCount + DistanceCount)
+                        throw std::runtime_error("a PNG band's code lengths run over");
+                    for (; Repeat > 0; --Repeat, ++Index)
+                        Lengths[Index < LiteralCount ? Index : 288 + Index - LiteralCount] = Value;
+                }
+            } else {
+                throw std::runtime_error("a PNG band's deflate stream holds a block of no known type");
+            }
+            Literals.build(Lengths, LiteralCount);
+            Distances.build(Lengths + 288, DistanceCount);
+            for (;;) {
+                const int Symbol = Literals.decode(Bits);
+                if (Symbol < 256)
+                    continue;
+                if (Symbol == 256)
+                    break;
+                if (Symbol > 285)
+                    throw std::runtime_error("a PNG band's deflate stream holds no such length");
+                Bits.skip(LengthExtra[Symbol - 257]);
+                const int Distance = Distances.decode(Bits);
+                if (Distance > 29)
+                    throw std::runtime_error("a PNG band's deflate stream holds no such distance");
+                Bits.skip(DistanceExtra[Distance]);
+            }
+        }
+        if (Final)
+            return {Header, Bits.position()};
+    }
+}
+
 // libdeflate ends what it deflates with a final block; a band that is not the last must instead
 // lead into the next one's first block. The final block's header bit is cleared, and its end
 // brought to a byte boundary with an empty stored block (as zlib's sync flush ends a band),
 // where the next band's stream begins. Where the final block begins and where its last code ends
-// are found by inflating the band with zlib, stopping at each block's end.
+// are found by walking the band's blocks (inflating them with zlib took a fifth of a 2:1 export).
 void continueIntoNext(std::vector<uchar> &Deflated)
 {
-    z_stream Stream{};
-    if (inflateInit2(&Stream, -15) != Z_OK)
-        throw std::bad_alloc();
-    const std::unique_ptr<z_stream, decltype(&inflateEnd)> Ending(&Stream, inflateEnd);
-    // Inflated bytes are thrown away: inflate keeps the window it needs itself.
-    constexpr uInt Scratch = 1 << 16;
-    const std::unique_ptr<uchar[]> Junk(new uchar[Scratch]);
-    Stream.next_in = Deflated.data();
-    Stream.avail_in = uInt(Deflated.size());
-    // The header bit of the block being inflated: the first block's is the stream's first bit.
-    size_t HeaderByte = 0;
-    uchar HeaderBit = 1;
-    // The bits of the last byte that the final block's last code leaves unused.
-    int Unused = -1;
-    for (;;) {
-        Stream.next_out = Junk.get();
-        Stream.avail_out = Scratch;
-        const int Status = inflate(&Stream, Z_BLOCK);
-        if (Status == Z_STREAM_END)
-            break;
-        if (Status != Z_OK && Status != Z_BUF_ERROR)
-            throw std::runtime_error("a PNG band did not inflate");
-        if (Status == Z_BUF_ERROR && Stream.avail_in == 0)
-            throw std::runtime_error("a PNG band ended before its final block");
-        if (Stream.data_type & 128) {
-            // At a block's end: the next header begins after the bits of the last byte read
-            // that are still unused, or with the next byte; after the final block, nothing does.
-            const int Left = Stream.data_type & 7;
-            if (Stream.data_type & 64) {
-                Unused = Left;
-                continue;
-            }
-            const size_t Next = size_t(Stream.next_in - Deflated.data());
-            HeaderByte = Left ? Next - 1 : Next;
-            HeaderBit = uchar(Left ? 0x100 >> Left : 1);
-        }
-    }
-    if (Stream.avail_in != 0 || Unused < 0 || !(Deflated[HeaderByte] & HeaderBit))
-        throw std::runtime_error("a PNG band's stream did not end as deflate's final block");
-    Deflated[HeaderByte] &= uchar(~HeaderBit);
+    const FinalBlock Last = findFinalBlock(Deflated);
+    if ((Last.End + 7) / 8 != Deflated.size())
+        throw std::runtime_error("a PNG band's stream did not end with deflate's final block");
+    Deflated[Last.Header / 8] &= uchar(~(1u << (Last.Header % 8)));
+    const int Unused = int((8 - Last.End % 8) % 8);
     if (Unused == 0)
         return; // the last code ends a byte
     // An empty stored block: three header bits of zeros after the last code (the unused bits are
@@ -513,21 +663,6 @@ Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, 
     return Result;
 }
 
-// The bands, each deflated on a worker: cut by the rows' size in RGBA, so that every kind of
-// storage cuts a picture alike, whatever the number of workers.
-std::vector<Band> deflateBands(const QImage &Picture, const Storage &How, qsizetype BandBytes, const Workers &Pool)
-{
-    const int Height = Picture.height();
-    const int BandRows = bandRows(Picture, BandBytes);
-    const int Bands = (Height + BandRows - 1) / BandRows;
-    std::vector<Band> Made(static_cast<size_t>(Bands));
-    Pool.forEach(Bands, [&](qsizetype Index, int) {
-        const int First = int(Index) * BandRows;
-        Made[size_t(Index)] = deflateBand(Picture, First, std::min(Height, First + BandRows), How, Index == Bands - 1);
-    });
-    return Made;
-}
-
 void putBigEndian(QByteArray &Out, quint32 Value)
 {
     const char Bytes[4] = {char(Value >> 24), char(Value >> 16), char(Value >> 8), char(Value)};
@@ -615,9 +750,16 @@ QByteArray pngChunks(const QImage &Picture, const Storage &How, std::vector<Band
 
 } // namespace
 
+int pngBandCount(QSize Size, qsizetype BandBytes)
+{
+    const int BandRows = int(std::max<qsizetype>(1, std::max<qsizetype>(1, BandBytes) / (qsizetype(Size.width()) * 4 + 1)));
+    return (Size.height() + BandRows - 1) / BandRows;
+}
+
 struct PngRows::Plan
 {
     Storage How;
+    std::vector<Band> Made;
 };
 
 PngRows::PngRows(const QImage &Picture_, const Workers &Pool, qsizetype BandBytes_)
@@ -625,35 +767,47 @@ PngRows::PngRows(const QImage &Picture_, const Workers &Pool, qsizetype BandByte
 {
     if (Picture.format() != QImage::Format_RGBA8888 || Picture.isNull())
         throw std::invalid_argument("the PNG encoder takes an RGBA8888 picture");
-    Chosen = std::make_unique<Plan>(Plan{chooseStorage(takeCensus(Picture, Pool), Picture.width())});
+    Chosen = std::make_unique<Plan>(Plan{chooseStorage(takeCensus(Picture, Pool), Picture.width()), {}});
+    Chosen->Made.resize(size_t(bands()));
 }
 
 PngRows::~PngRows() = default;
 
 int PngRows::bands() const
 {
-    const int BandRows = bandRows(Picture, BandBytes);
-    return (Picture.height() + BandRows - 1) / BandRows;
+    return pngBandCount(Picture.size(), BandBytes);
+}
+
+int PngRows::bandRowCount() const
+{
+    return bandRows(Picture, BandBytes);
 }
 
 std::vector<uchar> PngRows::band(int Index) const
 {
-    const int BandRows = bandRows(Picture, BandBytes);
-    const int First = Index * BandRows;
+    const int First = Index * bandRowCount();
     std::vector<uchar> Raw;
-    filterRows(Picture, First, std::min(Picture.height(), First + BandRows), Chosen->How, Raw);
+    filterRows(Picture, First, std::min(Picture.height(), First + bandRowCount()), Chosen->How, Raw);
     return Raw;
 }
 
-QByteArray PngRows::encode(const Workers &Pool) const
+void PngRows::deflate(int Index)
 {
-    std::vector<Band> Made = deflateBands(Picture, Chosen->How, BandBytes, Pool);
-    return pngChunks(Picture, Chosen->How, Made);
+    const int First = Index * bandRowCount();
+    Chosen->Made[size_t(Index)] = deflateBand(Picture, First, std::min(Picture.height(), First + bandRowCount()),
+                                              Chosen->How, Index == bands() - 1);
+}
+
+QByteArray PngRows::file()
+{
+    return pngChunks(Picture, Chosen->How, Chosen->Made);
 }
 
 QByteArray encodePng(const QImage &Picture, const Workers &Pool, qsizetype BandBytes)
 {
-    return PngRows(Picture, Pool, BandBytes).encode(Pool);
+    PngRows Rows(Picture, Pool, BandBytes);
+    Pool.forEach(Rows.bands(), [&](qsizetype Index, int) { Rows.deflate(int(Index)); });
+    return Rows.file();
 }
 
 } // namespace exporter

@@ -49,13 +49,19 @@ inline constexpr qsizetype PngBandBytes = 4 << 20;
 // The bands are cut every BandBytes of RGBA rows (at least one row).
 QByteArray encodePng(const QImage &Picture, const Workers &Pool, qsizetype BandBytes = PngBandBytes);
 
-// The encoder's phases, for encodePng and for the benchmark that deflates the same rows another
-// way: the census of a picture's colours and repeated rows and the storage chosen from it (made
-// here, on Pool), then its bands, each filtered as the encoder stores them, then the file.
+// Returns the number of bands a picture of Size pixels is deflated in.
+int pngBandCount(QSize Size, qsizetype BandBytes = PngBandBytes);
+
+// The encoder's phases, for encodePng, for the export that deflates one page's bands on its
+// workers while they draw the next page, and for the benchmark that deflates the same rows
+// another way: the census of a picture's colours and repeated rows and the storage chosen from
+// it (made at construction, on Pool), then its bands, each filtered as the encoder stores them
+// and deflated, then the file's chunks around them.
 class PngRows
 {
 public:
-    // ASSUMPTION: Picture outlives this object. Throws as encodePng does.
+    // ASSUMPTION: Picture outlives this object and does not change while it is used. Throws as
+    // encodePng does.
     PngRows(const QImage &Picture, const Workers &Pool, qsizetype BandBytes = PngBandBytes);
     ~PngRows();
     PngRows(const PngRows &) = delete;
@@ -65,10 +71,14 @@ public:
     // row) of band Index, from 0.
     int bands() const;
     std::vector<uchar> band(int Index) const;
-    // Returns the PNG file: the bands deflated on Pool and joined, with the chunks around them.
-    QByteArray encode(const Workers &Pool) const;
+    // Deflates band Index; distinct bands may be deflated on distinct threads at once.
+    void deflate(int Index);
+    // Returns the PNG file, once every band is deflated.
+    QByteArray file();
 
 private:
+    int bandRowCount() const;
+
     struct Plan;
     const QImage &Picture;
     qsizetype BandBytes;
