@@ -12,14 +12,16 @@
 //   ... limit-ratio-<s>x=<new / limit> ... export-ratio=<new at 1:1 / encoding alone>
 // (fields whose runs were filtered out with --benchmark_filter are left out).
 //   bench_export [benchmark options]
-//   bench_export --peak LINES   exports a LINES-line list at 1:1 once and prints its peak
-//                               resident memory: "export-peak-kb=<VmHWM>"
+//   bench_export --peak LINES [SCALE]   exports a LINES-line list file (max: the largest list
+//                               file, 4 MiB, of such lines) at SCALE (default 1:1) once and prints
+//                               its peak resident memory: "export-peak-kb=<VmHWM> lines=<N> ..."
 
 #include "bench/benchlist.h"
 #include "bench/probe.h"
 #include "bench/ratioreporter.h"
 
 #include "exporter/exporter.h"
+#include "charlist/listreader.h"
 #include "exporter/png.h"
 #include "fileio/outputset.h"
 #include "exporter/workers.h"
@@ -29,6 +31,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -39,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -174,13 +178,31 @@ void encodeOnly(benchmark::State &State)
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--peak") == 0) {
+        // The list is written to a file and exported as taliwor-export does, through the list
+        // reader; "max" is as many of the benchmark's lines as the largest list file holds.
         QCoreApplication App(argc, argv);
-        const QList<Composition> List = benchList(std::atoi(argv[2]));
-        CharacterRenderer Renderer(1);
         QTemporaryDir Folder;
-        exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false});
-        std::printf("export-peak-kb=%lld\n", qint64(probe::statusKb("VmHWM")));
+        const bool Largest = std::strcmp(argv[2], "max") == 0;
+        const int Count = Largest ? std::numeric_limits<int>::max() : std::atoi(argv[2]);
+        QByteArray Text;
+        int Lines = 0;
+        for (const Composition &Each : benchList(Largest ? int(MaxListFileBytes / 10) : Count)) {
+            const QByteArray Line = Each.toCharacterLine().toUtf8() + "\r\n";
+            if (Text.size() + Line.size() > MaxListFileBytes || Lines == Count)
+                break;
+            Text += Line;
+            ++Lines;
+        }
+        QFile File(Folder.filePath(u"army.txt"_s));
+        if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size())
+            return 1;
+        File.close();
+        Text = QByteArray();
+        ExportOptions Options{Folder.filePath(u"army"_s), argc == 4 ? std::atoi(argv[3]) : 1, false};
+        exportListFile(File.fileName(), Options);
+        std::printf("export-peak-kb=%lld lines=%d list-bytes=%lld\n", qint64(probe::statusKb("VmHWM")), Lines,
+                    qint64(QFileInfo(File.fileName()).size()));
         return 0;
     }
     benchmark::Initialize(&argc, argv);
