@@ -115,6 +115,11 @@ void now(benchmark::State &State, int Scale)
         ExportOptions Options{Folder.filePath(u"army"_s), Scale, false};
         const QStringList Written = exportCompositions(List, Renderer, Options);
         PngBytes["now_" + std::to_string(Scale)] = pngBytesOf(Written);
+        qint64 Json = 0;
+        for (const QString &Name : Written)
+            if (Name.endsWith(u".json"_s))
+                Json += QFileInfo(Name).size();
+        PngBytes["json_" + std::to_string(Scale)] = Json;
     }
 }
 
@@ -231,7 +236,8 @@ int main(int argc, char *argv[])
         const double Before = timeOf("before_" + Of), Now = timeOf("now_" + Of), Limit = timeOf("limit_" + Of);
         if (Now <= 0)
             continue;
-        std::snprintf(Field, sizeof Field, " export-ms-%dx=%.0f", Scale, Now);
+        std::snprintf(Field, sizeof Field, " export-ms-%dx=%.0f json-bytes-%dx=%lld", Scale, Now, Scale,
+                      qint64(PngBytes["json_" + Of]));
         Line += Field;
         if (Before > 0) {
             const double BytesBefore = double(PngBytes["before_" + Of]);
