@@ -261,8 +261,14 @@ void filterRows(const QImage &Picture, int First, int End, const Storage &How, s
             } else if (How.Channels == 4) {
                 Out.insert(Out.end(), Row, Row + RowBytes);
             } else {
-                for (const uchar *Pixel = Row; Pixel < Row + RowBytes; Pixel += 4)
-                    Out.insert(Out.end(), Pixel, Pixel + 3);
+                const size_t Start = Out.size();
+                Out.resize(Start + RowBytes / 4 * 3);
+                uchar *To = Out.data() + Start;
+                for (const uchar *Pixel = Row; Pixel < Row + RowBytes; Pixel += 4, To += 3) {
+                    To[0] = Pixel[0];
+                    To[1] = Pixel[1];
+                    To[2] = Pixel[2];
+                }
             }
         }
     }
