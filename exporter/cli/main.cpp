@@ -72,18 +72,9 @@ int main(int argc, char *argv[])
 
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
-        u"Exports the characters of a Taliwor list file for games and their editors: atlas\n"
-        "pages (PNG with a JSON description in the common sprite-sheet hash format, with\n"
-        "frame tags), Godot, Tiled or RPG Maker files (--format) and, with --gif, an\n"
-        "animated GIF of each character's walk. Needs no display.\n"
-        "\n"
-        "Writes PREFIX.png and PREFIX.json, or PREFIX-1.png, PREFIX-1.json, ... when the list\n"
-        "needs more than one 4096 x 4096 page, and with --gif PREFIX-<line>.gif for each line\n"
-        "(from 0), then prints the names of the files written. Each line of the list is\n"
-        "\"body face weapon shield\": four numbers separated by single blanks, each -1 or the\n"
-        "first frame of a row of its sheet, the body never -1. Nothing is written unless the\n"
-        "whole list is valid and every file is ready; a bad line is reported as\n"
-        "FILE:LINE: PROBLEM.\n"
+        u"Exports the characters of a Taliwor list file for games and their editors.\n"
+        "Writes PREFIX.png and PREFIX.json (PREFIX-1.png, PREFIX-1.json, ... for more pages),\n"
+        "the files of each --format and, with --gif, PREFIX-<line>.gif; prints their names.\n"
         "\n"
         "--format chooses what is written (several at once share one set of files):\n"
         "  atlas     the pages and their JSON (the default)\n"
@@ -93,42 +84,33 @@ int main(int argc, char *argv[])
         "  rpgmaker  $NAME-<line>.png in PREFIX's folder, an RPG Maker MV/MZ/VX Ace sheet\n"
         "            per character (NAME: PREFIX's file name); fixed rows, no --directions\n"
         "\n"
-        "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list."_s);
+        "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list.\n"
+        "Every rule in full: man taliwor-export."_s);
     const QCommandLineOption Help = Parser.addHelpOption();
     const QCommandLineOption Version = Parser.addVersionOption();
     const QCommandLineOption Out(u"out"_s,
-                                 u"Write the files under PREFIX, a path without extension (an "
-                                 "ending .png or .json is taken off). Missing folders are made."_s,
+                                 u"Write the files under PREFIX (required)."_s,
                                  u"PREFIX"_s);
     const QCommandLineOption Scale(u"scale"_s, u"Draw at 1, 2 or 4 times the sheets' size (default 1)."_s,
                                    u"1|2|4"_s, u"1"_s);
     const QCommandLineOption Gif(u"gif"_s, u"Also write an animated GIF of each character's walk."_s);
     const QCommandLineOption Sheets(u"sheets"_s,
-                                    u"Draw from the tile sheets found in FOLDER: each of korpus.png, "
-                                    "twarze.png, bron.png and tarcze.png there replaces the built-in "
-                                    "sheet of that name, and the list is checked against them."_s,
+                                    u"Draw from the own sheets in FOLDER."_s,
                                     u"FOLDER"_s);
     const QCommandLineOption FormatList(u"format"_s,
-                                        u"Write the formats F: atlas (the default), godot4, godot3, tiled, "
-                                        "rpgmaker, separated by commas."_s,
+                                        u"Write the formats F (listed above; default atlas)."_s,
                                         u"F[,F...]"_s);
     const QCommandLineOption DirectionList(u"directions"_s,
-                                           u"Hold the directions D, in that order, separated by commas: "
-                                           "north, south, west, east (the default: all four in that order). "
-                                           "For every format but rpgmaker, and for --gif."_s,
+                                           u"Only the directions D (north, south, west, east), in that order."_s,
                                            u"D[,D...]"_s);
     const QCommandLineOption Recolour(u"recolour"_s,
-                                      u"Recolour every line: a comma-separated list of layer.role=#rrggbb "
-                                      "(e.g. body.main=#a02828,shield.field=#2848a0), over a line's own "
-                                      "colour for the same role."_s,
+                                      u"Recolour every line, e.g. body.main=#a02828,shield.field=#2848a0."_s,
                                       u"TOKENS"_s);
     const QCommandLineOption Jobs(u"jobs"_s,
-                                  u"Draw and encode on N workers at once (default: one for each "
-                                  "processor this process may run on). The files are the same "
-                                  "whatever N."_s,
+                                  u"Draw and encode on N workers (default: one per processor)."_s,
                                   u"N"_s);
     Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour, Jobs});
-    Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file: one line \"body face weapon shield\" per character."_s);
+    Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file saved by taliwor."_s);
 
     const auto usageError = [&](const QString &Message) {
         return complain(u"taliwor-export: %1\nTry 'taliwor-export --help'."_s.arg(Message), BadInput);
@@ -194,11 +176,11 @@ int main(int argc, char *argv[])
     TOmegaImageList OwnSheets;
     const TOmegaImageList *DrawnFrom = nullptr;
     if (Parser.isSet(Sheets)) {
-        const SheetFolderRead Read = readSheetFolder(Parser.value(Sheets));
-        for (const SheetNotice &Notice : Read.Notices)
-            complain(u"taliwor-export: warning: %1"_s.arg(sheetNoticeText(Notice)), 0);
+        const sprite::check::SheetFolderRead Read = sprite::check::readSheetFolder(Parser.value(Sheets));
+        for (const sprite::check::SheetNotice &Notice : Read.Notices)
+            complain(u"taliwor-export: warning: %1"_s.arg(sprite::check::englishText(Notice)), 0);
         if (Read.Problem)
-            return complain(sheetProblemText(*Read.Problem), BadInput);
+            return complain(sprite::check::englishText(*Read.Problem), BadInput);
         loadSheets(OwnSheets);
         QList<QImage> BuiltIn;
         for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
@@ -207,7 +189,7 @@ int main(int argc, char *argv[])
         DrawnFrom = &OwnSheets;
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())
-                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sheetFileName(Sheet));
+                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sprite::check::sheetFileName(Sheet));
     }
 
     // Made for this run only: a failure below removes them with the outputs.
@@ -226,7 +208,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
                          Left.join(u' ').toLocal8Bit().constData());
         return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
-    } catch (const EListFileError &Error) {
+    } catch (const charlist::EListFileError &Error) {
         return complain(QString::fromUtf8(Error.what()), BadInput);
     } catch (const fileio::EOutputIsInput &Error) {
         return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), BadInput);

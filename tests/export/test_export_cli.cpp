@@ -434,7 +434,8 @@ void TestExportCli::help()
     QCOMPARE(R.Err, QString());
     QVERIFY(R.Out.startsWith(u"Usage: "_s));
     for (const QString &Part : {u"LIST.txt"_s, u"--out <PREFIX>"_s, u"--scale <1|2|4>"_s, u"--gif"_s, u"--jobs <N>"_s, u"PREFIX-1.png"_s,
-                                u"--format <F[,F...]>"_s, u"--directions <D[,D...]>"_s, u"godot4"_s, u"rpgmaker"_s})
+                                u"--format <F[,F...]>"_s, u"--directions <D[,D...]>"_s, u"godot4"_s, u"rpgmaker"_s,
+                                u"man taliwor-export"_s})
         QVERIFY2(R.Out.contains(Part), qPrintable(Part));
 }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace sprite::check;
 using namespace exporter;
 
 namespace {
@@ -53,7 +54,7 @@ private Q_SLOTS:
     void equalsRecolouredSheets_data();
     void equalsRecolouredSheets();
     void jsonCarriesRecolours();
-    void readmeRoleFileExample();
+    void colourPageRoleFileExample();
 };
 
 void TestExportRecolour::equalsRecolouredSheets_data()
@@ -127,16 +128,16 @@ void TestExportRecolour::jsonCarriesRecolours()
     QVERIFY(QImage(Folder.filePath(u"red.png"_s)) != QImage(Folder.filePath(u"plain.png"_s)));
 }
 
-// The role file of the README's own example, with a copy of the built-in shields as the own
+// The role file of the colours page's own example (docs/colours.md), with a copy of the built-in shields as the own
 // sheet: recolouring the field of shield row 0, whose field is that red, draws exactly what the
 // built-in sheet's own roles draw; in row 3, where the red is the charge, the own sheet's role
 // takes the charge too.
-void TestExportRecolour::readmeRoleFileExample()
+void TestExportRecolour::colourPageRoleFileExample()
 {
-    QFile Readme(QStringLiteral(TALIWOR_README));
-    QVERIFY(Readme.open(QIODevice::ReadOnly));
-    const QString Text = QString::fromUtf8(Readme.readAll());
-    const qsizetype Section = Text.indexOf(u"\n## Kolory / team colours\n"_s);
+    QFile Page(QStringLiteral(TALIWOR_COLOURS_PAGE));
+    QVERIFY(Page.open(QIODevice::ReadOnly));
+    const QString Text = QString::fromUtf8(Page.readAll());
+    const qsizetype Section = Text.indexOf(u"\n## Own sheets' colours: the role file `kolory.json`\n"_s);
     QVERIFY(Section >= 0);
     const qsizetype Start = Text.indexOf(u"```json\n"_s, Section);
     QVERIFY(Start >= 0);
@@ -149,7 +150,7 @@ void TestExportRecolour::readmeRoleFileExample()
     writeFile(Folder.filePath(u"kolory.json"_s), Example.toUtf8());
     QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"tarcze.png"_s)));
     const SheetFolderRead Read = readSheetFolder(Folder.path());
-    QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(sheetProblemText(*Read.Problem)) : "");
+    QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(englishText(*Read.Problem)) : "");
     QVERIFY(Read.Roles[3]);
     TOmegaImageList Own;
     loadSheets(Own);
