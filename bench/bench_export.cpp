@@ -192,9 +192,9 @@ int main(int argc, char *argv[])
         const int Count = Largest ? std::numeric_limits<int>::max() : std::atoi(argv[2]);
         QByteArray Text;
         int Lines = 0;
-        for (const Composition &Each : benchList(Largest ? int(MaxListFileBytes / 10) : Count)) {
+        for (const Composition &Each : benchList(Largest ? int(charlist::MaxListFileBytes / 10) : Count)) {
             const QByteArray Line = Each.toCharacterLine().toUtf8() + "\r\n";
-            if (Text.size() + Line.size() > MaxListFileBytes || Lines == Count)
+            if (Text.size() + Line.size() > charlist::MaxListFileBytes || Lines == Count)
                 break;
             Text += Line;
             ++Lines;

@@ -629,22 +629,63 @@ std::vector<uchar> searchBand(const QImage &Picture, int First, const Storage &H
 
 // Deflates Raw with libdeflate at Chosen, ended so that the next band follows, or by the final
 // block for the last band.
+// What a thread keeps between the bands it deflates: the filtered rows' buffer, the output's
+// room and a libdeflate compressor for each level, so that a band does not fault in fresh
+// megabytes (a sixth of a 1:1 export went to the kernel's page faults). Kept until the thread
+// ends: a few megabytes on each worker of an export.
+struct BandScratch
+{
+    std::vector<uchar> Raw;
+    std::unique_ptr<uchar[]> Output;
+    size_t Room = 0;
+    struct FreeCompressor
+    {
+        void operator()(libdeflate_compressor *Compressor) const { libdeflate_free_compressor(Compressor); }
+    };
+    std::array<std::unique_ptr<libdeflate_compressor, FreeCompressor>, 13> Compressors; // by level
+
+    libdeflate_compressor &compressor(int Chosen)
+    {
+        auto &Kept = Compressors[size_t(Chosen)];
+        if (!Kept) {
+            Kept.reset(libdeflate_alloc_compressor(Chosen));
+            if (!Kept)
+                throw std::bad_alloc();
+        }
+        return *Kept;
+    }
+    uchar *output(size_t Bytes)
+    {
+        if (Bytes > Room) {
+            Output.reset(new uchar[Bytes]);
+            Room = Bytes;
+        }
+        return Output.get();
+    }
+};
+
+BandScratch &bandScratch()
+{
+    thread_local BandScratch Scratch;
+    return Scratch;
+}
+
+// Deflates Raw with libdeflate at Chosen, ended so that the next band follows, or by the final
+// block for the last band.
 std::vector<uchar> deflateWhole(const std::vector<uchar> &Raw, int Chosen, bool Last)
 {
-    libdeflate_compressor *const Compressor = libdeflate_alloc_compressor(Chosen);
-    if (!Compressor)
-        throw std::bad_alloc();
-    const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> Freeing(Compressor, libdeflate_free_compressor);
+    BandScratch &Scratch = bandScratch();
+    libdeflate_compressor &Compressor = Scratch.compressor(Chosen);
     // Room for the worst case, left unwritten: it is many times what a band deflates to, and
     // clearing it would cost more than the page faults of the bytes deflate writes.
-    const size_t Room = libdeflate_deflate_compress_bound(Compressor, Raw.size());
-    const std::unique_ptr<uchar[]> Output(new uchar[Room]);
-    const size_t Made = libdeflate_deflate_compress(Compressor, Raw.data(), Raw.size(), Output.get(), Room);
+    const size_t Room = libdeflate_deflate_compress_bound(&Compressor, Raw.size());
+    uchar *const Output = Scratch.output(Room);
+    const size_t Made = libdeflate_deflate_compress(&Compressor, Raw.data(), Raw.size(), Output, Room);
     if (Made == 0)
         throw std::runtime_error("libdeflate could not deflate a PNG band");
     std::vector<uchar> Deflated;
     Deflated.reserve(Made + 6);
-    Deflated.assign(Output.get(), Output.get() + Made);
+    Deflated.assign(Output, Output + Made);
     if (!Last)
         continueIntoNext(Deflated);
     return Deflated;
@@ -653,7 +694,8 @@ std::vector<uchar> deflateWhole(const std::vector<uchar> &Raw, int Chosen, bool 
 Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, bool Last)
 {
     const qsizetype RowLength = How.rowBytes(Picture.width()) + 1;
-    std::vector<uchar> Raw;
+    std::vector<uchar> &Raw = bandScratch().Raw;
+    Raw.clear();
     Raw.reserve(size_t((End - First) * RowLength));
     filterRows(Picture, First, End, How, Raw);
     Band Result;
