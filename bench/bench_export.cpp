@@ -139,21 +139,30 @@ void limit(benchmark::State &State, int Scale)
 {
     const std::vector<QImage> Pages = drawnPages(Scale);
     const Workers Pool(defaultJobs());
+    // One compressor and one output buffer a worker, made before the runs: the limit pays for
+    // deflating alone.
+    std::vector<libdeflate_compressor *> Compressors;
+    std::vector<std::vector<uchar>> Outputs(size_t(Pool.count()));
+    for (int Worker = 0; Worker < Pool.count(); ++Worker)
+        Compressors.push_back(libdeflate_alloc_compressor(6));
     for (auto _ : State) {
         std::atomic<qint64> Bytes{0};
         for (const QImage &Page : Pages) {
             const PngRows Rows(Page, Pool);
-            Pool.forEach(Rows.bands(), [&](qsizetype Band, int) {
+            Pool.forEach(Rows.bands(), [&](qsizetype Band, int Worker) {
                 const std::vector<uchar> Raw = Rows.band(int(Band));
-                libdeflate_compressor *Compressor = libdeflate_alloc_compressor(6);
+                libdeflate_compressor *Compressor = Compressors[size_t(Worker)];
+                std::vector<uchar> &Out = Outputs[size_t(Worker)];
                 const size_t Room = libdeflate_deflate_compress_bound(Compressor, Raw.size());
-                const std::unique_ptr<uchar[]> Out(new uchar[Room]);
-                Bytes += qint64(libdeflate_deflate_compress(Compressor, Raw.data(), Raw.size(), Out.get(), Room));
-                libdeflate_free_compressor(Compressor);
+                if (Out.size() < Room)
+                    Out.resize(Room);
+                Bytes += qint64(libdeflate_deflate_compress(Compressor, Raw.data(), Raw.size(), Out.data(), Room));
             });
         }
         PngBytes["limit_" + std::to_string(Scale)] = Bytes;
     }
+    for (libdeflate_compressor *Compressor : Compressors)
+        libdeflate_free_compressor(Compressor);
 }
 
 void encodeOnly(benchmark::State &State)

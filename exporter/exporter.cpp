@@ -232,7 +232,7 @@ ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Rendere
     Outputs.protectInputs(Options.Inputs, exportFileNames(List.size(), Drawn));
     // A step runs on no more workers than it has pieces: the rows of the fullest page with the
     // bands of the page before, or the GIFs of a batch.
-    const qsizetype PagePieces = PagesWritten ? Layout.rows(0) + pngBandCount(Layout.pageSize(0)) : 0;
+    const qsizetype PagePieces = PagesWritten ? Layout.rows(0) + pngBandCount(Layout.pageSize(0), PngSearchBandBytes) : 0;
     const qsizetype MostPieces = std::max<qsizetype>(PagePieces, Options.Gif ? List.size() : 0);
     for (qsizetype Worker = 1; Worker < std::min<qsizetype>(Pool.count(), MostPieces); ++Worker)
         Siblings.push_back(Renderer.sibling());

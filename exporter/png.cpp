@@ -816,6 +816,12 @@ PngRows::PngRows(const QImage &Picture_, const Workers &Pool, qsizetype BandByte
     if (Picture.format() != QImage::Format_RGBA8888 || Picture.isNull())
         throw std::invalid_argument("the PNG encoder takes an RGBA8888 picture");
     Chosen = std::make_unique<Plan>(Plan{chooseStorage(takeCensus(Picture, Pool), Picture.width()), {}});
+    // A picture whose bands mostly get zlib's long search (a 4:1 page) is cut finer: those bands
+    // take the 32 KiB before them as their dictionary, so they lose nothing by it, and each costs
+    // several times a libdeflate band, so that larger ones left workers waiting at a page's end.
+    const std::vector<uchar> &Kinds = Chosen->How.Kinds;
+    if (std::count(Kinds.begin(), Kinds.end(), uchar(RowKind::Kept)) * SearchShareDivisor >= qsizetype(Kinds.size()))
+        BandBytes = std::min(BandBytes, PngSearchBandBytes);
     Chosen->Made.resize(size_t(bands()));
 }
 

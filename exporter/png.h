@@ -33,6 +33,9 @@ namespace exporter {
 // pages 2 % larger than zlib's did, 4 MiB ones 1 %), and small enough that a 1:1 page still
 // makes several.
 inline constexpr qsizetype PngBandBytes = 4 << 20;
+// The bands of a picture most of whose rows are deflated by zlib's long search (4:1 pages), at
+// most: those bands start from the 32 KiB before them, and are the longest pieces of a page.
+inline constexpr qsizetype PngSearchBandBytes = 1 << 20;
 
 // Returns Picture (Format_RGBA8888, at least 1 x 1) as the bytes of a PNG file, not interlaced,
 // no chunk beyond IHDR, PLTE, pHYs (Picture's resolution, when it has one), tRNS, IDAT and IEND,
@@ -46,10 +49,11 @@ inline constexpr qsizetype PngBandBytes = 4 << 20;
 // - else 8-bit RGBA.
 // Decoded, it gives Picture's pixels exactly. Throws std::invalid_argument for another format,
 // std::bad_alloc when zlib or libdeflate has no memory.
-// The bands are cut every BandBytes of RGBA rows (at least one row).
+// The bands are cut every BandBytes of RGBA rows (at least one row), or every
+// PngSearchBandBytes when that is less and most rows get zlib's long search.
 QByteArray encodePng(const QImage &Picture, const Workers &Pool, qsizetype BandBytes = PngBandBytes);
 
-// Returns the number of bands a picture of Size pixels is deflated in.
+// Returns the number of bands a picture of Size pixels is cut in every BandBytes of RGBA rows.
 int pngBandCount(QSize Size, qsizetype BandBytes = PngBandBytes);
 
 // The encoder's phases, for encodePng, for the export that deflates one page's bands on its
