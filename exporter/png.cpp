@@ -26,7 +26,8 @@ constexpr qsizetype Reach = Window - 262;
 constexpr int Level = 6;
 // libdeflate's level for a band whose rows repeat in pairs or more (a page at 2:1): a different
 // row's best matches lie two rows back, behind a row of zeros, and level 6's shorter search
-// leaves the page a tenth larger than zlib's level 6 did; level 7 makes it as small.
+// leaves the benchmark's 2:1 pages 12 % larger than zlib's level 6 with dictionaries did; level 7
+// brings that to 1.2 %, for an eighth more of the export's time.
 constexpr int PairLevel = 7;
 // The share of a band's rows that repeat the row above from which it gets PairLevel: half the
 // rows of a 2:1 page, three in four of a 4:1 one, a few in a hundred at 1:1.

@@ -29,9 +29,9 @@ namespace exporter {
 // The rows of a deflate band, counted in RGBA bytes (a quarter of it, or less, once stored with a
 // palette). Each band is deflated alone, with nothing before it as a dictionary (but for the
 // bands that zlib's long search takes, below): its first 32 KiB find no match behind them, so a
-// band is large enough for that loss to stay small (1 MiB bands made the benchmark's 1:1 and 2:1
-// pages 2 % larger than zlib's did, 4 MiB ones 1 %), and small enough that a 1:1 page still
-// makes several.
+// band is large enough for that loss to stay small (against zlib's bands of 1 MiB with their
+// dictionaries, bands of 1 MiB made the benchmark's 1:1 and 2:1 pages 2 to 3 % larger, bands of
+// 4 MiB 1.3 %), and small enough that a 1:1 page still makes several.
 inline constexpr qsizetype PngBandBytes = 4 << 20;
 // The bands of a picture most of whose rows are deflated by zlib's long search (4:1 pages), at
 // most: those bands start from the 32 KiB before them, and are the longest pieces of a page.
