@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <future>
@@ -226,6 +227,9 @@ ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Rendere
       Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs()),
       Pieces((PagesWritten ? Pages : 0) + (RpgMaker ? int(List.size()) : 0) + (Options.Gif ? int(List.size()) : 0))
 {
+    if (Options.Notice)
+        for (const fileio::Message &Told : Outputs.recovered())
+            Options.Notice(Told);
     // Before anything is drawn or written: no output may be a file the run reads.
     ExportOptions Drawn = Options;
     Drawn.Scale = Renderer.scale();
@@ -264,7 +268,7 @@ void ExportRun::writeBytes(const QString &Name, const QByteArray &Bytes)
         // meets the system's error, which the set then names. The device is a file of the
         // set; its buffer is flushed here to see the failure while the bytes are known.
         const auto failed = [&] {
-            throw fileio::EOutputError(Name, Device.errorString());
+            throw fileio::EOutputError(Name, errno);
         };
         const qint64 Written = Device.write(Bytes);
         if (Written != Bytes.size()) {
@@ -284,7 +288,7 @@ void ExportRun::writePng(const QString &Name, const QImage &Picture)
     Outputs.write(Name, [&](QIODevice &Device) {
         QImageWriter Writer(&Device, "png");
         if (!Writer.write(Picture))
-            throw fileio::EOutputError(Name, Writer.errorString());
+            throw fileio::EOutputError(Name, errno);
     });
 }
 
