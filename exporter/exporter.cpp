@@ -12,6 +12,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -180,20 +181,76 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
     return Left;
 }
 
-QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
-                               const ExportOptions &Options)
+namespace {
+
+// One export, phase by phase: the pages with each format's files beside them, each format's
+// files of each character, the GIFs, then the commit. Its members are made in the order they are declared and go in the reverse
+// order, which is what keeps the run safe on an error: the writer (Writing) finishes its file
+// before the output set removes its temporaries, and the set has put everything in order before
+// the interrupts held during the run come through.
+class ExportRun
 {
-    if (List.isEmpty())
-        refuse(ExportMessage{Rule::EmptyList, {}, 0, {}, 0});
-    checkOptions(Options);
-    // Declared before the output set, so that a signal held till the end comes after the set
-    // has put everything in order.
+public:
+    ExportRun(const QList<Composition> &List, CharacterRenderer &Renderer, const ExportOptions &Options);
+    ExportRun(const ExportRun &) = delete;
+    ExportRun &operator=(const ExportRun &) = delete;
+
+    // Makes and writes every file, commits the set and returns the names written.
+    QStringList run();
+
+private:
+    void checkCancel() const;
+    // Looks at the cancel flag and tells the progress of one more piece (a page, a character's
+    // own picture, a GIF), on the exporting thread.
+    void startPiece();
+    CharacterRenderer &rendererOf(int Worker);
+    void writeBytes(const QString &Name, const QByteArray &Bytes);
+    // Writes on the writing thread once the piece before has been written, while the next piece
+    // is made; passes on what the piece before threw.
+    void handOff(std::function<void()> Write);
+    void finishWriting();
+
+    void writePages();
+    // The files of Which for each character.
+    void writeCharacters(Format Which);
+    CharacterOut characterOut(qsizetype Line);
+    void writeGifs();
+
+    const QList<Composition> &List;
+    CharacterRenderer &Renderer;
+    const ExportOptions &Options;
     const InterruptsHeld Interrupts;
-    const auto checkCancel = [&Options] {
-        if (Options.Cancelled && Options.Cancelled())
-            throw EExportCancelled();
-    };
-    fileio::OutputSet Outputs(Options.Prefix);
+    fileio::OutputSet Outputs;
+    const AtlasLayout Layout;
+    const int Pages;
+    // The formats in the order of formatWriters(), which is the order of their files.
+    const QList<Format> Formats;
+    const bool PagesWritten;
+    // Whether a character's own files take the prefix alone (ExportOptions::Single).
+    const bool Single;
+    const Workers Pool;
+    // Worker 0 draws with Renderer, each other worker that draws with a sibling of its own.
+    std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
+    const int Pieces;
+    int Piece = 0;
+    // The two page pictures: one drawn while the other's bands are deflated, each kept for the
+    // pages of its size (a new picture of tens of megabytes a page cost the kernel a tenth of a
+    // 4:1 export in page faults).
+    std::array<QImage, 2> Pictures;
+    // Only the writer touches Outputs until it has finished.
+    std::future<void> Writing;
+};
+
+ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Renderer_, const ExportOptions &Options_)
+    : List(List_), Renderer(Renderer_), Options(Options_), Outputs(Options.Prefix),
+      Layout(List.size(), Renderer.scale(), Options.Directions), Pages(Layout.pages()),
+      Formats(inWritingOrder(Options.Formats)), PagesWritten(pagesWritten(Formats)),
+      Single(singleNames(List.size(), Options)), Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs()),
+      Pieces((PagesWritten ? Pages : 0) +
+             int(std::count_if(Formats.begin(), Formats.end(), [](Format Which) { return Which->drawsCharacters(); })) *
+                 int(List.size()) +
+             (Options.Gif ? int(List.size()) : 0))
+{
     if (Options.Notice)
         for (const fileio::Message &Told : Outputs.recovered())
             Options.Notice(Told);
@@ -201,163 +258,208 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     ExportOptions Drawn = Options;
     Drawn.Scale = Renderer.scale();
     Outputs.protectInputs(Options.Inputs, exportFileNames(List.size(), Drawn));
-    const auto writeBytes = [&Outputs](const QString &Name, const QByteArray &Bytes) {
-        Outputs.write(Name, [&](QIODevice &Device) {
-            // A write that the system cuts short (the file-size limit, a full disk) first fails
-            // with no reason, as Qt's file engine keeps none for a short write; the next attempt
-            // meets the system's error, which the set then names. The device is a file of the
-            // set; its buffer is flushed here to see the failure while the bytes are known.
-            const auto failed = [&] {
-                throw fileio::EOutputError(Name, errno);
-            };
-            const qint64 Written = Device.write(Bytes);
-            if (Written != Bytes.size()) {
-                if (Written >= 0)
-                    (void)Device.write(Bytes.constData() + Written, Bytes.size() - Written);
-                failed();
-            }
-            if (auto *File = dynamic_cast<QFileDevice *>(&Device); File && !File->flush()) {
-                (void)File->flush();
-                failed();
-            }
-        });
-    };
-    // Declared before the writer below, which uses them until it has finished.
-    const AtlasLayout Layout(List.size(), Renderer.scale(), Options.Directions);
-    const int Pages = Layout.pages();
-    const QList<Format> Formats = inWritingOrder(Options.Formats);
-    const bool PagesWritten = pagesWritten(Formats);
-    const bool Single = singleNames(List.size(), Options);
-    int DrawnCharacters = 0; // the formats whose every character is a piece of its own
-    for (Format Which : Formats)
-        DrawnCharacters += Which->drawsCharacters() ? 1 : 0;
-
-    const Workers Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs());
-    // Worker 0 draws with Renderer, each other worker with a sibling of its own; a step runs on
-    // no more workers than it has pieces (the rows of the fullest page, the GIFs of a batch).
-    const qsizetype MostPieces = std::max<qsizetype>(PagesWritten ? Layout.rows(0) : 0, Options.Gif ? List.size() : 0);
-    std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
+    // A step runs on no more workers than it has pieces: the rows of the fullest page with the
+    // bands of the page before, or the GIFs of a batch.
+    const qsizetype PagePieces = PagesWritten ? Layout.rows(0) + pngBandCount(Layout.pageSize(0), PngSearchBandBytes) : 0;
+    const qsizetype MostPieces = std::max<qsizetype>(PagePieces, Options.Gif ? List.size() : 0);
     for (qsizetype Worker = 1; Worker < std::min<qsizetype>(Pool.count(), MostPieces); ++Worker)
         Siblings.push_back(Renderer.sibling());
-    const auto rendererOf = [&](int Worker) -> CharacterRenderer & {
-        return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
-    };
+}
 
-    const int Pieces = (PagesWritten ? Pages : 0) + DrawnCharacters * int(List.size()) + (Options.Gif ? int(List.size()) : 0);
-    // Each piece (a page, a character's own picture, a GIF) starts, on this thread, with a look at the
-    // cancel flag and a word of progress; the GIFs of a batch start together.
-    int Piece = 0;
-    const auto startPiece = [&] {
-        checkCancel();
-        if (Options.Progress)
-            Options.Progress(++Piece, Pieces);
+void ExportRun::checkCancel() const
+{
+    if (Options.Cancelled && Options.Cancelled())
+        throw EExportCancelled();
+}
+
+void ExportRun::startPiece()
+{
+    checkCancel();
+    if (Options.Progress)
+        Options.Progress(++Piece, Pieces);
+}
+
+CharacterRenderer &ExportRun::rendererOf(int Worker)
+{
+    return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
+}
+
+void ExportRun::writeBytes(const QString &Name, const QByteArray &Bytes)
+{
+    Outputs.write(Name, [&](QIODevice &Device) {
+        // A write that the system cuts short (the file-size limit, a full disk) first fails
+        // with no reason, as Qt's file engine keeps none for a short write; the next attempt
+        // meets the system's error, which the set then names. The device is a file of the
+        // set; its buffer is flushed here to see the failure while the bytes are known.
+        const auto failed = [&] {
+            throw fileio::EOutputError(Name, errno);
+        };
+        const qint64 Written = Device.write(Bytes);
+        if (Written != Bytes.size()) {
+            if (Written >= 0)
+                (void)Device.write(Bytes.constData() + Written, Bytes.size() - Written);
+            failed();
+        }
+        if (auto *File = dynamic_cast<QFileDevice *>(&Device); File && !File->flush()) {
+            (void)File->flush();
+            failed();
+        }
+    });
+}
+
+void ExportRun::finishWriting()
+{
+    if (Writing.valid())
+        Writing.get(); // passes on what the last piece's writing threw
+}
+
+void ExportRun::handOff(std::function<void()> Write)
+{
+    finishWriting();
+    Writing = std::async(std::launch::async, [this, Write = std::move(Write)] {
+        const InterruptsHeld::Through Open(Interrupts);
+        Write();
+    });
+}
+
+void ExportRun::writePages()
+{
+    // One step a page: the workers draw its rows and, as pieces of the same step, deflate the
+    // bands of the page drawn before it, so that no worker waits for the other half of the
+    // work at the end of a page (a page was drawn, then encoded: two waits a page). The census
+    // of a page, short, runs between the steps; the formats' files beside it (the JSON, a
+    // tileset...) are made on a thread of their own while the workers draw and encode it, as the
+    // JSON made on this thread held every worker up (about a fifth of a 1:1 export, more with
+    // recolours).
+    using NamedFiles = QList<std::pair<QString, QByteArray>>;
+    struct Made
+    {
+        std::unique_ptr<PngRows> Rows;
+        std::future<NamedFiles> Beside;
+        int Page = -1;
     };
-    // Drawing and encoding run on the workers; writing each piece runs on one more thread while
-    // the next piece is made. Only the writer touches Outputs until it has finished. Declared
-    // after Outputs, so that a piece still being written on an error finishes before the set
-    // removes its temporaries.
-    std::future<void> Writing;
-    const auto finishWriting = [&] {
-        if (Writing.valid())
-            Writing.get(); // passes on what the last piece's writing threw
-    };
-    const auto handOff = [&](std::function<void()> Write) {
-        finishWriting();
-        Writing = std::async(std::launch::async, [&Interrupts, Write = std::move(Write)] {
-            const InterruptsHeld::Through Open(Interrupts);
-            Write();
-        });
-    };
-    // One picture for all the pages of its size: every page draws all its pixels, and a new
-    // picture of tens of megabytes a page cost the kernel a tenth of a 4:1 export in page faults.
-    QImage Picture;
-    if (PagesWritten)
-        for (int Page = 0; Page < Pages; ++Page) {
+    Made Encoding; // the page whose bands are deflated in this step
+    for (int Page = 0; Page <= Pages; ++Page) {
+        Made Drawing;
+        PixelRows Target;
+        if (Page < Pages) {
             startPiece();
-            const QString Stem = pageStem(Options.Prefix, Page, Pages);
-            const QString Png = Stem + u".png"_s;
-            // The formats' files beside the page are made on a thread of their own while the
-            // workers draw and encode the page: the JSON made on this thread held every worker up
-            // (about a fifth of a 1:1 export, more with recolours, whose tokens it spells out per
-            // character).
-            std::future<QList<std::pair<QString, QByteArray>>> Describing =
-                std::async(std::launch::async, [&, Page, Stem] {
-                    QList<std::pair<QString, QByteArray>> Files;
-                    for (Format Which : Formats)
-                        if (Which->writesPages()) {
-                            const QStringList Names = Which->pageFileNames(Stem);
-                            const QList<QByteArray> Bytes = Which->pageFiles(PageOut{Layout, List, Page, Stem});
-                            for (qsizetype File = 0; File < Names.size(); ++File)
-                                Files.append({Names[File], Bytes.value(File)});
-                        }
-                    return Files;
-                });
-            std::shared_ptr<QByteArray> Encoded;
-            {
-                if (Picture.size() != Layout.pageSize(Page))
-                    Picture = newPagePicture(Layout.pageSize(Page));
-                if (Picture.isNull())
-                    throw std::bad_alloc();
-                const PixelRows Target = PixelRows::of(Picture);
-                Pool.forEach(Layout.rows(Page), [&](qsizetype Row, int Worker) {
-                    drawPageRow(rendererOf(Worker), List, Layout, Page, int(Row), Target);
-                });
-                Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
-            }
-            auto Beside = std::make_shared<QList<std::pair<QString, QByteArray>>>(Describing.get());
-            handOff([&, Encoded, Beside, Png] {
-                writeBytes(Png, *Encoded);
+            Drawing.Page = Page;
+            Drawing.Beside = std::async(std::launch::async, [this, Page] {
+                const QString Stem = pageStem(Options.Prefix, Page, Pages);
+                NamedFiles Files;
+                for (Format Which : Formats)
+                    if (Which->writesPages()) {
+                        const QStringList Names = Which->pageFileNames(Stem);
+                        const QList<QByteArray> Bytes = Which->pageFiles(PageOut{Layout, List, Page, Stem});
+                        for (qsizetype File = 0; File < Names.size(); ++File)
+                            Files.append({Names[File], Bytes.value(File)});
+                    }
+                return Files;
+            });
+            QImage &Picture = Pictures[size_t(Page % 2)];
+            if (Picture.size() != Layout.pageSize(Page))
+                Picture = newPagePicture(Layout.pageSize(Page));
+            if (Picture.isNull())
+                throw std::bad_alloc();
+            Target = PixelRows::of(Picture);
+        }
+        const int Bands = Encoding.Rows ? Encoding.Rows->bands() : 0;
+        const int Rows = Page < Pages ? Layout.rows(Page) : 0;
+        // The bands first: they are the longer pieces, and the rows fill the workers' ends.
+        Pool.forEach(Bands + Rows, [&](qsizetype Index, int Worker) {
+            if (Index < Bands)
+                Encoding.Rows->deflate(int(Index));
+            else
+                drawPageRow(rendererOf(Worker), List, Layout, Page, int(Index - Bands), Target);
+        });
+        if (Encoding.Rows) {
+            auto Encoded = std::make_shared<QByteArray>(Encoding.Rows->file());
+            Encoding.Rows.reset();
+            auto Beside = std::make_shared<NamedFiles>(Encoding.Beside.get());
+            handOff([this, Encoded, Beside, Done = Encoding.Page] {
+                writeBytes(pageStem(Options.Prefix, Done, Pages) + u".png"_s, *Encoded);
                 for (const auto &[Name, Bytes] : *Beside)
                     writeBytes(Name, Bytes);
             });
         }
-    // Each character's own files, format by format. The page's own file name is the path from
-    // a file beside it to the page.
-    const auto characterOut = [&](qsizetype Line) {
-        return CharacterOut{Layout, List, Line, Options.Prefix,
-                            QFileInfo(pageStem(Options.Prefix, Layout.pageOf(Line), Pages) + u".png"_s).fileName(),
-                            Renderer, Pool};
-    };
-    for (Format Which : Formats) {
-        if (Which->characterFileName(Options.Prefix, 0, Single).isEmpty())
-            continue;
-        if (Which->drawsCharacters())
-            for (qsizetype Line = 0; Line < List.size(); ++Line) {
-                startPiece();
-                auto Bytes = std::make_shared<QByteArray>(Which->characterFile(characterOut(Line)));
-                handOff([&, Bytes, Name = Which->characterFileName(Options.Prefix, Line, Single)] { writeBytes(Name, *Bytes); });
-            }
-        else
-            handOff([&, Which] {
-                for (qsizetype Line = 0; Line < List.size(); ++Line)
-                    writeBytes(Which->characterFileName(Options.Prefix, Line, Single), Which->characterFile(characterOut(Line)));
-            });
+        if (Page < Pages)
+            Drawing.Rows = std::make_unique<PngRows>(Pictures[size_t(Page % 2)], Pool);
+        Encoding = std::move(Drawing);
     }
-    if (Options.Gif) {
-        // A batch of GIFs, one a worker at a time; written while the next batch is made.
-        const qsizetype Batch = qsizetype(Pool.count()) * 2;
-        for (qsizetype First = 0; First < List.size(); First += Batch) {
-            const qsizetype Count = std::min(Batch, List.size() - First);
-            for (qsizetype Index = 0; Index < Count; ++Index)
-                startPiece();
-            auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
-            Pool.forEach(Count, [&](qsizetype Index, int Worker) {
-                const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index], Options.Directions);
-                QBuffer Device(&(*Made)[size_t(Index)]);
-                Device.open(QIODevice::WriteOnly);
-                writeGif(Walk, Device);
-            });
-            handOff([&, Made, First] {
-                for (size_t Index = 0; Index < Made->size(); ++Index)
-                    writeBytes(gifName(Options.Prefix, First + qsizetype(Index)), (*Made)[Index]);
-            });
+}
+
+CharacterOut ExportRun::characterOut(qsizetype Line)
+{
+    // The page's own file name is the path from a file beside it to the page.
+    return CharacterOut{Layout, List, Line, Options.Prefix,
+                        QFileInfo(pageStem(Options.Prefix, Layout.pageOf(Line), Pages) + u".png"_s).fileName(),
+                        Renderer, Pool};
+}
+
+void ExportRun::writeCharacters(Format Which)
+{
+    if (Which->characterFileName(Options.Prefix, 0, Single).isEmpty())
+        return;
+    if (Which->drawsCharacters())
+        for (qsizetype Line = 0; Line < List.size(); ++Line) {
+            startPiece();
+            auto Bytes = std::make_shared<QByteArray>(Which->characterFile(characterOut(Line)));
+            handOff([this, Bytes, Name = Which->characterFileName(Options.Prefix, Line, Single)] { writeBytes(Name, *Bytes); });
         }
+    else
+        handOff([this, Which] {
+            for (qsizetype Line = 0; Line < List.size(); ++Line)
+                writeBytes(Which->characterFileName(Options.Prefix, Line, Single), Which->characterFile(characterOut(Line)));
+        });
+}
+
+void ExportRun::writeGifs()
+{
+    // A batch of GIFs, one a worker at a time; written while the next batch is made.
+    const qsizetype Batch = qsizetype(Pool.count()) * 2;
+    for (qsizetype First = 0; First < List.size(); First += Batch) {
+        const qsizetype Count = std::min(Batch, List.size() - First);
+        for (qsizetype Index = 0; Index < Count; ++Index)
+            startPiece();
+        auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
+        Pool.forEach(Count, [&](qsizetype Index, int Worker) {
+            const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index], Options.Directions);
+            QBuffer Device(&(*Made)[size_t(Index)]);
+            Device.open(QIODevice::WriteOnly);
+            writeGif(Walk, Device);
+        });
+        handOff([this, Made, First] {
+            for (size_t Index = 0; Index < Made->size(); ++Index)
+                writeBytes(gifName(Options.Prefix, First + qsizetype(Index)), (*Made)[Index]);
+        });
     }
+}
+
+QStringList ExportRun::run()
+{
+    if (PagesWritten)
+        writePages();
+    for (Format Which : Formats)
+        writeCharacters(Which);
+    if (Options.Gif)
+        writeGifs();
     finishWriting();
     checkCancel();
     const QStringList Names = Outputs.fileNames();
     Outputs.commit();
     return Names;
+}
+
+} // namespace
+
+QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
+                               const ExportOptions &Options)
+{
+    if (List.isEmpty())
+        refuse(ExportMessage{Rule::EmptyList, {}, 0, {}, 0});
+    checkOptions(Options);
+    return ExportRun(List, Renderer, Options).run();
 }
 
 QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,
