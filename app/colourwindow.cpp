@@ -43,20 +43,24 @@ QIcon colourIcon(sprite::layout::Rgb C)
 
 QString rolePolishName(Layer Which, int Role)
 {
-    static constexpr std::array<const char16_t *, 7> Body{u"strój", u"spód", u"spodnie", u"buty",
-                                                          u"rękawice", u"skóra", u"metal"};
+    // Named after what they are on the figure: main is the garment over everything (tunic,
+    // jerkin, mail, plate, cloak, robe), under the sleeves and the tabard, leather the belt and
+    // straps; team the roles the variant gives the side's colour.
+    static constexpr std::array<const char16_t *, 8> Body{u"ubiór",    u"rękawy i tabard", u"spodnie",
+                                                          u"buty",     u"rękawice",        u"pasy",
+                                                          u"metal",    u"kolor drużyny"};
     static constexpr std::array<const char16_t *, 4> Face{u"skóra", u"włosy", u"oczy", u"opaska"};
     static constexpr std::array<const char16_t *, 3> Weapon{u"metal", u"uchwyt", u"zdobienie"};
-    static constexpr std::array<const char16_t *, 5> Shield{u"pole", u"godło", u"obręcz", u"tył",
-                                                            u"pas"};
+    static constexpr std::array<const char16_t *, 6> Shield{u"pole", u"godło", u"obręcz", u"tył",
+                                                            u"pas", u"kolor drużyny"};
     using Names_t = std::span<const char16_t *const>;
     const Names_t Names = Which == Layer::Body     ? Names_t(Body)
                           : Which == Layer::Face   ? Names_t(Face)
                           : Which == Layer::Weapon ? Names_t(Weapon)
                                                    : Names_t(Shield);
-    static_assert(Body.size() == sprite::layout::body::Metal + 1 && Face.size() == sprite::layout::face::Band + 1
+    static_assert(Body.size() == sprite::layout::body::Team + 1 && Face.size() == sprite::layout::face::Band + 1
                   && Weapon.size() == sprite::layout::weapon::Accent + 1
-                  && Shield.size() == sprite::layout::shield::Strap + 1);
+                  && Shield.size() == sprite::layout::shield::Team + 1);
     return Role >= 0 && size_t(Role) < Names.size() ? QString::fromUtf16(Names[size_t(Role)]) : QString();
 }
 

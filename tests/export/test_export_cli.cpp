@@ -142,7 +142,7 @@ void TestExportCli::refusedAndNothingChanged_data()
     QTest::newRow("no direction") << Good << (Plain + QStringList{u"--directions"_s, u""_s}) << 2
                                   << u"taliwor-export: --directions has an empty entry in ''"_s + TryHelp;
     QTest::newRow("--recolour unknown role") << Good << (Plain + QStringList{u"--recolour"_s, u"body.cape=#a02828"_s}) << 2
-        << u"taliwor-export: --recolour: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather, metal)"_s + TryHelp;
+        << u"taliwor-export: --recolour: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather, metal, team)"_s + TryHelp;
     QTest::newRow("--recolour unknown layer") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828,cape.main=#a02828"_s}) << 2
         << u"taliwor-export: --recolour: 'cape.main=#a02828': unknown layer 'cape' (body, face, weapon, shield)"_s + TryHelp;
     QTest::newRow("--recolour upper case") << Good << (Plain + QStringList{u"--recolour"_s, u"shield.field=#2848A0"_s}) << 2

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void roleFileRefused_data();
     void roleFileRefused();
     void roleFileGivesRoles();
+    void roleFileGivesTeamRoles();
     void roleFileNotRegular();
     void declaredTonesKeepOrder_data();
     void declaredTonesKeepOrder();
@@ -448,8 +449,8 @@ void TestSheetCheck::roleFileRefused_data()
         << u"korpus must be an object of role names to their colours"_s
         << u"Plik %1: korpus musi być obiektem: nazwy ról i ich kolory"_s;
     QTest::newRow("a role of another layer") << QByteArray(R"({"korpus": {"hair": ["#a02828"]}})")
-        << u"korpus has no role 'hair' (main, under, legs, boots, gloves, leather, metal)"_s
-        << u"Plik %1: arkusz korpus nie ma roli „hair” (main, under, legs, boots, gloves, leather, metal)"_s;
+        << u"korpus has no role 'hair' (main, under, legs, boots, gloves, leather, metal, team)"_s
+        << u"Plik %1: arkusz korpus nie ma roli „hair” (main, under, legs, boots, gloves, leather, metal, team)"_s;
     const QString List = u"korpus.main must be a list of 1 to 5 colours \"#rrggbb\", dark to bright"_s;
     const QString ListPolish = u"Plik %1: korpus.main musi być listą od 1 do 5 kolorów „#rrggbb”, od ciemnego do jasnego"_s;
     QTest::newRow("a colour, not a list") << QByteArray(R"({"korpus": {"main": "#a02828"}})") << List << ListPolish;
@@ -479,6 +480,24 @@ void TestSheetCheck::roleFileRefused_data()
     QTest::newRow("a role twice, once escaped") << QByteArray(R"({"korpus": {"main": ["#a02828"], "m\u0061in": ["#2848a0"]}})")
         << u"korpus.main is given twice (the second at byte 33); each sheet and each role of a sheet is given once"_s
         << u"Plik %1: korpus.main występuje dwa razy (drugi raz w bajcie 33); każdy arkusz i każda rola arkusza mogą wystąpić tylko raz"_s;
+    QTest::newRow("team not a list") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": "main"}})")
+        << u"korpus.team must be a list of the sheet's role names that carry the team colour"_s
+        << u"Plik %1: korpus.team musi być listą nazw ról arkusza, które biorą kolor drużyny"_s;
+    QTest::newRow("team empty") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": []}})")
+        << u"korpus.team must be a list of the sheet's role names that carry the team colour"_s
+        << u"Plik %1: korpus.team musi być listą nazw ról arkusza, które biorą kolor drużyny"_s;
+    QTest::newRow("team a role without colours") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": ["under"]}})")
+        << u"korpus.team: 'under' is not a role given colours in korpus, or is named twice"_s
+        << u"Plik %1: korpus.team: „under” nie jest rolą, której arkusz korpus podaje kolory, albo występuje dwa razy"_s;
+    QTest::newRow("team a role twice") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": ["main", "main"]}})")
+        << u"korpus.team: 'main' is not a role given colours in korpus, or is named twice"_s
+        << u"Plik %1: korpus.team: „main” nie jest rolą, której arkusz korpus podaje kolory, albo występuje dwa razy"_s;
+    QTest::newRow("team names itself") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": ["team"]}})")
+        << u"korpus.team: 'team' is not a role given colours in korpus, or is named twice"_s
+        << u"Plik %1: korpus.team: „team” nie jest rolą, której arkusz korpus podaje kolory, albo występuje dwa razy"_s;
+    QTest::newRow("team on a face") << QByteArray(R"({"korpus": {"main": ["#a02828"]}, "twarze": {"team": ["skin"]}})")
+        << u"twarze has no role 'team' (skin, hair, eyes, band)"_s
+        << u"Plik %1: arkusz twarze nie ma roli „team” (skin, hair, eyes, band)"_s;
     QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ')
         << u"larger than 1048576 bytes; a role file is at most 1048576 bytes"_s
         << u"Plik %1 ma ponad 1048576 B; plik ról może mieć najwyżej 1048576 B"_s;
@@ -527,6 +546,35 @@ void TestSheetCheck::roleFileGivesRoles()
     QCOMPARE(Map.code(0, 0), std::uint8_t(0));
     QCOMPARE(sprite::layout::colourText(*Map.base(1, sprite::layout::body::Main)), u"#782828"_s);
     QVERIFY(!Map.base(0, sprite::layout::body::Boots));
+}
+
+// "team" names the roles the team colour recolours, in every row; a file without it has none.
+void TestSheetCheck::roleFileGivesTeamRoles()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const SheetFolderRead Read = readWithRoles(
+        Folder, R"({"korpus": {"main": ["#782828", "#a03c3c"], "legs": ["#c85a5a"], "team": ["legs"]}})");
+    QVERIFY(!Read.Problem);
+    const sprite::roles::SheetRoles &Map = *Read.Roles[0];
+    QCOMPARE(int(Map.teamRoles(0)), 1 << sprite::layout::body::Legs);
+    QCOMPARE(int(Map.teamRoles(1)), 1 << sprite::layout::body::Legs);
+    sprite::layout::Recolours Team;
+    Team.set(sprite::layout::Layer::Body, sprite::layout::body::Team, {0x28, 0x48, 0xa0});
+    const QImage Picture = Read.Pictures[0].convertToFormat(QImage::Format_RGB32);
+    const QImage Made = sprite::roles::recolouredSheet(Picture, Map, Team);
+    const sprite::layout::Rgb Blue = sprite::layout::tonerule::ramp({0x28, 0x48, 0xa0}).t[sprite::layout::tonerule::Base];
+    QCOMPARE(Made.pixel(5, 40), qRgb(Blue.r, Blue.g, Blue.b)); // the legs' one colour
+    QCOMPARE(Made.pixel(10, 10), Picture.pixel(10, 10));       // the main role is no team role
+
+    QTemporaryDir Plain;
+    QVERIFY(Plain.isValid());
+    const SheetFolderRead Without = readWithRoles(Plain, R"({"korpus": {"legs": ["#c85a5a"]}})");
+    QVERIFY(!Without.Problem);
+    QCOMPARE(int(Without.Roles[0]->teamRoles(0)), 0);
+    const QImage Same = sprite::roles::recolouredSheet(
+        Without.Pictures[0].convertToFormat(QImage::Format_RGB32), *Without.Roles[0], Team);
+    QCOMPARE(Same, Without.Pictures[0].convertToFormat(QImage::Format_RGB32));
 }
 
 // A folder or a FIFO named kolory.json is refused unopened, so the check cannot hang on it.
