@@ -169,7 +169,8 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         if (Options.Cancelled && Options.Cancelled())
             throw EExportCancelled();
     };
-    fileio::OutputSet Outputs(Options.Prefix);
+    std::optional<fileio::OutputSet> OwnOutputs;
+    fileio::OutputSet &Outputs = Options.Into ? *Options.Into : OwnOutputs.emplace(Options.Prefix);
     // Before anything is drawn or written: no output may be a file the run reads.
     ExportOptions Drawn = Options;
     Drawn.Scale = Renderer.scale();
@@ -322,7 +323,8 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     finishWriting();
     checkCancel();
     const QStringList Names = Outputs.fileNames();
-    Outputs.commit();
+    if (!Options.Into)
+        Outputs.commit();
     return Names;
 }
 

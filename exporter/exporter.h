@@ -52,6 +52,9 @@ struct ExportOptions
     // Asked, on the exporting thread, before each piece and before the files take their names;
     // true stops the export with EExportCancelled. Never asked when empty.
     std::function<bool()> Cancelled = {};
+    // The set the files go into, when the export is one part of a larger set (an army's teams
+    // and its list): then the caller commits it, and no set of Prefix's own is made.
+    fileio::OutputSet *Into = nullptr;
 };
 
 // An export stopped because ExportOptions::Cancelled said so; no file was created or changed.
