@@ -50,12 +50,11 @@ QIcon colourIcon(sprite::layout::Rgb C)
 
 QString rolePolishName(Layer Which, int Role)
 {
-    // Named after what they are on the figure: main is the garment over everything (tunic,
-    // jerkin, mail, plate, cloak, robe), under the sleeves and the tabard, leather the belt and
-    // straps; team the roles the variant gives the side's colour.
-    static constexpr std::array<const char16_t *, 8> Body{u"ubiór",    u"rękawy i tabard", u"spodnie",
-                                                          u"buty",     u"rękawice",        u"pasy",
-                                                          u"metal",    u"kolor drużyny"};
+    // Named after what they are on the figure: main the outer layer (tunic, jerkin, mail,
+    // plate, cloak, robe), under the cloth (sleeves, shirt, the tabard, the robe's trim), leather
+    // the belt and straps; team the roles the variant gives the side's colour.
+    static constexpr std::array<const char16_t *, 8> Body{u"wierzch", u"tkanina",  u"spodnie", u"buty",
+                                                          u"rękawice", u"pasy", u"metal",   u"kolor drużyny"};
     static constexpr std::array<const char16_t *, 4> Face{u"skóra", u"włosy", u"oczy", u"opaska"};
     static constexpr std::array<const char16_t *, 3> Weapon{u"metal", u"uchwyt", u"zdobienie"};
     static constexpr std::array<const char16_t *, 6> Shield{u"pole", u"godło", u"obręcz", u"tył",
@@ -248,7 +247,8 @@ void TColourWindow::fillRows(QWidget *Into, QVBoxLayout *Layout, const Shape &Fo
         Grid->setVerticalSpacing(2);
         int GridRow = 0;
         for (int Role = 0; Role < int(sprite::layout::roleNames(Which).size()); ++Role) {
-            if (!Every && !Map->base(For.Rows[size_t(Which)], Role))
+            // The team colour has its row at the top of the window, not among the roles.
+            if (Role == sprite::layout::teamRole(Which) || (!Every && !Map->base(For.Rows[size_t(Which)], Role)))
                 continue;
             const QString Token = sprite::layout::layerName(Which) + u'.'
                                   + QString::fromUtf16(sprite::layout::roleNames(Which)[size_t(Role)]);
