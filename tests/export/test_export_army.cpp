@@ -149,7 +149,7 @@ void TestExportArmy::teamsEqualSingleRecolours()
     QFETCH(QStringList, source);
     QFETCH(QStringList, options);
     // Lines with their own colours, on the tabard the team colour takes over.
-    const QByteArray List = "84 12 96 0 body.under=#2e8c3a shield.field=#e0bc30\r\n72 -1 -1 300\r\n"
+    const QByteArray List = "84 12 96 0 body.under=#2e8c3a shield.field=#e0bc30\r\n72 -1 -1 300 shield.team=#7a3cae\r\n"
                             "240 24 -1 -1 body.main=#34343c\r\n";
     QTemporaryDir Teams, Single;
     QVERIFY(Teams.isValid() && Single.isValid());

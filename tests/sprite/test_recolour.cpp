@@ -229,6 +229,10 @@ void TestRecolour::tokens_data()
     QTest::addColumn<bool>("good");
     QTest::newRow("body.main") << u"body.main=#a02828"_s << true;
     QTest::newRow("shield.strap") << u"shield.strap=#000000"_s << true;
+    QTest::newRow("body.team") << u"body.team=#a02828"_s << true;
+    QTest::newRow("shield.team") << u"shield.team=#2848a0"_s << true;
+    QTest::newRow("no team role of a face") << u"face.team=#a02828"_s << false;
+    QTest::newRow("no team role of a weapon") << u"weapon.team=#a02828"_s << false;
     QTest::newRow("upper case") << u"body.main=#A02828"_s << false;
     QTest::newRow("short colour") << u"body.main=#a0282"_s << false;
     QTest::newRow("no hash") << u"body.main=a02828"_s << false;
