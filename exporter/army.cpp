@@ -2,7 +2,10 @@
 
 #include "fileio/outputset.h"
 
+#include <QFileDevice>
 #include <QIODevice>
+
+#include <cerrno>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -100,14 +103,28 @@ QStringList exportArmy(const QList<Composition> &List, CharacterRenderer &Render
     if (List.isEmpty())
         throw std::invalid_argument("the list holds no character");
     fileio::OutputSet Outputs(Options.Prefix);
+    if (Options.Notice)
+        for (const fileio::Message &Told : Outputs.recovered())
+            Options.Notice(Told);
     ExportOptions Drawn = Options;
     Drawn.Scale = Renderer.scale();
     Outputs.protectInputs(Options.Inputs, armyFileNames(List.size(), Drawn, Teams, ListBytes.has_value()));
     if (ListBytes) {
         const QString Name = Options.Prefix + u".txt"_s;
         Outputs.write(Name, [&](QIODevice &Device) {
-            if (Device.write(*ListBytes) != ListBytes->size())
-                throw fileio::EOutputError(Name, Device.errorString());
+            // As the exporter writes its files: a short write is tried once more, so that the
+            // system's reason (a full disk, the file-size limit) is the one named, and the
+            // buffer is flushed here while the failure can still be told.
+            const qint64 Written = Device.write(*ListBytes);
+            if (Written != ListBytes->size()) {
+                if (Written >= 0)
+                    (void)Device.write(ListBytes->constData() + Written, ListBytes->size() - Written);
+                throw fileio::EOutputError(Name, errno);
+            }
+            if (auto *File = dynamic_cast<QFileDevice *>(&Device); File && !File->flush()) {
+                (void)File->flush();
+                throw fileio::EOutputError(Name, errno);
+            }
         });
     }
     if (Teams.isEmpty())

@@ -15,6 +15,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <future>
@@ -171,6 +172,10 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     };
     std::optional<fileio::OutputSet> OwnOutputs;
     fileio::OutputSet &Outputs = Options.Into ? *Options.Into : OwnOutputs.emplace(Options.Prefix);
+    // A set given from outside has told its own.
+    if (Options.Notice && !Options.Into)
+        for (const fileio::Message &Told : Outputs.recovered())
+            Options.Notice(Told);
     // Before anything is drawn or written: no output may be a file the run reads.
     ExportOptions Drawn = Options;
     Drawn.Scale = Renderer.scale();
@@ -182,7 +187,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             // meets the system's error, which the set then names. The device is a file of the
             // set; its buffer is flushed here to see the failure while the bytes are known.
             const auto failed = [&] {
-                throw fileio::EOutputError(Name, Device.errorString());
+                throw fileio::EOutputError(Name, errno);
             };
             const qint64 Written = Device.write(Bytes);
             if (Written != Bytes.size()) {
@@ -200,7 +205,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         Outputs.write(Name, [&](QIODevice &Device) {
             QImageWriter Writer(&Device, "png");
             if (!Writer.write(Picture))
-                throw fileio::EOutputError(Name, Writer.errorString());
+                throw fileio::EOutputError(Name, errno);
         });
     };
     // Declared before the writer below, which uses them until it has finished.
