@@ -297,6 +297,20 @@ int main(int argc, char *argv[])
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())
                 Options.Inputs << QDir(Parser.value(Sheets)).filePath(sprite::check::sheetFileName(Sheet));
+        // A team colour asked for and an own body or shield sheet that declares no team roles:
+        // said once per sheet, as the team colour leaves it as it is.
+        const bool TeamAsked = !TeamList.isEmpty() || Over.colour(sprite::layout::Layer::Body, sprite::layout::body::Team)
+                               || Over.colour(sprite::layout::Layer::Shield, sprite::layout::shield::Team);
+        for (const int Sheet : {int(sprite::layout::Layer::Body), int(sprite::layout::Layer::Shield)}) {
+            const auto &Map = Read.Roles[size_t(Sheet)];
+            bool Declared = false;
+            for (int Row = 0; Map && Row < Map->height() / sprite::layout::TileSize; ++Row)
+                Declared = Declared || Map->teamRoles(Row) != 0;
+            if (TeamAsked && !Read.Pictures[size_t(Sheet)].isNull() && !Declared)
+                complain(u"taliwor-export: warning: %1 has no team roles (\"team\" in %2): the team colour leaves it as it is"_s
+                             .arg(sprite::check::sheetFileName(Sheet), QString::fromUtf16(sprite::check::RoleFileName)),
+                         0);
+        }
         // The role file is read too: an output over it would end every later run on the folder.
         const QString RoleFile = QDir(Parser.value(Sheets)).filePath(QString::fromUtf16(sprite::check::RoleFileName));
         if (QFileInfo::exists(RoleFile))

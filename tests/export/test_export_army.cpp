@@ -3,6 +3,8 @@
 
 #include "tests/support/programrun.h"
 
+#include "sprite/sheets.h"
+
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void randomLinesAreValidWithAFace();
     void teamsEqualSingleRecolours_data();
     void teamsEqualSingleRecolours();
+    void ownSheetsWithoutTeamRolesAreSaid_data();
+    void ownSheetsWithoutTeamRolesAreSaid();
 };
 
 // The same seed gives the same files, byte for byte, on two runs; another seed other figures.
@@ -182,6 +186,40 @@ void TestExportArmy::teamsEqualSingleRecolours()
     // The two teams differ where their colours are.
     if (Got.contains(u"army-red.png"_s))
         QVERIFY(Got.value(u"army-red.png"_s) != Got.value(u"army-blue_2.png"_s));
+}
+
+void TestExportArmy::ownSheetsWithoutTeamRolesAreSaid_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("warning");
+    const QString Tarcze = u"taliwor-export: warning: tarcze.png has no team roles (\"team\" in kolory.json): the team "
+                           "colour leaves it as it is\n"_s;
+    QTest::newRow("--teams") << QStringList{u"--teams"_s, u"red=#a02828,blue=#2848a0"_s} << Tarcze;
+    QTest::newRow("--recolour shield.team") << QStringList{u"--recolour"_s, u"shield.team=#a02828"_s} << Tarcze;
+    QTest::newRow("no team colour") << QStringList{u"--recolour"_s, u"shield.field=#a02828"_s} << QString();
+}
+
+// An own body or shield sheet whose role file names no team roles is said once, when a team
+// colour is asked for: the team colour leaves it as it is.
+void TestExportArmy::ownSheetsWithoutTeamRolesAreSaid()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, warning);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QVERIFY(QDir(Folder.path()).mkdir(u"arkusze"_s));
+    // The built-in pictures as a user's copy: black where nothing is drawn.
+    for (const int Sheet : {0, 3}) {
+        const QImage Picture = embeddedSheet(Sheet).convertToFormat(QImage::Format_RGB888);
+        QVERIFY(Picture.save(Folder.filePath(u"arkusze/"_s + QString::fromUtf16(SheetTable[size_t(Sheet)].Name)
+                                             + u".png"_s), "PNG"));
+    }
+    writeFile(Folder.filePath(u"arkusze/kolory.json"_s), R"({"korpus": {"main": ["#123456"], "team": ["main"]}})");
+    writeFile(Folder.filePath(u"lista.txt"_s), "0 -1 -1 0\r\n");
+    const Run R = run(Exporter, QStringList{u"lista.txt"_s, u"--out"_s, u"army"_s, u"--sheets"_s, u"arkusze"_s} + options,
+                      Folder.path());
+    QCOMPARE(R.Err, warning);
+    QCOMPARE(R.Status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestExportArmy)
