@@ -23,8 +23,10 @@ cd "$root"
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-liberation2
-    libgif-dev libimagequant-dev zlib1g-dev
+    libgif-dev libimagequant-dev zlib1g-dev libdeflate-dev
 )
+# libdeflate-dev: an own sheet's PNG is inflated whole in one decode, several times as fast as
+# zlib's stream (which only names what is wrong with a damaged one).
 # zlib1g-dev: the pages' PNG are deflated by zlib itself, in bands on every worker joined into
 # one stream (libdeflate compresses faster but only whole buffers, so one page would take one
 # core, and its output is larger on pixel art). qt6-translations-l10n: Qt's own texts in the
