@@ -171,6 +171,7 @@ private Q_SLOTS:
     void samePixelsAsQt_data();
     void samePixelsAsQt();
     void refusedAsQt_data();
+    void sixteenBitTransparentColour();
     void refusedAsQt();
     void notRegularFiles_data();
     void notRegularFiles();
@@ -475,6 +476,37 @@ void TestSheetCheck::refusedAsQt()
     QVERIFY(Read.Picture.isNull());
     QCOMPARE(Read.Problem->What, Rule::NotImage);
     QCOMPARE(englishText(*Read.Problem), u"arkusze/korpus.png: not a readable image (%1)"_s.arg(Expected.Error));
+}
+
+void TestSheetCheck::sixteenBitTransparentColour()
+{
+    // 16-bit RGB with a transparent colour, the one kind Qt's reader garbles (it lays the rows
+    // out as if each pixel had an alpha sample): the colours rounded as in every 16-bit picture,
+    // the pixels of exactly the transparent colour the key.
+    QByteArray Rows;
+    for (int Y = 0; Y < 32; ++Y) {
+        Rows += '\0';
+        for (int X = 0; X < SheetWidth; ++X)
+            Rows += X % 3 == 0 ? big16({0x1111, 0x2222, 0x3333}) : X % 3 == 1 ? big16({0x1111, 0x2222, 0x3334})
+                                                                               : big16({0xFFFF, 0x0080, 0x0081});
+    }
+    QByteArray Header(13, '\0');
+    qToBigEndian(quint32(SheetWidth), Header.data());
+    qToBigEndian(quint32(32), Header.data() + 4);
+    Header[8] = 16;
+    Header[9] = 2;
+    const QByteArray Bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", Header)
+                             + pngChunk("tRNS", big16({0x1111, 0x2222, 0x3333})) + pngChunk("IDAT", zlibStream(Rows))
+                             + pngChunk("IEND", {});
+    const SheetRead Read = check(Bytes);
+    QVERIFY(!Read.Problem);
+    QCOMPARE(Read.PartlyTransparent, 0);
+    for (int Y : {0, 31}) {
+        QCOMPARE(Read.Picture.pixel(0, Y), qRgb(0, 0, 0));
+        QCOMPARE(Read.Picture.pixel(1, Y), qRgb(0x11, 0x22, 0x33));
+        QCOMPARE(Read.Picture.pixel(2, Y), qRgb(0xFF, 0x00, 0x01));
+        QCOMPARE(Read.Picture.pixel(SheetWidth - 1, Y), qRgb(0xFF, 0x00, 0x01));
+    }
 }
 
 void TestSheetCheck::notRegularFiles_data()
