@@ -262,6 +262,11 @@ public:
                 put(I, In[I * 4 + 3], uint(In[I * 4]) << 16 | uint(In[I * 4 + 1]) << 8 | In[I * 4 + 2]);
             return;
         case 2 << 8 | 8:
+            if (!Keyed) {
+                for (qint64 I = 0; I < Count; ++I)
+                    Out[I * Step] = 0xFF000000u | uint(In[I * 3]) << 16 | uint(In[I * 3 + 1]) << 8 | In[I * 3 + 2];
+                return;
+            }
             for (qint64 I = 0; I < Count; ++I) {
                 const uint R = In[I * 3], G = In[I * 3 + 1], B = In[I * 3 + 2];
                 put(I, Keyed && R == Key[0] && G == Key[1] && B == Key[2] ? 0 : 255, R << 16 | G << 8 | B);
@@ -362,18 +367,34 @@ Decoded decode(QByteArrayView Bytes, const Header &Head)
             Joined.append(Part);
         Stream = Joined;
     }
+    // The picture's own memory holds the filtered rows of a progressive file as well: they are
+    // inflated into its end, and each row, unfiltered in a scratch row, is keyed into its place
+    // from the start. A picture row (OB bytes) never reaches a filtered row (F bytes) not yet
+    // read: with H rows the data starts at max(0, H * (OB - F)), and for every row r,
+    // (r + 1) * OB <= that + (r + 1) * F. An interlaced file's passes fill the picture out of
+    // order and have memory of their own.
+    const qint64 PictureBytes = qint64(Head.Width) * 4 * Head.Height;
+    const qint64 Size = Head.Interlaced ? PictureBytes : std::max(PictureBytes, Needed);
+    const auto release = [](void *Memory) { std::free(Memory); };
+    std::unique_ptr<uchar, decltype(release)> Memory(static_cast<uchar *>(std::malloc(size_t(Size))), release);
+    std::unique_ptr<uchar[]> Passes;
+    if (Head.Interlaced)
+        Passes.reset(new (std::nothrow) uchar[size_t(Needed)]);
+    if (!Memory || (Head.Interlaced && !Passes)) {
+        Result.Result = Decoded::Outcome::NotImage;
+        Result.Error = readerError();
+        return Result;
+    }
+    uchar *const Rows = Head.Interlaced ? Passes.get() : Memory.get() + (Size - Needed);
     // Inflated whole into exactly the picture's filtered rows: data that wants more, less, or
     // goes on after its stream's end is the zlib check's to name.
-    const std::unique_ptr<uchar[]> Rows(new (std::nothrow) uchar[size_t(Needed)]);
-    if (!Rows)
-        return Result;
     {
         const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> Inflater(
             libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
         if (!Inflater)
             return Result;
         size_t In = 0, Out = 0;
-        if (libdeflate_zlib_decompress_ex(Inflater.get(), Stream.data(), size_t(Stream.size()), Rows.get(),
+        if (libdeflate_zlib_decompress_ex(Inflater.get(), Stream.data(), size_t(Stream.size()), Rows,
                                           size_t(Needed), &In, &Out)
                 != LIBDEFLATE_SUCCESS
             || In != size_t(Stream.size()) || Out != size_t(Needed))
@@ -385,27 +406,23 @@ Decoded decode(QByteArrayView Bytes, const Header &Head)
         Result.Error = readerError();
         return Result;
     }
-    QImage Picture(int(Head.Width), int(Head.Height), QImage::Format_RGB32);
-    if (Picture.isNull()) {
-        Result.Result = Decoded::Outcome::NotImage;
-        Result.Error = readerError();
-        return Result;
-    }
     RowKeyer Keyer(Head, Found, Result);
     const int Step = std::max(1, Head.BitsPerPixel / 8);
     const qsizetype LongestRow = qsizetype(rowBytes(Head, Head.Width));
-    std::vector<uchar> Zeros(size_t(LongestRow) + 1, 0);
-    uchar *At = Rows.get();
+    std::vector<uchar> Above(std::size_t(LongestRow), 0), Current(std::size_t(LongestRow), 0);
+    const uchar *At = Rows;
     for (const Pass &P : Head.Interlaced ? std::span<const Pass>(Adam7) : std::span<const Pass>(&Progressive, 1)) {
         const qint64 Width = passSpan(Head.Width, P.X, P.StepX);
         const qint64 Height = passSpan(Head.Height, P.Y, P.StepY);
         if (Width == 0 || Height == 0)
             continue;
         const qsizetype PassRow = qsizetype(rowBytes(Head, Width));
-        const uchar *Above = Zeros.data();
+        std::fill(Above.begin(), Above.end(), uchar(0));
         for (qint64 Row = 0; Row < Height; ++Row) {
             const uchar Filter = *At++;
-            if (!unfilter(Filter, At, Above, PassRow, Step)) {
+            std::memcpy(Current.data(), At, size_t(PassRow));
+            At += PassRow;
+            if (!unfilter(Filter, Current.data(), Above.data(), PassRow, Step)) {
                 // libpng refuses a filter the format does not have.
                 Result = Decoded{};
                 Result.Result = Decoded::Outcome::NotImage;
@@ -413,11 +430,28 @@ Decoded decode(QByteArrayView Bytes, const Header &Head)
                 return Result;
             }
             const int Y = int(P.Y + Row * P.StepY);
-            Keyer.row(At, Width, reinterpret_cast<QRgb *>(Picture.scanLine(Y)) + P.X, P.StepX, Y, P.X);
-            Above = At;
-            At += PassRow;
+            auto *Line = reinterpret_cast<QRgb *>(Memory.get() + qint64(Y) * Head.Width * 4);
+            Keyer.row(Current.data(), Width, Line + P.X, P.StepX, Y, P.X);
+            std::swap(Above, Current);
         }
     }
+    // The filtered rows of a 16-bit file outgrow the picture: the rest goes back.
+    if (Size > PictureBytes) {
+        if (void *Smaller = std::realloc(Memory.get(), size_t(PictureBytes))) {
+            (void)Memory.release();
+            Memory.reset(static_cast<uchar *>(Smaller));
+        }
+    }
+    uchar *const Pixels = Memory.get();
+    QImage Picture(Pixels, int(Head.Width), int(Head.Height), qsizetype(Head.Width) * 4, QImage::Format_RGB32,
+                   release, Pixels);
+    if (Picture.isNull()) {
+        Result = Decoded{};
+        Result.Result = Decoded::Outcome::NotImage;
+        Result.Error = readerError();
+        return Result;
+    }
+    (void)Memory.release(); // the picture's now
     Result.Result = Decoded::Outcome::Picture;
     Result.Picture = std::move(Picture);
     return Result;
