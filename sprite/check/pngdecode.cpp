@@ -1,5 +1,6 @@
 #include "sprite/check/pngdecode.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 
 #include <libdeflate.h>
@@ -45,10 +46,11 @@ constexpr uint div257(uint X)
     return (X * 255 + 32767) / 65535;
 }
 
-// The reader's refusal: the words Qt's image reader gives for any PNG its decoder gives up on.
+// The reader's refusal: the words Qt's image reader gives for any PNG its decoder gives up on,
+// in the language of Qt's own translations where they are loaded, as the reader gives them.
 QString readerError()
 {
-    return u"Unable to read image data"_s;
+    return QCoreApplication::translate("QImageReader", "Unable to read image data");
 }
 
 // What the walk through the chunks found for the decode.
