@@ -69,12 +69,6 @@ struct Chunks
 // chunk) it ignores, and so does this.
 void noteChunk(const Header &Head, QByteArrayView Type, QByteArrayView Data, bool SeenData, Chunks &Found)
 {
-    // libpng keeps no ancillary chunk larger than this in memory and refuses the file.
-    constexpr qsizetype MostChunkBytes = 8000000;
-    if (Data.size() > MostChunkBytes) {
-        Found.ReaderRefuses = true;
-        return;
-    }
     if (Type == "IHDR") {
         Found.ReaderRefuses = true;
         return;

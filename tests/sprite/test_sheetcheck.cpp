@@ -413,6 +413,8 @@ void TestSheetCheck::samePixelsAsQt_data()
     row("a palette after the image data in an RGB picture", {2, 8, false, {}, palette(256)});
     row("ancillary chunks before and after", {6, 8, false, pngChunk("gAMA", big16({0, 45455})) + pngChunk("tEXt", "Comment\0x"),
                                               pngChunk("zzZz", "private")});
+    // libpng only warns of a chunk it keeps no copy of, over 8,000,000 bytes.
+    row("an ancillary chunk too large for libpng to keep", {2, 8, false, pngChunk("zzZz", QByteArray(8000001, 'x'))});
     row("no filters", {6, 8, false, {}, {}, 64, 1});
     row("the tallest sheet", {6, 8, false, {}, {}, MaxSheetHeight});
     OddPng Split{2, 8};
