@@ -220,7 +220,9 @@ private:
     CharacterRenderer &Renderer;
     const ExportOptions &Options;
     const InterruptsHeld Interrupts;
-    fileio::OutputSet Outputs;
+    // The run's own set, unless it writes into one given (ExportOptions::Into).
+    std::optional<fileio::OutputSet> OwnOutputs;
+    fileio::OutputSet &Outputs;
     const AtlasLayout Layout;
     const int Pages;
     // The formats in the order of formatWriters(), which is the order of their files.
@@ -242,7 +244,8 @@ private:
 };
 
 ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Renderer_, const ExportOptions &Options_)
-    : List(List_), Renderer(Renderer_), Options(Options_), Outputs(Options.Prefix),
+    : List(List_), Renderer(Renderer_), Options(Options_),
+      Outputs(Options_.Into ? *Options_.Into : OwnOutputs.emplace(Options_.Prefix)),
       Layout(List.size(), Renderer.scale(), Options.Directions), Pages(Layout.pages()),
       Formats(inWritingOrder(Options.Formats)), PagesWritten(pagesWritten(Formats)),
       Single(singleNames(List.size(), Options)), Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs()),
@@ -251,7 +254,8 @@ ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Rendere
                  int(List.size()) +
              (Options.Gif ? int(List.size()) : 0))
 {
-    if (Options.Notice)
+    // A set given from outside has told its own.
+    if (Options.Notice && !Options.Into)
         for (const fileio::Message &Told : Outputs.recovered())
             Options.Notice(Told);
     // Before anything is drawn or written: no output may be a file the run reads.
@@ -447,7 +451,8 @@ QStringList ExportRun::run()
     finishWriting();
     checkCancel();
     const QStringList Names = Outputs.fileNames();
-    Outputs.commit();
+    if (!Options.Into)
+        Outputs.commit();
     return Names;
 }
 
