@@ -74,6 +74,9 @@ QString englishProblem(const ListProblem &P)
         return u"is not valid UTF-8 text"_s;
     case Rule::CrAlone:
         return u"lines end in CR alone: use LF or CR LF"_s;
+    case Rule::CrInLine:
+        return u"a CR (U+000D) inside the line, in field %1: a CR may only come right before the LF that ends a line"_s
+            .arg(A(0));
     case Rule::Control:
         return u"holds the control character U+%1: not a text file"_s.arg(A(0));
     case Rule::Tab:
@@ -83,6 +86,8 @@ QString englishProblem(const ListProblem &P)
             .arg(A(0), A(1));
     case Rule::Invisible:
         return u"the invisible character U+%1 in field %2: a field holds only a sign and digits"_s.arg(A(0), A(1));
+    case Rule::LookAlike:
+        return u"U+%1 %2 in field %4 looks like '%3' but is another character"_s.arg(A(0), A(1), A(2), A(3));
     case Rule::EmptyLine:
         return u"empty line; a line holds the four first frames \"body face weapon shield\""_s;
     case Rule::EmptyField:

@@ -1,5 +1,7 @@
 #include "exporter/formats.h"
 
+#include "message/lookalike.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -61,7 +63,12 @@ NameListRead<T> readNames(const QString &Text, const QString &Option, const QStr
         }
         const std::optional<T> Value = Lookup(Name);
         if (!Value) {
-            Read.Problem = u"unknown %1 '%2' in %3; the %1s are %4"_s.arg(Kind, Name, Option, Known);
+            // A name that looks right but holds a letter of another script is named as such.
+            const std::optional<message::LookAlike> Like = message::firstLookAlike(Name);
+            const QString Why = Like ? u": %1 looks like '%2' but is another character"_s.arg(
+                                           message::characterName(Like->Code), Like->Like)
+                                     : QString();
+            Read.Problem = u"unknown %1 '%2' in %3%5; the %1s are %4"_s.arg(Kind, Name, Option, Known, Why);
             return Read;
         }
         if (Read.Values.contains(*Value)) {

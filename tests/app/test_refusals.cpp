@@ -167,6 +167,10 @@ void TestRefusals::listRefusals_data()
     row("a NUL byte", true, QByteArray("0 -1\0 -1 -1\r\n", 13), Line1 + u"zawiera bajt NUL: to nie jest plik tekstowy."_s);
     row("not UTF-8", true, "0 -1 -1 -1\xFF\r\n", Line1 + u"nie jest poprawnym tekstem UTF-8."_s);
     row("CR alone", true, "0 -1 -1 -1\r0 -1 -1 -1\r\n", Line1 + u"wiersze kończą się samym znakiem CR: użyj LF albo CR LF."_s);
+    row("a CR inside a line", true, "0 -1\r -1 -1\r\n",
+        Line1 + u"znak CR (U+000D) wewnątrz wiersza, w polu 2: CR może stać tylko tuż przed LF kończącym wiersz."_s);
+    row("a look-alike in a colour token", true, "0 -1 -1 -1 b\xD0\xBE" "dy.main=#a02828\r\n",
+        Line1 + u"znak U+043E w polu 5 wygląda jak „o”, ale nim nie jest."_s);
     row("a control character", true, "0 -1 -1 -1\x01\r\n",
         Line1 + u"zawiera znak sterujący U+0001: to nie jest plik tekstowy."_s);
     row("a tab", true, "0\t-1 -1 -1\r\n",

@@ -484,6 +484,16 @@ void TestSheetCheck::roleFileRefused_data()
     QTest::newRow("a role twice, once escaped") << QByteArray(R"({"korpus": {"main": ["#a02828"], "m\u0061in": ["#2848a0"]}})")
         << u"korpus.main is given twice (the second at byte 33); each sheet and each role of a sheet is given once"_s
         << u"Plik %1: korpus.main występuje dwa razy (drugi raz w bajcie 33); każdy arkusz i każda rola arkusza mogą wystąpić tylko raz"_s;
+    QTest::newRow("a Cyrillic o in a role") << QByteArray("{\"korpus\": {\"b\xD0\xBE" "ots\": [\"#782828\"]}}")
+        << u"'b\u043Eots': U+043E CYRILLIC SMALL LETTER O looks like 'o' but is another character"_s
+        << u"Plik %1: „b\u043Eots”: znak U+043E wygląda jak „o”, ale nim nie jest"_s;
+    QTest::newRow("a Cyrillic a in a sheet") << QByteArray("{\"t\xD0\xB0rcze\": {}}")
+        << u"'t\u0430rcze': U+0430 CYRILLIC SMALL LETTER A looks like 'a' but is another character"_s
+        << u"Plik %1: „t\u0430rcze”: znak U+0430 wygląda jak „a”, ale nim nie jest"_s;
+    // The recolour of a role that no pixel has would change nothing without a word.
+    QTest::newRow("a role no pixel has") << QByteArray(R"({"korpus": {"main": ["#782828"], "legs": ["#102030", "#a02828"]}})")
+        << u"korpus.legs: no pixel of korpus.png has any of the role's colours, so a recolour would change nothing"_s
+        << u"Plik %1: korpus.legs: żaden piksel pliku korpus.png nie ma żadnego z kolorów tej roli, więc zmiana koloru niczego by nie zmieniła"_s;
     QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ')
         << u"larger than 1048576 bytes; a role file is at most 1048576 bytes"_s
         << u"Plik %1 ma ponad 1048576 B; plik ról może mieć najwyżej 1048576 B"_s;
