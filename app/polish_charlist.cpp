@@ -69,6 +69,9 @@ QString polishProblem(const charlist::ListProblem &P)
         return u"to %1, a nie plik listy"_s.arg(polishInputKind(fileio::InputKind(A(0).toInt())));
     case Rule::CannotOpen:
         return u"nie można go otworzyć: %1"_s.arg(polishSystemReason(P.Errno));
+    case Rule::Interrupted:
+        return u"zapis przerwano, zanim lista była cała; lista sprzed tego zapisu jest w pliku %1: przywróć jego "
+               "nazwę, aby ją otworzyć, albo zapisz listę ponownie, aby zastąpić oba pliki"_s.arg(QDir::toNativeSeparators(A(0)));
     case Rule::CannotRead:
         return u"nie można go odczytać: %1"_s.arg(P.Errno ? polishSystemReason(P.Errno) : A(0));
     case Rule::TooLarge:

@@ -59,6 +59,9 @@ QString englishProblem(const ListProblem &P)
         return u"is %1, not a list file"_s.arg(fileio::inputKindText(fileio::InputKind(A(0).toInt())));
     case Rule::CannotOpen:
         return u"cannot be opened: %1"_s.arg(message::systemReason(P.Errno));
+    case Rule::Interrupted:
+        return u"a save was interrupted before the list was whole; the list as it was before that save is in %1: "
+               "rename that file back to open it, or save the list again to replace both"_s.arg(A(0));
     case Rule::CannotRead:
         return u"cannot be read: %1"_s.arg(A(0));
     case Rule::TooLarge:

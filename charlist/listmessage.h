@@ -18,6 +18,8 @@ enum class Rule {
     Folder,       // a folder stands under the name
     NotRegular,   // a FIFO, a device, a socket: Args {the fileio::InputKind's number}
     CannotOpen,   // a regular file the system would not open: Errno
+    Interrupted,  // a save killed part way left it (its first byte a NUL): Args {the recovery
+                  // copy that holds the list as it was, fileio::interruptedSaveCopy()}
     CannotRead,   // reading failed: Args {the device's own words}; Errno for a file, else 0
     TooLarge,     // more than MaxListFileBytes
     Utf16,        // UTF-16 text

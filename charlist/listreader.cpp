@@ -1,6 +1,7 @@
 #include "charlist/listreader.h"
 
 #include "fileio/inputfile.h"
+#include "fileio/safesave.h"
 #include "message/lookalike.h"
 
 #include <QChar>
@@ -311,6 +312,9 @@ QList<Composition> readListFile(const QString &FileName, const SheetRowCounts &R
     if (!Input.File)
         refuse(FileName, 0, ListProblem{Rule::CannotOpen, QString(), 0, {}, Input.Error});
     QFile &File = *Input.File;
+    // A list that a killed save left is refused with the name of the copy that holds its list.
+    if (const QString Copy = fileio::interruptedSaveCopy(FileName); !Copy.isEmpty())
+        refuse(FileName, 0, problem(Rule::Interrupted, {Copy}));
     // A regular file that says it is too large is refused before any of it is read; readList
     // counts the bytes too, for devices and files that grow.
     if (File.size() > MaxListFileBytes)
