@@ -114,7 +114,8 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCount
     if (Bytes.contains('\r'))
         return crInLine(Bytes);
     QString Line;
-    if (std::all_of(Bytes.begin(), Bytes.end(), [](char Byte) { return uchar(Byte) < 0x80; })) {
+    const bool Ascii = std::all_of(Bytes.begin(), Bytes.end(), [](char Byte) { return uchar(Byte) < 0x80; });
+    if (Ascii) {
         // The common case, and most of a long list's reading time: ASCII needs no decoder.
         Line = QString::fromLatin1(Bytes);
     } else {
@@ -134,7 +135,7 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCount
         else if (Code < 0x20 || (Code >= 0x7F && Code <= 0x9F))
             return problem(Rule::Control, {codePoint(Code)});
     }
-    if (const std::optional<message::LookAlike> Like = message::firstLookAlike(Line)) {
+    if (const std::optional<message::LookAlike> Like = Ascii ? std::nullopt : message::firstLookAlike(Line)) {
         const qsizetype At = Line.indexOf(QString::fromUcs4(&Like->Code, 1));
         return problem(Rule::LookAlike, {codePoint(Like->Code), message::unicodeName(Like->Code), Like->Like,
                                          QString::number(QStringView(Line).first(At).count(u' ') + 1)});
