@@ -130,8 +130,8 @@ std::optional<RoleColour> parseToken(QStringView Token, TokenProblem *Problem)
 QString tokenProblemText(QStringView Token, TokenProblem Problem)
 {
     const QString Quoted = u"'"_s + Token.toString() + u"'"_s;
-    // A layer or role that looks right but holds a letter of another script.
-    if (Problem == TokenProblem::Layer || Problem == TokenProblem::Role)
+    // A token that looks right but holds a letter of another script, a hyphen for '-', ...
+    if (Problem != TokenProblem::Twice)
         if (const std::optional<message::LookAlike> Like = message::firstLookAlike(Token))
             return u"%1: %2 looks like '%3' but is another character"_s.arg(
                 Quoted, message::characterName(Like->Code), Like->Like);
