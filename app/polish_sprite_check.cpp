@@ -115,6 +115,11 @@ QString polishText(const sprite::check::SheetProblem &P)
     case Rule::RoleNotInSheet:
         return u"Plik %1: %2.%3: żaden piksel pliku %2.png nie ma żadnego z kolorów tej roli, więc zmiana koloru "
                "niczego by nie zmieniła"_s.arg(F, A(0), A(1));
+    case Rule::RoleTeamNotNames:
+        return u"Plik %1: %2.team musi być listą nazw ról arkusza, które biorą kolor drużyny"_s.arg(F, A(0));
+    case Rule::RoleTeamRole:
+        return u"Plik %1: %2.team: „%3” nie jest rolą, której arkusz %2 podaje kolory, albo występuje dwa razy"_s
+            .arg(F, A(0), A(1));
     }
     return F;
 }

@@ -126,6 +126,10 @@ QString englishText(const SheetProblem &P)
     case Rule::RoleNotInSheet:
         return u"%1: %2.%3: no pixel of %2.png has any of the role's colours, so a recolour would change nothing"_s
             .arg(F, A(0), A(1));
+    case Rule::RoleTeamNotNames:
+        return u"%1: %2.team must be a list of the sheet's role names that carry the team colour"_s.arg(F, A(0));
+    case Rule::RoleTeamRole:
+        return u"%1: %2.team: '%3' is not a role given colours in %2, or is named twice"_s.arg(F, A(0), A(1));
     }
     return F;
 }

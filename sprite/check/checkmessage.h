@@ -51,6 +51,8 @@ enum class Rule {
     RoleLookAlike,       // a sheet or role key that holds a look-alike of ASCII (message/lookalike.h):
                          // Args {the key, its code "U+043E", its Unicode name, what it looks like}
     RoleNotInSheet,      // no pixel of the sheet has any of the role's colours: Args {sheet, role}
+    RoleTeamNotNames,    // "team" is not a list of 1 or more role names: Args {sheet}
+    RoleTeamRole,        // "team" names a role the sheet's entry gives no colours, or one twice: Args {sheet, the name}
 };
 
 // Something about a folder's files that the user should know although nothing is refused. File

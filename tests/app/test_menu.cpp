@@ -20,6 +20,8 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QTimer>
@@ -84,6 +86,8 @@ private Q_SLOTS:
     void shortcuts();
     void quitShortcutClosesWindow();
     void about();
+    void randomListIsOneStep_data();
+    void randomListIsOneStep();
 
     void openThenSave_data();
     void openThenSave();
@@ -218,6 +222,7 @@ void TestMenu::menuItems()
                                                    u"Za&kończ | Ctrl+Q"_s}));
     QCOMPARE(itemsOf(Form->MenuEdit), (QStringList{u"&Cofnij | Ctrl+Z"_s, u"&Ponów | Ctrl+Shift+Z"_s}));
     QCOMPARE(itemsOf(Form->MenuCharacter), (QStringList{u"&Losuj | Ctrl+R"_s,
+                                                        u"Losuj l&istę… | "_s,
                                                         u"Zdejmij &twarz | "_s,
                                                         u"Zdejmij &broń | "_s,
                                                         u"Zdejmij t&arczę | "_s,
@@ -331,6 +336,67 @@ void TestMenu::about()
                        "https://example.org/taliwor"_s);
     QCOMPARE(Box.Format, Qt::PlainText);
     QCOMPARE(Box.Icon, QMessageBox::Information);
+}
+
+void TestMenu::randomListIsOneStep_data()
+{
+    QTest::addColumn<bool>("draw"); // "Losuj"; else "Anuluj"
+    QTest::newRow("Losuj") << true;
+    QTest::newRow("Anuluj") << false;
+}
+
+// "Losuj listę…" asks for the number of figures and shows a fresh seed, which the user may
+// change; the figures fill the list as one step, the same as taliwor-export --random 6 --seed
+// 2027 draws (its test holds the same lines).
+void TestMenu::randomListIsOneStep()
+{
+    QFETCH(bool, draw);
+    const int Steps = Form->UndoStack->count();
+    QString Offered, Title;
+    ModalScript Script;
+    Script.dialog(u"RandomList"_s, [&](QDialog *Dialog) {
+        Title = Dialog->windowTitle();
+        auto *Count = Dialog->findChild<QSpinBox *>(u"RandomCount"_s);
+        auto *Seed = Dialog->findChild<QLineEdit *>(u"RandomSeed"_s);
+        if (!Count || !Seed) {
+            Dialog->reject();
+            return;
+        }
+        Offered = Seed->text();
+        Count->selectAll();
+        QTest::keyClicks(Count, u"6"_s);
+        Seed->selectAll();
+        QTest::keyClicks(Seed, u"2027"_s);
+        for (QAbstractButton *Button : Dialog->findChild<QDialogButtonBox *>()->buttons())
+            if (Button->text() == (draw ? u"Losuj"_s : u"Anuluj"_s))
+                QTest::mouseClick(Button, Qt::LeftButton);
+    });
+    chooseFromMenu(Form->MenuCharacter, Form->MenuRandomList);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Title, u"Losuj listę"_s);
+    bool Number = false;
+    QVERIFY2(!Offered.isEmpty() && Offered.toULongLong(&Number) <= 0xffffffffu && Number, qPrintable(Offered));
+    QStringList Lines;
+    for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
+        Lines << Form->ComboBox2->itemText(Index);
+    if (!draw) {
+        QCOMPARE(Lines, QStringList());
+        QCOMPARE(Form->UndoStack->count(), Steps);
+        return;
+    }
+    const QStringList Drawn{u"60 264 168 -1"_s, u"228 120 -1 24"_s, u"84 336 -1 132"_s,
+                            u"108 288 36 24"_s, u"48 48 -1 108"_s,  u"60 60 336 192"_s};
+    QCOMPARE(Lines, Drawn);
+    QCOMPARE(Form->UndoStack->count(), Steps + 1);
+    QCOMPARE(Form->UndoStack->undoText(), u"Losuj listę"_s);
+    shortcut(Qt::Key_Z);
+    QCOMPARE(Form->ComboBox2->count(), 0);
+    shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    Lines.clear();
+    for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
+        Lines << Form->ComboBox2->itemText(Index);
+    QCOMPARE(Lines, Drawn);
 }
 
 void TestMenu::openThenSave_data()
