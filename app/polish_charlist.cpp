@@ -69,6 +69,9 @@ QString polishProblem(const charlist::ListProblem &P)
         return u"to %1, a nie plik listy"_s.arg(polishInputKind(fileio::InputKind(A(0).toInt())));
     case Rule::CannotOpen:
         return u"nie można go otworzyć: %1"_s.arg(polishSystemReason(P.Errno));
+    case Rule::Interrupted:
+        return u"zapis przerwano, zanim lista była cała; lista sprzed tego zapisu jest w pliku %1: przywróć jego "
+               "nazwę, aby ją otworzyć, albo zapisz listę ponownie, aby zastąpić oba pliki"_s.arg(QDir::toNativeSeparators(A(0)));
     case Rule::CannotRead:
         return u"nie można go odczytać: %1"_s.arg(P.Errno ? polishSystemReason(P.Errno) : A(0));
     case Rule::TooLarge:
@@ -84,6 +87,9 @@ QString polishProblem(const charlist::ListProblem &P)
         return u"nie jest poprawnym tekstem UTF-8"_s;
     case Rule::CrAlone:
         return u"wiersze kończą się samym znakiem CR: użyj LF albo CR LF"_s;
+    case Rule::CrInLine:
+        return u"znak CR (U+000D) wewnątrz wiersza, w polu %1: CR może stać tylko tuż przed LF kończącym wiersz"_s
+            .arg(A(0));
     case Rule::Control:
         return u"zawiera znak sterujący U+%1: to nie jest plik tekstowy"_s.arg(A(0));
     case Rule::Tab:
@@ -92,6 +98,8 @@ QString polishProblem(const charlist::ListProblem &P)
         return u"znak odstępu U+%1 w polu %2: pola oddziela pojedyncza zwykła spacja (U+0020)"_s.arg(A(0), A(1));
     case Rule::Invisible:
         return u"niewidoczny znak U+%1 w polu %2: pole zawiera tylko znak liczby i cyfry"_s.arg(A(0), A(1));
+    case Rule::LookAlike:
+        return u"znak U+%1 w polu %3 wygląda jak „%2”, ale nim nie jest"_s.arg(A(0), A(2), A(3));
     case Rule::EmptyLine:
         return u"pusty wiersz; wiersz zawiera cztery pierwsze klatki \"korpus twarz broń tarcza\""_s;
     case Rule::EmptyField:

@@ -15,7 +15,10 @@ QString polishText(const exporter::ExportMessage &Message)
     case Rule::UnknownName:
         // The kind is the command line's own word ("format", "direction"); the names after it
         // are the option's values, which stay as typed.
-        return u"nieznana nazwa „%1” w %2; dozwolone: %3"_s.arg(arg(1), arg(2), exporter::inProse(arg(3), u"i"_s));
+    {
+        const QString Why = A.size() > 5 ? u" (%1 wygląda jak „%2”, ale to inny znak)"_s.arg(arg(4), arg(5)) : QString();
+        return u"nieznana nazwa „%1”%4 w %2; dozwolone: %3"_s.arg(arg(1), arg(2), exporter::inProse(arg(3), u"i"_s), Why);
+    }
     case Rule::NamedTwice:
         return u"%1 podaje „%2” dwa razy"_s.arg(arg(0), arg(1));
     case Rule::NoFormat:

@@ -110,6 +110,11 @@ QString polishText(const sprite::check::SheetProblem &P)
     case Rule::RoleKeyTwice:
         return u"Plik %1: %2 występuje dwa razy (drugi raz w bajcie %3); każdy arkusz i każda rola arkusza mogą "
                "wystąpić tylko raz"_s.arg(F, A(0), A(1));
+    case Rule::RoleLookAlike:
+        return u"Plik %1: „%2”: znak %3 wygląda jak „%4”, ale nim nie jest"_s.arg(F, A(0), A(1), A(3));
+    case Rule::RoleNotInSheet:
+        return u"Plik %1: %2.%3: żaden piksel pliku %2.png nie ma żadnego z kolorów tej roli, więc zmiana koloru "
+               "niczego by nie zmieniła"_s.arg(F, A(0), A(1));
     case Rule::RoleTeamNotNames:
         return u"Plik %1: %2.team musi być listą nazw ról arkusza, które biorą kolor drużyny"_s.arg(F, A(0));
     case Rule::RoleTeamRole:

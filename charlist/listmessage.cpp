@@ -59,6 +59,9 @@ QString englishProblem(const ListProblem &P)
         return u"is %1, not a list file"_s.arg(fileio::inputKindText(fileio::InputKind(A(0).toInt())));
     case Rule::CannotOpen:
         return u"cannot be opened: %1"_s.arg(message::systemReason(P.Errno));
+    case Rule::Interrupted:
+        return u"a save was interrupted before the list was whole; the list as it was before that save is in %1: "
+               "rename that file back to open it, or save the list again to replace both"_s.arg(A(0));
     case Rule::CannotRead:
         return u"cannot be read: %1"_s.arg(A(0));
     case Rule::TooLarge:
@@ -74,6 +77,9 @@ QString englishProblem(const ListProblem &P)
         return u"is not valid UTF-8 text"_s;
     case Rule::CrAlone:
         return u"lines end in CR alone: use LF or CR LF"_s;
+    case Rule::CrInLine:
+        return u"a CR (U+000D) inside the line, in field %1: a CR may only come right before the LF that ends a line"_s
+            .arg(A(0));
     case Rule::Control:
         return u"holds the control character U+%1: not a text file"_s.arg(A(0));
     case Rule::Tab:
@@ -83,6 +89,8 @@ QString englishProblem(const ListProblem &P)
             .arg(A(0), A(1));
     case Rule::Invisible:
         return u"the invisible character U+%1 in field %2: a field holds only a sign and digits"_s.arg(A(0), A(1));
+    case Rule::LookAlike:
+        return u"U+%1 %2 in field %4 looks like '%3' but is another character"_s.arg(A(0), A(1), A(2), A(3));
     case Rule::EmptyLine:
         return u"empty line; a line holds the four first frames \"body face weapon shield\""_s;
     case Rule::EmptyField:

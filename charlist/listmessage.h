@@ -18,17 +18,21 @@ enum class Rule {
     Folder,       // a folder stands under the name
     NotRegular,   // a FIFO, a device, a socket: Args {the fileio::InputKind's number}
     CannotOpen,   // a regular file the system would not open: Errno
+    Interrupted,  // a save killed part way left it (its first byte a NUL): Args {the recovery
+                  // copy that holds the list as it was, fileio::interruptedSaveCopy()}
     CannotRead,   // reading failed: Args {the device's own words}; Errno for a file, else 0
     TooLarge,     // more than MaxListFileBytes
     Utf16,        // UTF-16 text
     TooLong,      // a line longer than MaxListLineBytes
     Nul,          // a NUL byte
     NotUtf8,      // bytes that are not UTF-8
-    CrAlone,      // a CR that ends no line with its LF
+    CrAlone,      // lines that end in a CR without its LF (a file with no LF at all)
+    CrInLine,     // a CR inside a line of a file whose lines end in LF: Args {field}
     Control,      // Args {code}
     Tab,          // Args {field}
     OtherSpace,   // a space character other than U+0020: Args {code, field}
     Invisible,    // a format or line-separator character: Args {code, field}
+    LookAlike,    // a character that looks like ASCII text: Args {code, its Unicode name, what it looks like, field}
     EmptyLine,    //
     EmptyField,   // Args {field}
     FieldCount,   // fewer than four fields: Args {how many}

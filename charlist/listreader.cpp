@@ -1,6 +1,8 @@
 #include "charlist/listreader.h"
 
 #include "fileio/inputfile.h"
+#include "fileio/safesave.h"
+#include "message/lookalike.h"
 
 #include <QChar>
 #include <QFile>
@@ -79,6 +81,12 @@ std::optional<ListProblem> hiddenCharacterProblem(char32_t Code, int Field)
     return std::nullopt;
 }
 
+// The problem of a CR inside Bytes, a line ended by its LF.
+ListProblem crInLine(QByteArrayView Bytes)
+{
+    return problem(Rule::CrInLine, {QString::number(Bytes.first(Bytes.indexOf('\r')).count(' ') + 1)});
+}
+
 ListProblem tokenProblem(const QString &Token, sprite::layout::TokenProblem Why)
 {
     switch (Why) {
@@ -104,9 +112,10 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCount
     if (Bytes.contains('\0'))
         return problem(Rule::Nul);
     if (Bytes.contains('\r'))
-        return problem(Rule::CrAlone);
+        return crInLine(Bytes);
     QString Line;
-    if (std::all_of(Bytes.begin(), Bytes.end(), [](char Byte) { return uchar(Byte) < 0x80; })) {
+    const bool Ascii = std::all_of(Bytes.begin(), Bytes.end(), [](char Byte) { return uchar(Byte) < 0x80; });
+    if (Ascii) {
         // The common case, and most of a long list's reading time: ASCII needs no decoder.
         Line = QString::fromLatin1(Bytes);
     } else {
@@ -125,6 +134,11 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCount
             return Hidden;
         else if (Code < 0x20 || (Code >= 0x7F && Code <= 0x9F))
             return problem(Rule::Control, {codePoint(Code)});
+    }
+    if (const std::optional<message::LookAlike> Like = Ascii ? std::nullopt : message::firstLookAlike(Line)) {
+        const qsizetype At = Line.indexOf(QString::fromUcs4(&Like->Code, 1));
+        return problem(Rule::LookAlike, {codePoint(Like->Code), message::unicodeName(Like->Code), Like->Like,
+                                         QString::number(QStringView(Line).first(At).count(u' ') + 1)});
     }
     if (Line.isEmpty())
         return problem(Rule::EmptyLine);
@@ -208,13 +222,30 @@ QList<Composition> readList(QIODevice &Device, const QString &FileName, const Sh
     qint64 Total = 0;
     int Line = 0;
     bool MarkChecked = false;
+    // A CR in a line is an old line end when the pieces it parts each look like a line of their
+    // own (four fields or more; a whole file of them is one long line), else it is inside a line.
+    const auto crProblem = [](QByteArrayView Bytes) {
+        QList<QByteArrayView> Pieces;
+        for (qsizetype Start = 0;;) {
+            const qsizetype End = Bytes.indexOf('\r', Start);
+            Pieces.append(Bytes.sliced(Start, (End < 0 ? Bytes.size() : End) - Start));
+            if (End < 0)
+                break;
+            Start = End + 1;
+        }
+        if (Pieces.back().isEmpty())
+            Pieces.removeLast();
+        const bool Lines = std::all_of(Pieces.begin(), Pieces.end(), [](QByteArrayView Piece) {
+            return Piece.count(' ') >= sprite::layout::LayerCount - 1;
+        });
+        return Lines ? problem(Rule::CrAlone) : crInLine(Bytes);
+    };
     const auto finishLine = [&](QByteArrayView Bytes) {
         ++Line;
         if (Bytes.endsWith('\r'))
             Bytes.chop(1);
-        // Old line ends first: a whole file of them is one long line.
         if (Bytes.contains('\r') && !Bytes.contains('\0'))
-            refuse(FileName, Line, problem(Rule::CrAlone));
+            refuse(FileName, Line, crProblem(Bytes));
         if (Bytes.size() > MaxListLineBytes)
             refuse(FileName, Line, problem(Rule::TooLong));
         if (std::optional<ListProblem> Problem = lineProblem(Bytes, Rows, Result))
@@ -282,6 +313,9 @@ QList<Composition> readListFile(const QString &FileName, const SheetRowCounts &R
     if (!Input.File)
         refuse(FileName, 0, ListProblem{Rule::CannotOpen, QString(), 0, {}, Input.Error});
     QFile &File = *Input.File;
+    // A list that a killed save left is refused with the name of the copy that holds its list.
+    if (const QString Copy = fileio::interruptedSaveCopy(FileName); !Copy.isEmpty())
+        refuse(FileName, 0, problem(Rule::Interrupted, {Copy}));
     // A regular file that says it is too large is refused before any of it is read; readList
     // counts the bytes too, for devices and files that grow.
     if (File.size() > MaxListFileBytes)

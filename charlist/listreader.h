@@ -9,13 +9,16 @@
 //   most MaxListFileBytes bytes (4 MiB) of UTF-8 text: no NUL byte, no invalid UTF-8 and no
 //   control character (C0, DEL, C1), with CR and LF only as line ends; a UTF-8 byte-order mark
 //   at the very start is allowed and skipped; a UTF-16 file is called one;
-// - lines that end in LF or CR LF, the last one with or without its end (a CR alone is called
-//   an old line end); an empty file is an empty list;
+// - lines that end in LF or CR LF, the last one with or without its end; a CR alone is called
+//   an old line end where the pieces it parts each hold four fields or more, else a CR inside
+//   the line, with its field; an empty file is an empty list; a file that a killed in-place save
+//   left (its first byte a NUL, its recovery copy beside it) is refused with the copy's name;
 // - each line at most MaxListLineBytes bytes, not empty, holding four fields
 //   "body face weapon shield" and then any number of colour tokens "layer.role=#rrggbb", all
 //   separated by single blanks (U+0020), none at the start or the end of the line; a tab,
 //   another space character or an invisible one (U+FEFF, U+200B, ...) is named by its code
-//   point;
+//   point, and a character that looks like ASCII (a Cyrillic о, a hyphen U+2010) by its code
+//   point and Unicode name (message/lookalike.h);
 // - each token a known layer (body, face, weapon, shield), one of its roles, and a colour of #
 //   and six lower-case hex digits; no role twice in a line (sprite::layout::parseToken). A role the
 //   line's variant does not paint is allowed;

@@ -13,13 +13,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
 #include <new>
 #include <optional>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
@@ -44,8 +47,8 @@ namespace {
 // SIGINT and SIGTERM held on the exporting thread and on the workers it starts (which take its
 // mask), and let through on the thread that writes while it writes: the output set's cleanup,
 // which those signals run, then runs on the one thread that makes the set's files, never while
-// another thread is making one. A signal that comes while nothing is written waits for the next
-// write, or for the end of the export.
+// another thread is making one. A signal that comes while nothing is written is taken by the
+// run's InterruptWatch, which stops the run at its next piece.
 class InterruptsHeld
 {
 public:
@@ -81,6 +84,87 @@ public:
 private:
     sigset_t Held;
     sigset_t Before;
+};
+
+// An export that a SIGINT or SIGTERM ended: thrown by the pieces that look at InterruptWatch,
+// so that the workers and the writer stop at the next piece; never leaves the run, which ends
+// the process with the signal as it unwinds.
+struct EInterrupted
+{
+};
+
+// While the pieces are drawn, encoded and written, SIGINT and SIGTERM are held on every thread
+// of the run but the writer's while it writes (InterruptsHeld), so a signal between two writes
+// would wait for the next one (seconds on a large page). This watch, where the command line
+// cleans up on those signals, takes them on a thread of its own as they come (sigtimedwait) and
+// marks the run interrupted: each piece of a step, and each file the writer starts, then throws
+// EInterrupted, so the workers stop within one piece (a row, a band, a GIF: milliseconds). When
+// the run has stopped (the writer, the workers and the description threads finished; the watch
+// goes after them), the signal is raised again on the exporting thread and the cleanup handler
+// removes the set's temporaries and the folders the run made, as for a signal during a write.
+// Made once the lock is taken: the lock wait lets the signals through itself. Where nothing
+// cleans up (the window), there is no watch and the signals are as before.
+class InterruptWatch
+{
+public:
+    InterruptWatch()
+    {
+        if (!fileio::interruptCleanupInstalled())
+            return;
+        sigemptyset(&Signals);
+        // A signal ignored (inherited so: a background job of a script) stays ignored: a blocked
+        // signal is queued even so, and would be taken here.
+        for (const int Signal : {SIGINT, SIGTERM}) {
+            struct sigaction Now {};
+            if (::sigaction(Signal, nullptr, &Now) == 0 && Now.sa_handler != SIG_IGN)
+                sigaddset(&Signals, Signal);
+        }
+        if (sigisemptyset(&Signals))
+            return;
+        Watcher = std::thread([this] {
+            // The thread takes the mask of the exporting thread, on which both are held, so
+            // that sigtimedwait takes them from the queue. A short wait, to see Stopped.
+            const timespec Wait{0, 20'000'000};
+            while (!Stopped.load()) {
+                const int Signal = ::sigtimedwait(&Signals, nullptr, &Wait);
+                if (Signal == SIGINT || Signal == SIGTERM) {
+                    Caught.store(Signal);
+                    return;
+                }
+            }
+        });
+    }
+    ~InterruptWatch()
+    {
+        if (!Watcher.joinable())
+            return;
+        Stopped.store(true);
+        Watcher.join();
+        if (const int Signal = Caught.load()) {
+            // Let through on this thread alone: the installed handler cleans up and ends the
+            // process with the signal.
+            sigset_t One;
+            sigemptyset(&One);
+            sigaddset(&One, Signal);
+            pthread_sigmask(SIG_UNBLOCK, &One, nullptr);
+            ::raise(Signal);
+        }
+    }
+    InterruptWatch(const InterruptWatch &) = delete;
+    InterruptWatch &operator=(const InterruptWatch &) = delete;
+
+    // Throws EInterrupted once a signal has come; called from any thread of the run.
+    void check() const
+    {
+        if (Caught.load())
+            throw EInterrupted();
+    }
+
+private:
+    sigset_t Signals{};
+    std::atomic<bool> Stopped{false};
+    std::atomic<int> Caught{0};
+    std::thread Watcher;
 };
 
 // Returns the formats of Formats in the order of formatWriters(), the order their files are
@@ -223,6 +307,9 @@ private:
     // The run's own set, unless it writes into one given (ExportOptions::Into).
     std::optional<fileio::OutputSet> OwnOutputs;
     fileio::OutputSet &Outputs;
+    // After the set (its lock wait lets the signals through itself), before everything that
+    // draws or writes, which has stopped by the time the watch raises a signal it took.
+    const InterruptWatch Watch;
     const AtlasLayout Layout;
     const int Pages;
     // The formats in the order of formatWriters(), which is the order of their files.
@@ -272,6 +359,7 @@ ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Rendere
 
 void ExportRun::checkCancel() const
 {
+    Watch.check();
     if (Options.Cancelled && Options.Cancelled())
         throw EExportCancelled();
 }
@@ -290,6 +378,7 @@ CharacterRenderer &ExportRun::rendererOf(int Worker)
 
 void ExportRun::writeBytes(const QString &Name, const QByteArray &Bytes)
 {
+    Watch.check();
     Outputs.write(Name, [&](QIODevice &Device) {
         // A write that the system cuts short (the file-size limit, a full disk) first fails
         // with no reason, as Qt's file engine keeps none for a short write; the next attempt
@@ -372,6 +461,7 @@ void ExportRun::writePages()
         const int Rows = Page < Pages ? Layout.rows(Page) : 0;
         // The bands first: they are the longer pieces, and the rows fill the workers' ends.
         Pool.forEach(Bands + Rows, [&](qsizetype Index, int Worker) {
+            Watch.check();
             if (Index < Bands)
                 Encoding.Rows->deflate(int(Index));
             else
@@ -428,6 +518,7 @@ void ExportRun::writeGifs()
             startPiece();
         auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
         Pool.forEach(Count, [&](qsizetype Index, int Worker) {
+            Watch.check();
             const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index], Options.Directions);
             QBuffer Device(&(*Made)[size_t(Index)]);
             Device.open(QIODevice::WriteOnly);
@@ -464,7 +555,12 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     if (List.isEmpty())
         refuse(ExportMessage{Rule::EmptyList, {}, 0, {}, 0});
     checkOptions(Options);
-    return ExportRun(List, Renderer, Options).run();
+    try {
+        return ExportRun(List, Renderer, Options).run();
+    } catch (const EInterrupted &) {
+        // Unreachable: the run's watch ended the process with the signal as the run unwound.
+        std::abort();
+    }
 }
 
 QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,

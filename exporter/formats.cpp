@@ -1,6 +1,7 @@
 #include "exporter/formats.h"
 
 #include "exporter/formatwriter.h"
+#include "message/lookalike.h"
 
 #include <QStringList>
 
@@ -59,7 +60,11 @@ NameListRead<T> readNames(const QString &Text, const QString &Option, const QStr
         }
         const std::optional<T> Value = Lookup(Name);
         if (!Value) {
-            Read.Problem = ExportMessage{Rule::UnknownName, {}, 0, {Kind, Name, Option, Known.join(u", "_s)}, 0};
+            // A name that looks right but holds a letter of another script is named as such.
+            QStringList Args{Kind, Name, Option, Known.join(u", "_s)};
+            if (const std::optional<message::LookAlike> Like = message::firstLookAlike(Name))
+                Args << message::characterName(Like->Code) << Like->Like;
+            Read.Problem = ExportMessage{Rule::UnknownName, {}, 0, Args, 0};
             return Read;
         }
         if (Read.Values.contains(*Value)) {

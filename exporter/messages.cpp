@@ -12,7 +12,11 @@ QString englishText(const ExportMessage &Message)
     case Rule::EmptyEntry:
         return u"%1 has an empty entry in '%2'"_s.arg(arg(0), arg(1));
     case Rule::UnknownName:
-        return u"unknown %1 '%2' in %3; the %1s are %4"_s.arg(arg(0), arg(1), arg(2), inProse(arg(3), u"and"_s));
+    {
+        // With a look-alike letter: its name and what it looks like.
+        const QString Why = A.size() > 5 ? u": %1 looks like '%2' but is another character"_s.arg(arg(4), arg(5)) : QString();
+        return u"unknown %1 '%2' in %3%5; the %1s are %4"_s.arg(arg(0), arg(1), arg(2), inProse(arg(3), u"and"_s), Why);
+    }
     case Rule::NamedTwice:
         return u"%1 names '%2' twice"_s.arg(arg(0), arg(1));
     case Rule::NoFormat:

@@ -9,7 +9,8 @@ namespace exporter {
 
 enum class Rule {
     EmptyEntry,    // Args: the option, its value
-    UnknownName,   // Args: the kind ("format"), the name, the option, the known names ("a, b, c")
+    UnknownName,   // Args: the kind ("format"), the name, the option, the known names ("a, b, c");
+                   // then, for a look-alike letter in the name, its name and what it looks like
     NamedTwice,    // Args: the option, the name
     NoFormat,      // no format chosen
     SameFiles,     // Args: the two formats, the files both write ("PREFIX-<line>.tres")

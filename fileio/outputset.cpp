@@ -392,6 +392,11 @@ void installInterruptCleanup()
     }
 }
 
+bool interruptCleanupInstalled()
+{
+    return CleanupInstalled.load();
+}
+
 void *registerMadeFolder(const QString &Folder)
 {
     return registerEntry(encoded(QFileInfo(Folder).absoluteFilePath()), true);

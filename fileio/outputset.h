@@ -154,6 +154,9 @@ private:
 // signal that the process inherited as ignored (a background job of a script) stays ignored. A
 // program calls it once, before any set is made.
 void installInterruptCleanup();
+// Returns true once installInterruptCleanup() has run: SIGINT and SIGTERM clean up and end the
+// process (the command line), rather than whatever the program does with them (the window).
+bool interruptCleanupInstalled();
 
 // Registers Folder, made for this run, to be removed (when empty) by SIGINT or SIGTERM; folders
 // are removed newest first, so register them outermost first. Returns a handle for

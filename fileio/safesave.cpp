@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -107,6 +108,36 @@ bool keepRecoveryCopy(const QString &Copy, const QByteArray &Old)
     return true;
 }
 
+// Reads the recovery copy Copy into Bytes when it is one to trust (see interruptedSaveCopy()).
+// Opened without following a link and without waiting, and checked on the open file, so that
+// what is checked is what is read.
+bool readTrustedCopy(const QString &Copy, QByteArray *Bytes)
+{
+    const int Handle = ::open(QFile::encodeName(Copy).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Handle < 0)
+        return false;
+    struct Closer { int H; ~Closer() { ::close(H); } } Closing{Handle};
+    struct stat Info {};
+    if (::fstat(Handle, &Info) != 0 || !S_ISREG(Info.st_mode) || Info.st_uid != ::geteuid()
+        || Info.st_nlink != 1 || Info.st_size > MaxRecoveryCopyBytes)
+        return false;
+    if (!Bytes)
+        return true;
+    QByteArray Read(qsizetype(Info.st_size), Qt::Uninitialized);
+    qint64 Done = 0;
+    while (Done < Read.size()) {
+        const ssize_t Got = ::pread(Handle, Read.data() + Done, size_t(Read.size() - Done), off_t(Done));
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got <= 0)
+            return false;
+        Done += Got;
+    }
+    *Bytes = std::move(Read);
+    return true;
+}
+
 // Writes Bytes over the existing file FileName itself: its owner, group, mode and links stay.
 // The old contents are read first, and the new ones go over them without cutting the file
 // first, so its blocks stay its own: should the write still stop part way, the old bytes are
@@ -134,7 +165,11 @@ SaveResult writeInPlace(const QString &FileName, const QByteArray &Bytes)
     if (!roomFor(Handle, Bytes.size()))
         return SaveResult::WriteFailed;
     const QString Copy = recoveryCopyName(FileName);
-    const bool Kept = keepRecoveryCopy(Copy, Old);
+    // After a killed save the file is no list; its last whole bytes are in the copy, which
+    // stays as it is: they are the old bytes to put back on a failure, and to keep on a kill.
+    bool Kept = Old.startsWith('\0') && readTrustedCopy(Copy, &Old);
+    if (!Kept)
+        Kept = keepRecoveryCopy(Copy, Old);
     const auto dropCopy = [&] {
         if (Kept) {
             (void)::unlink(QFile::encodeName(Copy).constData());
@@ -223,6 +258,23 @@ bool keepOwnerAndMode([[maybe_unused]] QSaveFile &File, [[maybe_unused]] const E
 }
 
 } // namespace
+
+QString interruptedSaveCopy(const QString &FileName)
+{
+    const int Handle = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Handle < 0)
+        return {};
+    char First = 1;
+    ssize_t Got;
+    do
+        Got = ::read(Handle, &First, 1);
+    while (Got < 0 && errno == EINTR);
+    ::close(Handle);
+    const QString Copy = recoveryCopyName(FileName);
+    if (Got != 1 || First != '\0' || !readTrustedCopy(Copy, nullptr))
+        return {};
+    return Copy;
+}
 
 QString recoveryCopyName(const QString &FileName)
 {

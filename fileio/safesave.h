@@ -30,9 +30,20 @@ enum class SaveResult {
 // A symbolic link is followed: the file it leads to is replaced.
 // The in-place write survives a kill at any moment: the file is then the old one, the new one,
 // or refused by every reader of a list (its first byte a NUL) with the old bytes in
-// recoveryCopyName(FileName) beside it (where the folder takes a new file); the next save of
-// the file writes it whole and removes the copy.
+// recoveryCopyName(FileName) beside it (where the folder takes a new file). The next save of
+// such a file keeps that copy as the old bytes (interruptedSaveCopy()), so that a failure puts
+// the old list back and a second kill still leaves it in the copy; once the file is written
+// whole the copy is removed.
 [[nodiscard]] SaveResult saveFile(const QString &FileName, const QByteArray &Bytes);
+
+// The largest recovery copy trusted, in bytes: more than any file saved whole in memory here.
+inline constexpr qint64 MaxRecoveryCopyBytes = 256 * 1024 * 1024;
+
+// Returns the name of the recovery copy that a killed in-place save left beside FileName, when
+// FileName starts with the NUL of such a save and the copy is one to trust: a regular file (not
+// followed through a link) of this user's, with one link and at most MaxRecoveryCopyBytes.
+// Returns "" when there is none, or none to trust (a file of another user's is never taken).
+QString interruptedSaveCopy(const QString &FileName);
 
 // Returns the name of the recovery copy of FileName's old bytes that an in-place save keeps
 // while it writes: ".<name>.taliwor-old" in the same folder. It exists afterwards only when the

@@ -23,7 +23,7 @@ cd "$root"
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-liberation2
-    libgif-dev libimagequant-dev zlib1g-dev libdeflate-dev
+    libgif-dev libimagequant-dev zlib1g-dev libdeflate-dev libicu-dev
 )
 # libdeflate-dev: an own sheet's PNG is inflated whole in one decode, several times as fast as
 # zlib's stream; the pages' PNG are deflated by libdeflate in bands on every worker, joined into
@@ -32,7 +32,8 @@ packages=(
 # long search of the 4:1 pages' bands, which libdeflate's levels match only far more slowly or
 # with larger pages. qt6-translations-l10n: Qt's own texts in the
 # window's dialogs speak Polish. fonts-liberation2: the window's face where MS Sans Serif is
-# missing.
+# missing. libicu-dev: Unicode's confusables table and character names, to name a letter of
+# another script that looks Latin in a name the user typed (message/lookalike.h).
 # What the tests, the package check, the fuzzers and the benchmarks need besides: `test`,
 # `package` and `bench` install these too.
 test_packages=(

@@ -121,6 +121,11 @@ QString englishText(const SheetProblem &P)
     case Rule::RoleKeyTwice:
         return u"%1: %2 is given twice (the second at byte %3); each sheet and each role of a sheet is given once"_s
             .arg(F, A(0), A(1));
+    case Rule::RoleLookAlike:
+        return u"%1: '%2': %3 %4 looks like '%5' but is another character"_s.arg(F, A(0), A(1), A(2), A(3));
+    case Rule::RoleNotInSheet:
+        return u"%1: %2.%3: no pixel of %2.png has any of the role's colours, so a recolour would change nothing"_s
+            .arg(F, A(0), A(1));
     case Rule::RoleTeamNotNames:
         return u"%1: %2.team must be a list of the sheet's role names that carry the team colour"_s.arg(F, A(0));
     case Rule::RoleTeamRole:

@@ -48,6 +48,9 @@ enum class Rule {
     RoleTwice,           // a colour given twice in one sheet: Args {sheet, role, the colour}
     RoleNotDarkToBright, // a colour not brighter than the one before: Args {sheet, role, the colour}
     RoleKeyTwice,        // a sheet named twice, or a role twice in a sheet: Args {the key's path, its byte}
+    RoleLookAlike,       // a sheet or role key that holds a look-alike of ASCII (message/lookalike.h):
+                         // Args {the key, its code "U+043E", its Unicode name, what it looks like}
+    RoleNotInSheet,      // no pixel of the sheet has any of the role's colours: Args {sheet, role}
     RoleTeamNotNames,    // "team" is not a list of 1 or more role names: Args {sheet}
     RoleTeamRole,        // "team" names a role the sheet's entry gives no colours, or one twice: Args {sheet, the name}
 };

@@ -2,6 +2,8 @@
 
 #include "sprite/layout/spritelayout.h"
 
+#include "message/lookalike.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,6 +87,16 @@ std::optional<RepeatedKey> repeatedKey(const QByteArray &Bytes)
     return std::nullopt;
 }
 
+// The refusal of a key that names no sheet or role: a key that looks like one but holds a letter of
+// another script names that letter, for the rule's own words would show a name that looks right.
+RoleFileRead unknownKey(Rule What, const QString &Key, QStringList Args)
+{
+    if (const std::optional<message::LookAlike> Like = message::firstLookAlike(Key))
+        return refuse(Rule::RoleLookAlike, {Key, message::codePointText(Like->Code),
+                                             message::unicodeName(Like->Code), Like->Like});
+    return refuse(What, std::move(Args));
+}
+
 int brightnessOf(sprite::layout::Rgb C)
 {
     return sprite::layout::tonerule::brightness(C);
@@ -135,7 +147,7 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
         if (std::find_if(BuiltInSheets.begin(), BuiltInSheets.end(),
                          [&](const sprite::layout::SheetShape &Shape) { return Each.key() == QStringView(Shape.Name); })
             == BuiltInSheets.end())
-            return refuse(Rule::RoleUnknownSheet, {Each.key()});
+            return unknownKey(Rule::RoleUnknownSheet, Each.key(), {Each.key()});
 
     RoleFileRead Read;
     for (size_t Sheet = 0; Sheet < BuiltInSheets.size(); ++Sheet) {
@@ -150,7 +162,7 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
         const auto Layer = sprite::layout::Layer(Sheet);
         for (auto Each = Roles.begin(); Each != Roles.end(); ++Each)
             if (sprite::layout::roleIndex(Layer, Each.key()) < 0)
-                return refuse(Rule::RoleUnknownRole, {Name, Each.key()});
+                return unknownKey(Rule::RoleUnknownRole, Each.key(), {Name, Each.key()});
         // Colour (0xRRGGBB) to its code, and every role's base for the map's rows.
         QHash<quint32, std::uint8_t> Codes;
         std::array<int, sprite::layout::MaxRoles> Bases;
@@ -208,11 +220,23 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
         const QImage Picture = Pictures[Sheet].convertToFormat(QImage::Format_RGB32);
         QByteArray Map(qsizetype(Picture.width()) * Picture.height(), '\0');
         auto *Out = reinterpret_cast<std::uint8_t *>(Map.data());
+        std::array<bool, sprite::layout::MaxRoles> Drawn{};
         for (int Y = 0; Y < Picture.height(); ++Y) {
             const auto *In = reinterpret_cast<const QRgb *>(Picture.constScanLine(Y));
-            for (int X = 0; X < Picture.width(); ++X, ++Out)
+            for (int X = 0; X < Picture.width(); ++X, ++Out) {
                 *Out = Codes.value(In[X] & 0x00FFFFFFu, 0);
+                if (*Out)
+                    Drawn[size_t(sprite::roles::codeRole(*Out))] = true;
+            }
         }
+        // A role none of whose colours is drawn is a mistake (a colour mistyped, the file of
+        // another sheet): its recolour would do nothing without a word. One colour of a role
+        // that no pixel has is kept: a role's list may give the whole five-tone ramp of a
+        // material although the sheet draws only some of the tones.
+        for (int Role = 0; Role < int(sprite::layout::roleNames(Layer).size()); ++Role)
+            if (Bases[size_t(Role)] >= 0 && !Drawn[size_t(Role)])
+                return refuse(Rule::RoleNotInSheet,
+                              {Name, QString::fromUtf16(sprite::layout::roleNames(Layer)[size_t(Role)])});
         std::vector<int> RowBases;
         for (int Row = 0; Row < Picture.height() / 32; ++Row)
             RowBases.insert(RowBases.end(), Bases.begin(), Bases.end());

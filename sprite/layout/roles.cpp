@@ -1,5 +1,7 @@
 #include "sprite/layout/roles.h"
 
+#include "message/lookalike.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -140,6 +142,11 @@ std::optional<RoleColour> parseToken(QStringView Token, TokenProblem *Problem)
 QString tokenProblemText(QStringView Token, TokenProblem Problem)
 {
     const QString Quoted = u"'"_s + Token.toString() + u"'"_s;
+    // A token that looks right but holds a letter of another script, a hyphen for '-', ...
+    if (Problem != TokenProblem::Twice)
+        if (const std::optional<message::LookAlike> Like = message::firstLookAlike(Token))
+            return u"%1: %2 looks like '%3' but is another character"_s.arg(
+                Quoted, message::characterName(Like->Code), Like->Like);
     const qsizetype Dot = Token.indexOf(u'.');
     const qsizetype Equals = Token.indexOf(u'=');
     switch (Problem) {

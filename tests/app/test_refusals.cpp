@@ -122,6 +122,10 @@ void TestRefusals::make(const QString &Path, const QByteArray &How)
         QFile File(Path);
         QVERIFY(File.open(QIODevice::WriteOnly));
         QVERIFY(File.resize(How.sliced(6).chopped(1).toLongLong()));
+    } else if (How.startsWith("<interrupted>")) {
+        // What a killed in-place save leaves: a NUL first byte, and the old list in its copy.
+        writeBytes(Path, QByteArray(1, '\0') + How.sliced(14));
+        writeBytes(QFileInfo(Path).dir().filePath(u'.' + QFileInfo(Path).fileName() + u".taliwor-old"_s), How.sliced(13));
     } else if (How.startsWith("<unreadable>")) {
         writeBytes(Path, How.sliced(12));
         QVERIFY(setMode(Path, 0));
@@ -160,6 +164,9 @@ void TestRefusals::listRefusals_data()
     row("not readable", true, "<unreadable>0 -1 -1 -1\r\n", Whole + u"nie można go otworzyć: brak uprawnień."_s);
     // A regular file whose first bytes the system will not give: the process's page 0.
     row("a read error", false, "<link:/proc/self/mem>", Whole + u"nie można go odczytać: błąd wejścia/wyjścia."_s);
+    row("left by a killed save", true, "<interrupted>0 -1 -1 -1\r\n",
+        Whole + u"zapis przerwano, zanim lista była cała; lista sprzed tego zapisu jest w pliku <copy>: przywróć "
+                "jego nazwę, aby ją otworzyć, albo zapisz listę ponownie, aby zastąpić oba pliki."_s);
     row("too large", true, QByteArray("0 -1 -1 -1\r\n").repeated(400'000),
         Whole + u"jest większy niż 4 MiB; plik listy to tekst o długości najwyżej 4194304 bajtów."_s);
     row("UTF-16", true, QByteArray("\xFF\xFE" "0\0 \0-\0" "1\0", 10), Whole + u"to plik w UTF-16: zapisz go w UTF-8."_s);
@@ -167,6 +174,10 @@ void TestRefusals::listRefusals_data()
     row("a NUL byte", true, QByteArray("0 -1\0 -1 -1\r\n", 13), Line1 + u"zawiera bajt NUL: to nie jest plik tekstowy."_s);
     row("not UTF-8", true, "0 -1 -1 -1\xFF\r\n", Line1 + u"nie jest poprawnym tekstem UTF-8."_s);
     row("CR alone", true, "0 -1 -1 -1\r0 -1 -1 -1\r\n", Line1 + u"wiersze kończą się samym znakiem CR: użyj LF albo CR LF."_s);
+    row("a CR inside a line", true, "0 -1\r -1 -1\r\n",
+        Line1 + u"znak CR (U+000D) wewnątrz wiersza, w polu 2: CR może stać tylko tuż przed LF kończącym wiersz."_s);
+    row("a look-alike in a colour token", true, "0 -1 -1 -1 b\xD0\xBE" "dy.main=#a02828\r\n",
+        Line1 + u"znak U+043E w polu 5 wygląda jak „o”, ale nim nie jest."_s);
     row("a control character", true, "0 -1 -1 -1\x01\r\n",
         Line1 + u"zawiera znak sterujący U+0001: to nie jest plik tekstowy."_s);
     row("a tab", true, "0\t-1 -1 -1\r\n",
@@ -240,7 +251,8 @@ void TestRefusals::listRefusals()
     }
     QTRY_VERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    checkBox(Box, message.arg(Path), English);
+    checkBox(Box, QString(message).replace(u"<copy>"_s, Folder->filePath(u".lista.txt.taliwor-old"_s)).arg(Path),
+             English);
     QCOMPARE(lines(), QStringList());
 }
 

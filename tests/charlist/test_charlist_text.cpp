@@ -190,6 +190,7 @@ private Q_SLOTS:
     void saveOnDisk();
     void inPlaceSaveKilled_data();
     void inPlaceSaveKilled();
+    void foreignRecoveryCopyNotTrusted();
 
 private:
     std::unique_ptr<QTemporaryDir> Folder;
@@ -601,10 +602,56 @@ void TestCharlistText::inPlaceSaveKilled()
     QVERIFY(Device.open(QIODevice::ReadOnly));
     QVERIFY_THROWS_EXCEPTION(charlist::EListFileError, charlist::readList(Device, u"lista.txt"_s, SheetRowCounts{22, 22, 22, 26}));
     QCOMPARE(bytesOf(Copy), Old);
-    // The next save writes it whole and removes the copy.
+    // Opening it names the copy that holds the list.
+    const SheetRowCounts Rows{22, 22, 22, 26};
+    try {
+        (void)charlist::readListFile(Target, Rows);
+        QFAIL("the list was read");
+    } catch (const charlist::EListFileError &Error) {
+        QCOMPARE(int(Error.Value.What), int(charlist::Rule::Interrupted));
+        QCOMPARE(Error.Value.Args, QStringList{Copy});
+        QVERIFY(QString::fromUtf8(Error.what()).contains(Copy));
+    }
+    // The next save keeps the copy as the old list: killed at the same call, it leaves the new
+    // list, or the copy still holding the old one (not the half-written file).
+    QProcess Again;
+    Again.setProcessEnvironment(Environment);
+    Again.start(QCoreApplication::applicationFilePath(), {u"--save-list"_s, Target, NewLines.join(u'\n')});
+    QVERIFY(Again.waitForFinished(60'000));
+    if (bytesOf(Target) != New) {
+        QCOMPARE(bytesOf(Copy), Old);
+        QCOMPARE(fileio::interruptedSaveCopy(Target), Copy);
+    }
+    // A save that ends writes it whole and removes the copy.
     saveListFile(NewLines, Target);
     QCOMPARE(bytesOf(Target), New);
     QVERIFY(!QFileInfo::exists(Copy));
+}
+
+// A recovery copy that is not this user's own regular file is not trusted: the list is refused
+// for its NUL alone, and the next save neither reads nor follows the copy.
+void TestCharlistText::foreignRecoveryCopyNotTrusted()
+{
+    const QString Target = Folder->filePath(u"obca.txt"_s);
+    const QString Copy = fileio::recoveryCopyName(Target);
+    const QString Elsewhere = Folder->filePath(u"elsewhere.txt"_s);
+    writeBytes(Target, QByteArray("\0 -1 -1 -1\r\n", 13));
+    writeBytes(Elsewhere, "0 -1 -1 -1\r\n");
+    QVERIFY(QFile::link(Elsewhere, Copy));
+    QCOMPARE(fileio::interruptedSaveCopy(Target), QString());
+    try {
+        (void)charlist::readListFile(Target, SheetRowCounts{22, 22, 22, 26});
+        QFAIL("the list was read");
+    } catch (const charlist::EListFileError &Error) {
+        QCOMPARE(int(Error.Value.What), int(charlist::Rule::Nul));
+    }
+    // A copy with a second link is not trusted either.
+    QVERIFY(QFile::remove(Copy));
+    writeBytes(Copy, "0 -1 -1 -1\r\n");
+    QCOMPARE(fileio::interruptedSaveCopy(Target), Copy);
+    QCOMPARE(::link(QFile::encodeName(Copy).constData(), QFile::encodeName(Folder->filePath(u"second.txt"_s)).constData()), 0);
+    QCOMPARE(fileio::interruptedSaveCopy(Target), QString());
+    QCOMPARE(bytesOf(Elsewhere), QByteArray("0 -1 -1 -1\r\n"));
 }
 
 int main(int argc, char *argv[])

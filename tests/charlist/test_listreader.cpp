@@ -119,6 +119,12 @@ void TestListReader::readsOrRefuses_data()
         u"1: the invisible character U+200B in field 1"_s + SignAndDigits);
     bad("soft hyphen", "0 -1 -1 \xC2\xAD" "12",
         u"1: the invisible character U+00AD in field 4"_s + SignAndDigits);
+    bad("Cyrillic o in a colour token", "0 -1 -1 -1 b\xD0\xBE" "dy.main=#a02828",
+        u"1: U+043E CYRILLIC SMALL LETTER O in field 5 looks like 'o' but is another character"_s);
+    bad("Greek omicron in a role name", "0 -1 -1 -1 body.main=#a02828 shield.field=#2848a0 weap\xCE\xBFn.blade=#101010",
+        u"1: U+03BF GREEK SMALL LETTER OMICRON in field 7 looks like 'o' but is another character"_s);
+    bad("a hyphen for the minus", "0 \xE2\x80\x90" "1 -1 -1",
+        u"1: U+2010 HYPHEN in field 2 looks like '-' but is another character"_s);
     bad("a tag character past the 16 bits", "0 \xF3\xA0\x80\x81-1 -1 -1",
         u"1: the invisible character U+E0001 in field 2"_s + SignAndDigits);
     bad("not a row's first frame", "13 -1 -1 -1",
@@ -208,8 +214,12 @@ void TestListReader::readsOrRefuses_data()
     bad("delete", "0 -1 -1 -1\x7F", u"1: holds the control character U+007F: not a text file"_s);
     bad("a C1 control", "0 -1 -1 -1\xC2\x85", u"1: holds the control character U+0085: not a text file"_s);
     const QString CrAlone = u": lines end in CR alone: use LF or CR LF"_s;
-    bad("lone CR inside a line", "0 -1\r-1 -1\r\n", u"1"_s + CrAlone);
+    const QString CrInLine = u": a CR (U+000D) inside the line, in field %1: a CR may only come right before "
+                             "the LF that ends a line"_s;
+    bad("lone CR inside a line", "0 -1\r-1 -1\r\n", u"1"_s + CrInLine.arg(2));
+    bad("lone CR inside a line after others", "0 -1 -1 -1\n0 -1 -1\r -1\n", u"2"_s + CrInLine.arg(3));
     bad("CR CR LF", "0 -1 -1 -1\r\r\n", u"1"_s + CrAlone);
+    bad("a CR at the end of a short line", "0 -1 -1\r\r\n", u"1"_s + CrInLine.arg(3));
     bad("CR line ends, short", "0 -1 -1 -1\r12 -1 -1 -1\r", u"1"_s + CrAlone);
     bad("CR line ends after LF ones", "0 -1 -1 -1\n0 -1 -1 -1\r0 -1 -1 -1\r", u"2"_s + CrAlone);
     bad("CR line ends, longer than a line", QByteArray("0 -1 -1 -1\r").repeated(1000), u"1"_s + CrAlone);
@@ -271,6 +281,10 @@ void TestListReader::polish_data()
                                     << u"znak odstępu U+00A0 w polu 3: pola oddziela pojedyncza zwykła spacja (U+0020)"_s;
     QTest::newRow("invisible") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "0 -1 -1 -1") << 1
                                << u"niewidoczny znak U+FEFF w polu 1: pole zawiera tylko znak liczby i cyfry"_s;
+    QTest::newRow("CR inside a line") << QByteArray("0 -1 -1 -1\n0 -1\r -1 -1\n") << 2
+                                      << u"znak CR (U+000D) wewnątrz wiersza, w polu 2: CR może stać tylko tuż przed LF kończącym wiersz"_s;
+    QTest::newRow("look-alike") << QByteArray("0 -1 -1 -1 b\xD0\xBE" "dy.main=#a02828") << 1
+                                << u"znak U+043E w polu 5 wygląda jak „o”, ale nim nie jest"_s;
     QTest::newRow("CR alone") << QByteArray("0 -1 -1 -1\r0 -1 -1 -1") << 1
                               << u"wiersze kończą się samym znakiem CR: użyj LF albo CR LF"_s;
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "0\0", 4) << 0 << u"to plik w UTF-16: zapisz go w UTF-8"_s;

@@ -214,7 +214,8 @@ void TestExportArmy::ownSheetsWithoutTeamRolesAreSaid()
         QVERIFY(Picture.save(Folder.filePath(u"arkusze/"_s + QString::fromUtf16(SheetTable[size_t(Sheet)].Name)
                                              + u".png"_s), "PNG"));
     }
-    writeFile(Folder.filePath(u"arkusze/kolory.json"_s), R"({"korpus": {"main": ["#123456"], "team": ["main"]}})");
+    // A colour the built-in bodies draw: a role that no pixel has is refused.
+    writeFile(Folder.filePath(u"arkusze/kolory.json"_s), R"({"korpus": {"main": ["#6b6d7c"], "team": ["main"]}})");
     writeFile(Folder.filePath(u"lista.txt"_s), "0 -1 -1 0\r\n");
     const Run R = run(Exporter, QStringList{u"lista.txt"_s, u"--out"_s, u"army"_s, u"--sheets"_s, u"arkusze"_s} + options,
                       Folder.path());

@@ -139,12 +139,19 @@ void TestExportCli::refusedAndNothingChanged_data()
         << u"taliwor-export: --directions cannot be used with rpgmaker: its sheets hold the engine's fixed rows (south, west, east, north)"_s + TryHelp;
     QTest::newRow("unknown direction") << Good << (Plain + QStringList{u"--directions"_s, u"north,up"_s}) << 2
         << u"taliwor-export: unknown direction 'up' in --directions; the directions are north, south, west and east"_s + TryHelp;
+    QTest::newRow("a Cyrillic o in a direction") << Good << (Plain + QStringList{u"--directions"_s, u"n\u043Erth"_s}) << 2
+        << u"taliwor-export: unknown direction 'n\u043Erth' in --directions: U+043E CYRILLIC SMALL LETTER O looks like 'o' "
+           "but is another character; the directions are north, south, west and east"_s + TryHelp;
     QTest::newRow("direction twice") << Good << (WithGif + QStringList{u"--directions"_s, u"west,east,west"_s}) << 2
                                      << u"taliwor-export: --directions names 'west' twice"_s + TryHelp;
     QTest::newRow("no direction") << Good << (Plain + QStringList{u"--directions"_s, u""_s}) << 2
                                   << u"taliwor-export: --directions has an empty entry in ''"_s + TryHelp;
     QTest::newRow("--recolour unknown role") << Good << (Plain + QStringList{u"--recolour"_s, u"body.cape=#a02828"_s}) << 2
         << u"taliwor-export: --recolour: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather, metal, team)"_s + TryHelp;
+    QTest::newRow("--recolour a Cyrillic o in a role") << Good << (Plain + QStringList{u"--recolour"_s, u"body.b\u043Eots=#a02828"_s}) << 2
+        << u"taliwor-export: --recolour: 'body.b\u043Eots=#a02828': U+043E CYRILLIC SMALL LETTER O looks like 'o' but is another character"_s + TryHelp;
+    QTest::newRow("--recolour a Cyrillic a in the colour") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#\u043002828"_s}) << 2
+        << u"taliwor-export: --recolour: 'body.main=#\u043002828': U+0430 CYRILLIC SMALL LETTER A looks like 'a' but is another character"_s + TryHelp;
     QTest::newRow("--recolour unknown layer") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828,cape.main=#a02828"_s}) << 2
         << u"taliwor-export: --recolour: 'cape.main=#a02828': unknown layer 'cape' (body, face, weapon, shield)"_s + TryHelp;
     QTest::newRow("--recolour upper case") << Good << (Plain + QStringList{u"--recolour"_s, u"shield.field=#2848A0"_s}) << 2

@@ -83,6 +83,7 @@ enum class Plant {
     LockOfOtherUser,      // the lock file of another user (needs root)
     RoleFileAsOutput,     // own sheets with kolory.json in out/my
     ReadOnlyOutput,       // out/hero.json mode 0444
+    RoleNotOnSheet,       // own sheets in out/my whose kolory.json gives a role no pixel has
 };
 
 const QString Journal = stemOf(u"hero"_s) + u".journal"_s;
@@ -133,6 +134,11 @@ void plantInto(Plant What, const QString &Root)
         QVERIFY(QDir(Out).mkdir(u"my"_s));
         QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(at(u"my/tarcze.png"_s)));
         writeFile(at(u"my/kolory.json"_s), "{\"tarcze\": {\"field\": [\"#540925\", \"#80152a\", \"#b02c2c\", \"#d35e4e\", \"#f19c89\"]}}\n");
+        return;
+    case Plant::RoleNotOnSheet:
+        QVERIFY(QDir(Out).mkdir(u"my"_s));
+        QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(at(u"my/tarcze.png"_s)));
+        writeFile(at(u"my/kolory.json"_s), "{\"tarcze\": {\"field\": [\"#b02c2d\"]}}\n");
         return;
     case Plant::ReadOnlyOutput:
         QVERIFY(QFile::setPermissions(at(u"hero.json"_s), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -193,6 +199,14 @@ void TestExportHostile::refusedAndNothingChanged_data()
     QTest::newRow("--recolour not a token") << int(Plant::Nothing) << false
         << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828,red"_s}) << 2
         << u"taliwor-export: --recolour: 'red' is not a colour token layer.role=#rrggbb; --recolour takes such tokens separated by commas\nTry 'taliwor-export --help'.\n"_s;
+    QTest::newRow("role file: a role no pixel has") << int(Plant::RoleNotOnSheet) << false
+        << QStringList{u"lista.txt"_s, u"--sheets"_s, u"out/my"_s, u"--out"_s, u"out/hero"_s} << 2
+        << u"out/my/kolory.json: tarcze.field: no pixel of tarcze.png has any of the role's colours, so a recolour "
+           "would change nothing\n"_s;
+    QTest::newRow("--directions: a Cyrillic o") << int(Plant::Nothing) << false
+        << (Plain + QStringList{u"--directions"_s, u"n\u043Erth"_s}) << 2
+        << u"taliwor-export: unknown direction 'n\u043Erth' in --directions: U+043E CYRILLIC SMALL LETTER O looks like "
+           "'o' but is another character; the directions are north, south, west and east\nTry 'taliwor-export --help'.\n"_s;
     QTest::newRow("--recolour twice, one role") << int(Plant::Nothing) << false
         << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828"_s, u"--recolour"_s, u"body.main=#2848a0"_s}) << 2
         << u"taliwor-export: --recolour: 'body.main=#2848a0': the role body.main is given twice\nTry 'taliwor-export --help'.\n"_s;

@@ -5,6 +5,7 @@
 // write named, and two runs on one prefix kept apart by the lock. The set's own recovery of a
 // killed commit and its lock are driven in the process too.
 
+#include "exporter/exporter.h"
 #include "fileio/outputset.h"
 #include "tests/support/programrun.h"
 #include "tests/support/sheetfiles.h"
@@ -148,6 +149,8 @@ private Q_SLOTS:
     void renameFailsPartWay();
     void interrupted_data();
     void interrupted();
+    void interruptedWhileDrawing_data();
+    void interruptedWhileDrawing();
     void killedRunCleanedUpByTheNext();
     void namesUpToTheLimit_data();
     void namesUpToTheLimit();
@@ -303,6 +306,50 @@ void TestExportOutputs::interrupted()
     QVERIFY(Process.waitForFinished(30'000));
     QCOMPARE(Process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(Process.exitCode(), signal);
+    QCOMPARE(contentsOf(Folder.path()), Before);
+}
+
+void TestExportOutputs::interruptedWhileDrawing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("inheritedIgnored");
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    // A background job of a script: an ignored SIGINT stays ignored, and the run goes on.
+    QTest::newRow("SIGINT ignored when inherited so") << int(SIGINT) << true;
+}
+
+// A signal that comes while the first page is drawn ends the run there, before the second
+// piece starts: a child exports with the command line's cleanup and sends itself the signal
+// when the first page begins, telling each piece on its standard output. A signal held for the
+// next write would let the run draw on into the second page, as the first is written only
+// while the second is drawn. Nothing is left changed, as for a signal during a write.
+void TestExportOutputs::interruptedWhileDrawing()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, inheritedIgnored);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"lista.txt"_s), listOf(400));
+    writeFile(Folder.filePath(u"army.png"_s), "an older export");
+    const auto Before = contentsOf(Folder.path());
+    QProcess Process;
+    if (inheritedIgnored)
+        Process.setChildProcessModifier([] { std::signal(SIGINT, SIG_IGN); });
+    Process.start(QCoreApplication::applicationFilePath(),
+                  {u"--export-signalled-at-first-page"_s, QString::number(signal), Folder.path()});
+    QVERIFY(Process.waitForFinished(60'000));
+    QCOMPARE(Process.readAllStandardError(), QByteArray());
+    if (inheritedIgnored) {
+        QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Process.exitCode(), 0);
+        QVERIFY(Process.readAllStandardOutput().contains("piece 2\n"));
+        QCOMPARE(QFileInfo(Folder.filePath(u"army-1.png"_s)).isFile(), true);
+        return;
+    }
+    QCOMPARE(Process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(Process.exitCode(), signal);
+    QCOMPARE(Process.readAllStandardOutput(), QByteArray("piece 1\n"));
     QCOMPARE(contentsOf(Folder.path()), Before);
 }
 
@@ -603,9 +650,31 @@ void TestExportOutputs::signalEndsTheLockWait()
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u".taliwor-lock"_s, u"lista.txt"_s}));
 }
 
+// Child mode: exports Folder/lista.txt to Folder/army at 4:1 on one worker, with SIGINT and
+// SIGTERM cleaning up as on the command line, and sends itself Signal as the first page
+// begins. Each piece's start is written to standard output.
+int exportSignalledAtFirstPage(int Signal, const QString &Folder)
+{
+    fileio::installInterruptCleanup();
+    exporter::ExportOptions Options;
+    Options.Prefix = Folder + u"/army"_s;
+    Options.Scale = 4;
+    Options.Jobs = 1;
+    Options.Progress = [Signal](int Piece, int) {
+        const QByteArray Told = "piece " + QByteArray::number(Piece) + "\n";
+        (void)!::write(1, Told.constData(), size_t(Told.size()));
+        if (Piece == 1)
+            ::kill(::getpid(), Signal);
+    };
+    exporter::exportListFile(Folder + u"/lista.txt"_s, Options);
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication App(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--export-signalled-at-first-page") == 0)
+        return exportSignalledAtFirstPage(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
     if (argc == 3 && qstrcmp(argv[1], "--export-over-mounted-json") == 0)
         return exportOverMountedJson(QString::fromLocal8Bit(argv[2]));
     TestExportOutputs Test;

@@ -764,6 +764,16 @@ void TestSheetCheck::roleFileRefused_data()
     QTest::newRow("a role twice, once escaped") << QByteArray(R"({"korpus": {"main": ["#a02828"], "m\u0061in": ["#2848a0"]}})")
         << u"korpus.main is given twice (the second at byte 33); each sheet and each role of a sheet is given once"_s
         << u"Plik %1: korpus.main występuje dwa razy (drugi raz w bajcie 33); każdy arkusz i każda rola arkusza mogą wystąpić tylko raz"_s;
+    QTest::newRow("a Cyrillic o in a role") << QByteArray("{\"korpus\": {\"b\xD0\xBE" "ots\": [\"#782828\"]}}")
+        << u"'b\u043Eots': U+043E CYRILLIC SMALL LETTER O looks like 'o' but is another character"_s
+        << u"Plik %1: „b\u043Eots”: znak U+043E wygląda jak „o”, ale nim nie jest"_s;
+    QTest::newRow("a Cyrillic a in a sheet") << QByteArray("{\"t\xD0\xB0rcze\": {}}")
+        << u"'t\u0430rcze': U+0430 CYRILLIC SMALL LETTER A looks like 'a' but is another character"_s
+        << u"Plik %1: „t\u0430rcze”: znak U+0430 wygląda jak „a”, ale nim nie jest"_s;
+    // The recolour of a role that no pixel has would change nothing without a word.
+    QTest::newRow("a role no pixel has") << QByteArray(R"({"korpus": {"main": ["#782828"], "legs": ["#102030", "#a02828"]}})")
+        << u"korpus.legs: no pixel of korpus.png has any of the role's colours, so a recolour would change nothing"_s
+        << u"Plik %1: korpus.legs: żaden piksel pliku korpus.png nie ma żadnego z kolorów tej roli, więc zmiana koloru niczego by nie zmieniła"_s;
     QTest::newRow("team not a list") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": "main"}})")
         << u"korpus.team must be a list of the sheet's role names that carry the team colour"_s
         << u"Plik %1: korpus.team musi być listą nazw ról arkusza, które biorą kolor drużyny"_s;
@@ -779,7 +789,7 @@ void TestSheetCheck::roleFileRefused_data()
     QTest::newRow("team names itself") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": ["team"]}})")
         << u"korpus.team: 'team' is not a role given colours in korpus, or is named twice"_s
         << u"Plik %1: korpus.team: „team” nie jest rolą, której arkusz korpus podaje kolory, albo występuje dwa razy"_s;
-    QTest::newRow("team on a face") << QByteArray(R"({"korpus": {"main": ["#a02828"]}, "twarze": {"team": ["skin"]}})")
+    QTest::newRow("team on a face") << QByteArray(R"({"korpus": {"main": ["#782828"]}, "twarze": {"team": ["skin"]}})")
         << u"twarze has no role 'team' (skin, hair, eyes, band)"_s
         << u"Plik %1: arkusz twarze nie ma roli „team” (skin, hair, eyes, band)"_s;
     QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ')
