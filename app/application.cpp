@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/polish.h"
+#include "app/question.h"
 
 #include "sprite/layout/taliworversion.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -113,11 +113,7 @@ QString withClosingPeriod(const QString &Message)
 void TApplication::ShowException(const QString &Message)
 {
     const QString Caption = Application ? Application->Title : QApplication::applicationName();
-    QMessageBox Box(QMessageBox::Critical, Caption, withClosingPeriod(Message), QMessageBox::Ok,
-                    QApplication::activeWindow());
-    // Messages carry file names, which may hold anything, markup included.
-    Box.setTextFormat(Qt::PlainText);
-    Box.exec();
+    tell(QApplication::activeWindow(), QMessageBox::Critical, Caption, withClosingPeriod(Message));
 }
 
 void TApplication::HandleException(std::exception_ptr Error)
@@ -125,9 +121,7 @@ void TApplication::HandleException(std::exception_ptr Error)
     try {
         std::rethrow_exception(Error);
     } catch (const EOmegaFatal &Fatal) {
-        QMessageBox Box(QMessageBox::Critical, Fatal.Caption, Fatal.Message, QMessageBox::Ok);
-        Box.setTextFormat(Qt::PlainText);
-        Box.exec();
+        tell(nullptr, QMessageBox::Critical, Fatal.Caption, Fatal.Message);
         std::exit(1);
     } catch (const std::exception &Other) {
         ShowException(polishTextOf(Other).value_or(QString::fromUtf8(Other.what())));

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/application.h"
+#include "app/polish.h"
 
 #include "sprite/layout/preview.h"
 #include "sprite/roles/sheetroles.h"
@@ -329,14 +330,7 @@ void TForm1::useFolderOf(const QString &Path, bool IsFolder)
 
 QString characterCountText(int Count)
 {
-    // Polish counts: 1 postać, 2-4 postacie (but 12-14 postaci), 5 and more postaci.
-    const int Tens = Count % 100 / 10;
-    const int Ones = Count % 10;
-    if (Count == 1)
-        return u"1 postać"_s;
-    if (Tens != 1 && Ones >= 2 && Ones <= 4)
-        return u"%1 postacie"_s.arg(Count);
-    return u"%1 postaci"_s.arg(Count);
+    return u"%1 %2"_s.arg(QString::number(Count), polishPlural(Count, u"postać"_s, u"postacie"_s, u"postaci"_s));
 }
 
 void TForm1::OmegaTimer1Timer(QObject *)

@@ -189,7 +189,7 @@ public:
     // library's useSheets, which makes their textures, and shows the selected sheet again. The soldier keeps its layers' first frames.
     // Own sheets take their role maps from Roles. ASSUMPTION: every picture given has passed the
     // sheet check, and Roles come from the same folder's check.
-    void useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles = {});
+    void useSheets(const sprite::check::SheetPictures &Pictures, const sprite::check::SheetRoleMaps &Roles = {});
     // Shows the sheet selected in ComboBox1 again, after the sheets changed.
     void showSelectedSheet();
     // Returns the preview's scale as the exports take it: 1, 2 or 4.

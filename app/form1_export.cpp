@@ -7,6 +7,9 @@
 #include "app/form1.h"
 
 #include "app/application.h"
+#include "app/polish.h"
+#include "app/polish_charlist.h"
+#include "app/question.h"
 #include "exporter/exporter.h"
 #include "charlist/listfile.h"
 #include "charlist/listreader.h"
@@ -21,7 +24,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -51,22 +53,10 @@ QString prefixOf(const QString &FileName, const QString &Extension)
     return FileName;
 }
 
-// Returns which of Polish's three forms a count takes: 0 for 1, 1 for 2-4 (not 12-14), 2 for
-// the rest.
-int pluralForm(qsizetype Count)
-{
-    if (Count == 1)
-        return 0;
-    const qsizetype Ones = Count % 10;
-    const qsizetype Tens = Count % 100 / 10;
-    return Tens != 1 && Ones >= 2 && Ones <= 4 ? 1 : 2;
-}
-
 // Returns Count files in Polish: "1 plik", "3 pliki", "5 plików".
 QString filesText(qsizetype Count)
 {
-    const char16_t *Forms[] = {u"plik", u"pliki", u"plików"};
-    return u"%1 %2"_s.arg(Count).arg(QString::fromUtf16(Forms[pluralForm(Count)]));
+    return u"%1 %2"_s.arg(QString::number(Count), polishPlural(Count, u"plik"_s, u"pliki"_s, u"plików"_s));
 }
 
 // Returns the file names of Paths, the first Shown of them, with "…" for the rest.
@@ -93,17 +83,14 @@ bool mayReplace(QWidget *Parent, const QString &Title, const QStringList &Target
     const QString Text =
         Existing.size() == 1
             ? u"Zastąpić istniejący plik: %1?"_s.arg(someNames(Existing, 1))
-            : u"Zastąpić %1 %2: %3?"_s.arg(Existing.size())
-                  .arg(pluralForm(Existing.size()) == 1 ? u"istniejące pliki"_s : u"istniejących plików"_s,
-                       someNames(Existing, 2));
-    QMessageBox Box(QMessageBox::Warning, Title, Text, QMessageBox::NoButton, Parent);
-    Box.setTextFormat(Qt::PlainText);
-    QPushButton *Replace = Box.addButton(u"&Zastąp"_s, QMessageBox::AcceptRole);
-    QPushButton *Keep = Box.addButton(u"&Nie zastępuj"_s, QMessageBox::RejectRole);
-    Box.setDefaultButton(Keep);
-    Box.setEscapeButton(Keep);
-    Box.exec();
-    return Box.clickedButton() == Replace;
+            : u"Zastąpić %1 %2: %3?"_s.arg(QString::number(Existing.size()),
+                                             polishPlural(Existing.size(), u"istniejący plik"_s,
+                                                          u"istniejące pliki"_s, u"istniejących plików"_s),
+                                             someNames(Existing, 2));
+    enum { Replace, Keep };
+    return ask(Parent, QMessageBox::Warning, Title, Text,
+               {{u"&Zastąp"_s, QMessageBox::AcceptRole}, {u"&Nie zastępuj"_s, QMessageBox::RejectRole}}, Keep, Keep)
+        == Replace;
 }
 
 // Says what an export wrote: how many files, where, the first few names; and, before that, Why
@@ -121,16 +108,13 @@ void reportWritten(QWidget *Parent, const QString &Title, const QStringList &Wri
     Text += u"Zapisano %1 w folderze %2:\n%3"_s.arg(filesText(Written.size()),
                                                      QDir::toNativeSeparators(Folder),
                                                      someNames(Written, 4));
-    QMessageBox Box(QMessageBox::Information, Title, Text, QMessageBox::Ok, Parent);
-    Box.setTextFormat(Qt::PlainText);
-    Box.exec();
+    tell(Parent, QMessageBox::Information, Title, Text);
 }
 
 // Returns Count pages in Polish: "1 stronę", "3 strony", "5 stron" (as the object of a verb).
 QString pagesText(int Count)
 {
-    const char16_t *Forms[] = {u"stronę", u"strony", u"stron"};
-    return u"%1 %2"_s.arg(Count).arg(QString::fromUtf16(Forms[pluralForm(Count)]));
+    return u"%1 %2"_s.arg(QString::number(Count), polishPlural(Count, u"stronę"_s, u"strony"_s, u"stron"_s));
 }
 
 // Returns the system's or the output set's reason in Polish where it is a known one.
@@ -264,10 +248,10 @@ std::optional<QString> compositionProblem(const Composition &Value, const TOmega
         const int Frame = Value.firstFrame(Layer);
         if (Frame < 0 && Layer != sprite::layout::Layer::Body)
             continue;
-        const std::optional<ListProblem> Problem =
-            listFieldProblem(QString::number(Frame), int(Layer), Rows[size_t(Layer)]);
+        const std::optional<charlist::ListProblem> Problem =
+            charlist::listFieldProblem(QString::number(Frame), int(Layer), Rows[size_t(Layer)]);
         if (Problem)
-            return u"Arkusz %1: %2"_s.arg(Sheets.ImageList[int(Layer)].Name, Problem->Polish);
+            return u"Arkusz %1: %2"_s.arg(Sheets.ImageList[int(Layer)].Name, polishProblem(*Problem));
     }
     return std::nullopt;
 }
@@ -420,16 +404,16 @@ void TForm1::MenuExportListClick(QObject *)
         throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QByteArray Bytes = listFileBytes(listLines());
+    QByteArray Bytes = charlist::listFileBytes(listLines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
     try {
-        List = readList(Device, u"lista"_s, sheetRowCounts(*OmegaImageList1));
-    } catch (const EListFileError &Error) {
+        List = charlist::readList(Device, u"lista"_s, sheetRowCounts(*OmegaImageList1));
+    } catch (const charlist::EListFileError &Error) {
         // A list that cannot be exported, in the window's words around the reader's own.
-        throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(Error.line())
-                               .arg(Error.problemPolish()));
+        throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(QString::number(Error.Value.Line),
+                                                                                 polishProblem(Error.Value)));
     }
     exportToFormat(TitleList, List);
 }

@@ -2,6 +2,7 @@
 // into the soldier, and saving the list as a list file.
 
 #include "app/form1.h"
+#include "app/question.h"
 
 #include "sprite/layout/composition.h"
 #include "charlist/listerrors.h"
@@ -12,8 +13,6 @@
 #include "app/application.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -80,7 +79,7 @@ bool TForm1::saveList()
         return false;
     const QStringList Lines = listLines();
     useFolderOf(SaveDialog1->FileName);
-    saveListFile(Lines, SaveDialog1->FileName);
+    charlist::saveListFile(Lines, SaveDialog1->FileName);
     SavedLines = Lines;
     ListFileName = SaveDialog1->FileName;
     updateCaption();
@@ -96,20 +95,17 @@ bool TForm1::mayDiscardList()
 {
     if (!listHasUnsavedChanges())
         return true;
-    QMessageBox Box(QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
-                    u"Lista ma niezapisane zmiany. Zapisać ją przed zamknięciem?"_s,
-                    QMessageBox::NoButton, this);
-    Box.setTextFormat(Qt::PlainText);
-    QPushButton *Save = Box.addButton(u"&Zapisz"_s, QMessageBox::AcceptRole);
-    QPushButton *Discard = Box.addButton(u"&Nie zapisuj"_s, QMessageBox::DestructiveRole);
-    QPushButton *Cancel = Box.addButton(u"&Anuluj"_s, QMessageBox::RejectRole);
     // Enter keeps the entries, Escape changes nothing.
-    Box.setDefaultButton(Save);
-    Box.setEscapeButton(Cancel);
-    Box.exec();
-    if (Box.clickedButton() == Save)
+    enum { Save, Discard, Cancel };
+    const qsizetype Given =
+        ask(this, QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
+            u"Lista ma niezapisane zmiany. Zapisać ją przed zamknięciem?"_s,
+            {{u"&Zapisz"_s, QMessageBox::AcceptRole}, {u"&Nie zapisuj"_s, QMessageBox::DestructiveRole},
+             {u"&Anuluj"_s, QMessageBox::RejectRole}},
+            Save, Cancel);
+    if (Given == Save)
         return saveList();
-    return Box.clickedButton() == Discard;
+    return Given == Discard;
 }
 
 void TForm1::FormCloseQuery(QObject *, bool &CanClose)

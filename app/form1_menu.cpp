@@ -3,12 +3,12 @@
 #include "app/form1.h"
 
 #include "app/application.h"
+#include "app/question.h"
 
 #include "sprite/layout/taliworversion.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 
 using namespace Qt::StringLiterals;
 
@@ -112,7 +112,5 @@ QString aboutText()
 
 void TForm1::MenuAboutClick(QObject *)
 {
-    QMessageBox Box(QMessageBox::Information, u"O programie"_s, aboutText(), QMessageBox::Ok, this);
-    Box.setTextFormat(Qt::PlainText);
-    Box.exec();
+    tell(this, QMessageBox::Information, u"O programie"_s, aboutText());
 }

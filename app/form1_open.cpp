@@ -3,17 +3,14 @@
 #include "app/application.h"
 #include "app/background.h"
 #include "app/form1.h"
+#include "app/question.h"
 
 #include "charlist/listerrors.h"
 #include "charlist/listreader.h"
 #include "sprite/sheets.h"
-#include "sprite/layout/usermessage.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStandardItemModel>
 
 #include <utility>
@@ -22,28 +19,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString openProblemText(const EListFileError &Error)
-{
-    const QString File = QDir::toNativeSeparators(Error.fileName());
-    if (Error.line() > 0)
-        return u"Plik %1 nie jest poprawną listą postaci.\nWiersz %2: %3"_s.arg(File)
-            .arg(Error.line())
-            .arg(Error.problemPolish());
-    return u"Nie można otworzyć listy %1: %2"_s.arg(File, Error.problemPolish());
-}
-
 // Asks whether the entries of the list may go. Returns true for "Tak".
 bool mayReplaceList(QWidget *Parent)
 {
-    QMessageBox Box(QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
-                    u"Zastąpić bieżącą listę?"_s, QMessageBox::NoButton, Parent);
-    Box.setTextFormat(Qt::PlainText);
-    QPushButton *Yes = Box.addButton(u"Tak"_s, QMessageBox::YesRole);
-    QPushButton *No = Box.addButton(u"Nie"_s, QMessageBox::NoRole);
-    Box.setDefaultButton(Yes);
-    Box.setEscapeButton(No);
-    Box.exec();
-    return Box.clickedButton() == Yes;
+    // The safe answer, for Enter as for Escape, keeps the list.
+    enum { Yes, No };
+    return ask(Parent, QMessageBox::Question, Application ? Application->Title : u"Taliwor"_s,
+               u"Zastąpić bieżącą listę?"_s, {{u"&Tak"_s, QMessageBox::YesRole}, {u"&Nie"_s, QMessageBox::NoRole}},
+               No, No)
+        == Yes;
 }
 
 // The entries of a list read, as the items ComboBox2 holds (each the text of its character line,
@@ -119,13 +103,10 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
     // items, happen off the GUI thread: the window goes on answering, and the user's input waits
     // until the list is read.
     const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
-    ListItems Read;
-    try {
-        Read = runInBackground([&FileName, &Rows] { return listItems(readListFile(FileName, Rows)); });
-    } catch (const EListFileError &Error) {
-        // A list file refused whole, in the window's words around the reader's own.
-        throw EUserMessage(openProblemText(Error));
-    }
+    // A list file refused whole is said by the window's words around the reader's own
+    // (polishText of charlist's refusals).
+    ListItems Read =
+        runInBackground([&FileName, &Rows] { return listItems(charlist::readListFile(FileName, Rows)); });
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();
     if (AskBeforeReplacing && ComboBox2->count() > 0 && !mayReplaceList(this))

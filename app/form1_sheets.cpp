@@ -4,13 +4,14 @@
 #include "app/application.h"
 #include "app/background.h"
 #include "app/form1.h"
+#include "app/polish_sprite_check.h"
+#include "app/question.h"
 
 #include "sprite/check/sheetcheck.h"
+#include "sprite/layout/usermessage.h"
 #include "sprite/sheets.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QMessageBox>
 
 #include <utility>
 
@@ -19,12 +20,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Returns the folder's notices in Polish, one a line, each a sentence.
-QString noticeLines(const QList<SheetNotice> &Notices)
+QString noticeLines(const QList<sprite::check::SheetNotice> &Notices)
 {
     QStringList Lines;
-    for (SheetNotice Shown : Notices) {
-        Shown.File = QDir::toNativeSeparators(Shown.File);
-        const QString Line = sheetNoticeTextPolish(Shown);
+    for (const sprite::check::SheetNotice &Shown : Notices) {
+        const QString Line = polishText(Shown);
         Lines << (Line.endsWith(u'.') ? Line : Line + u'.');
     }
     return Lines.join(u'\n');
@@ -32,7 +32,7 @@ QString noticeLines(const QList<SheetNotice> &Notices)
 
 } // namespace
 
-void TForm1::useSheets(const SheetPictures &Pictures, const SheetRoleMaps &Roles)
+void TForm1::useSheets(const sprite::check::SheetPictures &Pictures, const sprite::check::SheetRoleMaps &Roles)
 {
     ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets, Roles);
     showSelectedSheet();
@@ -62,16 +62,15 @@ void TForm1::loadSheetFolder(const QString &Folder)
     // The files are decoded, checked and made into textures off the GUI thread, all four at
     // once; the window goes on answering, and the user's input waits until they are in.
     SheetTextures Made;
-    const SheetFolderRead Read = runInBackground([&Folder, &Made] {
-        SheetFolderRead Got = readSheetFolder(Folder);
+    const sprite::check::SheetFolderRead Read = runInBackground([&Folder, &Made] {
+        sprite::check::SheetFolderRead Got = sprite::check::readSheetFolder(Folder);
         if (!Got.Problem)
             Made = sheetTextures(std::exchange(Got.Pictures, {}));
         return Got;
     });
     if (Read.Problem) {
-        SheetProblem Shown = *Read.Problem;
-        Shown.File = QDir::toNativeSeparators(Shown.File);
-        const QString Problem = sheetProblemTextPolish(Shown);
+        // The refusal, then what the user should know of the folder's other files.
+        const QString Problem = polishText(*Read.Problem);
         throw EUserMessage(Read.Notices.isEmpty() ? Problem
                                                  : withClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
     }
@@ -79,11 +78,7 @@ void TForm1::loadSheetFolder(const QString &Folder)
     showSelectedSheet();
     // The sheets are in use; what the user may not have meant is said after.
     if (!Read.Notices.isEmpty()) {
-        QMessageBox Box(QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,
-                        noticeLines(Read.Notices), QMessageBox::Ok, this);
-        // File names may hold anything, markup included.
-        Box.setTextFormat(Qt::PlainText);
-        Box.exec();
+        tell(this, QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s, noticeLines(Read.Notices));
     }
 }
 

@@ -22,15 +22,15 @@ int main(int argc, char *argv[])
     if (!Options)
         return 2;
     // Own sheets are checked, all of them, before the window exists.
-    SheetPictures Sheets;
+    sprite::check::SheetPictures Sheets;
     if (!Options->SheetsFolder.isEmpty()) {
         // Image readers other than PNG's are plugins, found through the application object.
         const QCoreApplication Core(argc, argv);
-        const SheetFolderRead Read = readSheetFolder(Options->SheetsFolder);
-        for (const SheetNotice &Notice : Read.Notices)
-            std::fprintf(stderr, "taliwor: warning: %s\n", qPrintable(sheetNoticeText(Notice)));
+        const sprite::check::SheetFolderRead Read = sprite::check::readSheetFolder(Options->SheetsFolder);
+        for (const sprite::check::SheetNotice &Notice : Read.Notices)
+            std::fprintf(stderr, "taliwor: warning: %s\n", qPrintable(sprite::check::englishText(Notice)));
         if (Read.Problem) {
-            std::fprintf(stderr, "taliwor: %s\n", qPrintable(sheetProblemText(*Read.Problem)));
+            std::fprintf(stderr, "taliwor: %s\n", qPrintable(sprite::check::englishText(*Read.Problem)));
             return 2;
         }
         Sheets = Read.Pictures;

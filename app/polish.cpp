@@ -1,4 +1,5 @@
 #include "app/polish.h"
+#include "app/polish_charlist.h"
 
 #include <cerrno>
 
@@ -66,6 +67,9 @@ std::optional<QString> polishTextOf(const std::exception &Error)
     // One line per library whose messages are values:
     //   if (const auto *E = dynamic_cast<const message::EMessage<lib::Rule> *>(&Error))
     //       return polishText(E->Value);
-    (void)Error;
+    // The sheet check's values are returned, not thrown: the window says them with the folder's
+    // notices (form1_sheets.cpp).
+    if (const auto *E = dynamic_cast<const message::EMessage<charlist::Rule> *>(&Error))
+        return polishText(E->Value);
     return std::nullopt;
 }

@@ -5,7 +5,7 @@
 
 #include <QMetaObject>
 
-void applyStartOptions(TForm1 &Form, const StartOptions &Options, const SheetPictures &Sheets)
+void applyStartOptions(TForm1 &Form, const StartOptions &Options, const sprite::check::SheetPictures &Sheets)
 {
     Form.OmegaTimer1->setBusyLoop(Options.BusyLoop);
     if (!Options.SheetsFolder.isEmpty())

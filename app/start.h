@@ -12,4 +12,4 @@ class TForm1;
 // window is shown, exactly as "Otwórz listę…" opens a file: a refused file is shown in the
 // error box over the window, which starts with an empty list. ASSUMPTION: Sheets passed the
 // sheet check.
-void applyStartOptions(TForm1 &Form, const StartOptions &Options, const SheetPictures &Sheets);
+void applyStartOptions(TForm1 &Form, const StartOptions &Options, const sprite::check::SheetPictures &Sheets);

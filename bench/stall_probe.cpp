@@ -31,6 +31,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace sprite::check;
 using namespace std::chrono_literals;
 
 namespace {

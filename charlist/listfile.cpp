@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+namespace charlist {
+
 QByteArray listFileBytes(const QStringList &Lines)
 {
     QByteArray Bytes;
@@ -25,3 +27,5 @@ void saveListFile(const QStringList &Lines, const QString &FileName)
         throw EWriteError();
     }
 }
+
+} // namespace charlist

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace charlist {
+
 // Returns the bytes of the list file of Lines: every line, the last one included, followed by
 // CR LF; no byte-order mark, nothing else. Characters are encoded in the system's 8-bit code
 // page; character lines hold only digits, minus signs and blanks, so the result is ASCII.
@@ -20,3 +22,5 @@ QByteArray listFileBytes(const QStringList &Lines);
 // Throws EFCreateError when the file cannot be created or opened for writing, EWriteError when
 // the bytes cannot all be written.
 void saveListFile(const QStringList &Lines, const QString &FileName);
+
+} // namespace charlist

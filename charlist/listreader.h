@@ -26,6 +26,7 @@
 // The first fault found, reading from the top, is reported; nothing is returned then.
 
 #include "charlist/listerrors.h"
+#include "charlist/listmessage.h"
 
 #include "sprite/layout/composition.h"
 #include "sprite/layout/spritelayout.h"
@@ -35,9 +36,10 @@
 
 #include <array>
 #include <optional>
-#include <stdexcept>
 
 class QIODevice;
+
+namespace charlist {
 
 // The largest list file read, in bytes.
 inline constexpr qint64 MaxListFileBytes = 4 * 1024 * 1024;
@@ -46,39 +48,8 @@ inline constexpr qint64 MaxListFileBytes = 4 * 1024 * 1024;
 // room for the signs and leading zeros the window accepts.
 inline constexpr qint64 MaxListLineBytes = 1024;
 
-// What is wrong with a list file or one of its lines, in the words of both languages: English
-// for the command line, Polish for the window. Every text the reader gives is made by one table
-// in listreader.cpp.
-struct ListProblem
-{
-    QString English;
-    QString Polish;
-};
-
-// The problem of a list that holds no character: what an export of it says.
-ListProblem emptyListProblem();
-
-// A list file refused by the reader. what() is "<file>:<line>: <problem>", or "<file>: <problem>"
-// for a fault of the file as a whole, in UTF-8, English; <file> is the name as given.
-class EListFileError : public std::runtime_error
-{
-public:
-    EListFileError(const QString &FileName, int Line, const ListProblem &Problem);
-
-    const QString &fileName() const { return File; }
-    // The 1-based number of the offending line; 0 for a fault of the whole file (missing,
-    // unreadable, too large).
-    int line() const { return LineNumber; }
-    // The problem alone, without file name and line, e.g. "'x12' is not a valid integer value".
-    const QString &problem() const { return What.English; }
-    // The same in Polish, for the window, e.g. "'x12' nie jest poprawną liczbą całkowitą".
-    const QString &problemPolish() const { return What.Polish; }
-
-private:
-    QString File;
-    int LineNumber;
-    ListProblem What;
-};
+// The reader's refusals are charlist::EListFileError (listmessage.h): the rule, the file as given
+// and the line from 1, 0 for a fault of the file as a whole (missing, unreadable, too large).
 
 // Returns the compositions of the list file FileName in file order, each layer on the sheet of
 // its own number (0 body ... 3 shield). The file is read in pieces, never whole, and refused
@@ -92,7 +63,9 @@ QList<Composition> readListFile(const QString &FileName, const SheetRowCounts &R
 QList<Composition> readList(QIODevice &Device, const QString &FileName, const SheetRowCounts &Rows);
 
 // Returns the problem with Text as field Field (0 body ... 3 shield) of a line, under the rules
-// above with a sheet of Rows rows, or nothing when it is a valid field; sets *Value to the
-// number when it is one. ASSUMPTION: Field is 0 to 3.
+// above with a sheet of Rows rows (its File empty and Line 0), or nothing when it is a valid
+// field; sets *Value to the number when it is one. ASSUMPTION: Field is 0 to 3.
 std::optional<ListProblem> listFieldProblem(const QString &Text, int Field, int Rows,
                                             int *Value = nullptr);
+
+} // namespace charlist

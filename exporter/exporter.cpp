@@ -330,12 +330,12 @@ QStringList exportListFile(const QString &ListFile, const ExportOptions &Options
                            const TOmegaImageList *Sheets, const sprite::layout::Recolours &Over)
 {
     CharacterRenderer Renderer(Options.Scale, Sheets);
-    QList<Composition> List = readListFile(ListFile, Renderer.sheetRows());
+    QList<Composition> List = charlist::readListFile(ListFile, Renderer.sheetRows());
     if (!Over.empty())
         for (Composition &Each : List)
             Each.setRecolours(Each.recolours().overlaid(Over));
     if (List.isEmpty())
-        throw EListFileError(ListFile, 0, emptyListProblem());
+        throw charlist::listError({charlist::Rule::NoCharacter, ListFile, 0, {}, 0});
     ExportOptions WithList = Options;
     WithList.Inputs << ListFile;
     return exportCompositions(List, Renderer, WithList);

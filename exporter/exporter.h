@@ -84,7 +84,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
 
 // Reads ListFile with the strict list reader against the sheets drawn from (Sheets, or the
 // built-in ones when null), lays Over over each line's own recolours (the same list as another
-// army) and exports it. Throws EListFileError for the list (an empty one
+// army) and exports it. Throws charlist::EListFileError for the list (an empty one
 // included), and what exportCompositions throws.
 QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,
                            const TOmegaImageList *Sheets = nullptr,

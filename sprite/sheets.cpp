@@ -67,8 +67,8 @@ SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
     return Rows;
 }
 
-void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn,
-               const SheetRoleMaps &OwnRoles)
+void useSheets(TOmegaImageList &List, const sprite::check::SheetPictures &Own, const QList<QImage> &BuiltIn,
+               const sprite::check::SheetRoleMaps &OwnRoles)
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const QImage &Picture = Own.at(size_t(Index));
@@ -81,10 +81,10 @@ void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QIma
     }
 }
 
-SheetTextures sheetTextures(SheetPictures Own)
+SheetTextures sheetTextures(sprite::check::SheetPictures Own)
 {
     SheetTextures Made;
-    std::array<std::future<QImage>, std::tuple_size_v<SheetPictures>> Work;
+    std::array<std::future<QImage>, std::tuple_size_v<sprite::check::SheetPictures>> Work;
     for (size_t Index = 0; Index < Own.size(); ++Index)
         if (!Own[Index].isNull())
             Work[Index] = std::async(std::launch::async, [Picture = std::move(Own[Index])]() mutable {
@@ -98,7 +98,7 @@ SheetTextures sheetTextures(SheetPictures Own)
 }
 
 void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn,
-               const SheetRoleMaps &OwnRoles)
+               const sprite::check::SheetRoleMaps &OwnRoles)
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const QImage &Texture = Own.Textures.at(size_t(Index));

@@ -66,22 +66,22 @@ SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
 // ASSUMPTION: every picture of Own has passed the sheet check, and BuiltIn has one picture per
 // item of List.
 // An own sheet takes its role map from OwnRoles (null: no roles); a built-in one its own.
-void useSheets(TOmegaImageList &List, const SheetPictures &Own, const QList<QImage> &BuiltIn,
-               const SheetRoleMaps &OwnRoles = {});
+void useSheets(TOmegaImageList &List, const sprite::check::SheetPictures &Own, const QList<QImage> &BuiltIn,
+               const sprite::check::SheetRoleMaps &OwnRoles = {});
 
 // Own sheets made into the textures the sheets are drawn from, so that each is held once, as its
 // picture and its texture: what sheetTextures returns, for the useSheets below.
 struct SheetTextures
 {
-    SheetPictures Textures; // null: the built-in sheet of that index
+    sprite::check::SheetPictures Textures; // null: the built-in sheet of that index
 };
 
 // Returns the pictures of Own (as readSheetFolder returns them: RGB32, checked) as their
 // textures, pure black transparent, each made in its own picture's pixels, the four on threads of
 // their own. Meant for a worker thread, so that a window goes on answering while large sheets are
 // made ready; it touches no image list.
-SheetTextures sheetTextures(SheetPictures Own);
+SheetTextures sheetTextures(sprite::check::SheetPictures Own);
 
 // The same as useSheets above, for textures that sheetTextures made: held once, not converted.
 void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn,
-               const SheetRoleMaps &OwnRoles = {});
+               const sprite::check::SheetRoleMaps &OwnRoles = {});

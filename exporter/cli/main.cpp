@@ -176,11 +176,11 @@ int main(int argc, char *argv[])
     TOmegaImageList OwnSheets;
     const TOmegaImageList *DrawnFrom = nullptr;
     if (Parser.isSet(Sheets)) {
-        const SheetFolderRead Read = readSheetFolder(Parser.value(Sheets));
-        for (const SheetNotice &Notice : Read.Notices)
-            complain(u"taliwor-export: warning: %1"_s.arg(sheetNoticeText(Notice)), 0);
+        const sprite::check::SheetFolderRead Read = sprite::check::readSheetFolder(Parser.value(Sheets));
+        for (const sprite::check::SheetNotice &Notice : Read.Notices)
+            complain(u"taliwor-export: warning: %1"_s.arg(sprite::check::englishText(Notice)), 0);
         if (Read.Problem)
-            return complain(sheetProblemText(*Read.Problem), BadInput);
+            return complain(sprite::check::englishText(*Read.Problem), BadInput);
         loadSheets(OwnSheets);
         QList<QImage> BuiltIn;
         for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
@@ -189,7 +189,7 @@ int main(int argc, char *argv[])
         DrawnFrom = &OwnSheets;
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())
-                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sheetFileName(Sheet));
+                Options.Inputs << QDir(Parser.value(Sheets)).filePath(sprite::check::sheetFileName(Sheet));
     }
 
     // Made for this run only: a failure below removes them with the outputs.
@@ -208,7 +208,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
                          Left.join(u' ').toLocal8Bit().constData());
         return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
-    } catch (const EListFileError &Error) {
+    } catch (const charlist::EListFileError &Error) {
         return complain(QString::fromUtf8(Error.what()), BadInput);
     } catch (const fileio::EOutputIsInput &Error) {
         return complain(u"taliwor-export: %1"_s.arg(QString::fromUtf8(Error.what())), BadInput);

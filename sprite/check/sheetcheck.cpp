@@ -17,12 +17,13 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include <future>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
+
+namespace sprite::check {
 
 static_assert(SheetWidth == sprite::layout::FramesPerRow * sprite::layout::TileSize
               && SheetRowHeight == sprite::layout::TileSize);
@@ -50,22 +51,22 @@ private:
     int Old;
 };
 
-SheetRead refused(const QString &File, SheetRule Rule, QSize Size = {}, const QString &Detail = {})
+SheetRead refused(const QString &File, Rule What, QStringList Args = {}, int Errno = 0)
 {
     SheetRead Read;
-    Read.Problem = SheetProblem{File, Rule, Size.width(), Size.height(), Detail};
+    Read.Problem = SheetProblem{What, File, 0, std::move(Args), Errno};
     return Read;
 }
 
-// Returns the rule that a sheet of Size breaks, if any.
-std::optional<SheetRule> brokenSizeRule(QSize Size)
+// Returns the refusal of a sheet of Size, if it breaks a rule of size.
+std::optional<SheetRead> sizeRefusal(const QString &File, QSize Size)
 {
     if (Size.width() != SheetWidth)
-        return SheetRule::Width;
+        return refused(File, Rule::Width, {QString::number(Size.width())});
     if (Size.height() <= 0 || Size.height() % SheetRowHeight != 0)
-        return SheetRule::Height;
+        return refused(File, Rule::Height, {QString::number(Size.height())});
     if (Size.height() > MaxSheetHeight)
-        return SheetRule::TooTall;
+        return refused(File, Rule::TooTall, {QString::number(Size.height())});
     return std::nullopt;
 }
 
@@ -93,6 +94,16 @@ QImage keyedPicture(const QImage &Decoded, SheetRead &Read)
 
 constexpr QByteArrayView PngSignature("\x89PNG\r\n\x1a\n");
 
+// What is wrong with a damaged PNG file: each but None is a rule of its own.
+enum class PngFault {
+    None,
+    BadHeader,
+    Truncated,
+    Checksum,
+    BadData,
+    ExtraData,
+};
+
 // What the header chunk of a PNG file declares.
 struct PngHeader
 {
@@ -104,9 +115,20 @@ struct PngHeader
 
 SheetRead damaged(const QString &File, PngFault Fault)
 {
-    SheetRead Read = refused(File, SheetRule::Damaged);
-    Read.Problem->Fault = Fault;
-    return Read;
+    switch (Fault) {
+    case PngFault::None:
+    case PngFault::BadHeader:
+        break;
+    case PngFault::Truncated:
+        return refused(File, Rule::Truncated);
+    case PngFault::Checksum:
+        return refused(File, Rule::Checksum);
+    case PngFault::BadData:
+        return refused(File, Rule::BadData);
+    case PngFault::ExtraData:
+        return refused(File, Rule::ExtraData);
+    }
+    return refused(File, Rule::BadHeader);
 }
 
 quint32 bigEndian32(QByteArrayView Bytes, qsizetype At)
@@ -234,151 +256,13 @@ PngFault checkPngData(QByteArrayView Bytes, const PngHeader &Header, qint64 &Inf
 
 } // namespace
 
-namespace {
-
-// The words of one language for each rule: %1 is the file or folder, %2 the reader's detail in
-// parentheses or the size found, %3 the size required.
-struct ProblemWords
-{
-    const char16_t *NotReadable, *NotRegular, *Empty, *FileTooLarge, *NotPng, *Damaged, *NotImage,
-        *Width, *Height, *TooTall, *NoFolder, *NoSheets;
-    // What a damaged PNG file has wrong, by PngFault.
-    std::array<const char16_t *, 6> Faults;
-};
-
-constexpr ProblemWords English{
-    .NotReadable = u"%1: cannot be opened%2",
-    .NotRegular = u"%1: is %2, not an image file",
-    .Empty = u"%1: the file is empty",
-    .FileTooLarge = u"%1: the file is larger than %2 MiB; no sheet needs that many bytes",
-    .NotPng = u"%1: not a PNG image; a sheet is a PNG file",
-    .Damaged = u"%1: a damaged PNG file: %2",
-    .NotImage = u"%1: not a readable image%2",
-    .Width = u"%1: the sheet is %2 pixels wide; a sheet must be exactly %3 pixels wide (12 tiles of 32)",
-    .Height = u"%1: the sheet is %2 pixels high; the height must be a positive multiple of %3",
-    .TooTall = u"%1: the sheet is %2 pixels high; the height must be at most %3",
-    .NoFolder = u"%1: no such folder",
-    .NoSheets = u"%1: the folder holds none of korpus.png, twarze.png, bron.png, tarcze.png",
-    .Faults = {u"", u"its header is not valid", u"it ends before its picture is complete",
-               u"a chunk does not match its checksum", u"its image data does not decompress",
-               u"it holds more image data than its picture needs"},
-};
-
-// Sizes in "px", which needs no plural form after a number.
-constexpr ProblemWords Polish{
-    .NotReadable = u"Nie można otworzyć pliku %1%2",
-    .NotRegular = u"%1 to %2, a nie plik obrazu",
-    .Empty = u"Plik %1 jest pusty",
-    .FileTooLarge = u"Plik %1 jest większy niż %2 MiB; żaden arkusz nie potrzebuje tylu bajtów",
-    .NotPng = u"Plik %1 nie jest obrazem PNG; arkusz to plik PNG",
-    .Damaged = u"Plik PNG %1 jest uszkodzony: %2",
-    .NotImage = u"Plik %1 nie jest czytelnym obrazem%2",
-    .Width = u"Arkusz %1 ma szerokość %2 px; arkusz musi mieć dokładnie %3 px szerokości (12 kafelków po 32 px)",
-    .Height = u"Arkusz %1 ma wysokość %2 px; wysokość musi być dodatnią wielokrotnością %3 px",
-    .TooTall = u"Arkusz %1 ma wysokość %2 px; wysokość może wynosić najwyżej %3 px",
-    .NoFolder = u"Folder %1 nie istnieje",
-    .NoSheets = u"Folder %1 nie zawiera żadnego z plików korpus.png, twarze.png, bron.png, tarcze.png",
-    .Faults = {u"", u"jego nagłówek jest niepoprawny", u"kończy się, zanim obraz jest kompletny",
-               u"fragment pliku nie zgadza się ze swoją sumą kontrolną",
-               u"jego danych obrazu nie da się rozpakować",
-               u"zawiera więcej danych obrazu, niż wymaga jego obraz"},
-};
-
-// The words of one language for each notice: %1 is the file, %2 the sheet file it stands beside
-// or the number of pixels, %3 and %4 the first pixel's column and row. Counts are written after
-// a colon, which needs no plural form in either language.
-struct NoticeWords
-{
-    const char16_t *NotTaken, *PartlyTransparent;
-};
-
-constexpr NoticeWords EnglishNotices{
-    .NotTaken = u"%1: not taken; a sheet is read only from a file named exactly %2",
-    .PartlyTransparent = u"%1: partly transparent pixels, drawn opaque: %2 (the first at x %3, y %4)",
-};
-
-constexpr NoticeWords PolishNotices{
-    .NotTaken = u"Plik %1 pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie %2",
-    .PartlyTransparent = u"Arkusz %1 ma piksele częściowo przezroczyste, rysowane jako nieprzezroczyste; "
-                         "ich liczba: %2 (pierwszy: x %3, y %4)",
-};
-
-QString noticeText(const SheetNotice &N, const NoticeWords &Words)
-{
-    switch (N.Kind) {
-    case SheetNoticeKind::NotTaken:
-        return QString::fromUtf16(Words.NotTaken).arg(N.File, N.SheetFile);
-    case SheetNoticeKind::PartlyTransparent:
-        return QString::fromUtf16(Words.PartlyTransparent).arg(N.File).arg(N.Pixels).arg(N.First.x()).arg(N.First.y());
-    }
-    return N.File;
-}
-
-QString problemText(const SheetProblem &P, const ProblemWords &Words)
-{
-    const QString Detail = P.Detail.isEmpty() ? QString() : u" ("_s + P.Detail + u')';
-    const auto text = [](const char16_t *Template) { return QString::fromUtf16(Template); };
-    switch (P.Rule) {
-    case SheetRule::NotReadable:
-        return text(Words.NotReadable).arg(P.File, Detail);
-    case SheetRule::NotRegular:
-        return text(Words.NotRegular)
-            .arg(P.File, &Words == &Polish ? fileio::inputKindTextPolish(P.Kind) : fileio::inputKindText(P.Kind));
-    case SheetRule::Empty:
-        return text(Words.Empty).arg(P.File);
-    case SheetRule::FileTooLarge:
-        return text(Words.FileTooLarge).arg(P.File).arg(MaxSheetFileBytes / (1024 * 1024));
-    case SheetRule::NotPng:
-        return text(Words.NotPng).arg(P.File);
-    case SheetRule::Damaged:
-        return text(Words.Damaged).arg(P.File, text(Words.Faults.at(size_t(P.Fault))));
-    case SheetRule::NotImage:
-        return text(Words.NotImage).arg(P.File, Detail);
-    case SheetRule::Width:
-        return text(Words.Width).arg(P.File).arg(P.Width).arg(SheetWidth);
-    case SheetRule::Height:
-        return text(Words.Height).arg(P.File).arg(P.Height).arg(SheetRowHeight);
-    case SheetRule::TooTall:
-        return text(Words.TooTall).arg(P.File).arg(P.Height).arg(MaxSheetHeight);
-    case SheetRule::NoFolder:
-        return text(Words.NoFolder).arg(P.File);
-    case SheetRule::NoSheets:
-        return text(Words.NoSheets).arg(P.File);
-    case SheetRule::RoleFile:
-        return P.Detail;
-    }
-    return P.File;
-}
-
-} // namespace
-
-QString sheetNoticeText(const SheetNotice &Notice)
-{
-    return noticeText(Notice, EnglishNotices);
-}
-
-QString sheetNoticeTextPolish(const SheetNotice &Notice)
-{
-    return noticeText(Notice, PolishNotices);
-}
-
-QString sheetProblemText(const SheetProblem &P)
-{
-    return P.Rule == SheetRule::RoleFile ? P.Detail : problemText(P, English);
-}
-
-QString sheetProblemTextPolish(const SheetProblem &P)
-{
-    return P.Rule == SheetRule::RoleFile ? P.DetailPolish : problemText(P, Polish);
-}
-
 SheetRead readSheet(QIODevice &Device, const QString &FileName)
 {
     if (!Device.isOpen() && !Device.open(QIODevice::ReadOnly))
-        return refused(FileName, SheetRule::NotReadable, {}, Device.errorString());
+        return refused(FileName, Rule::NotReadable, {Device.errorString()});
     // Read whole, up to one piece past the limit: the structure is checked before decoding.
     if (!Device.isSequential() && Device.size() - Device.pos() > MaxSheetFileBytes)
-        return refused(FileName, SheetRule::FileTooLarge);
+        return refused(FileName, Rule::FileTooLarge);
     QByteArray Bytes;
     for (;;) {
         const QByteArray Piece = Device.read(1024 * 1024);
@@ -386,20 +270,20 @@ SheetRead readSheet(QIODevice &Device, const QString &FileName)
             break;
         Bytes += Piece;
         if (Bytes.size() > MaxSheetFileBytes)
-            return refused(FileName, SheetRule::FileTooLarge);
+            return refused(FileName, Rule::FileTooLarge);
     }
     if (Bytes.isEmpty())
-        return refused(FileName, SheetRule::Empty);
+        return refused(FileName, Rule::Empty);
     if (!Bytes.startsWith(PngSignature))
-        return refused(FileName, SheetRule::NotPng);
+        return refused(FileName, Rule::NotPng);
 
     PngHeader Header;
     if (const PngFault Fault = readPngHeader(Bytes, Header); Fault != PngFault::None)
         return damaged(FileName, Fault);
     // The header's size, before a single pixel is decoded: a declared giant is refused here.
     const QSize Declared(int(std::min<quint32>(Header.Width, INT_MAX)), int(std::min<quint32>(Header.Height, INT_MAX)));
-    if (const auto Rule = brokenSizeRule(Declared))
-        return refused(FileName, *Rule, Declared);
+    if (std::optional<SheetRead> Refused = sizeRefusal(FileName, Declared))
+        return std::move(*Refused);
     qint64 Inflated = 0;
     if (const PngFault Fault = checkPngData(Bytes, Header, Inflated); Fault != PngFault::None) {
         SheetRead Read = damaged(FileName, Fault);
@@ -414,7 +298,7 @@ SheetRead readSheet(QIODevice &Device, const QString &FileName)
     Reader.setAutoTransform(false);
     const QImage Decoded = Reader.read();
     if (Decoded.isNull())
-        return refused(FileName, SheetRule::NotImage, {}, Reader.errorString());
+        return refused(FileName, Rule::NotImage, {Reader.errorString()});
     // What the reader made must be the picture the header declared.
     if (Decoded.size() != Declared)
         return damaged(FileName, PngFault::BadHeader);
@@ -422,24 +306,20 @@ SheetRead readSheet(QIODevice &Device, const QString &FileName)
     Read.Inflated = Inflated;
     Read.Picture = keyedPicture(Decoded, Read);
     if (Read.Picture.isNull())
-        return refused(FileName, SheetRule::NotImage);
+        return refused(FileName, Rule::NotImage);
     return Read;
 }
 
 SheetRead readSheetFile(const QString &FileName)
 {
     const fileio::OpenedInput Input = fileio::openRegularInput(FileName);
-    if (Input.Kind != fileio::InputKind::Regular && Input.Kind != fileio::InputKind::Missing) {
-        SheetRead Read = refused(FileName, SheetRule::NotRegular);
-        Read.Problem->Kind = Input.Kind;
-        return Read;
-    }
+    if (Input.Kind != fileio::InputKind::Regular && Input.Kind != fileio::InputKind::Missing)
+        return refused(FileName, Rule::NotRegular, {QString::number(int(Input.Kind))});
     if (!Input.File)
-        return refused(FileName, SheetRule::NotReadable, {},
-                       QString::fromLocal8Bit(std::strerror(Input.Error ? Input.Error : ENOENT)));
+        return refused(FileName, Rule::NotReadable, {}, Input.Error ? Input.Error : ENOENT);
     // A file that says it is too large is refused before any of it is read.
     if (Input.File->size() > MaxSheetFileBytes)
-        return refused(FileName, SheetRule::FileTooLarge);
+        return refused(FileName, Rule::FileTooLarge);
     return readSheet(*Input.File, FileName);
 }
 
@@ -477,7 +357,7 @@ SheetFolderRead readSheetFolder(const QString &Folder)
     SheetFolderRead Result;
     const QDir Dir(Folder);
     if (!QFileInfo(Folder).isDir()) {
-        Result.Problem = SheetProblem{Folder, SheetRule::NoFolder, 0, 0, {}};
+        Result.Problem = SheetProblem{Rule::NoFolder, Folder, 0, {}, 0};
         return Result;
     }
     // The files a user may have meant as sheets, named in the notices also when the folder is
@@ -486,8 +366,7 @@ SheetFolderRead readSheetFolder(const QString &Folder)
     Formats << "png";
     for (const QString &Name : Dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
         if (const std::optional<int> Sheet = lookalikeSheet(Name, Formats))
-            Result.Notices.append(SheetNotice{Dir.filePath(Name), SheetNoticeKind::NotTaken,
-                                              sheetFileName(*Sheet), 0, {}});
+            Result.Notices.append(SheetNotice{Notice::NotTaken, Dir.filePath(Name), 0, {sheetFileName(*Sheet)}, 0});
     // The files present are read at once, each on a thread of its own: decoding four of the
     // largest sheets one after the other takes most of a second. The results are then taken in
     // sheet order, so the first problem in that order is the one reported, as before.
@@ -509,44 +388,47 @@ SheetFolderRead readSheetFolder(const QString &Folder)
             return Result;
         }
         if (Read.PartlyTransparent > 0)
-            Result.Notices.append(SheetNotice{Path, SheetNoticeKind::PartlyTransparent, {},
-                                              Read.PartlyTransparent, Read.FirstPartlyTransparent});
+            Result.Notices.append(SheetNotice{Notice::PartlyTransparent, Path, 0,
+                                              {QString::number(Read.PartlyTransparent),
+                                               QString::number(Read.FirstPartlyTransparent.x()),
+                                               QString::number(Read.FirstPartlyTransparent.y())},
+                                              0});
         Result.Pictures[size_t(Sheet)] = std::move(Read.Picture);
     }
     if (Result.Found == 0) {
-        Result.Problem = SheetProblem{Folder, SheetRule::NoSheets, 0, 0, {}};
+        Result.Problem = SheetProblem{Rule::NoSheets, Folder, 0, {}, 0};
         return Result;
     }
     const QString RolePath = Dir.filePath(QString::fromUtf16(RoleFileName));
     if (!QFileInfo::exists(RolePath) && !QFileInfo(RolePath).isSymLink())
         return Result;
-    const auto refuseRoles = [&](const RoleFileProblem &Problem) {
+    const auto refuseRoles = [&](SheetProblem Problem) {
         Result.Pictures = {};
-        SheetProblem Refused;
-        Refused.File = RolePath;
-        Refused.Rule = SheetRule::RoleFile;
-        Refused.Detail = roleFileProblemText(RolePath, Problem);
-        Refused.DetailPolish = roleFileProblemTextPolish(RolePath, Problem);
-        Result.Problem = Refused;
+        Problem.File = RolePath;
+        Result.Problem = std::move(Problem);
         return Result;
     };
     // Only a regular file is opened: a FIFO or a device named so never hangs the check.
     const fileio::OpenedInput Opened = fileio::openRegularInput(RolePath);
+    if (!Opened.File && Opened.Kind == fileio::InputKind::Regular)
+        return refuseRoles({Rule::RoleNotReadable, {}, 0, {}, Opened.Error});
     if (!Opened.File)
-        return refuseRoles({RoleFileRule::NotReadable, {}, {},
-                            Opened.Kind == fileio::InputKind::Regular ? QString::fromLocal8Bit(std::strerror(Opened.Error))
-                                                                      : fileio::inputKindText(Opened.Kind),
-                            0});
+        return refuseRoles({Rule::RoleNotRegular, {}, 0, {QString::number(int(Opened.Kind))}, 0});
     QFile &Roles = *Opened.File;
     // One byte past the limit tells a file that is too large without reading all of it.
+    errno = 0;
     const QByteArray Bytes = Roles.read(MaxRoleFileBytes + 1);
+    // The read's errno, for the window's words; the file's own words are the command line's.
+    const int ReadErrno = errno;
     if (Roles.error() != QFileDevice::NoError)
-        return refuseRoles({RoleFileRule::NotReadable, {}, {}, Roles.errorString(), 0});
+        return refuseRoles({Rule::RoleNotReadable, {}, 0, {Roles.errorString()}, ReadErrno});
     if (Bytes.size() > MaxRoleFileBytes)
-        return refuseRoles({RoleFileRule::TooLarge, {}, {}, {}, 0});
+        return refuseRoles({Rule::RoleTooLarge, {}, 0, {}, 0});
     RoleFileRead Read = readRoleFile(Bytes, Result.Pictures);
     if (Read.Problem)
         return refuseRoles(*Read.Problem);
     Result.Roles = std::move(Read.Roles);
     return Result;
 }
+
+} // namespace sprite::check

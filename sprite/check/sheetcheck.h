@@ -7,9 +7,8 @@
 
 #include "fileio/inputfile.h"
 
+#include "sprite/check/checkmessage.h"
 #include "sprite/check/rolefile.h"
-
-#include "sprite/layout/usermessage.h"
 
 #include <QImage>
 #include <QList>
@@ -18,75 +17,13 @@
 
 #include <array>
 #include <optional>
-#include <stdexcept>
 
 class QIODevice;
 
-// The rule a sheet file broke.
-enum class SheetRule {
-    NotReadable, // the file cannot be opened
-    NotRegular,  // a folder, a FIFO, a device: refused without being opened
-    Empty,       // the file holds no bytes
-    FileTooLarge, // more bytes than any sheet needs
-    NotPng,      // not a PNG file
-    Damaged,     // a PNG file that is cut short or damaged
-    NotImage,    // the PNG reader does not decode it
-    Width,       // not exactly 384 pixels wide
-    Height,      // not a positive multiple of 32 pixels high
-    TooTall,     // more than 32768 pixels high
-    NoFolder,    // the folder does not exist or cannot be listed
-    NoSheets,    // the folder holds none of the four sheet files
-    RoleFile,    // the folder's role file breaks one of its rules (Detail says which)
-};
+namespace sprite::check {
 
-// What is wrong with a damaged PNG file.
-enum class PngFault {
-    None,
-    BadHeader,  // the header chunk is missing or holds values no PNG has
-    Truncated,  // the file or its image data ends before the picture is complete
-    Checksum,   // a chunk's bytes do not match its checksum
-    BadData,    // the compressed image data does not decompress
-    ExtraData,  // image data goes on past what the declared picture needs
-};
-
-// A refused sheet file: which file, which rule, and the size it declared where that is known.
-struct SheetProblem
-{
-    QString File; // as the user named it: the folder's path joined with the sheet's file name
-    SheetRule Rule = SheetRule::NotImage;
-    int Width = 0;  // declared width in pixels, for the width and height rules
-    int Height = 0; // declared height in pixels, for the width and height rules
-    QString Detail; // the image reader's or the system's own words; may be empty; for RoleFile
-                    // the whole problem in English
-    fileio::InputKind Kind = fileio::InputKind::Regular; // what the name is, for NotRegular
-    PngFault Fault = PngFault::None;                     // for Damaged
-    QString DetailPolish = QString(); // RoleFile: the whole problem in Polish
-};
-
-// Something about a folder's files that the user should know although nothing is refused.
-enum class SheetNoticeKind {
-    NotTaken,          // a file named like a sheet, but not exactly so: it is not read
-    PartlyTransparent, // a sheet taken holds pixels that are neither opaque nor fully transparent
-};
-
-struct SheetNotice
-{
-    QString File; // as the user named it: the folder's path joined with the file's name
-    SheetNoticeKind Kind = SheetNoticeKind::NotTaken;
-    QString SheetFile;  // NotTaken: the sheet file name it stands beside, e.g. "korpus.png"
-    qsizetype Pixels = 0; // PartlyTransparent: how many such pixels
-    QPoint First;         // PartlyTransparent: the first of them, row by row, in pixels
-};
-
-// Returns the notice in English for the command line, "FILE: what to know".
-QString sheetNoticeText(const SheetNotice &Notice);
-// Returns the notice in Polish for the window.
-QString sheetNoticeTextPolish(const SheetNotice &Notice);
-
-// Returns the problem in English for the command line, "FILE: what is wrong".
-QString sheetProblemText(const SheetProblem &Problem);
-// Returns the problem in Polish for the window.
-QString sheetProblemTextPolish(const SheetProblem &Problem);
+// A sheet's or a folder's refusals and notices are values of checkmessage.h: SheetProblem,
+// SheetNotice.
 
 // A sheet is 12 tiles of 32 wide; its height is a whole number of 32-pixel rows, at most this.
 inline constexpr int SheetWidth = 384;
@@ -147,3 +84,5 @@ struct SheetFolderRead
     QList<SheetNotice> Notices;
 };
 SheetFolderRead readSheetFolder(const QString &Folder);
+
+} // namespace sprite::check

@@ -210,7 +210,7 @@ void TestMenuExport::exportInEachFormat()
 
     // Byte for byte what taliwor-export writes for the same characters in that format.
     writeBytes(Folder->filePath(u"lista.txt"_s),
-               wholeList ? listFileBytes(lines()) : Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
+               wholeList ? charlist::listFileBytes(lines()) : Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
     const QString Same = writeFolder(u"wzor"_s, {});
     const Run Exported = run(QStringLiteral(TALIWOR_EXPORT_BINARY),
                              {u"lista.txt"_s, u"--out"_s, u"wzor/"_s + QFileInfo(typed).completeBaseName(),
@@ -511,7 +511,7 @@ void TestMenuExport::exportsEqualCommandLine()
     if (wholeList) {
         addLine(0, -1, -1, -1);
         addLine(252, 336, 384, 300);
-        List = listFileBytes(lines());
+        List = charlist::listFileBytes(lines());
     }
     const QString Window = writeFolder(u"okno"_s, {});
     const QString Line = writeFolder(u"wiersz"_s, {});

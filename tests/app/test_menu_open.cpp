@@ -149,16 +149,25 @@ void TestMenuOpen::openRefusesBadFile()
 
 void TestMenuOpen::openAsksBeforeReplacing_data()
 {
-    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("answer"); // the button clicked, or none for a key
+    QTest::addColumn<int>("key");        // the key pressed in the box instead
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("selected");
-    QTest::newRow("Tak") << u"Tak"_s << QStringList{u"36 0 -1 -1"_s, u"48 -1 0 -1"_s} << -1;
-    QTest::newRow("Nie") << u"Nie"_s << QStringList{u"0 -1 -1 -1"_s} << 0;
+    const QStringList Opened{u"36 0 -1 -1"_s, u"48 -1 0 -1"_s};
+    const QStringList Kept{u"0 -1 -1 -1"_s};
+    QTest::newRow("Tak") << u"&Tak"_s << 0 << Opened << -1;
+    QTest::newRow("Nie") << u"&Nie"_s << 0 << Kept << 0;
+    QTest::newRow("T, the mnemonic of Tak") << QString() << int(Qt::Key_T) << Opened << -1;
+    QTest::newRow("N, the mnemonic of Nie") << QString() << int(Qt::Key_N) << Kept << 0;
+    // The safe answer, for Enter as for Escape.
+    QTest::newRow("Enter") << QString() << int(Qt::Key_Return) << Kept << 0;
+    QTest::newRow("Escape") << QString() << int(Qt::Key_Escape) << Kept << 0;
 }
 
 void TestMenuOpen::openAsksBeforeReplacing()
 {
     QFETCH(QString, answer);
+    QFETCH(int, key);
     QFETCH(QStringList, after);
     QFETCH(int, selected);
     const QString Opened = writeList(u"lista.txt"_s, "36 0 -1 -1\r\n48 -1 0 -1\r\n");
@@ -170,12 +179,17 @@ void TestMenuOpen::openAsksBeforeReplacing()
     pickLine(0);
     ShownBox Box;
     Script.fileDialog(Opened);
-    Script.messageBox(&Box, answer);
+    if (key)
+        Script.messageBoxKey(&Box, Qt::Key(key));
+    else
+        Script.messageBox(&Box, answer);
     chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Box.Text, u"Zastąpić bieżącą listę?"_s);
-    QCOMPARE(Box.Buttons, (QStringList{u"Tak"_s, u"Nie"_s}));
+    QCOMPARE(Box.Buttons, (QStringList{u"&Tak"_s, u"&Nie"_s}));
+    QCOMPARE(Box.Default, u"&Nie"_s);
+    QCOMPARE(Box.Format, Qt::PlainText);
     QCOMPARE(Box.Icon, QMessageBox::Question);
     QCOMPARE(lines(), after);
     QCOMPARE(Form->ComboBox2->currentIndex(), selected);
@@ -245,7 +259,7 @@ void TestMenuOpen::startOpensList()
     QFETCH(bool, refused);
     StartOptions Options;
     Options.ListFile = file.isNull() ? Folder->filePath(u"brak.txt"_s) : writeList(u"lista.txt"_s, file);
-    SheetPictures Own;
+    sprite::check::SheetPictures Own;
     if (ownBodyRows > 0) {
         Options.SheetsFolder = writeFolder(u"arkusze"_s, {});
         Own[Korpus] = filled(384, 32 * ownBodyRows, qRgb(200, 40, 40));

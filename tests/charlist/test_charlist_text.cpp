@@ -24,6 +24,8 @@
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
+using charlist::listFileBytes;
+using charlist::saveListFile;
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "tests/support/fifo.h"
 
+#include "app/polish_charlist.h"
 #include "charlist/listreader.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace charlist;
 
 namespace {
 
@@ -242,9 +244,10 @@ void TestListReader::errorParts()
         readList(Buffer, u"dir/lista.txt"_s, SmallRows);
         QFAIL("a bad line was read");
     } catch (const EListFileError &Error) {
-        QCOMPARE(Error.fileName(), u"dir/lista.txt"_s);
-        QCOMPARE(Error.line(), 2);
-        QCOMPARE(Error.problem(), u"weapon frame 13 is not the first frame of a row (a multiple of 12)"_s);
+        QCOMPARE(Error.Value.File, u"dir/lista.txt"_s);
+        QCOMPARE(Error.Value.Line, 2);
+        QCOMPARE(Error.Value.What, Rule::NotRowStart);
+        QCOMPARE(englishProblem(Error.Value), u"weapon frame 13 is not the first frame of a row (a multiple of 12)"_s);
     }
 }
 
@@ -285,8 +288,8 @@ void TestListReader::polish()
         readList(Buffer, u"lista.txt"_s, SmallRows);
         QFAIL("a bad list was read");
     } catch (const EListFileError &Error) {
-        QCOMPARE(Error.line(), line);
-        QCOMPARE(Error.problemPolish(), problem);
+        QCOMPARE(Error.Value.Line, line);
+        QCOMPARE(polishProblem(Error.Value), problem);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace sprite::check;
 using namespace exporter;
 
 namespace {

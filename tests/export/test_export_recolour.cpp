@@ -18,6 +18,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace sprite::check;
 using namespace exporter;
 
 namespace {
@@ -149,7 +150,7 @@ void TestExportRecolour::colourPageRoleFileExample()
     writeFile(Folder.filePath(u"kolory.json"_s), Example.toUtf8());
     QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"tarcze.png"_s)));
     const SheetFolderRead Read = readSheetFolder(Folder.path());
-    QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(sheetProblemText(*Read.Problem)) : "");
+    QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(englishText(*Read.Problem)) : "");
     QVERIFY(Read.Roles[3]);
     TOmegaImageList Own;
     loadSheets(Own);

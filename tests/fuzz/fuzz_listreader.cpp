@@ -37,7 +37,7 @@ QList<Composition> read(const QByteArray &Bytes, const SheetRowCounts &Rows)
     QByteArray Copy = Bytes;
     QBuffer Buffer(&Copy);
     Buffer.open(QIODevice::ReadOnly);
-    return readList(Buffer, u"fuzz.txt"_s, Rows);
+    return charlist::readList(Buffer, u"fuzz.txt"_s, Rows);
 }
 
 // The number of lines of Bytes: LF-ended pieces, and a last piece without its end.
@@ -90,13 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     QList<Composition> List;
     try {
         List = read(Input, Rows);
-    } catch (const EListFileError &Error) {
-        const QString Expected = Error.line() > 0
-            ? u"fuzz.txt:%1: %2"_s.arg(Error.line()).arg(Error.problem())
-            : u"fuzz.txt: %1"_s.arg(Error.problem());
-        if (QString::fromUtf8(Error.what()) != Expected || Error.problem().isEmpty())
+    } catch (const charlist::EListFileError &Error) {
+        const QString Problem = charlist::englishProblem(Error.Value);
+        const QString Expected = Error.Value.Line > 0
+            ? u"fuzz.txt:%1: %2"_s.arg(QString::number(Error.Value.Line), Problem)
+            : u"fuzz.txt: %1"_s.arg(Problem);
+        if (QString::fromUtf8(Error.what()) != Expected || Problem.isEmpty() || Error.Value.File != u"fuzz.txt"_s)
             fail("the message is not file:line: problem", Input);
-        if (Error.line() < 0 || Error.line() > lineCount(Text))
+        if (Error.Value.Line < 0 || Error.Value.Line > lineCount(Text))
             fail("the error names a line that does not exist", Input);
         return 0;
     }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
+using namespace sprite::check;
 
 namespace {
 
@@ -51,10 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const QByteArray Input(reinterpret_cast<const char *>(Data), qsizetype(Size));
     const RoleFileRead Read = readRoleFile(Input, sheets());
     if (Read.Problem) {
-        const QString English = roleFileProblemText(u"kolory.json"_s, *Read.Problem);
-        const QString Polish = roleFileProblemTextPolish(u"kolory.json"_s, *Read.Problem);
-        if (!English.startsWith(u"kolory.json: "_s) || !Polish.contains(u"kolory.json"_s))
-            fail("the message does not name the file", Input);
+        // The window's Polish is the app's; -Wswitch keeps a text for every rule there.
+        SheetProblem Named = *Read.Problem;
+        Named.File = u"kolory.json"_s;
+        const QString English = englishText(Named);
+        if (int(Named.What) < int(Rule::RoleNotReadable) || !English.startsWith(u"kolory.json: "_s)
+            || English.size() <= 13)
+            fail("the message is not a role file's problem naming the file", Input);
         for (const auto &Map : Read.Roles)
             if (Map)
                 fail("a refused file gave roles", Input);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
+using namespace sprite::check;
 
 namespace {
 
@@ -37,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     if (Read.Problem) {
         if (!Read.Picture.isNull())
             fail("a refused sheet came with a picture");
-        if (Read.Problem->File != u"fuzz.png"_s || sheetProblemText(*Read.Problem).isEmpty()
-            || sheetProblemTextPolish(*Read.Problem).isEmpty())
+        // The window's Polish is the app's; -Wswitch keeps a text for every rule there.
+        if (Read.Problem->File != u"fuzz.png"_s || !englishText(*Read.Problem).startsWith(u"fuzz.png: "_s))
             fail("a problem that names no file");
-        if (Size == 0 && Read.Problem->Rule != SheetRule::Empty)
+        if (Size == 0 && Read.Problem->What != Rule::Empty)
             fail("an empty file not called empty");
         return 0;
     }

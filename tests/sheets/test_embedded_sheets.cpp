@@ -14,6 +14,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace sprite::check;
 
 class TestEmbeddedSheets : public QObject
 {

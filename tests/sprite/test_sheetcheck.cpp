@@ -3,6 +3,7 @@
 // folder refused whole when one of its files fails.
 
 #include "fileio/inputfile.h"
+#include "app/polish_sprite_check.h"
 #include "sprite/check/sheetcheck.h"
 #include "tests/support/fifo.h"
 #include "tests/support/sheetfiles.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace sprite::check;
 
 namespace {
 
@@ -69,41 +71,41 @@ void TestSheetCheck::refused_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("polish");
     const QString F = u"arkusze/korpus.png"_s;
-    QTest::newRow("383 wide") << encoded(filled(383, 64, qRgb(9, 9, 9))) << int(SheetRule::Width)
+    QTest::newRow("383 wide") << encoded(filled(383, 64, qRgb(9, 9, 9))) << int(Rule::Width)
                               << F + u": the sheet is 383 pixels wide; a sheet must be exactly 384 pixels wide (12 tiles of 32)"_s
                               << u"Arkusz %1 ma szerokość 383 px; arkusz musi mieć dokładnie 384 px szerokości (12 kafelków po 32 px)"_s.arg(F);
-    QTest::newRow("416 wide") << encoded(filled(416, 64, qRgb(9, 9, 9))) << int(SheetRule::Width)
+    QTest::newRow("416 wide") << encoded(filled(416, 64, qRgb(9, 9, 9))) << int(Rule::Width)
                               << F + u": the sheet is 416 pixels wide; a sheet must be exactly 384 pixels wide (12 tiles of 32)"_s
                               << u"Arkusz %1 ma szerokość 416 px; arkusz musi mieć dokładnie 384 px szerokości (12 kafelków po 32 px)"_s.arg(F);
-    QTest::newRow("40 high") << encoded(filled(384, 40, qRgb(9, 9, 9))) << int(SheetRule::Height)
+    QTest::newRow("40 high") << encoded(filled(384, 40, qRgb(9, 9, 9))) << int(Rule::Height)
                              << F + u": the sheet is 40 pixels high; the height must be a positive multiple of 32"_s
                              << u"Arkusz %1 ma wysokość 40 px; wysokość musi być dodatnią wielokrotnością 32 px"_s.arg(F);
-    QTest::newRow("16 high") << encoded(filled(384, 16, qRgb(9, 9, 9))) << int(SheetRule::Height)
+    QTest::newRow("16 high") << encoded(filled(384, 16, qRgb(9, 9, 9))) << int(Rule::Height)
                              << F + u": the sheet is 16 pixels high; the height must be a positive multiple of 32"_s
                              << u"Arkusz %1 ma wysokość 16 px; wysokość musi być dodatnią wielokrotnością 32 px"_s.arg(F);
     // Declared sizes that decoding would have to allocate; the pixel data is a few bytes.
-    QTest::newRow("declared 384 x 32800") << declaredPng(384, 32800) << int(SheetRule::TooTall)
+    QTest::newRow("declared 384 x 32800") << declaredPng(384, 32800) << int(Rule::TooTall)
                                           << F + u": the sheet is 32800 pixels high; the height must be at most 32768"_s
                                           << u"Arkusz %1 ma wysokość 32800 px; wysokość może wynosić najwyżej 32768 px"_s.arg(F);
     // Refused by the header alone, before the PNG library sees the file.
     QTest::newRow("declared 384 x 2,000,000,000") << declaredPng(384, 2'000'000'000u)
-                                                   << int(SheetRule::TooTall)
+                                                   << int(Rule::TooTall)
                                                    << F + u": the sheet is 2000000000 pixels high; the height must be at most 32768"_s
                                                    << u"Arkusz %1 ma wysokość 2000000000 px; wysokość może wynosić najwyżej 32768 px"_s.arg(F);
     QTest::newRow("declared 1,000,000 square") << declaredPng(1'000'000, 1'000'000)
-                                               << int(SheetRule::Width)
+                                               << int(Rule::Width)
                                                << F + u": the sheet is 1000000 pixels wide; a sheet must be exactly 384 pixels wide (12 tiles of 32)"_s
                                                << u"Arkusz %1 ma szerokość 1000000 px; arkusz musi mieć dokładnie 384 px szerokości (12 kafelków po 32 px)"_s.arg(F);
     const QString NotPng = F + u": not a PNG image; a sheet is a PNG file"_s;
     const QString NotPngPolish = u"Plik %1 nie jest obrazem PNG; arkusz to plik PNG"_s.arg(F);
-    QTest::newRow("not an image") << QByteArray("0 -1 -1 -1\r\n") << int(SheetRule::NotPng) << NotPng << NotPngPolish;
+    QTest::newRow("not an image") << QByteArray("0 -1 -1 -1\r\n") << int(Rule::NotPng) << NotPng << NotPngPolish;
     // Their readers cannot tell a whole file from a cut one: only PNG is taken.
     const QImage Grey = filled(384, 64, qRgb(120, 120, 120));
     for (const char *Format : {"BMP", "JPEG"})
-        QTest::newRow(Format) << encoded(Grey, Format) << int(SheetRule::NotPng) << NotPng << NotPngPolish;
-    QTest::newRow("GIF") << QByteArray("GIF89a\x80\x01\x40\x00\x00\x00\x00,", 14) << int(SheetRule::NotPng)
+        QTest::newRow(Format) << encoded(Grey, Format) << int(Rule::NotPng) << NotPng << NotPngPolish;
+    QTest::newRow("GIF") << QByteArray("GIF89a\x80\x01\x40\x00\x00\x00\x00,", 14) << int(Rule::NotPng)
                          << NotPng << NotPngPolish;
-    QTest::newRow("empty file") << QByteArray() << int(SheetRule::Empty)
+    QTest::newRow("empty file") << QByteArray() << int(Rule::Empty)
                                 << F + u": the file is empty"_s << u"Plik %1 jest pusty"_s.arg(F);
 }
 
@@ -116,9 +118,9 @@ void TestSheetCheck::refused()
     const SheetRead Read = check(bytes);
     QVERIFY(Read.Problem);
     QVERIFY(Read.Picture.isNull());
-    QCOMPARE(int(Read.Problem->Rule), rule);
-    QCOMPARE(sheetProblemText(*Read.Problem), message);
-    QCOMPARE(sheetProblemTextPolish(*Read.Problem), polish);
+    QCOMPARE(int(Read.Problem->What), rule);
+    QCOMPARE(englishText(*Read.Problem), message);
+    QCOMPARE(polishText(*Read.Problem), polish);
 }
 
 void TestSheetCheck::accepted_data()
@@ -141,7 +143,7 @@ void TestSheetCheck::accepted()
     QFETCH(QByteArray, bytes);
     QFETCH(QImage, expected);
     const SheetRead Read = check(bytes);
-    QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(sheetProblemText(*Read.Problem)) : "");
+    QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(englishText(*Read.Problem)) : "");
     QCOMPARE(Read.Picture.format(), QImage::Format_RGB32);
     QCOMPARE(Read.Picture, expected);
 }
@@ -149,7 +151,7 @@ void TestSheetCheck::accepted()
 void TestSheetCheck::damaged_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("fault"); // the rule of a damaged PNG
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("polish");
     const QImage Grey = filled(384, 64, qRgb(120, 120, 120));
@@ -158,39 +160,39 @@ void TestSheetCheck::damaged_data()
     const QString F = u"arkusze/korpus.png"_s;
     const QString En = F + u": a damaged PNG file: "_s;
     const QString Pl = u"Plik PNG %1 jest uszkodzony: "_s.arg(F);
-    const auto row = [&](const char *Name, const QByteArray &Bytes, PngFault Fault) {
-        static const QMap<PngFault, QPair<QString, QString>> Words{
-            {PngFault::BadHeader, {u"its header is not valid"_s, u"jego nagłówek jest niepoprawny"_s}},
-            {PngFault::Truncated, {u"it ends before its picture is complete"_s, u"kończy się, zanim obraz jest kompletny"_s}},
-            {PngFault::Checksum, {u"a chunk does not match its checksum"_s, u"fragment pliku nie zgadza się ze swoją sumą kontrolną"_s}},
-            {PngFault::BadData, {u"its image data does not decompress"_s, u"jego danych obrazu nie da się rozpakować"_s}},
-            {PngFault::ExtraData, {u"it holds more image data than its picture needs"_s, u"zawiera więcej danych obrazu, niż wymaga jego obraz"_s}},
+    const auto row = [&](const char *Name, const QByteArray &Bytes, Rule Fault) {
+        static const QMap<Rule, QPair<QString, QString>> Words{
+            {Rule::BadHeader, {u"its header is not valid"_s, u"jego nagłówek jest niepoprawny"_s}},
+            {Rule::Truncated, {u"it ends before its picture is complete"_s, u"kończy się, zanim obraz jest kompletny"_s}},
+            {Rule::Checksum, {u"a chunk does not match its checksum"_s, u"fragment pliku nie zgadza się ze swoją sumą kontrolną"_s}},
+            {Rule::BadData, {u"its image data does not decompress"_s, u"jego danych obrazu nie da się rozpakować"_s}},
+            {Rule::ExtraData, {u"it holds more image data than its picture needs"_s, u"zawiera więcej danych obrazu, niż wymaga jego obraz"_s}},
         };
         QTest::newRow(Name) << Bytes << int(Fault) << En + Words[Fault].first << Pl + Words[Fault].second;
     };
-    row("cut inside the image data", Whole.left(Whole.size() / 2), PngFault::Truncated);
-    row("cut before the end chunk", Whole.chopped(12), PngFault::Truncated);
-    row("cut inside the header", Whole.left(20), PngFault::Truncated);
+    row("cut inside the image data", Whole.left(Whole.size() / 2), Rule::Truncated);
+    row("cut before the end chunk", Whole.chopped(12), Rule::Truncated);
+    row("cut inside the header", Whole.left(20), Rule::Truncated);
     row("image data for half the picture", rgbPng(384, 64, zlibStream(Rows.left(Rows.size() / 2))),
-        PngFault::Truncated);
-    row("no image data", rgbPng(384, 64, {}).replace("IDAT", "tEXt"), PngFault::Checksum);
+        Rule::Truncated);
+    row("no image data", rgbPng(384, 64, {}).replace("IDAT", "tEXt"), Rule::Checksum);
     QByteArray NoData = QByteArray("\x89PNG\r\n\x1a\n", 8) + Whole.mid(8, 25) + pngChunk("IEND", {});
-    row("no image data chunk", NoData, PngFault::Truncated);
+    row("no image data chunk", NoData, Rule::Truncated);
     row("one row more than the picture", rgbPng(384, 64, zlibStream(Rows + Rows.left(Rows.size() / 64))),
-        PngFault::ExtraData);
+        Rule::ExtraData);
     row("a second stream after the picture's", rgbPng(384, 64, zlibStream(Rows) + zlibStream("more")),
-        PngFault::ExtraData);
+        Rule::ExtraData);
     QByteArray Flipped = Whole;
     Flipped[Flipped.size() - 30] = char(Flipped[Flipped.size() - 30] ^ 0x40);
-    row("a changed byte", Flipped, PngFault::Checksum);
+    row("a changed byte", Flipped, Rule::Checksum);
     QByteArray Scrambled = zlibStream(Rows);
     for (qsizetype At = 2; At < Scrambled.size() - 4; ++At)
         Scrambled[At] = char(0xFF);
-    row("image data that does not decompress", rgbPng(384, 64, Scrambled), PngFault::BadData);
+    row("image data that does not decompress", rgbPng(384, 64, Scrambled), Rule::BadData);
     QByteArray BadColour = Whole;
     BadColour[8 + 8 + 9] = 5; // no PNG colour type; the checksum made again
     BadColour = BadColour.left(8) + pngChunk("IHDR", BadColour.mid(16, 13)) + BadColour.mid(33);
-    row("colour type 5", BadColour, PngFault::BadHeader);
+    row("colour type 5", BadColour, Rule::BadHeader);
 }
 
 void TestSheetCheck::damaged()
@@ -202,10 +204,9 @@ void TestSheetCheck::damaged()
     const SheetRead Read = check(bytes);
     QVERIFY(Read.Problem);
     QVERIFY(Read.Picture.isNull());
-    QCOMPARE(int(Read.Problem->Rule), int(SheetRule::Damaged));
-    QCOMPARE(int(Read.Problem->Fault), fault);
-    QCOMPARE(sheetProblemText(*Read.Problem), message);
-    QCOMPARE(sheetProblemTextPolish(*Read.Problem), polish);
+    QCOMPARE(int(Read.Problem->What), fault);
+    QCOMPARE(englishText(*Read.Problem), message);
+    QCOMPARE(polishText(*Read.Problem), polish);
 }
 
 void TestSheetCheck::decompressionStopsAtThePicture()
@@ -222,7 +223,7 @@ void TestSheetCheck::decompressionStopsAtThePicture()
     QVERIFY(Tail.size() < 1024 * 1024);
     const SheetRead Bomb = check(rgbPng(384, 32, Tail));
     QVERIFY(Bomb.Problem);
-    QCOMPARE(int(Bomb.Problem->Fault), int(PngFault::ExtraData));
+    QCOMPARE(Bomb.Problem->What, Rule::ExtraData);
     QCOMPARE(Bomb.Inflated, Rows.size() + 1);
     // The same for an interlaced file, whose rows come pass by pass.
     const QByteArray Passes = filteredRgbRows(Picture, true);
@@ -261,9 +262,9 @@ void TestSheetCheck::notRegularFiles()
     }
     const SheetFolderRead Read = readSheetFolder(Folder.path());
     QVERIFY(Read.Problem);
-    QCOMPARE(int(Read.Problem->Rule), int(SheetRule::NotRegular));
-    QCOMPARE(sheetProblemText(*Read.Problem), message.arg(Body));
-    QCOMPARE(sheetProblemTextPolish(*Read.Problem), polish.arg(Body));
+    QCOMPARE(int(Read.Problem->What), int(Rule::NotRegular));
+    QCOMPARE(englishText(*Read.Problem), message.arg(Body));
+    QCOMPARE(polishText(*Read.Problem), polish.arg(Body));
     for (const QImage &Picture : Read.Pictures)
         QVERIFY(Picture.isNull());
 }
@@ -312,7 +313,7 @@ void TestSheetCheck::folderRefusedWholeByOneFile()
     writeFile(Folder.filePath(u"tarcze.png"_s), encoded(filled(384, 64, qRgb(5, 5, 5))));
     const SheetFolderRead Read = readSheetFolder(Folder.path());
     QVERIFY(Read.Problem);
-    QCOMPARE(sheetProblemText(*Read.Problem),
+    QCOMPARE(englishText(*Read.Problem),
              Folder.filePath(u"bron.png"_s)
                  + u": the sheet is 50 pixels high; the height must be a positive multiple of 32"_s);
     for (const QImage &Picture : Read.Pictures)
@@ -337,7 +338,7 @@ void TestSheetCheck::folderProblems()
     const QString Path = sub.isEmpty() ? Folder.path() : Folder.filePath(sub);
     const SheetFolderRead Read = readSheetFolder(Path);
     QVERIFY(Read.Problem);
-    QCOMPARE(sheetProblemText(*Read.Problem), message.arg(Path));
+    QCOMPARE(englishText(*Read.Problem), message.arg(Path));
 }
 
 void TestSheetCheck::notices_data()
@@ -403,8 +404,8 @@ void TestSheetCheck::notices()
     QCOMPARE(bool(Read.Problem), refused);
     QStringList English, Polish;
     for (const SheetNotice &Notice : Read.Notices) {
-        English << sheetNoticeText(Notice);
-        Polish << sheetNoticeTextPolish(Notice);
+        English << englishText(Notice);
+        Polish << polishText(Notice);
     }
     for (QString &Line : english)
         Line = Line.arg(Folder.path());
@@ -494,8 +495,8 @@ void TestSheetCheck::roleFileRefused()
     const SheetFolderRead Read = readWithRoles(Folder, json);
     QVERIFY(Read.Problem);
     const QString File = Folder.filePath(u"kolory.json"_s);
-    QCOMPARE(sheetProblemText(*Read.Problem), File + u": "_s + english);
-    QCOMPARE(sheetProblemTextPolish(*Read.Problem), polish.arg(File));
+    QCOMPARE(englishText(*Read.Problem), File + u": "_s + english);
+    QCOMPARE(polishText(*Read.Problem), polish.arg(File));
     for (size_t Sheet = 0; Sheet < Read.Pictures.size(); ++Sheet) {
         QVERIFY(Read.Pictures[Sheet].isNull());
         QVERIFY(!Read.Roles[Sheet]);
@@ -537,7 +538,7 @@ void TestSheetCheck::roleFileNotRegular()
     QVERIFY(QDir(Folder.path()).mkdir(u"kolory.json"_s));
     const SheetFolderRead Read = readSheetFolder(Folder.path());
     QVERIFY(Read.Problem);
-    QCOMPARE(sheetProblemText(*Read.Problem),
+    QCOMPARE(englishText(*Read.Problem),
              Folder.filePath(u"kolory.json"_s) + u": cannot be read (%1)"_s.arg(fileio::inputKindText(fileio::InputKind::Folder)));
     QVERIFY(Read.Pictures[0].isNull());
 }
