@@ -1,6 +1,7 @@
 #include "app/colourwindow.h"
 
 #include "app/application.h"
+#include "app/form1.h"
 
 #include "omega/omegaimagelist.h"
 #include "sprite/roles/sheetroles.h"
@@ -8,6 +9,10 @@
 
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +20,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using sprite::layout::Layer;
@@ -66,11 +73,26 @@ TColourWindow::TColourWindow(QWidget *Parent, std::function<void()> WhenChanged)
     setObjectName(u"ColourWindow"_s);
     setWindowTitle(u"Kolory postaci"_s);
     setModal(false);
+    // The main window's small font: compact enough to sit beside it on a 1280-wide screen.
+    if (Parent)
+        setFont(Parent->font());
     auto *Outer = new QVBoxLayout(this);
-    Content = new QWidget(this);
+    Outer->setContentsMargins(6, 6, 6, 6);
+    Outer->setSpacing(4);
+    // The rows scroll inside a window of one size: a layer put on or taken off changes the
+    // rows, never the window, which neither grows off the screen nor jumps about.
+    Scroll = new QScrollArea(this);
+    Scroll->setObjectName(u"ColourRows"_s);
+    Scroll->setWidgetResizable(true);
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Content = new QWidget;
     Rows = new QVBoxLayout(Content);
     Rows->setContentsMargins(0, 0, 0, 0);
-    Outer->addWidget(Content);
+    Rows->setSpacing(4);
+    Rows->addStretch(1);
+    Scroll->setWidget(Content);
+    Outer->addWidget(Scroll, 1);
     ResetAll = new QPushButton(u"Przywróć wszystkie"_s, this);
     ResetAll->setObjectName(u"ResetAll"_s);
     ResetAll->setAutoDefault(false);
@@ -84,6 +106,63 @@ TColourWindow::TColourWindow(QWidget *Parent, std::function<void()> WhenChanged)
         });
     });
     Outer->addWidget(ResetAll, 0, Qt::AlignRight);
+}
+
+QRect colourWindowPlace(const QRect &Screen, const QRect &Main, int PreviewBottom, int ControlsLeft,
+                        QSize Wanted, int MinHeight)
+{
+    const int Height = std::min(Wanted.height(), Screen.height());
+    const int Top = std::clamp(Main.top(), Screen.top(), Screen.bottom() + 1 - Height);
+    // Beside: right, then left, the whole height where the screen has it.
+    if (Main.right() + 1 + Wanted.width() <= Screen.right() + 1)
+        return QRect(Main.right() + 1, Top, Wanted.width(), Height);
+    if (Main.left() - Wanted.width() >= Screen.left())
+        return QRect(Main.left() - Wanted.width(), Top, Wanted.width(), Height);
+    // Below the preview, ending left of the list controls, as far down as the screen goes: it
+    // covers the sheet picker (and what lies left of the main window), which waits while
+    // colours are chosen.
+    const int Below = std::max(PreviewBottom + 1, Screen.top());
+    const int Right = std::min(ControlsLeft, Screen.right() + 1);
+    const int Left = std::max(Screen.left(), Right - Wanted.width());
+    const int Room = Screen.bottom() + 1 - Below;
+    if (Right - Left >= Wanted.width() && Room >= MinHeight)
+        return QRect(Left, Below, Wanted.width(), std::min(Wanted.height(), Room));
+    // Nowhere free: the right edge of the screen, the whole height it has.
+    const int Width = std::min(Wanted.width(), Screen.width());
+    return QRect(Screen.right() + 1 - Width, Screen.top(), Width, Height);
+}
+
+void TColourWindow::placeBesideMainWindow()
+{
+    // The size that holds every role of every layer without scrolling.
+    QWidget Measure;
+    auto *Layout = new QVBoxLayout(&Measure);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(Rows->spacing());
+    fillRows(&Measure, Layout, Shape{}, true);
+    const QMargins Margins = layout()->contentsMargins();
+    const int ScrollBar = Scroll->verticalScrollBar()->sizeHint().width();
+    const QSize Inner(Measure.sizeHint().width() + ScrollBar + Margins.left() + Margins.right(),
+                      Measure.sizeHint().height() + layout()->spacing() + ResetAll->sizeHint().height()
+                          + Margins.top() + Margins.bottom());
+    QWidget *Main = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen *On = Main && Main->screen() ? Main->screen() : QGuiApplication::primaryScreen();
+    if (!Main || !On) {
+        resize(Inner);
+        return;
+    }
+    // The frame the window system draws around the client area (none without a window
+    // manager); the main window's stands for this one's, which is not known before it shows.
+    const QRect MainFrame = Main->frameGeometry();
+    const QSize FrameExtra = MainFrame.size() - Main->geometry().size();
+    const auto *Form = qobject_cast<const TForm1 *>(Main);
+    const int PreviewBottom = Form ? Form->GroupBox2->mapToGlobal(QPoint(0, Form->GroupBox2->height())).y() - 1
+                                   : MainFrame.top();
+    const int ControlsLeft = Form ? Form->GroupBox1->mapToGlobal(QPoint(0, 0)).x() : MainFrame.right() + 1;
+    const QRect Frame = colourWindowPlace(On->availableGeometry(), MainFrame, PreviewBottom, ControlsLeft,
+                                          Inner + FrameExtra);
+    resize(Frame.size() - FrameExtra);
+    move(Frame.topLeft());
 }
 
 TColourWindow::Shape TColourWindow::currentShape() const
@@ -130,7 +209,9 @@ void TColourWindow::rebuild(const Shape &For)
     QWidget *Focused = focusWidget();
     const bool KeepFocus = Focused && Content->isAncestorOf(Focused);
     // The old rows go at once: their buttons must not take a key or a click meanwhile.
-    while (QLayoutItem *Old = Rows->takeAt(0)) {
+    // The last item is the stretch, which stays.
+    while (Rows->count() > 1) {
+        QLayoutItem *Old = Rows->takeAt(0);
         if (QWidget *Gone = Old->widget()) {
             Gone->hide();
             Gone->deleteLater();
@@ -140,16 +221,30 @@ void TColourWindow::rebuild(const Shape &For)
     RoleRows.clear();
     Built = For;
     HasBuilt = true;
+    fillRows(Content, Rows, For, false);
+    if (KeepFocus || !focusWidget()) {
+        if (!RoleRows.empty())
+            RoleRows.front().Buttons.front()->setFocus(Qt::OtherFocusReason);
+        else
+            ResetAll->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TColourWindow::fillRows(QWidget *Into, QVBoxLayout *Layout, const Shape &For, bool Every)
+{
     for (Layer Which : sprite::layout::Layers) {
         const auto *Map = static_cast<const sprite::roles::SheetRoles *>(For.Roles[size_t(Which)]);
-        if (!Map)
+        if (!Map && !Every)
             continue;
-        auto *Box = new QGroupBox(QString::fromUtf16(LayerTitles[size_t(Which)]), Content);
+        auto *Box = new QGroupBox(QString::fromUtf16(LayerTitles[size_t(Which)]), Into);
         Box->setObjectName(sprite::layout::layerName(Which));
         auto *Grid = new QGridLayout(Box);
+        Grid->setContentsMargins(6, 4, 6, 4);
+        Grid->setHorizontalSpacing(2);
+        Grid->setVerticalSpacing(2);
         int GridRow = 0;
         for (int Role = 0; Role < int(sprite::layout::roleNames(Which).size()); ++Role) {
-            if (!Map->base(For.Rows[size_t(Which)], Role))
+            if (!Every && !Map->base(For.Rows[size_t(Which)], Role))
                 continue;
             const QString Token = sprite::layout::layerName(Which) + u'.'
                                   + QString::fromUtf16(sprite::layout::roleNames(Which)[size_t(Role)]);
@@ -159,7 +254,7 @@ void TColourWindow::rebuild(const Shape &For)
                                     Box);
             Grid->addWidget(Name, GridRow, 0);
             Row.Swatch->setObjectName(Token + u":swatch"_s);
-            Row.Swatch->setFixedSize(28, 20);
+            Row.Swatch->setFixedSize(24, 20);
             Row.Swatch->setFrameShape(QFrame::Box);
             Grid->addWidget(Row.Swatch, GridRow, 1);
             int Column = 2;
@@ -170,7 +265,8 @@ void TColourWindow::rebuild(const Shape &For)
                 Button->setIcon(colourIcon(TeamColours[Team].Colour));
                 Button->setToolTip(TeamName);
                 Button->setAccessibleName(u"%1: %2"_s.arg(rolePolishName(Which, Role), TeamName));
-                Button->setFixedSize(28, 24);
+                Button->setFixedSize(22, 22);
+                Button->setIconSize(QSize(14, 14));
                 const sprite::layout::Rgb Colour = TeamColours[Team].Colour;
                 connect(Button, &QPushButton::clicked, this,
                         [this, Which, Role, Colour] { guard([=, this] { setColour(Which, Role, Colour); }); });
@@ -182,15 +278,11 @@ void TColourWindow::rebuild(const Shape &For)
             connect(Other, &QPushButton::clicked, this, [this, Which, Role] {
                 guard([=, this] {
                     const sprite::layout::Rgb Now = currentColour(Which, Role).value_or(sprite::layout::Rgb{128, 128, 128});
-                    std::optional<sprite::layout::Rgb> Chosen;
-                    if (AskColour) {
-                        Chosen = AskColour(Now);
-                    } else {
-                        const QColor Picked = QColorDialog::getColor(qColour(Now), this, u"Inny kolor"_s);
-                        if (Picked.isValid())
-                            Chosen = sprite::layout::Rgb{Picked.red(), Picked.green(), Picked.blue()};
+                    if (!AskColour) {
+                        askOtherColour(Which, Role, Now);
+                        return;
                     }
-                    if (Chosen)
+                    if (const std::optional<sprite::layout::Rgb> Chosen = AskColour(Now))
                         setColour(Which, Role, *Chosen);
                 });
             });
@@ -207,22 +299,17 @@ void TColourWindow::rebuild(const Shape &For)
                 Each->setAutoDefault(true);
                 Each->installEventFilter(this);
             }
-            RoleRows.push_back(Row);
+            if (!Every)
+                RoleRows.push_back(Row);
             ++GridRow;
         }
-        Rows->addWidget(Box);
+        // Above the stretch that keeps the boxes at the top of the rows.
+        Layout->insertWidget(Every ? Layout->count() : Layout->count() - 1, Box);
     }
-    if (RoleRows.empty()) {
-        auto *None = new QLabel(u"Ta postać nie ma warstw z kolorami do zmiany."_s, Content);
+    if (!Every && RoleRows.empty()) {
+        auto *None = new QLabel(u"Ta postać nie ma warstw z kolorami do zmiany."_s, Into);
         None->setObjectName(u"NoRoles"_s);
-        Rows->addWidget(None);
-    }
-    adjustSize();
-    if (KeepFocus || !focusWidget()) {
-        if (!RoleRows.empty())
-            RoleRows.front().Buttons.front()->setFocus(Qt::OtherFocusReason);
-        else
-            ResetAll->setFocus(Qt::OtherFocusReason);
+        Layout->insertWidget(Layout->count() - 1, None);
     }
 }
 
@@ -248,6 +335,50 @@ void TColourWindow::showColours()
         Row.Swatch->setToolTip(Own ? u"%1 (kolor arkusza)"_s.arg(Text) : Text);
         Row.Swatch->setAccessibleName(Row.Swatch->toolTip());
     }
+}
+
+void TColourWindow::askOtherColour(Layer Which, int Role, sprite::layout::Rgb Current)
+{
+    if (Picker)
+        Picker->reject();
+    // What the role showed before: Cancel puts it back.
+    const std::optional<sprite::layout::Rgb> Before = Soldier ? Soldier->Colours.colour(Which, Role) : std::nullopt;
+    Picker = new QColorDialog(qColour(Current), this);
+    Picker->setObjectName(u"OtherColour"_s);
+    Picker->setWindowTitle(u"Inny kolor: %1"_s.arg(rolePolishName(Which, Role)));
+    Picker->setAttribute(Qt::WA_DeleteOnClose);
+    Picker->setOption(QColorDialog::DontUseNativeDialog, true);
+    // Not modal: the frame loop runs only while no modal window is up, and the preview is to
+    // follow the colour as it is dragged. The colour shows in the soldier alone, with no step
+    // of undo, until OK makes it one.
+    Picker->setModal(false);
+    connect(Picker, &QColorDialog::currentColorChanged, this, [this, Which, Role](const QColor &Now) {
+        guard([&] {
+            if (!Soldier || !Now.isValid())
+                return;
+            Soldier->Colours.set(Which, Role, sprite::layout::Rgb{Now.red(), Now.green(), Now.blue()});
+        });
+    });
+    QColorDialog *Dialog = Picker;
+    connect(Picker, &QColorDialog::finished, this, [this, Dialog, Which, Role, Before](int Result) {
+        guard([&] {
+            if (!Soldier)
+                return;
+            const QColor Chosen = Dialog->currentColor();
+            // Back to where the dialog started, so that the step made on OK holds the change.
+            if (Before)
+                Soldier->Colours.set(Which, Role, *Before);
+            else
+                Soldier->Colours.reset(Which, Role);
+            if (Result == QDialog::Accepted && Chosen.isValid())
+                setColour(Which, Role, sprite::layout::Rgb{Chosen.red(), Chosen.green(), Chosen.blue()});
+            else
+                showColours();
+        });
+    });
+    Picker->show();
+    Picker->raise();
+    Picker->activateWindow();
 }
 
 void TColourWindow::setColour(Layer Which, int Role, sprite::layout::Rgb Colour)
@@ -330,5 +461,10 @@ bool TColourWindow::eventFilter(QObject *Watched, QEvent *Event)
 void TColourWindow::showEvent(QShowEvent *Event)
 {
     refresh();
+    // Placed once, when first shown: afterwards where the user leaves it.
+    if (!Placed) {
+        Placed = true;
+        placeBesideMainWindow();
+    }
     QDialog::showEvent(Event);
 }

@@ -7,7 +7,9 @@
 
 #include "sprite/layout/roles.h"
 
+#include <QColorDialog>
 #include <QDialog>
+#include <QRect>
 #include <QList>
 #include <QPointer>
 
@@ -16,10 +18,20 @@
 #include <optional>
 #include <vector>
 
+
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
+
+// Where the colour window goes on a screen whose free area is Screen, beside the main window
+// whose frame is Main: to its right, else to its left, where Wanted (the window's whole frame)
+// fits; otherwise below the preview, over the sheet picker and left of the list controls,
+// whose left edge is ControlsLeft, covering neither. The height may be cut (the rows scroll);
+// never below MinHeight, nor the width below Wanted's. Global coordinates.
+QRect colourWindowPlace(const QRect &Screen, const QRect &Main, int PreviewBottom, int ControlsLeft,
+                        QSize Wanted, int MinHeight = 160);
 
 // One of the ready team colours.
 struct TTeamColour
@@ -65,6 +77,12 @@ public:
     // The swatch of the current colour of role Role of layer Which, or null.
     QLabel *swatch(sprite::layout::Layer Which, int Role) const;
 
+    // The colour dialog of "Inny kolor…" while it is open, else null. Not modal: the preview
+    // walks in the chosen colour while the user drags, and OK makes it one step of undo.
+    QColorDialog *colourDialog() const { return Picker; }
+    // Places the window beside the main window (colourWindowPlace) at its stable size.
+    void placeBesideMainWindow();
+
     // Runs instead of the colour dialog for "Inny kolor…" when set: returns the colour chosen,
     // or nothing when cancelled. For tests that cannot drive the platform's dialog.
     std::function<std::optional<sprite::layout::Rgb>(sprite::layout::Rgb Current)> AskColour;
@@ -91,6 +109,11 @@ private:
     Shape currentShape() const;
     void rebuild(const Shape &For);
     void showColours();
+    // Opens the colour dialog for role Role of layer Which, starting from Current.
+    void askOtherColour(sprite::layout::Layer Which, int Role, sprite::layout::Rgb Current);
+    // Fills Into with the rows of For; with Every, a row for every role of every layer (the
+    // largest the window can hold, which fixes its size).
+    void fillRows(QWidget *Into, QVBoxLayout *Layout, const Shape &For, bool Every);
     void setColour(sprite::layout::Layer Which, int Role, sprite::layout::Rgb Colour);
     void resetColour(sprite::layout::Layer Which, int Role);
     // Returns the colour role Role of layer Which shows now: its recolour or the sheet's own.
@@ -98,6 +121,9 @@ private:
     const RoleRow *rowOf(sprite::layout::Layer Which, int Role) const;
 
     std::function<void()> Changed;
+    QScrollArea *Scroll = nullptr;
+    QPointer<QColorDialog> Picker;
+    bool Placed = false;
     QWidget *Content = nullptr;
     QVBoxLayout *Rows = nullptr;
     QPushButton *ResetAll = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -454,6 +456,14 @@ void offer(QFileDialog &Dialog, const QString &Folder, const QString &Name)
 // chosen, if the user confirmed one; false, Chosen untouched, if cancelled.
 bool choose(QFileDialog &Dialog, QString &Chosen)
 {
+    // The detail view's columns as wide as their texts: Qt's fixed widths were made for English
+    // and cut the Polish size, type and date ("275…tes"). The name takes what is left.
+    if (auto *Files = Dialog.findChild<QTreeView *>(u"treeView"_s)) {
+        QHeaderView *Header = Files->header();
+        Header->setStretchLastSection(false);
+        Header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        Header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
         return false;
     Chosen = Dialog.selectedFiles().constFirst();

@@ -9,6 +9,7 @@
 #include "sprite/layout/previewgeometry.h"
 #include "sprite/zolnierz.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -175,9 +176,13 @@ void TForm1::createComponents()
     OmegaSurface1->Height = 100;
     OmegaSurface1->SetOmegaScreen(OmegaScreen1.get());
 
+    ProgramFolder = QCoreApplication::applicationDirPath();
     SaveDialog1 = std::make_unique<TSaveDialog>();
     SaveDialog1->DefaultExt = u"txt"_s;
-    SaveDialog1->Filter = u"*.txt|*.txt"_s;
+    // Titled and labelled as the window's other dialogs are, not with Qt's "Zachowaj jako".
+    SaveDialog1->Title = u"Zapisz listę do pliku"_s;
+    SaveDialog1->TypeLabel = u"Rodzaj pliku:"_s;
+    SaveDialog1->Filter = u"Lista postaci|*.txt"_s;
 
     // The menu's dialogs, made after the window's own components so that those keep their
     // creation order (and the reverse order of their destruction).
@@ -320,6 +325,15 @@ void TForm1::updateCaption()
 QString TForm1::startFolder() const
 {
     return LastFolder.isEmpty() ? QDir::homePath() : LastFolder;
+}
+
+QString TForm1::listSaveFolder() const
+{
+    // access(2) with W_OK and X_OK: the caller's own rights, a read-only mount included.
+    const QFileInfo Folder(ProgramFolder);
+    if (!ProgramFolder.isEmpty() && Folder.isDir() && Folder.isWritable() && Folder.isExecutable())
+        return ProgramFolder;
+    return startFolder();
 }
 
 void TForm1::useFolderOf(const QString &Path, bool IsFolder)

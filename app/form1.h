@@ -246,6 +246,13 @@ public:
     // Returns the folder the open, export and sheet dialogs start in: LastFolder, or the home
     // folder before any was used; never the program's own folder.
     QString startFolder() const;
+    // The program's own folder, where the list's save dialog starts when the user may write
+    // there (a copy run from where it was unpacked); tests point it elsewhere.
+    QString ProgramFolder;
+    // Returns the folder the list's save dialog starts in: ProgramFolder where the user may
+    // create a file, otherwise startFolder(). An installed program's folder (/usr/bin) takes
+    // no list of an ordinary user's.
+    QString listSaveFolder() const;
     // Notes the folder of Path, a file or folder just chosen, as the last one used.
     void useFolderOf(const QString &Path, bool IsFolder = false);
     // The list as it was last opened, saved or started anew: what counts as saved.

@@ -9,14 +9,15 @@
 
 void TForm1::MenuRandomClick(QObject *)
 {
-    // Variants from the sheets in use, built-in or own. The body is always dressed; each of the
-    // other layers is left bare once in four.
+    // Variants from the sheets in use, built-in or own. The body and the face are always
+    // dressed (a figure without a face reads as a fault, not a choice); the weapon and the
+    // shield are each left off once in four.
     const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
     QRandomGenerator &Random = *QRandomGenerator::global();
     for (int Layer = 0; Layer < sprite::layout::LayerCount; ++Layer) {
         if (Rows[size_t(Layer)] <= 0)
             continue;
-        if (Layer > 0 && Random.bounded(4) == 0) {
+        if (Layer > 1 && Random.bounded(4) == 0) {
             takeOff(Layer);
             continue;
         }

@@ -74,7 +74,7 @@ void TForm1::Button3Click(QObject *)
 
 bool TForm1::saveList()
 {
-    SaveDialog1->InitialDir = QCoreApplication::applicationDirPath() + u'/';
+    SaveDialog1->InitialDir = listSaveFolder() + u'/';
     if (!SaveDialog1->Execute(this))
         return false;
     const QStringList Lines = listLines();

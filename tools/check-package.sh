@@ -22,9 +22,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 want_name="taliwor_$(field Version)_$(dpkg --print-architecture).deb"
 [ "$(basename "$deb")" = "$want_name" ] || fail "file name is $(basename "$deb"), not $want_name"
 # The entries come from shlibdeps, but for the two libraries the exporter opens with dlopen,
-# which the build names from the packages holding them.
+# which the build names from the packages holding them, and Qt's Polish translations.
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libgif7 libimagequant0; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libgif7 libimagequant0 \
+    qt6-translations-l10n; do
     [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: '$depends'"
 done
 

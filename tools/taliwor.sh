@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Taliwor, builds it, and starts it or runs its tests.
-#   tools/taliwor.sh run     install what is missing, build the two programs (taliwor and
+#   tools/taliwor.sh run     install what building and running needs (12 packages) where it is
+#                            missing, build the two programs (taliwor and
 #                            taliwor-export, no tests), start taliwor
-#   tools/taliwor.sh test    install what is missing, build (warnings are errors), run every test,
+#   tools/taliwor.sh test    install the rest too (the compilers of the fuzzers and sanitizers,
+#                            Xvfb, Chromium, Godot 3, Tiled, lintian...), build (warnings are
+#                            errors), run every test,
 #                            check the Debian package made from that build, fuzz the character
 #                            line, the list reader, the sheet check and the role file for 32 s in all, then run
 #                            the whole suite again under the address, leak and UB sanitizers
@@ -15,37 +18,73 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
+# What building and running the two programs needs: `run` installs these alone.
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-    xvfb xauth xdotool imagemagick fonts-liberation2
-    libbenchmark-dev gifsicle
-    desktop-file-utils appstream dpkg-dev file lintian
-    pkg-config libgif-dev libimagequant-dev zlib1g-dev
-    # the real readers of the exports: Phaser runs in Chromium; Godot 3 and Tiled (with its
-    # tmxrasterizer) load the engine formats
-    chromium
-    godot3 tiled
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-liberation2
+    libgif-dev libimagequant-dev zlib1g-dev
 )
 # zlib1g-dev: the pages' PNG are deflated by zlib itself, in bands on every worker joined into
 # one stream (libdeflate compresses faster but only whole buffers, so one page would take one
-# core, and its output is larger on pixel art). gifsicle: the benchmark's yardstick for the GIFs.
+# core, and its output is larger on pixel art). qt6-translations-l10n: Qt's own texts in the
+# window's dialogs speak Polish. fonts-liberation2: the window's face where MS Sans Serif is
+# missing.
+# What the tests, the package check, the fuzzers and the benchmarks need besides: `test`,
+# `package` and `bench` install these too.
+test_packages=(
+    clang libclang-rt-14-dev
+    xvfb xauth xdotool imagemagick
+    libbenchmark-dev gifsicle
+    desktop-file-utils appstream dpkg-dev file lintian
+    # the real readers of the exports: Phaser and PixiJS run in Chromium; Godot 3 and Tiled
+    # (with its tmxrasterizer) load the engine formats
+    chromium
+    godot3 tiled
+)
+# gifsicle: the benchmark's yardstick for the GIFs.
 # Debian's npm, unless an npm is already there (Node.js from elsewhere brings its own, and
 # Debian's package would conflict with it).
-command -v npm >/dev/null 2>&1 || packages+=(npm)
+command -v npm >/dev/null 2>&1 || test_packages+=(npm)
 
+# Runs apt-get with Arguments; while another package manager (an update in the background, a
+# software centre) holds the package database, waits for it, saying so once, instead of
+# failing. ASSUMPTION: apt's message for a held lock starts "Could not get lock" in English,
+# which LC_ALL=C ensures.
+apt_get() {
+    local said=0 status=0 errors
+    while :; do
+        errors=$(mktemp)
+        status=0
+        LC_ALL=C DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "$@" 2>"$errors" || status=$?
+        if [ $status -ne 0 ] && grep -q 'Could not get lock\|Unable to lock' "$errors"; then
+            if [ $said -eq 0 ]; then
+                echo "Another package manager is at work ($(grep -o 'held by process [0-9]* ([^)]*)' "$errors" | head -1)); waiting for it to finish..."
+                said=1
+            fi
+            rm -f "$errors"
+            sleep 3
+            continue
+        fi
+        cat "$errors" >&2
+        rm -f "$errors"
+        return $status
+    done
+}
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+
+# Installs those of the packages named that are missing.
 install_missing() {
     local missing=() package
-    for package in "${packages[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+    apt_get update -qq
+    apt_get install -y -qq "${missing[@]}"
 }
 
 # Parallel jobs of every build and test run: TALIWOR_JOBS, or every core.
@@ -85,25 +124,28 @@ fuzz() {
     done
 }
 
-# Phaser 3 for the engine loader test, installed with npm under the build folder (never
-# committed). Without it, or without Chromium, that one test is skipped.
-install_phaser() {
-    [ -f build/npm/node_modules/phaser/dist/phaser.min.js ] && return 0
+# Phaser 3 and PixiJS 8 for the engine loader tests, installed with npm under the build folder
+# (never committed), both in one install: npm drops from the folder what an install does not
+# name. Without them, or without Chromium, those tests are skipped.
+install_npm_engines() {
+    [ -f build/npm/node_modules/phaser/dist/phaser.min.js ] \
+        && [ -f build/npm/node_modules/pixi.js/dist/pixi.min.js ] && return 0
     mkdir -p build/npm
-    npm install --prefix build/npm --no-audit --no-fund --no-save phaser@3.90.0 >/dev/null 2>&1 \
-        || echo "npm could not install Phaser 3: the engine loader test will be skipped" >&2
+    npm install --prefix build/npm --no-audit --no-fund --no-save phaser@3.90.0 pixi.js@8.23.0 \
+        >/dev/null 2>&1 \
+        || echo "npm could not install Phaser 3 and PixiJS 8: the engine loader tests will be skipped" >&2
 }
 
 case "${1:-run}" in
 run)
-    install_missing
+    install_missing "${packages[@]}"
     # Only the programs' own targets: no test suite to build before the first start.
     build app
     exec build/app/app/taliwor "${@:2}"
     ;;
 test)
-    install_missing
-    install_phaser
+    install_missing "${packages[@]}" "${test_packages[@]}"
+    install_npm_engines
     build ci
     ctest --preset ci -j "$jobs"
     # The package of the build just tested, so that no second, optimised build is needed.
@@ -114,13 +156,13 @@ test)
     ctest --preset asan -j "$jobs"
     ;;
 package)
-    install_missing
+    install_missing "${packages[@]}" "${test_packages[@]}"
     build package
     cpack --preset package
     ls build/package/taliwor_*.deb
     ;;
 bench)
-    install_missing
+    install_missing "${packages[@]}" "${test_packages[@]}"
     build release
     build bench-asan
     exec bench/run.sh build/release build/bench-asan

@@ -386,11 +386,15 @@ void TestChanges::randomFigures()
         frame(0);
         QCOMPARE(drawnSurface(), expectedSurface(Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]), 6));
     }
+    // A random figure always has a body and a face.
     QVERIFY(!SeenBare[0]);
+    QVERIFY(!SeenBare[1]);
     for (int Layer = 0; Layer < 4; ++Layer)
         QVERIFY(SeenDressed[Layer]);
-    // Once in four, over 60 draws: the chance of never seeing a bare layer is below 1 in 30,000.
-    for (int Layer = 1; Layer < 4; ++Layer)
+    // Once in four, over 60 draws: the chance of never seeing a bare weapon or shield is below
+    // 1 in 30,000, and of a face left on by chance 60 times over, as the layers used to be
+    // drawn, about 1 in 32 million.
+    for (int Layer = 2; Layer < 4; ++Layer)
         QVERIFY(SeenBare[Layer]);
     // The direction stays.
     QCOMPARE(int(Soldier->Direction), 6);

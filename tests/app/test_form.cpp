@@ -3,9 +3,14 @@
 
 #include "app/application.h"
 #include "tests/support/formdriver.h"
+#include "tests/support/modalscript.h"
 #include "sprite/zolnierz.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
@@ -65,6 +70,10 @@ private Q_SLOTS:
     void frameAfterPauseAdvancesByCap();
     void noFrameWhileModalLoopRuns_data();
     void noFrameWhileModalLoopRuns();
+    void walksAgainAfterFailedSave_data();
+    void walksAgainAfterFailedSave();
+    void walksAgainAfterModalWindowEnds_data();
+    void walksAgainAfterModalWindowEnds();
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
     void repeatedPictureIsNotPresentedAgain();
@@ -107,7 +116,7 @@ void TestForm::window()
     QVERIFY(Form->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(Form->font().pixelSize(), 11);
     QCOMPARE(Form->SaveDialog1->DefaultExt, u"txt"_s);
-    QCOMPARE(Form->SaveDialog1->nameFilters(), QStringList{u"*.txt (*.txt)"_s});
+    QCOMPARE(Form->SaveDialog1->nameFilters(), QStringList{u"Lista postaci (*.txt)"_s});
     QCOMPARE(Form->ComboBox2->toolTip(), u"Kliknij aby załadować"_s);
     QCOMPARE(Form->ComboBox2->count(), 0);
     // Qt's own texts, such as the save dialog's, are Polish too.
@@ -333,6 +342,96 @@ void TestForm::noFrameWhileModalLoopRuns()
     // Afterwards the frames resume, the first with one capped step, the rest with none.
     QTRY_VERIFY(FramesRun() > Frames + 1);
     QCOMPARE(Soldier->WalkPhase, Phase + 5.0 * double(0.1f));
+}
+
+void TestForm::walksAgainAfterFailedSave_data()
+{
+    QTest::addColumn<bool>("busy"); // the back-to-back loop; else the sleeping one
+    QTest::newRow("sleeping") << false;
+    QTest::newRow("back to back") << true;
+}
+
+void TestForm::walksAgainAfterFailedSave()
+{
+    // The save into a folder that does not exist fails; its message box is closed with Enter,
+    // as the user does. The preview must walk from the next frame on, every time: a frame loop
+    // left waiting for an event that never comes stands still until the mouse moves.
+    QFETCH(bool, busy);
+    Form->OmegaTimer1->setBusyLoop(busy);
+    // The real clock: the walk moves as time passes, as in the program.
+    Form->OmegaTimer1->setClock(std::make_unique<TSteadyClock>());
+    showForm();
+    QTRY_VERIFY(Form->OmegaSurface1->presentedFrames() > 0);
+    const QString Missing = QDir::tempPath() + u"/taliwor-no-such-folder/lista.txt"_s;
+    QVERIFY(!QFileInfo::exists(QFileInfo(Missing).absolutePath()));
+    constexpr int Repetitions = 40;
+    QStringList Stalls;
+    for (int Repetition = 0; Repetition < Repetitions; ++Repetition) {
+        ModalScript Script;
+        ShownBox Box;
+        Script.fileDialog(Missing);
+        Script.messageBoxKey(&Box, Qt::Key_Return);
+        QTest::mouseClick(Form->Button3, Qt::LeftButton);
+        QVERIFY(Script.done());
+        QCOMPARE(Script.Unexpected.join(u" / "), QString());
+        QVERIFY2(Box.Icon == QMessageBox::Critical, qPrintable(Box.Text));
+        // Whatever the box left queued runs first; no input comes after it.
+        const double Phase = Soldier->WalkPhase;
+        QElapsedTimer Since;
+        Since.start();
+        // The walk's next tile is at most 0.2 s away; a frame loop that runs moves the phase
+        // within a few of them. 0.5 s leaves room for a loaded machine; the stall lasted 1.5 s.
+        while (Soldier->WalkPhase == Phase && Since.elapsed() < 500)
+            QTest::qWait(1);
+        if (Soldier->WalkPhase == Phase)
+            Stalls << QString::number(Repetition);
+    }
+    QVERIFY2(Stalls.isEmpty(), qPrintable(u"stood still after repetitions "_s + Stalls.join(u", ")));
+}
+
+void TestForm::walksAgainAfterModalWindowEnds_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("destroyed"); // the modal window is destroyed; else hidden
+    QTest::newRow("sleeping, hidden") << false << false;
+    QTest::newRow("sleeping, destroyed") << false << true;
+    QTest::newRow("back to back, hidden") << true << false;
+    QTest::newRow("back to back, destroyed") << true << true;
+}
+
+void TestForm::walksAgainAfterModalWindowEnds()
+{
+    // A modal window ends from a handler of its own; nothing else happens afterwards (no
+    // input, no timer of the test): the frames must go on by themselves.
+    QFETCH(bool, busy);
+    QFETCH(bool, destroyed);
+    Form->OmegaTimer1->setBusyLoop(busy);
+    Form->OmegaTimer1->setClock(std::make_unique<TSteadyClock>());
+    showForm();
+    QTRY_VERIFY(Form->OmegaSurface1->presentedFrames() > 0);
+    QPointer<QWindow> Modal = new QWindow;
+    Modal->setModality(Qt::ApplicationModal);
+    Modal->resize(100, 100);
+    Modal->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Modal));
+    QCOMPARE(QGuiApplication::modalWindow(), Modal.data());
+    // Frames stop under the modal window.
+    QTest::qWait(50);
+    const double Under = Soldier->WalkPhase;
+    QTest::qWait(50);
+    QCOMPARE(Soldier->WalkPhase, Under);
+    if (destroyed)
+        delete Modal.data();
+    else
+        Modal->hide();
+    QVERIFY(!QGuiApplication::modalWindow());
+    // Only the event loop runs from here: no event is sent or posted by the test.
+    QElapsedTimer Since;
+    Since.start();
+    while (Soldier->WalkPhase == Under && Since.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QVERIFY2(Soldier->WalkPhase != Under, "the preview stood still after the modal window");
+    delete Modal.data();
 }
 
 void TestForm::enterPressesFocusedButton_data()

@@ -3,6 +3,7 @@
 
 #include "tests/support/menudriver.h"
 
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -87,7 +88,7 @@ void TestMenu::shortcuts_data()
                                   << QStringList{u"*.txt (*.txt)"_s} << u"stara.txt"_s
                                   << QStringList{u"stara.txt"_s};
     QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << Ctrl << int(QFileDialog::AcceptSave)
-                                  << QStringList{u"*.txt (*.txt)"_s} << u"lista"_s
+                                  << QStringList{u"Lista postaci (*.txt)"_s} << u"lista"_s
                                   << QStringList{u"lista.txt"_s, u"stara.txt"_s};
     QTest::newRow("Ctrl+E exports the soldier")
         << int(Qt::Key_E) << Ctrl << int(QFileDialog::AcceptSave) << Formats

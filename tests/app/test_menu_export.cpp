@@ -1,7 +1,7 @@
 // The exports of the real main window (app/form1_export.cpp): the soldier, the list and the GIF
 // in every format, through the real dialogs in a real temporary folder; questions before
-// replacing, refusals, the progress dialog and cancelling, the dialogs' folders, and the files
-// against taliwor-export's, byte for byte.
+// replacing, refusals, the progress dialog and cancelling, and the files against
+// taliwor-export's, byte for byte.
 
 #include "tests/support/menudriver.h"
 
@@ -42,7 +42,6 @@ private Q_SLOTS:
     void exportCharacterRefusesShortSheet();
     void exportRunsBehindProgress();
     void exportCancelLeavesFilesAsTheyWere();
-    void dialogsStartInLastFolder();
     void exportsEqualCommandLine_data();
     void exportsEqualCommandLine();
 };
@@ -451,43 +450,6 @@ void TestMenuExport::exportCancelLeavesFilesAsTheyWere()
     shortcut(Qt::Key_E);
     QVERIFY(Script.done());
     QVERIFY(QFile::exists(Folder->filePath(u"jeden.png"_s)));
-}
-
-void TestMenuExport::dialogsStartInLastFolder()
-{
-    // The first dialog of a run starts in the home folder, never the program's own.
-    OfferedFile First;
-    ModalScript Script;
-    Script.fileDialog(QString(), &First, true);
-    shortcut(Qt::Key_O);
-    QVERIFY(Script.done());
-    QCOMPARE(First.Title, u"Otwórz listę"_s);
-    QCOMPARE(First.Directory, QDir::homePath());
-    QVERIFY(First.Directory != QCoreApplication::applicationDirPath());
-
-    // Once a file has been opened from a folder, the other dialogs start there.
-    const QString Opened = writeList(u"lista.txt"_s, "0 -1 -1 -1\r\n");
-    Script.fileDialog(Opened);
-    shortcut(Qt::Key_O);
-    QVERIFY(Script.done());
-    OfferedFile Export, Gif, Sheets, Save;
-    Script.fileDialog(QString(), &Export, true);
-    shortcut(Qt::Key_E);
-    Script.fileDialog(QString(), &Gif, true);
-    chooseFromMenu(Form->MenuFile, Form->MenuExportGif);
-    Script.fileDialog(QString(), &Sheets, true);
-    chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
-    // The list's save dialog keeps its own start: the program's folder.
-    Script.fileDialog(QString(), &Save, true);
-    shortcut(Qt::Key_S);
-    QVERIFY(Script.done());
-    QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Export.Directory, Folder->path());
-    QCOMPARE(Gif.Directory, Folder->path());
-    QCOMPARE(Sheets.Directory, Folder->path());
-    QCOMPARE(Save.Directory, QDir(QCoreApplication::applicationDirPath()).absolutePath());
-    QCOMPARE(Sheets.Title, u"Wczytaj własne arkusze"_s);
-    QVERIFY(Save.Title != Export.Title);
 }
 
 void TestMenuExport::exportsEqualCommandLine_data()

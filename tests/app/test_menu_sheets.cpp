@@ -6,6 +6,8 @@
 #include "tests/support/sheetfiles.h"
 #include "sprite/zolnierz.h"
 
+#include <QFileDialog>
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -390,8 +390,10 @@ void TestCharlistForm::saveDialogOffersItsSettings()
     QCOMPARE(Form->SaveDialog1->InitialDir, QCoreApplication::applicationDirPath() + u'/');
     QCOMPARE(Seen.Directory, QCoreApplication::applicationDirPath());
     QCOMPARE(Seen.FileName, QString());
-    QCOMPARE(Seen.NameFilters, QStringList{u"*.txt (*.txt)"_s});
-    QCOMPARE(Seen.ShownFilter, u"*.txt"_s);
+    QCOMPARE(Seen.Title, u"Zapisz listę do pliku"_s);
+    QCOMPARE(Seen.TypeLabel, u"Rodzaj pliku:"_s);
+    QCOMPARE(Seen.NameFilters, QStringList{u"Lista postaci (*.txt)"_s});
+    QCOMPARE(Seen.ShownFilter, u"Lista postaci"_s);
     QCOMPARE(Seen.DefaultSuffix, u"txt"_s);
     QVERIFY(Seen.Resizable);
     // The empty list makes an empty file.

@@ -21,7 +21,11 @@
 #include <memory>
 #include <vector>
 
+// In each test's own unnamed namespace, as a test's own helpers are, so that a local name of a
+// test may take the same word.
+namespace {
 using Files = QMap<QString, QByteArray>; // file name in the folder -> its bytes
+} // namespace
 
 class MenuDriver : public FormDriver
 {

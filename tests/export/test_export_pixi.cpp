@@ -1,0 +1,157 @@
+// PixiJS 8 in headless Chromium on an exported atlas page: its own Spritesheet cuts the page by
+// the JSON, each walk is built as an AnimatedSprite from frame objects that carry the JSON's
+// per-frame durations, and the walk played on a ticker of 10 ms steps holds each step for its
+// duration (the 200 ms step among them). The same textures without durations change at every tick: the reason the
+// frame objects are built. Skipped (exit status 77) when Chromium or the PixiJS package is not
+// installed.
+
+#include "exporter/exporter.h"
+#include "exporter/render.h"
+#include "exporter/timing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+using namespace exporter;
+
+namespace {
+
+constexpr int Skipped = 77;
+const QString Chromium = u"/usr/bin/chromium"_s;
+
+QJsonObject readJson(const QString &FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(File.readAll()).object() : QJsonObject();
+}
+
+} // namespace
+
+class TestExportPixi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pixiHoldsEachStepForItsDuration();
+};
+
+void TestExportPixi::pixiHoldsEachStepForItsDuration()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PIXI_JS), Folder.filePath(u"pixi.min.js"_s)));
+    QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PIXI_PAGE), Folder.filePath(u"index.html"_s)));
+    const QList<Composition> List{Composition::fromFirstFrames(0, 12, 24, 36),
+                                  Composition::fromFirstFrames(48, -1, 0, -1)};
+    CharacterRenderer Renderer(1);
+    exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false});
+    QVERIFY2(QFile::exists(Folder.filePath(u"army.png"_s)), qPrintable(QDir(Folder.path()).entryList().join(u' ')));
+
+    QProcess Browser;
+    Browser.start(Chromium, {u"--headless"_s, u"--disable-gpu"_s, u"--no-sandbox"_s,
+                             u"--allow-file-access-from-files"_s,
+                             u"--user-data-dir="_s + Folder.filePath(u"profile"_s),
+                             u"--virtual-time-budget=20000"_s, u"--dump-dom"_s,
+                             QUrl::fromLocalFile(Folder.filePath(u"index.html"_s)).toString() + u"?army"_s});
+    QVERIFY(Browser.waitForFinished(60'000));
+    const QString Dom = QString::fromUtf8(Browser.readAllStandardOutput());
+    const QRegularExpressionMatch Found = QRegularExpression(u"<pre id=\"result\">(.*)</pre>"_s).match(Dom);
+    QVERIFY2(Found.hasMatch(), qPrintable(Dom.left(2000) + QString::fromUtf8(Browser.readAllStandardError()).right(2000)));
+    const QString Text = Found.captured(1).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+    const QJsonObject Built = QJsonDocument::fromJson(Text.toUtf8()).object();
+    QVERIFY2(Built.contains(u"walks"_s), qPrintable(Text.left(2000)));
+
+    const auto Durations = walkStepMilliseconds();
+    QVERIFY(std::find(Durations.begin(), Durations.end(), 200) != Durations.end());
+    const QJsonObject Json = readJson(Folder.filePath(u"army.json"_s));
+    const QJsonObject Frames = Json[u"frames"_s].toObject();
+    const QJsonArray Tags = Json[u"meta"_s].toObject()[u"frameTags"_s].toArray();
+    QCOMPARE(Built[u"textures"_s].toInt(), Frames.size());
+    // Every walk: its frames where the JSON puts them, each with the JSON's duration.
+    const QJsonArray Walks = Built[u"walks"_s].toArray();
+    QCOMPARE(Walks.size(), Tags.size());
+    QCOMPARE(Walks.size(), 2 * 4);
+    for (qsizetype Index = 0; Index < Walks.size(); ++Index) {
+        const QJsonObject Walk = Walks[Index].toObject();
+        const QJsonObject Tag = Tags[Index].toObject();
+        QCOMPARE(Walk[u"name"_s].toString(), Tag[u"name"_s].toString());
+        const QJsonArray Steps = Walk[u"frames"_s].toArray();
+        QCOMPARE(Steps.size(), Tag[u"to"_s].toInt() - Tag[u"from"_s].toInt() + 1);
+        for (int Step = 0; Step < Steps.size(); ++Step) {
+            const QJsonObject Frame = Frames[QString::number(Tag[u"from"_s].toInt() + Step)].toObject();
+            const QJsonObject Rect = Frame[u"frame"_s].toObject();
+            const QJsonObject Shown = Steps[Step].toObject();
+            QCOMPARE((QJsonArray{Shown[u"x"_s], Shown[u"y"_s], Shown[u"w"_s], Shown[u"h"_s]}),
+                     (QJsonArray{Rect[u"x"_s], Rect[u"y"_s], Rect[u"w"_s], Rect[u"h"_s]}));
+            QCOMPARE(Shown[u"time"_s].toInt(), Frame[u"duration"_s].toInt());
+            QCOMPARE(Frame[u"duration"_s].toInt(), Durations[size_t(Step)]);
+        }
+    }
+    // Played: each step held for its duration (the 200 ms step for 20 ticks of 10 ms), then the
+    // next, round the walk.
+    QList<int> Expected;
+    const int Cycle = std::accumulate(Durations.begin(), Durations.end(), 0);
+    for (int Tick = 0; Tick < 120; ++Tick) {
+        int Into = Tick * 10 % Cycle, Step = 0;
+        while (Into >= Durations[size_t(Step)])
+            Into -= Durations[size_t(Step++)];
+        Expected << Step;
+    }
+    QList<int> Shown;
+    for (const QJsonValue Frame : Built[u"shown"_s].toArray())
+        Shown << Frame.toInt();
+    // PixiJS adds the ticks' milliseconds in floating point (10 ms arrives as 9.999...), so a
+    // change may come one tick late; never sooner, and the lateness never adds up.
+    const auto runs = [](const QList<int> &Looks) {
+        QList<QPair<int, int>> Runs; // the step shown, and the tick it began at
+        for (int Tick = 0; Tick < Looks.size(); ++Tick)
+            if (Tick == 0 || Looks[Tick] != Looks[Tick - 1])
+                Runs.append({Looks[Tick], Tick});
+        return Runs;
+    };
+    const QList<QPair<int, int>> Played = runs(Shown), Due = runs(Expected);
+    const QString Seen = u"durations %1 %2 %3 ms; shown %4"_s.arg(Durations[0]).arg(Durations[1]).arg(Durations[2])
+                             .arg(Text.mid(Text.indexOf(u"\"shown\""_s), 400));
+    QVERIFY2(Played.size() == Due.size(), qPrintable(Seen));
+    for (qsizetype Run = 0; Run < Played.size(); ++Run) {
+        QVERIFY2(Played[Run].first == Due[Run].first, qPrintable(Seen));
+        const int Late = Played[Run].second - Due[Run].second;
+        QVERIFY2(Late == 0 || Late == 1, qPrintable(Seen));
+    }
+    // Without the durations PixiJS moves one frame at every tick of its ticker.
+    QList<int> Plain;
+    for (const QJsonValue Frame : Built[u"withoutDurations"_s].toArray())
+        Plain << Frame.toInt();
+    QCOMPARE(Plain.size(), Expected.size());
+    int Changes = 0;
+    for (int Tick = 1; Tick < 20; ++Tick)
+        Changes += Plain[Tick] != Plain[Tick - 1];
+    QVERIFY2(Changes >= 5, qPrintable(u"%1 changes in the first 200 ms"_s.arg(Changes)));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication App(argc, argv);
+    if (!QFile::exists(Chromium) || !QFile::exists(QStringLiteral(TALIWOR_PIXI_JS))) {
+        std::printf("SKIP: needs %s and PixiJS 8 at %s (tools/taliwor.sh test installs it)\n",
+                    qPrintable(Chromium), TALIWOR_PIXI_JS);
+        return Skipped;
+    }
+    TestExportPixi Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "test_export_pixi.moc"
