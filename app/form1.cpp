@@ -23,6 +23,9 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
+// The worn row's mark.
+const QColor WornMarkerColour(255, 208, 0);
+
 // The maker's address in the caption is a neutral placeholder.
 const QString WindowCaption = u"Taliwor  (część 1)  "_s + u"www.example.org"_s + u"   15.06.2006 "_s;
 
@@ -59,7 +62,7 @@ QLabel *autoLabel(const QString &Text, QWidget *Parent, const char *Name, int Le
 TForm1::TForm1(QWidget *Parent) : TForm(Parent)
 {
     setObjectName(u"Form1"_s);
-    setWindowTitle(WindowCaption);
+    setWindowTitle(WindowCaption + u"[*]"_s);
     setFont(windowFont());
     // A dialog frame: the client area is fixed, and the title bar offers only closing.
     SetClientSize(QSize(681, 479));
@@ -67,8 +70,6 @@ TForm1::TForm1(QWidget *Parent) : TForm(Parent)
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     createControls();
-    // Before anything reads the list's lines, so that no change of its items goes unseen.
-    watchListItems();
     createComponents();
     connectHandlers();
     createMenu();
@@ -100,6 +101,9 @@ void TForm1::createControls()
     Label2 = autoLabel(u"Wybierz postać:"_s, GroupBox1, "Label2", 32, 328);
     ComboBox2 = place(new QComboBox(GroupBox1), "ComboBox2", 32, 348, 145, 21);
     ComboBox2->setToolTip(u"Kliknij aby załadować"_s);
+    CharacterList1 = new charlist::CharacterList(this);
+    CharacterList1->setObjectName(u"CharacterList1"_s);
+    ComboBox2->setModel(CharacterList1);
     Button2 = place(new QPushButton(u"Usuń z listy"_s, GroupBox1), "Button2", 36, 388, 121, 25);
     Button3 = place(new QPushButton(u"Zapisz listę do pliku"_s, GroupBox1), "Button3", 36, 424,
                     121, 25);
@@ -129,6 +133,20 @@ void TForm1::createControls()
         ScrollBox1->setPalette(Palette);
     }
     Image1 = place(new TImage(ScrollBox1->canvas()), "Image1", 4, 0, 453, 221);
+    // The art of the worn row stays as it is: the mark is a bar in the margin beside it, in a
+    // colour that stands out from the margin's dark grey.
+    WornMarker = place(new QWidget(ScrollBox1->canvas()), "WornMarker", 0, 0, 4,
+                       sprite::layout::TileSize);
+    WornMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    WornMarker->setAutoFillBackground(true);
+    // Its own role: the scroll box's dark background role would pass down to it otherwise.
+    WornMarker->setBackgroundRole(QPalette::Window);
+    {
+        QPalette Palette = WornMarker->palette();
+        Palette.setColor(QPalette::Window, WornMarkerColour);
+        WornMarker->setPalette(Palette);
+    }
+    WornMarker->hide();
 
     // The group boxes cover Panel2 whole, its caption included.
     for (QGroupBox *Box : {GroupBox1, GroupBox2, GroupBox3})
@@ -186,6 +204,12 @@ void TForm1::createComponents()
 
     // The menu's dialogs, made after the window's own components so that those keep their
     // creation order (and the reverse order of their destruction).
+    SaveAsDialog1 = std::make_unique<TSaveDialog>();
+    // In the style of the list's save dialog, under its own title.
+    SaveAsDialog1->Title = u"Zapisz listę jako"_s;
+    SaveAsDialog1->DefaultExt = u"txt"_s;
+    SaveAsDialog1->TypeLabel = SaveDialog1->TypeLabel;
+    SaveAsDialog1->Filter = SaveDialog1->Filter;
     OpenDialog1 = std::make_unique<TOpenDialog>();
     OpenDialog1->Filter = u"*.txt|*.txt"_s;
     FolderDialog1 = std::make_unique<TFolderDialog>();
@@ -252,16 +276,30 @@ void TForm1::connectHandlers()
     connect(Button2, &QPushButton::clicked, this, [this] {
         guard([this] { recorded(u"Usuń z listy"_s, [this] { Button2Click(Button2); }); });
     });
-    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int Index) {
-        PreviousSelection = CurrentSelection;
-        CurrentSelection = Index;
-    });
+    // The list decides which line is selected: the combo box follows it after every change of
+    // the list, also where the combo box would select a line of its own accord (the first line
+    // put into an empty list, a neighbour of a line taken out). Connected after the combo box's
+    // own handling of the model, so that these run last.
+    const auto showSelected = [this] { ComboBox2->setCurrentIndex(CharacterList1->selected()); };
+    connect(CharacterList1, &charlist::CharacterList::selectedChanged, ComboBox2, showSelected);
+    connect(CharacterList1, &QAbstractItemModel::rowsInserted, ComboBox2, showSelected);
+    connect(CharacterList1, &QAbstractItemModel::rowsRemoved, ComboBox2, showSelected);
+    connect(CharacterList1, &QAbstractItemModel::modelReset, ComboBox2, showSelected);
+    // The title follows the list's file, its count and its saved state.
+    const auto showCaption = [this] { updateCaption(); };
+    connect(CharacterList1, &QAbstractItemModel::rowsInserted, this, showCaption);
+    connect(CharacterList1, &QAbstractItemModel::rowsRemoved, this, showCaption);
+    connect(CharacterList1, &QAbstractItemModel::modelReset, this, showCaption);
+    connect(CharacterList1, &charlist::CharacterList::fileNameChanged, this, showCaption);
+    connect(CharacterList1, &charlist::CharacterList::modifiedChanged, this, showCaption);
     connect(ComboBox2, &QComboBox::activated, this, [this] {
         guard([this] {
             // The pick itself is part of the step: undo selects the line selected before it.
-            const int Before = CurrentSelection == ComboBox2->currentIndex() ? PreviousSelection
-                                                                              : CurrentSelection;
-            recorded(u"Załaduj postać"_s, [this] { ComboBox2Click(ComboBox2); }, Before);
+            const int Before = CharacterList1->selected();
+            recorded(u"Załaduj postać"_s, [this] {
+                CharacterList1->setSelected(ComboBox2->currentIndex());
+                ComboBox2Click(ComboBox2);
+            }, Before);
         });
     });
     connect(Button3, &QPushButton::clicked, this, [this] { guard([this] { Button3Click(Button3); }); });
@@ -285,6 +323,24 @@ void TForm1::showSheet(int Index)
     else
         Image1->SetPicture(Sheet.Picture);
     Image1->resize(Sheet.PictureWidth, Sheet.PictureHeight);
+    showWornRow();
+}
+
+void TForm1::showWornRow()
+{
+    const int Sheet = ComboBox1->currentIndex();
+    int Row = -1;
+    if (Soldier && Sheet >= 0 && Sheet < sprite::layout::LayerCount) {
+        const LayerVariant Worn = Soldier->composition().layer(sprite::layout::Layer(Sheet));
+        if (Worn.Sheet == Sheet && Worn.FirstFrame >= 0)
+            Row = Worn.FirstFrame / sprite::layout::FramesPerRow;
+    }
+    if (Row < 0 || (Row + 1) * sprite::layout::TileSize > Image1->height()) {
+        WornMarker->hide();
+        return;
+    }
+    WornMarker->move(0, Row * sprite::layout::TileSize);
+    WornMarker->show();
 }
 
 void TForm1::FormShow(QObject *)
@@ -303,23 +359,26 @@ void TForm1::FormShow(QObject *)
     Soldier->SetY(float(sprite::layout::preview::centredPosition(OmegaSurface1->Height, Soldier->Image()->TileHeight,
                                                   1.0f, sprite::layout::preview::MarginY)));
 
+    showWornRow();
     OmegaTimer1->SetEnabled(true);
 
     // The keyboard's place shows from the start, not only after the first Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
     ComboBox1->setFocus(Qt::TabFocusReason);
-    // Undo starts from the soldier and the list as the window shows them first.
-    LastState = captureState();
+    // Colours changed in the colour window are recorded from the soldier as it is shown first.
+    LastSoldier = soldierState();
 }
 
 void TForm1::updateCaption()
 {
-    if (ListFileName.isEmpty()) {
-        setWindowTitle(WindowCaption);
-        return;
-    }
-    setWindowTitle(WindowCaption + u"– %1: %2"_s.arg(QFileInfo(ListFileName).fileName(),
-                                                      characterCountText(ComboBox2->count())));
+    // "[*]" shows as "*" while the list has unsaved changes, and not at all otherwise.
+    const QString &FileName = CharacterList1->fileName();
+    if (FileName.isEmpty())
+        setWindowTitle(WindowCaption + u"[*]"_s);
+    else
+        setWindowTitle(WindowCaption + u"– %1[*]: %2"_s.arg(QFileInfo(FileName).fileName(),
+                                                             characterCountText(CharacterList1->count())));
+    setWindowModified(CharacterList1->isModified());
 }
 
 QString TForm1::startFolder() const

@@ -24,14 +24,18 @@
 #include <QUndoStack>
 
 #include "exporter/exporter.h"
+#include "charlist/characterlist.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-// What undo and redo bring back: the soldier's layers, direction, scale and position, and the
-// character list with its selection. Taken from the soldier and the screen, not from the
-// controls, since a radio item is already checked when its click handler runs.
+struct SheetTextures;
+
+// The soldier and the list as undo compares them: the soldier's layers, direction, scale and
+// position, and the list's lines (shared with the list, not copied) with its selection. Taken
+// from the soldier, the screen and the list, not from the controls, since a radio item is
+// already checked when its click handler runs.
 struct TFormState
 {
     Composition Layers;
@@ -42,6 +46,18 @@ struct TFormState
     int Selected = -1;
     friend bool operator==(const TFormState &, const TFormState &) = default;
 };
+
+// What an undo step keeps of the soldier: its layers, direction, scale and position.
+struct TSoldierState
+{
+    Composition Layers;
+    quint8 Direction = 0;
+    float Scale = 1;
+    float X = 0, Y = 0;
+    friend bool operator==(const TSoldierState &, const TSoldierState &) = default;
+};
+
+class TUndoStep;
 
 namespace exporter {
 struct ExportOptions;
@@ -67,7 +83,7 @@ public:
     TRadioGroup *RadioGroup2;
     QPushButton *Button1;
     QLabel *Label2;
-    QComboBox *ComboBox2;
+    QComboBox *ComboBox2; // shows CharacterList1
     QPushButton *Button2;
     QPushButton *Button3;
     TPanel *Panel2;
@@ -76,6 +92,9 @@ public:
     QGroupBox *GroupBox3;
     TScrollBox *ScrollBox1;
     TImage *Image1;
+    // Beside Image1, in the scroll box's margin left of the picture: marks the row of the sheet
+    // shown that the soldier wears, and is hidden when it wears none of that sheet.
+    QWidget *WornMarker;
 
     // Non-visual components, declared in the order of their creation so that they are destroyed
     // in the reverse order: the sprite engine (and the soldier) before the image list, the
@@ -112,6 +131,12 @@ public:
     // Saves the list through SaveDialog1, as "Zapisz listę do pliku" does. Returns true when it
     // was written, false when the dialog was cancelled.
     bool saveList();
+    // "Zapisz listę": writes the list to its own file when it has one, without a dialog;
+    // otherwise as saveList(). Returns true when it was written.
+    bool saveListToItsFile();
+    // "Zapisz listę jako…": asks for a name, starting at the list's own file when it has one,
+    // and asks before replacing another file that exists. Returns true when it was written.
+    bool saveListAs();
 
     // Shows sheet Index of the image list in Image1, at the picture's own size, with the
     // soldier's recolours of its layer.
@@ -125,7 +150,8 @@ public:
     QMenu *MenuFile;
     QAction *MenuNewList;
     QAction *MenuOpenList;
-    QAction *MenuSaveList; // runs Button3Click
+    QAction *MenuSaveList;   // "Zapisz listę", Ctrl+S
+    QAction *MenuSaveListAs; // "Zapisz listę jako…", Ctrl+Shift+S
     QAction *MenuExportCharacter;
     QAction *MenuExportList;
     QAction *MenuExportGif;
@@ -144,17 +170,21 @@ public:
     QMenu *MenuHelp;
     QAction *MenuAbout;
 
+    // The character list: its lines, selection, file and saved state.
+    charlist::CharacterList *CharacterList1;
+
     // Every change to the soldier and to the list, as one step each.
     QUndoStack *UndoStack;
-    // The steps kept for undo; the oldest go first. Each step holds the whole list twice
-    // (before and after), so an unbounded history grows with every edit for as long as the
-    // window is open.
+    // The steps kept for undo; the oldest go first. A step keeps what it changed: a line added
+    // or removed, the soldier before and after; only opening and a new list keep a whole list,
+    // the one they replaced.
     static constexpr int UndoLimit = 100;
 
     // The colour window, made when first asked for (app/form1_colours.cpp).
     QPointer<TColourWindow> ColourWindow1;
 
     // The dialogs of the menu's commands, in the style of SaveDialog1.
+    std::unique_ptr<TSaveDialog> SaveAsDialog1;
     std::unique_ptr<TOpenDialog> OpenDialog1;
     std::unique_ptr<TFolderDialog> FolderDialog1;
     std::unique_ptr<TSaveDialog> ExportDialog1;
@@ -190,6 +220,10 @@ public:
     // Own sheets take their role maps from Roles. ASSUMPTION: every picture given has passed the
     // sheet check, and Roles come from the same folder's check.
     void useSheets(const sprite::check::SheetPictures &Pictures, const sprite::check::SheetRoleMaps &Roles = {});
+    // The same for own sheets that sheetTextures has made into their textures, each held once.
+    void useSheets(const SheetTextures &Textures, const sprite::check::SheetRoleMaps &Roles);
+    // Puts WornMarker beside the row of the sheet shown that the soldier wears.
+    void showWornRow();
     // Shows the sheet selected in ComboBox1 again, after the sheets changed.
     void showSelectedSheet();
     // Returns the preview's scale as the exports take it: 1, 2 or 4.
@@ -207,40 +241,42 @@ public:
     void exportToFormat(const QString &Title, const QList<Composition> &List);
     // Undo and redo (app/form1_undo.cpp).
     TFormState captureState() const;
-    void restoreState(const TFormState &State);
+    TSoldierState soldierState() const;
+    void restoreSoldier(const TSoldierState &State);
     // Runs Change and records what it changed to the soldier and the list as one step called
     // Text; nothing is recorded when nothing changed. A change cut short by an exception is
-    // recorded as far as it went.
+    // recorded as far as it went. The list changes within it through the three list functions
+    // below, each a part of the step.
     // SelectedBefore, when 0 or more or -1, is the list's selection before the change began,
     // for a change that the combo box's own selection started.
     template<class Change>
     void recorded(const QString &Text, Change &&Run, int SelectedBefore = -2)
     {
-        TFormState Before = captureState();
-        if (SelectedBefore >= -1)
-            Before.Selected = SelectedBefore;
-        ++Changing;
+        beginStep(Text, SelectedBefore);
         try {
             Run();
         } catch (...) {
-            --Changing;
-            recordChange(Text, Before);
+            endStep();
             throw;
         }
-        --Changing;
-        recordChange(Text, Before);
+        endStep();
     }
+    // Within a recorded change: puts Line in the list at Row, takes out the line at Row, puts
+    // the whole State in place of the list.
+    void listInsert(int Row, const QString &Line);
+    void listRemove(int Row);
+    void listReplace(const charlist::CharacterList::State &State);
 
     // Above 0 while a recorded change or an undo runs: a change of colours then is part of it.
     int Changing = 0;
-    // The state after the last recorded step or undo: where a change of colours in the colour
+    // The soldier after the last recorded step or undo: where a change of colours in the colour
     // window, which is recorded after the fact, started from.
-    TFormState LastState;
+    TSoldierState LastSoldier;
+    // Runs after every undo and redo: the controls and the colours follow.
+    void stepUndone();
+    // Records a change of colours made in the colour window as a step "Kolory".
+    void recordColours();
 
-    // The list's selection before its latest change, and now: a pick has already moved the
-    // selection when ComboBox2Click runs.
-    int PreviousSelection = -1;
-    int CurrentSelection = -1;
     // The folder of the last file or folder chosen in a dialog in this run; empty before.
     QString LastFolder;
     // Returns the folder the open, export and sheet dialogs start in: LastFolder, or the home
@@ -255,30 +291,25 @@ public:
     QString listSaveFolder() const;
     // Notes the folder of Path, a file or folder just chosen, as the last one used.
     void useFolderOf(const QString &Path, bool IsFolder = false);
-    // The list as it was last opened, saved or started anew: what counts as saved.
-    QStringList SavedLines;
-    // The file the list was last opened from or saved to; empty for a new list.
-    QString ListFileName;
-    // Returns the list's lines, in order: one copy, shared by every caller (the undo steps, the
-    // check for unsaved changes, the save) until the list's items change.
-    QStringList listLines() const;
-    // Drops the shared copy of the lines whenever ComboBox2's items change.
-    void watchListItems();
-    mutable QStringList ListLinesShared;
-    mutable bool ListLinesCurrent = false;
     // Returns true when the list differs from the one last opened, saved or started.
-    bool listHasUnsavedChanges() const;
+    bool listHasUnsavedChanges() const { return CharacterList1->isModified(); }
     // Asks whether unsaved entries may go: "Zapisz" saves them first. Returns true when the
     // caller may go on (nothing unsaved, saved, or "Nie zapisuj").
     bool mayDiscardList();
     // Shows the list file and its number of entries in the title, once a list has been opened
-    // or saved.
+    // or saved, and marks the title of an unsaved list.
     void updateCaption();
 
 private:
-    void recordChange(const QString &Text, const TFormState &Before);
-    // Pushes the step Text from Before to After, both already taken: After is the state now.
-    void pushStep(const QString &Text, const TFormState &Before, const TFormState &After);
+    void beginStep(const QString &Text, int SelectedBefore);
+    void endStep();
+    // The step being recorded, while recorded() runs; its depth, for recorded changes within.
+    TUndoStep *OpenStep = nullptr;
+    int OpenDepth = 0;
+    // The soldier when the step being recorded began.
+    TSoldierState StepSoldier;
+    // Writes the list to FileName and makes it the list's own file.
+    void writeList(const QString &FileName);
     void createControls();
     void createComponents();
     void connectHandlers();

@@ -13,23 +13,16 @@ void TForm1::coloursChanged()
         showSheet(ComboBox1->currentIndex());
     if (ColourWindow1)
         ColourWindow1->refresh();
-    // Outside a recorded change or an undo, the colour window made this change: it is a step of
-    // its own, from the state the last step left.
-    if (Changing == 0 && Soldier) {
-        TFormState After = captureState();
-        if (!(After.Layers.recolours() == LastState.Layers.recolours())) {
-            // Only the colours are this step's: the rest stays as it is now.
-            TFormState Before = After;
-            Before.Layers.setRecolours(LastState.Layers.recolours());
-            pushStep(u"Kolory"_s, Before, After);
-        }
-    }
+    recordColours();
 }
 
 void TForm1::MenuColoursClick(QObject *)
 {
-    if (!ColourWindow1)
+    if (!ColourWindow1) {
         ColourWindow1 = new TColourWindow(this, [this] { coloursChanged(); });
+        // Undo and redo reach the colour window too: their keys work while it has the focus.
+        ColourWindow1->addActions({MenuUndo, MenuRedo});
+    }
     ColourWindow1->refresh();
     ColourWindow1->show();
     ColourWindow1->raise();

@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/polish.h"
 #include "app/polish_charlist.h"
+#include "app/polish_fileio.h"
 #include "app/question.h"
 #include "exporter/exporter.h"
 #include "charlist/listfile.h"
@@ -32,6 +33,8 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -115,43 +118,6 @@ void reportWritten(QWidget *Parent, const QString &Title, const QStringList &Wri
 QString pagesText(int Count)
 {
     return u"%1 %2"_s.arg(QString::number(Count), polishPlural(Count, u"stronę"_s, u"strony"_s, u"stron"_s));
-}
-
-// Returns the system's or the output set's reason in Polish where it is a known one.
-QString polishReason(const QString &Reason)
-{
-    static const QList<std::pair<QString, QString>> Known{
-        {u"Permission denied"_s, u"brak uprawnień"_s},
-        {u"No space left on device"_s, u"brak miejsca na dysku"_s},
-        {u"File too large"_s, u"plik przekracza dozwolony rozmiar"_s},
-        {u"File name too long"_s, u"za długa nazwa pliku"_s},
-        {u"Read-only file system"_s, u"system plików tylko do odczytu"_s},
-        {u"Device or resource busy"_s, u"plik jest zajęty"_s},
-        {u"Disk quota exceeded"_s, u"przekroczony przydział dysku"_s},
-        {u"it is a folder"_s, u"to folder"_s},
-        {u"it is immutable (chattr +i)"_s, u"plik jest niezmienialny (chattr +i)"_s},
-        {u"it is append-only (chattr +a)"_s, u"plik pozwala tylko na dopisywanie (chattr +a)"_s},
-        {u"it belongs to another user, who would lose it"_s, u"plik należy do innego użytkownika, który by go stracił"_s},
-        {u"it is a symbolic link; an output is never a link (remove it, or choose another name)"_s,
-         u"to dowiązanie symboliczne; eksport nigdy nie zapisuje w miejsce dowiązania (usuń je albo wybierz inną nazwę)"_s},
-    };
-    for (const auto &[English, Polish] : Known)
-        if (Reason == English)
-            return Polish;
-    return Reason;
-}
-
-// Runs Export and shows a failed output in the window's words: which file, and why.
-template<class Call>
-void showingOutputErrors(Call &&Export)
-{
-    try {
-        Export();
-    } catch (const fileio::EOutputError &Error) {
-        if (Error.fileName().isEmpty())
-            throw;
-        throw EUserMessage(u"Nie można zapisać pliku %1: %2"_s.arg(Error.fileName(), polishReason(Error.reason())));
-    }
 }
 
 // The export formats as the export dialog offers them, in its list of file types, each with
@@ -322,15 +288,50 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
         Piece = Made;
     };
     Options.Cancelled = [&Dialog] { return Dialog.Stopping.load(); };
+    // What the output set settled of a killed run in the folder: said in a box before the run
+    // writes anything, so the worker waits (only then) until the box has been read.
+    std::mutex NoticesHeld;
+    std::condition_variable NoticeRead;
+    QList<fileio::Message> Notices;
+    qsizetype NoticesRead = 0;
+    Options.Notice = [&](const fileio::Message &Told) {
+        std::unique_lock Hold(NoticesHeld);
+        Notices << Told;
+        const qsizetype Mine = Notices.size();
+        NoticeRead.wait(Hold, [&] { return NoticesRead >= Mine; });
+    };
+    bool ShowingNotice = false;
 
     QStringList Written;
     std::exception_ptr Error;
     QEventLoop Wait;
     // The dialog follows the worker by looking at its counters, so that the worker never waits
-    // for the GUI thread.
+    // for the GUI thread, but for a notice box to be read.
     QTimer Look;
     Look.setInterval(20);
     QObject::connect(&Look, &QTimer::timeout, &Dialog, [&] {
+        // The box's own loop runs this again: one box at a time.
+        if (ShowingNotice)
+            return;
+        std::optional<fileio::Message> Next;
+        {
+            const std::lock_guard Hold(NoticesHeld);
+            if (NoticesRead < Notices.size())
+                Next = Notices[NoticesRead];
+        }
+        if (Next) {
+            ShowingNotice = true;
+            QMessageBox Box(QMessageBox::Information, Title, polishText(*Next), QMessageBox::Ok, &Dialog);
+            Box.setTextFormat(Qt::PlainText);
+            Box.exec();
+            ShowingNotice = false;
+            {
+                const std::lock_guard Hold(NoticesHeld);
+                ++NoticesRead;
+            }
+            NoticeRead.notify_all();
+            return;
+        }
         Dialog.Show(Piece, Pieces, Unit);
         if (Finished)
             Wait.quit();
@@ -371,20 +372,19 @@ void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List
                                .arg(characterCountText(int(List.size())),
                                     Pages == 1 ? u"1 stronie"_s : u"%1 stronach"_s.arg(Pages))
                                .arg(Scale);
-    if (!askExportFormat(Title, What, Chosen))
-        return;
-    if (!mayReplace(this, Title, exportFileNames(List.size(), Chosen)))
-        return;
+    // "Nie zastępuj" goes back to the dialog, for another name; cancelling it ends the export.
+    do {
+        if (!askExportFormat(Title, What, Chosen))
+            return;
+    } while (!mayReplace(this, Title, exportFileNames(List.size(), Chosen)));
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
     std::optional<QStringList> Written;
-    showingOutputErrors([&] {
-        Written = runExport(Title, pieceWord(Chosen), [&](ExportOptions &Options) {
-            Options.Prefix = Chosen.Prefix;
-            Options.Scale = Scale;
-            Options.Formats = Chosen.Formats;
-            Options.Directions = Chosen.Directions;
-            return exportCompositions(List, *Renderer, Options);
-        });
+    Written = runExport(Title, pieceWord(Chosen), [&](ExportOptions &Options) {
+        Options.Prefix = Chosen.Prefix;
+        Options.Scale = Scale;
+        Options.Formats = Chosen.Formats;
+        Options.Directions = Chosen.Directions;
+        return exportCompositions(List, *Renderer, Options);
     });
     if (Written)
         reportWritten(this, Title, *Written, ExportDialog1->FileName, notWrittenReason(Chosen, Pages));
@@ -400,11 +400,11 @@ void TForm1::MenuExportCharacterClick(QObject *)
 
 void TForm1::MenuExportListClick(QObject *)
 {
-    if (ComboBox2->count() == 0)
+    if (CharacterList1->count() == 0)
         throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QByteArray Bytes = charlist::listFileBytes(listLines());
+    QByteArray Bytes = charlist::listFileBytes(CharacterList1->lines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<Composition> List;
@@ -424,26 +424,27 @@ void TForm1::MenuExportGifClick(QObject *)
     if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
         throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
     const int Scale = exportScale();
-    if (!askExportFile(TitleGif, u"gif"_s,
-                       u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale)))
-        return;
+    // "Nie zastępuj" goes back to the dialog, for another name; cancelling it ends the export.
+    do {
+        if (!askExportFile(TitleGif, u"gif"_s,
+                           u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale)))
+            return;
+    } while (!mayReplace(this, TitleGif, {ExportDialog1->FileName}));
     const QString FileName = ExportDialog1->FileName;
-    if (!mayReplace(this, TitleGif, {FileName}))
-        return;
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
     std::optional<QStringList> Written;
-    showingOutputErrors([&] {
-        Written = runExport(TitleGif, u"animacja"_s, [&](ExportOptions &Options) {
-            Options.Progress(1, 1);
-            const GifAnimation Walk = walkAnimation(*Renderer, Character);
-            fileio::OutputSet Files(FileName);
-            Files.write(FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
-            if (Options.Cancelled())
-                throw EExportCancelled();
-            const QStringList Names = Files.fileNames();
-            Files.commit();
-            return Names;
-        });
+    Written = runExport(TitleGif, u"animacja"_s, [&](ExportOptions &Options) {
+        Options.Progress(1, 1);
+        const GifAnimation Walk = walkAnimation(*Renderer, Character);
+        fileio::OutputSet Files(FileName);
+        for (const fileio::Message &Told : Files.recovered())
+            Options.Notice(Told);
+        Files.write(FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
+        if (Options.Cancelled())
+            throw EExportCancelled();
+        const QStringList Names = Files.fileNames();
+        Files.commit();
+        return Names;
     });
     if (Written)
         reportWritten(this, TitleGif, *Written, FileName, QString());

@@ -6,49 +6,61 @@
 
 #include "sprite/layout/composition.h"
 #include "charlist/listerrors.h"
-#include "charlist/listerrors.h"
 #include "charlist/listfile.h"
 #include "sprite/zolnierz.h"
 
 #include "app/application.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Asks whether the file Name, another one than the list's own, may be replaced. The safe answer
+// is the default, for Enter as for Escape.
+bool mayReplaceListFile(QWidget *Parent, const QString &Name)
+{
+    enum { Replace, Keep };
+    return ask(Parent, QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s,
+               u"Plik %1 już istnieje. Zastąpić go bieżącą listą?"_s.arg(Name),
+               {{u"&Zastąp"_s, QMessageBox::AcceptRole}, {u"&Nie zastępuj"_s, QMessageBox::RejectRole}},
+               Keep, Keep)
+        == Replace;
+}
+
+} // namespace
 
 void TForm1::Button1Click(QObject *)
 {
     // A full combo box drops a new item without a word; the user is told instead.
     if (ComboBox2->count() >= ComboBox2->maxCount())
         throw EInsertLineError();
-    const int Selected = ComboBox2->currentIndex();
-    ComboBox2->addItem(Soldier->composition().toCharacterLine());
-    // The combo box selects the first item put into an empty list; adding selects nothing.
-    ComboBox2->setCurrentIndex(Selected);
+    // Adding keeps the selection as it is.
+    listInsert(CharacterList1->count(), Soldier->composition().toCharacterLine());
 }
 
 void TForm1::Button2Click(QObject *)
 {
-    if (ComboBox2->count() == 0)
+    if (CharacterList1->count() == 0)
         return;
-    const int Selected = ComboBox2->currentIndex();
+    const int Selected = CharacterList1->selected();
     if (Selected < 0)
         return;
-    ComboBox2->removeItem(Selected);
-    // The combo box moves the selection to a neighbour; no line is selected until the user
-    // picks one.
-    ComboBox2->setCurrentIndex(-1);
+    // No line is selected afterwards until the user picks one.
+    listRemove(Selected);
 }
 
 void TForm1::ComboBox2Click(QObject *)
 {
-    if (ComboBox2->count() == 0)
+    if (CharacterList1->count() == 0)
         return;
     // Only a pick by the user runs this, so a line is selected; should none be, nothing loads.
-    const int Selected = ComboBox2->currentIndex();
+    const int Selected = CharacterList1->selected();
     if (Selected < 0)
         return;
-    const QStringList Fields = characterLineFields(ComboBox2->itemText(Selected));
+    const QStringList Fields = characterLineFields(CharacterList1->line(Selected));
     // Each frame is stored as soon as its field is read: a bad field leaves those before it
     // loaded and those after it as they were. A layer with a variant is also put on its own
     // sheet, as the picker puts it: a line opened from a file was not made by adding in this run,
@@ -77,18 +89,44 @@ bool TForm1::saveList()
     SaveDialog1->InitialDir = listSaveFolder() + u'/';
     if (!SaveDialog1->Execute(this))
         return false;
-    const QStringList Lines = listLines();
     useFolderOf(SaveDialog1->FileName);
-    charlist::saveListFile(Lines, SaveDialog1->FileName);
-    SavedLines = Lines;
-    ListFileName = SaveDialog1->FileName;
-    updateCaption();
+    writeList(SaveDialog1->FileName);
     return true;
 }
 
-bool TForm1::listHasUnsavedChanges() const
+bool TForm1::saveListToItsFile()
 {
-    return listLines() != SavedLines;
+    if (CharacterList1->fileName().isEmpty())
+        return saveList();
+    writeList(CharacterList1->fileName());
+    return true;
+}
+
+bool TForm1::saveListAs()
+{
+    const QString Own = CharacterList1->fileName();
+    SaveAsDialog1->InitialDir = Own.isEmpty() ? startFolder() : QFileInfo(Own).absolutePath();
+    SaveAsDialog1->FileName = Own.isEmpty() ? QString() : QFileInfo(Own).fileName();
+    // Asked again after "Nie zastępuj", until a name is confirmed or the dialog cancelled.
+    for (;;) {
+        if (!SaveAsDialog1->Execute(this))
+            return false;
+        const QFileInfo Chosen(SaveAsDialog1->FileName);
+        const bool Other = Own.isEmpty() || Chosen.absoluteFilePath() != QFileInfo(Own).absoluteFilePath();
+        if (!Other || !Chosen.exists() || mayReplaceListFile(this, Chosen.fileName()))
+            break;
+        SaveAsDialog1->InitialDir = Chosen.absolutePath();
+        SaveAsDialog1->FileName = Chosen.fileName();
+    }
+    useFolderOf(SaveAsDialog1->FileName);
+    writeList(SaveAsDialog1->FileName);
+    return true;
+}
+
+void TForm1::writeList(const QString &FileName)
+{
+    charlist::saveListFile(CharacterList1->lines(), FileName);
+    CharacterList1->markSaved(FileName);
 }
 
 bool TForm1::mayDiscardList()
@@ -104,7 +142,7 @@ bool TForm1::mayDiscardList()
              {u"&Anuluj"_s, QMessageBox::RejectRole}},
             Save, Cancel);
     if (Given == Save)
-        return saveList();
+        return saveListToItsFile();
     return Given == Discard;
 }
 

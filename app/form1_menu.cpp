@@ -39,10 +39,13 @@ void TForm1::createMenu()
                           "MenuNewList", [this] { MenuNewListClick(MenuNewList); });
     MenuOpenList = addItem(MenuFile, u"&Otwórz listę…"_s, QKeySequence(Qt::CTRL | Qt::Key_O),
                            "MenuOpenList", [this] { MenuOpenListClick(MenuOpenList); });
-    // The button's own handler: the menu item and Button3 save alike.
-    MenuSaveList = addItem(MenuFile, u"&Zapisz listę do pliku…"_s,
-                           QKeySequence(Qt::CTRL | Qt::Key_S), "MenuSaveList",
-                           [this] { Button3Click(MenuSaveList); });
+    // Button3 keeps its dialog for every save; these two save as a desktop program does: to the
+    // list's own file, or under a name asked for, asking before another file is replaced.
+    MenuSaveList = addItem(MenuFile, u"&Zapisz listę"_s, QKeySequence(Qt::CTRL | Qt::Key_S),
+                           "MenuSaveList", [this] { (void)saveListToItsFile(); });
+    MenuSaveListAs = addItem(MenuFile, u"Zapisz listę &jako…"_s,
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "MenuSaveListAs",
+                             [this] { (void)saveListAs(); });
     MenuFile->addSeparator();
     MenuExportCharacter = addItem(MenuFile, u"&Eksportuj postać…"_s,
                                   QKeySequence(Qt::CTRL | Qt::Key_E), "MenuExportCharacter",
@@ -68,10 +71,20 @@ void TForm1::createMenu()
                        [this] { UndoStack->undo(); });
     MenuRedo = addItem(MenuEdit, u"&Ponów"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                        "MenuRedo", [this] { UndoStack->redo(); });
+    // Ctrl+Y is the other common key for redo.
+    MenuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     MenuUndo->setEnabled(false);
     MenuRedo->setEnabled(false);
     connect(UndoStack, &QUndoStack::canUndoChanged, MenuUndo, &QAction::setEnabled);
     connect(UndoStack, &QUndoStack::canRedoChanged, MenuRedo, &QAction::setEnabled);
+    // The items name the step they take back or do again: "Cofnij: Kolory".
+    const auto named = [](const QString &Verb, const QString &Step) {
+        return Step.isEmpty() ? Verb : Verb + u": "_s + Step;
+    };
+    connect(UndoStack, &QUndoStack::undoTextChanged, MenuUndo,
+            [this, named](const QString &Step) { MenuUndo->setText(named(u"&Cofnij"_s, Step)); });
+    connect(UndoStack, &QUndoStack::redoTextChanged, MenuRedo,
+            [this, named](const QString &Step) { MenuRedo->setText(named(u"&Ponów"_s, Step)); });
 
     MenuCharacter = menuBar()->addMenu(u"Pos&tać"_s);
     MenuCharacter->setObjectName(u"MenuCharacter"_s);

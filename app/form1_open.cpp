@@ -11,9 +11,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QStandardItemModel>
-
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,51 +27,14 @@ bool mayReplaceList(QWidget *Parent)
         == Yes;
 }
 
-// The entries of a list read, as the items ComboBox2 holds (each the text of its character line,
-// as addItem makes them), made off the GUI thread: putting 271,000 items into the combo box
-// one by one would stall the window. Owns them until they are taken.
-class ListItems
+// The character lines of a list read, in list order, made off the GUI thread.
+QStringList linesOf(const QList<Composition> &Read)
 {
-public:
-    ListItems() = default;
-    ListItems(QList<QStandardItem *> Made, QStringList Text)
-        : Items(std::move(Made)), Lines(std::move(Text))
-    {
-    }
-    ListItems(ListItems &&Other) noexcept
-        : Items(std::exchange(Other.Items, {})), Lines(std::exchange(Other.Lines, {}))
-    {
-    }
-    ListItems &operator=(ListItems &&Other) noexcept
-    {
-        std::swap(Items, Other.Items);
-        std::swap(Lines, Other.Lines);
-        return *this;
-    }
-    ~ListItems() { qDeleteAll(Items); }
-
-    qsizetype size() const { return Lines.size(); }
-    // The items, given away: whoever takes them owns them.
-    QList<QStandardItem *> take() { return std::exchange(Items, {}); }
-    // The character lines, in list order: the items' texts.
-    const QStringList &lines() const { return Lines; }
-
-private:
-    QList<QStandardItem *> Items;
     QStringList Lines;
-};
-
-ListItems listItems(const QList<Composition> &Read)
-{
-    QList<QStandardItem *> Items;
-    QStringList Lines;
-    Items.reserve(Read.size());
     Lines.reserve(Read.size());
-    for (const Composition &Character : Read) {
+    for (const Composition &Character : Read)
         Lines.append(Character.toCharacterLine());
-        Items.append(new QStandardItem(Lines.constLast()));
-    }
-    return ListItems(std::move(Items), std::move(Lines));
+    return Lines;
 }
 
 } // namespace
@@ -105,34 +65,22 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
     const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
     // A list file refused whole is said by the window's words around the reader's own
     // (polishText of charlist's refusals).
-    ListItems Read =
-        runInBackground([&FileName, &Rows] { return listItems(charlist::readListFile(FileName, Rows)); });
+    const QStringList Read =
+        runInBackground([&FileName, &Rows] { return linesOf(charlist::readListFile(FileName, Rows)); });
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();
-    if (AskBeforeReplacing && ComboBox2->count() > 0 && !mayReplaceList(this))
+    // A saved list loses nothing by being replaced: only unsaved entries are asked about.
+    if (AskBeforeReplacing && CharacterList1->count() > 0 && CharacterList1->isModified()
+        && !mayReplaceList(this))
         return;
-    recorded(u"Otwórz listę"_s, [&] {
-        ComboBox2->clear();
-        if (auto *Model = qobject_cast<QStandardItemModel *>(ComboBox2->model()))
-            Model->invisibleRootItem()->appendRows(Read.take());
-        else
-            ComboBox2->addItems(Read.lines());
-        // The combo box selects the first item put into an empty list; opening selects none.
-        ComboBox2->setCurrentIndex(-1);
-    });
-    // The lines the items hold, shared: the check for unsaved changes then finds them equal
-    // without comparing every line.
-    SavedLines = listLines();
-    ListFileName = FileName;
-    updateCaption();
+    // The lines read count as saved, and the file is the list's own; nothing is selected. Undo
+    // brings back the list before, with its file and saved state.
+    recorded(u"Otwórz listę"_s, [&] { listReplace({Read, FileName, Read, -1}); });
 }
 
 void TForm1::MenuNewListClick(QObject *)
 {
     if (!mayDiscardList())
         return;
-    recorded(u"Nowa lista"_s, [this] { ComboBox2->clear(); });
-    SavedLines.clear();
-    ListFileName.clear();
-    updateCaption();
+    recorded(u"Nowa lista"_s, [this] { listReplace({}); });
 }

@@ -38,6 +38,12 @@ void TForm1::useSheets(const sprite::check::SheetPictures &Pictures, const sprit
     showSelectedSheet();
 }
 
+void TForm1::useSheets(const SheetTextures &Textures, const sprite::check::SheetRoleMaps &Roles)
+{
+    ::useSheets(*OmegaImageList1, Textures, BuiltInSheets, Roles);
+    showSelectedSheet();
+}
+
 void TForm1::showSelectedSheet()
 {
     // The names stay; the picker shows the new picture of the sheet it shows. The soldier's
@@ -74,8 +80,7 @@ void TForm1::loadSheetFolder(const QString &Folder)
         throw EUserMessage(Read.Notices.isEmpty() ? Problem
                                                  : withClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
     }
-    ::useSheets(*OmegaImageList1, Made, BuiltInSheets, Read.Roles);
-    showSelectedSheet();
+    useSheets(Made, Read.Roles);
     // The sheets are in use; what the user may not have meant is said after.
     if (!Read.Notices.isEmpty()) {
         tell(this, QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s, noticeLines(Read.Notices));

@@ -1,5 +1,6 @@
 #include "app/polish.h"
 #include "app/polish_charlist.h"
+#include "app/polish_fileio.h"
 
 #include <cerrno>
 
@@ -70,6 +71,8 @@ std::optional<QString> polishTextOf(const std::exception &Error)
     // The sheet check's values are returned, not thrown: the window says them with the folder's
     // notices (form1_sheets.cpp).
     if (const auto *E = dynamic_cast<const message::EMessage<charlist::Rule> *>(&Error))
+        return polishText(E->Value);
+    if (const auto *E = dynamic_cast<const message::EMessage<fileio::Rule> *>(&Error))
         return polishText(E->Value);
     return std::nullopt;
 }

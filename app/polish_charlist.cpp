@@ -1,6 +1,7 @@
 #include "app/polish_charlist.h"
 
 #include "app/polish.h"
+#include "app/polish_fileio.h"
 
 #include "charlist/listreader.h"
 
@@ -65,7 +66,7 @@ QString polishProblem(const charlist::ListProblem &P)
     case Rule::Folder:
         return u"to folder, a nie plik listy"_s;
     case Rule::NotRegular:
-        return u"to %1, a nie plik listy"_s.arg(fileio::inputKindTextPolish(fileio::InputKind(A(0).toInt())));
+        return u"to %1, a nie plik listy"_s.arg(polishInputKind(fileio::InputKind(A(0).toInt())));
     case Rule::CannotOpen:
         return u"nie można go otworzyć: %1"_s.arg(polishSystemReason(P.Errno));
     case Rule::CannotRead:

@@ -1,6 +1,7 @@
 #include "app/polish_sprite_check.h"
 
 #include "app/polish.h"
+#include "app/polish_fileio.h"
 
 #include "fileio/inputfile.h"
 #include "sprite/check/rolefile.h"
@@ -25,7 +26,7 @@ QString detail(const sprite::check::SheetProblem &P)
 
 QString kindText(const QString &Argument)
 {
-    return fileio::inputKindTextPolish(fileio::InputKind(Argument.toInt()));
+    return polishInputKind(fileio::InputKind(Argument.toInt()));
 }
 
 } // namespace
@@ -120,6 +121,8 @@ QString polishText(const sprite::check::SheetNotice &N)
     switch (N.What) {
     case Notice::NotTaken:
         return u"Plik %1 pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie %2"_s.arg(F, N.Args.value(0));
+    case Notice::RoleFileNotTaken:
+        return u"Plik %1 pominięto: role kolorów są wczytywane tylko z pliku o nazwie dokładnie %2"_s.arg(F, N.Args.value(0));
     case Notice::PartlyTransparent:
         return u"Arkusz %1 ma piksele częściowo przezroczyste, rysowane jako nieprzezroczyste; ich liczba: %2 "
                "(pierwszy: x %3, y %4)"_s.arg(F, N.Args.value(0), N.Args.value(1), N.Args.value(2));

@@ -5,11 +5,12 @@
 
 #include <QMetaObject>
 
-void applyStartOptions(TForm1 &Form, const StartOptions &Options, const sprite::check::SheetPictures &Sheets)
+void applyStartOptions(TForm1 &Form, const StartOptions &Options, const SheetTextures &Sheets,
+                       const sprite::check::SheetRoleMaps &Roles)
 {
     Form.OmegaTimer1->setBusyLoop(Options.BusyLoop);
     if (!Options.SheetsFolder.isEmpty())
-        guard([&] { Form.useSheets(Sheets); });
+        guard([&] { Form.useSheets(Sheets, Roles); });
     if (Options.ListFile.isEmpty())
         return;
     // Queued, so that it runs in the message loop after the window has been shown: a message

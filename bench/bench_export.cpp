@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -72,7 +73,7 @@ QStringList exportAsBefore(const QList<Composition> &List, CharacterRenderer &Re
             Outputs.write(Png, [&](QIODevice &Device) {
                 QImageWriter Writer(&Device, "png");
                 if (!Writer.write(Made->Picture))
-                    throw fileio::EOutputError("the PNG writer failed");
+                    throw fileio::EOutputError(Png, EIO);
             });
             Outputs.write(Stem + u".json"_s, [&](QIODevice &Device) { Device.write(Made->Json); });
         });

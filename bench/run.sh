@@ -79,13 +79,62 @@ startup() {
     ratio "$taliwor" "$bare"
 }
 
-# 1. Start-up offscreen, then under Xvfb.
+# Start-up seen from outside, under Xvfb: process start (stamped just before exec) to the first
+# painted preview as the X server reports it through XDamage (bench/damage_watch.cpp), the real
+# program against the bare window, alternated, one unrecorded run of each first; the resident
+# memory of each at that moment. Prints the two medians and their ratio; leaves the program's
+# memory median in $work/rss-plain.
+startup_outside() {
+    "$bin/damage_watch" --startup "$build/app/taliwor" >/dev/null 2>&1 || true
+    "$bin/damage_watch" --startup "$bin/bare_probe" --run 60 >/dev/null 2>&1 || true
+    : >"$work/outside-taliwor"
+    : >"$work/outside-bare"
+    for _ in $(seq "$startup_runs"); do
+        "$bin/damage_watch" --startup "$build/app/taliwor" 2>/dev/null >>"$work/outside-taliwor" || true
+        "$bin/damage_watch" --startup "$bin/bare_probe" --run 60 2>/dev/null >>"$work/outside-bare" || true
+    done
+    local taliwor bare
+    taliwor=$(tr ' ' '\n' <"$work/outside-taliwor" | sed -n 's/^startup-ms=//p' | median)
+    bare=$(tr ' ' '\n' <"$work/outside-bare" | sed -n 's/^startup-ms=//p' | median)
+    tr ' ' '\n' <"$work/outside-taliwor" | sed -n 's/^rss-kb=//p' | median >"$work/rss-plain"
+    [ -n "$taliwor" ] && [ -n "$bare" ] || { echo "the start-up watch did not run" >&2; exit 1; }
+    echo "taliwor ms: $(tr ' ' '\n' <"$work/outside-taliwor" | sed -n 's/^startup-ms=//p' | tr '\n' ' ')" >&2
+    echo "bare ms:    $(tr ' ' '\n' <"$work/outside-bare" | sed -n 's/^startup-ms=//p' | tr '\n' ' ')" >&2
+    echo "median taliwor=${taliwor} ms bare=${bare} ms ratio=$(ratio "$taliwor" "$bare")" >&2
+    ratio "$taliwor" "$bare"
+}
+
+# 1. Start-up offscreen (reported only, from inside the probes), then seen from outside under
+#    Xvfb (the goal's figure).
 export QT_QPA_PLATFORM=offscreen
 echo "== start-up, offscreen, $startup_runs runs each, alternated"
 startup_offscreen=$(startup offscreen)
 start_xvfb
-echo "== start-up under Xvfb $display, $startup_runs runs each, alternated"
-startup_xvfb=$(startup xvfb)
+echo "== start-up under Xvfb $display, seen through XDamage, $startup_runs runs each, alternated"
+startup_xvfb=$(startup_outside)
+
+# 1b. taliwor --sheets with four own sheets of the largest size (384 x 32768): the first painted
+#     preview seen from outside against decoding the largest of them alone (a fresh process,
+#     Qt's PNG reader), and the resident memory then above the plain start's; alternated.
+echo "== taliwor --sheets, four sheets of 384 x 32768, under Xvfb $display"
+pixels_mb=$("$bin/sheet_probe" --write "$work/sheets" | field sheets-pixels-mb)
+largest=$(ls -S "$work/sheets"/*.png | head -n 1)
+"$bin/damage_watch" --startup "$build/app/taliwor" --sheets "$work/sheets" >/dev/null 2>&1 || true
+: >"$work/sheets-start"
+: >"$work/sheets-decode"
+for _ in $(seq 7); do
+    "$bin/damage_watch" --startup "$build/app/taliwor" --sheets "$work/sheets" 2>/dev/null >>"$work/sheets-start" || true
+    "$bin/sheet_probe" --decode "$largest" 2>/dev/null >>"$work/sheets-decode" || true
+done
+sheets_start=$(tr ' ' '\n' <"$work/sheets-start" | sed -n 's/^startup-ms=//p' | median)
+sheets_rss=$(tr ' ' '\n' <"$work/sheets-start" | sed -n 's/^rss-kb=//p' | median)
+sheets_decode=$(sed -n 's/^decode-ms=//p' <"$work/sheets-decode" | median)
+echo "first painted preview ms: $(tr ' ' '\n' <"$work/sheets-start" | sed -n 's/^startup-ms=//p' | tr '\n' ' ')"
+echo "decoding $(basename "$largest") alone ms: $(sed -n 's/^decode-ms=//p' <"$work/sheets-decode" | tr '\n' ' ')"
+sheets_start_ratio=$(awk -v a="${sheets_start:-NA}" -v b="${sheets_decode:-NA}" 'BEGIN { printf "%.2f", a / b }')
+sheets_cli_copies=$(awk -v a="${sheets_rss:-0}" -v b="$(cat "$work/rss-plain")" -v p="$pixels_mb" \
+    'BEGIN { printf "%.2f", (a - b) / 1024 / p }')
+echo "median ${sheets_start} ms against ${sheets_decode} ms (${sheets_start_ratio}); resident ${sheets_rss} kB against $(cat "$work/rss-plain") kB plain, ${pixels_mb} MB of pixels (${sheets_cli_copies})"
 stop_xvfb
 
 # 2. Frame cost, in one run of bench_frame together with the memset + memcpy baseline.
@@ -125,6 +174,22 @@ phase_error=$(awk -v a="$(field phase-error-pct <<<"$natural")" -v b="$(field ph
     'BEGIN { printf "%.4f", (a + 0 > b + 0) ? a : b }')
 xcpu=$(field xcpu-pct <<<"$natural")
 xcpu_bare=$(field xcpu-pct <<<"$bare")
+
+# 4b. The walk seen from outside: the cycle as the screen shows it through XDamage over 60 s,
+#     the sleeping loop against the back-to-back loop, each in a fresh Xvfb.
+walk_seconds=${TALIWOR_WALK_SECONDS:-60}
+echo "== the walk seen through XDamage, $walk_seconds s each"
+start_xvfb
+walk=$("$bin/damage_watch" --walk "$walk_seconds" "$bin/taliwor_probe" --run $((walk_seconds + 1)) 2>/dev/null || true)
+stop_xvfb
+echo "sleeping: $walk"
+start_xvfb
+walk_busy=$("$bin/damage_watch" --walk "$walk_seconds" "$bin/taliwor_probe" --run $((walk_seconds + 1)) --busy-loop 2>/dev/null || true)
+stop_xvfb
+echo "back to back: $walk_busy"
+walk_cycle=$(field cycle-us <<<"$walk")
+walk_cycle_busy=$(field cycle-us <<<"$walk_busy")
+walk_error=$(awk -v a="${walk_cycle:-NA}" -v b="${walk_cycle_busy:-NA}" 'BEGIN { d = (a / b - 1) * 100; printf "%.4f", d < 0 ? -d : d }')
 
 # 5. Export: 1,000 lines at 1:1, 2:1 and 4:1, each against the export as it was before its pool
 #    of workers, in one process restricted to 4 processors and in one restricted to 2 (taskset;
@@ -200,6 +265,7 @@ stall_list=$(field stall-ms-list <<<"$stall")
 stall_sheets=$(field stall-ms-sheets <<<"$stall")
 stall_step=$(field stall-ms-step <<<"$stall")
 undo_step=$(field undo-kb-per-step <<<"$stall")
+undo_add=$(field undo-kb-per-add <<<"$stall")
 stall_ratio_list=$(awk -v a="${stall_list:-NA}" 'BEGIN { printf "%.2f", a / 100 }')
 stall_ratio_sheets=$(awk -v a="${stall_sheets:-NA}" 'BEGIN { printf "%.2f", a / 100 }')
 sheets_copies=$(awk -v a="$(field sheets-rss-mb <<<"$stall")" -v b="$(field sheets-pixels-mb <<<"$stall")" \
@@ -226,4 +292,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA}$export_fields export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA} stall-ms-list=${stall_list:-NA} stall-ms-step=${stall_step:-NA} undo-kb-per-step=${undo_step:-NA} stall-ms-sheets=${stall_sheets:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen sheets-startup-ratio=$sheets_start_ratio sheets-cli-rss-per-pixels=$sheets_cli_copies walk-cycle-us=${walk_cycle:-NA} walk-cycle-us-busy=${walk_cycle_busy:-NA} walk-cycle-error-pct=$walk_error rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA}$export_fields export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA} stall-ms-list=${stall_list:-NA} stall-ms-step=${stall_step:-NA} undo-kb-per-step=${undo_step:-NA} undo-kb-per-add=${undo_add:-NA} stall-ms-sheets=${stall_sheets:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"

@@ -2,10 +2,11 @@
 // largest size read (4 MiB) and while it loads four own sheets of the largest size allowed
 // (384 x 32768 pixels each), each through the handler that the menu's command runs once its
 // dialog is answered; and while it takes one step of work on that list (a new direction), with
-// the resident memory that each further such step adds (what its undo step keeps). A watcher thread posts an event to the GUI thread every millisecond and
+// the resident memory that each further such step adds (what its undo step keeps), and that each
+// addition of a line to that list adds. A watcher thread posts an event to the GUI thread every millisecond and
 // waits for it to run; the longest wait is the stall.
 //   stall_probe
-//       prints stall-ms-list, stall-ms-step, undo-kb-per-step, stall-ms-sheets, the lines and sheets loaded, and how much the
+//       prints stall-ms-list, stall-ms-step, undo-kb-per-step, undo-kb-per-add, stall-ms-sheets, the lines and sheets loaded, and how much the
 //       resident memory grew for the sheets against the megabytes of their pixels
 
 #include "bench/probe.h"
@@ -168,6 +169,20 @@ int main(int argc, char *argv[])
                 QCoreApplication::processEvents();
             }
             const double StepKb = double(probe::statusKb("VmRSS") - RssSteps) / Steps;
+            // And what a step that changes the list keeps: twenty additions of the soldier's line,
+            // after a first one. That first one pays once for the copy of the lines that the list
+            // opened shares with its saved state and its opening's undo step, whatever follows.
+            Form1->Button1->click();
+            QCoreApplication::processEvents();
+            const qint64 RssAdds = probe::statusKb("VmRSS");
+            for (int Step = 0; Step < Steps; ++Step) {
+                Form1->Button1->click();
+                QCoreApplication::processEvents();
+            }
+            const double AddKb = double(probe::statusKb("VmRSS") - RssAdds) / Steps;
+            // The additions undone: the list is the file's again, and closing asks nothing.
+            for (int Step = 0; Step <= Steps && Form1->listHasUnsavedChanges(); ++Step)
+                Form1->UndoStack->undo();
 
             const qint64 RssBefore = probe::statusKb("VmRSS");
             guard([&] { Form1->loadSheetFolder(Sheets); });
@@ -180,12 +195,12 @@ int main(int argc, char *argv[])
             for (int Sheet = 0; Sheet < 4; ++Sheet)
                 Tall += Form1->OmegaImageList1->ImageList[Sheet].PictureHeight == MaxSheetHeight;
             const double PixelMb = 4.0 * SheetWidth * MaxSheetHeight * 4 / (1024.0 * 1024.0);
-            std::printf("stall-ms-list=%.1f stall-ms-step=%.1f undo-kb-per-step=%.0f stall-ms-sheets=%.1f lines=%d of %lld sheets=%d "
+            std::printf("stall-ms-list=%.1f stall-ms-step=%.1f undo-kb-per-step=%.0f undo-kb-per-add=%.0f stall-ms-sheets=%.1f lines=%d of %lld sheets=%d "
                         "sheets-rss-mb=%.1f sheets-pixels-mb=%.1f\n",
-                        ListMs, StepMs, StepKb, SheetsMs, Form1->ComboBox2->count(), static_cast<long long>(Lines),
+                        ListMs, StepMs, StepKb, AddKb, SheetsMs, Form1->ComboBox2->count(), static_cast<long long>(Lines),
                         Tall, double(RssAfter - RssBefore) / 1024, PixelMb);
             std::fflush(stdout);
-            Status = Form1->ComboBox2->count() == Lines && Tall == 4 ? 0 : 1;
+            Status = Form1->ComboBox2->count() == Lines && !Form1->listHasUnsavedChanges() && Tall == 4 ? 0 : 1;
             QCoreApplication::quit();
         });
     });

@@ -15,6 +15,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <future>
@@ -170,6 +171,9 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             throw EExportCancelled();
     };
     fileio::OutputSet Outputs(Options.Prefix);
+    if (Options.Notice)
+        for (const fileio::Message &Told : Outputs.recovered())
+            Options.Notice(Told);
     // Before anything is drawn or written: no output may be a file the run reads.
     ExportOptions Drawn = Options;
     Drawn.Scale = Renderer.scale();
@@ -181,7 +185,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
             // meets the system's error, which the set then names. The device is a file of the
             // set; its buffer is flushed here to see the failure while the bytes are known.
             const auto failed = [&] {
-                throw fileio::EOutputError(Name, Device.errorString());
+                throw fileio::EOutputError(Name, errno);
             };
             const qint64 Written = Device.write(Bytes);
             if (Written != Bytes.size()) {
@@ -199,7 +203,7 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
         Outputs.write(Name, [&](QIODevice &Device) {
             QImageWriter Writer(&Device, "png");
             if (!Writer.write(Picture))
-                throw fileio::EOutputError(Name, Writer.errorString());
+                throw fileio::EOutputError(Name, errno);
         });
     };
     // Declared before the writer below, which uses them until it has finished.

@@ -52,6 +52,10 @@ struct ExportOptions
     // Asked, on the exporting thread, before each piece and before the files take their names;
     // true stops the export with EExportCancelled. Never asked when empty.
     std::function<bool()> Cancelled = {};
+    // Told, on the exporting thread and before anything of this run is written, what the output
+    // set settled of a killed run in the folder (fileio::OutputSet::recovered()). Not told when
+    // empty.
+    std::function<void(const fileio::Message &)> Notice = {};
 };
 
 // An export stopped because ExportOptions::Cancelled said so; no file was created or changed.

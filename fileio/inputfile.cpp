@@ -88,25 +88,4 @@ QString inputKindText(InputKind Kind)
     return u"not a regular file"_s;
 }
 
-QString inputKindTextPolish(InputKind Kind)
-{
-    switch (Kind) {
-    case InputKind::Regular:
-        return u"plik"_s;
-    case InputKind::Missing:
-        return u"nic"_s;
-    case InputKind::Folder:
-        return u"folder"_s;
-    case InputKind::Fifo:
-        return u"potok FIFO"_s;
-    case InputKind::Device:
-        return u"urządzenie"_s;
-    case InputKind::Socket:
-        return u"gniazdo"_s;
-    case InputKind::Other:
-        break;
-    }
-    return u"nie zwykły plik"_s;
-}
-
 } // namespace fileio

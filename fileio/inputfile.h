@@ -36,7 +36,5 @@ OpenedInput openRegularInput(const QString &FileName);
 
 // Returns the kind in a few English words for a message, e.g. "a FIFO" or "a device".
 QString inputKindText(InputKind Kind);
-// Returns the kind in Polish, e.g. "potok FIFO", "urządzenie".
-QString inputKindTextPolish(InputKind Kind);
 
 } // namespace fileio

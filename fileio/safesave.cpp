@@ -1,5 +1,6 @@
 #include "fileio/safesave.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -52,6 +53,17 @@ bool roomFor(int Handle, qint64 NewSize)
     return Needed <= Free + Held;
 }
 
+// Flushes the entries of the folder that holds FileName to disk.
+void syncFolderOf(const QString &FileName)
+{
+    const int Handle = ::open(QFile::encodeName(QFileInfo(FileName).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Handle >= 0) {
+        (void)::fsync(Handle);
+        ::close(Handle);
+    }
+}
+
 // Writes all of Bytes at Offset of Handle; returns false, with errno set, when any did not go.
 bool writeAllAt(int Handle, const QByteArray &Bytes, qint64 Offset = 0)
 {
@@ -70,10 +82,41 @@ bool writeAllAt(int Handle, const QByteArray &Bytes, qint64 Offset = 0)
     return true;
 }
 
+// Makes Copy hold Old, on disk, as the recovery copy of an in-place write; false where the
+// folder takes no new file (or no room for it). A copy of ours from an earlier, interrupted
+// write is replaced: the file it was kept for is about to be written whole again.
+bool keepRecoveryCopy(const QString &Copy, const QByteArray &Old)
+{
+    const QByteArray Name = QFile::encodeName(Copy);
+    struct stat Info {};
+    if (::lstat(Name.constData(), &Info) == 0) {
+        if (!S_ISREG(Info.st_mode) || Info.st_uid != ::geteuid())
+            return false;
+        (void)::unlink(Name.constData());
+    }
+    const int Handle = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (Handle < 0)
+        return false;
+    const bool Kept = writeAllAt(Handle, Old) && ::fsync(Handle) == 0;
+    ::close(Handle);
+    if (!Kept) {
+        (void)::unlink(Name.constData());
+        return false;
+    }
+    syncFolderOf(Copy);
+    return true;
+}
+
 // Writes Bytes over the existing file FileName itself: its owner, group, mode and links stay.
 // The old contents are read first, and the new ones go over them without cutting the file
 // first, so its blocks stay its own: should the write still stop part way, the old bytes are
 // put back where they were, which needs no room the file does not already hold.
+// A kill can come at any moment of it, so the file is never left a mix that reads as a list:
+// the old bytes go first to a recovery copy beside it (recoveryCopyName(); where the folder
+// takes one), then the file's first byte becomes a NUL, which every reader of a list refuses,
+// the new bytes but the first are written and the file cut to their size, and only then, on
+// disk, the first byte is written. A kill leaves the old file, the new one, or a file that is
+// refused with the old bytes in the copy; the copy goes once the file is whole.
 SaveResult writeInPlace(const QString &FileName, const QByteArray &Bytes)
 {
     const int Handle = ::open(QFile::encodeName(FileName).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -90,15 +133,30 @@ SaveResult writeInPlace(const QString &FileName, const QByteArray &Bytes)
     Reader.close();
     if (!roomFor(Handle, Bytes.size()))
         return SaveResult::WriteFailed;
-    const bool Written = writeAllAt(Handle, Bytes) && ::ftruncate(Handle, off_t(Bytes.size())) == 0
-                         // Some file systems (network ones, full quotas) report a lost write only here.
-                         && ::fsync(Handle) == 0;
-    if (Written)
+    const QString Copy = recoveryCopyName(FileName);
+    const bool Kept = keepRecoveryCopy(Copy, Old);
+    const auto dropCopy = [&] {
+        if (Kept) {
+            (void)::unlink(QFile::encodeName(Copy).constData());
+            syncFolderOf(Copy);
+        }
+    };
+    const bool Written = Bytes.isEmpty()
+                             ? ::ftruncate(Handle, 0) == 0 && ::fsync(Handle) == 0
+                             : writeAllAt(Handle, QByteArray(1, '\0')) && ::fsync(Handle) == 0
+                                   && writeAllAt(Handle, Bytes.mid(1), 1)
+                                   && ::ftruncate(Handle, off_t(Bytes.size())) == 0
+                                   // Some file systems (network ones, full quotas) report a lost
+                                   // write only here.
+                                   && ::fsync(Handle) == 0 && writeAllAt(Handle, Bytes.first(1))
+                                   && ::fsync(Handle) == 0;
+    if (Written) {
+        dropCopy();
         return SaveResult::Saved;
-    // Back to what it was, within the room it had.
-    if (writeAllAt(Handle, Old))
-        (void)::ftruncate(Handle, off_t(Old.size()));
-    (void)::fsync(Handle);
+    }
+    // Back to what it was, within the room it had; the copy stays should that fail too.
+    if (writeAllAt(Handle, Old) && ::ftruncate(Handle, off_t(Old.size())) == 0 && ::fsync(Handle) == 0)
+        dropCopy();
     return SaveResult::WriteFailed;
 }
 
@@ -165,6 +223,12 @@ bool keepOwnerAndMode([[maybe_unused]] QSaveFile &File, [[maybe_unused]] const E
 }
 
 } // namespace
+
+QString recoveryCopyName(const QString &FileName)
+{
+    const QFileInfo File(FileName);
+    return File.dir().filePath(u'.' + File.fileName() + QStringLiteral(".taliwor-old"));
+}
 
 SaveResult saveFile(const QString &FileName, const QByteArray &Bytes)
 {

@@ -28,6 +28,15 @@ enum class SaveResult {
 // folder is sticky and belongs, as the file does, to someone else, the folder takes no new file,
 // the disk fills before the new file is whole, or the new file cannot be renamed into place.
 // A symbolic link is followed: the file it leads to is replaced.
+// The in-place write survives a kill at any moment: the file is then the old one, the new one,
+// or refused by every reader of a list (its first byte a NUL) with the old bytes in
+// recoveryCopyName(FileName) beside it (where the folder takes a new file); the next save of
+// the file writes it whole and removes the copy.
 [[nodiscard]] SaveResult saveFile(const QString &FileName, const QByteArray &Bytes);
+
+// Returns the name of the recovery copy of FileName's old bytes that an in-place save keeps
+// while it writes: ".<name>.taliwor-old" in the same folder. It exists afterwards only when the
+// save was killed.
+QString recoveryCopyName(const QString &FileName);
 
 } // namespace fileio

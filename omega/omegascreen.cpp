@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 TOmegaScreen::~TOmegaScreen()
@@ -147,12 +151,12 @@ quint32 selectOpaque(quint32 Source, quint32 Under)
     return (Source & Whole) | (Under & ~Whole);
 }
 
-// The two inner loops of every layer drawn, one pass per row. Where the compiler offers
-// portable vector types they run four pixels at a time whatever the optimisation level; the
-// plain loops finish the row and serve other compilers.
-#if defined(__GNUC__)
+// The inner loop of every layer drawn, one pass per row. With SSE2 (every x86-64 processor) it
+// runs four pixels at a time on the processor's own masks; where the compiler offers portable
+// vector types instead, on those; the plain loop finishes the row and serves other compilers.
+#if defined(__SSE2__)
+#elif defined(__GNUC__)
 using Lanes = quint32 __attribute__((vector_size(16)));
-constexpr int LaneCount = 4;
 
 Lanes loadLanes(const quint32 *From)
 {
@@ -161,35 +165,45 @@ Lanes loadLanes(const quint32 *From)
     return Value;
 }
 #endif
-
-bool anyPartlyTransparent(const quint32 *Row, int Count)
-{
-    int Index = 0;
-    quint32 Any = 0;
-#if defined(__GNUC__)
-    Lanes AnyLane = {};
-    for (; Index + LaneCount <= Count; Index += LaneCount)
-        AnyLane |= Lanes((loadLanes(Row + Index) >> 24) - 1 < 254);
-    for (int Lane = 0; Lane < LaneCount; ++Lane)
-        Any |= AnyLane[Lane];
-#endif
-    for (; Index < Count; ++Index)
-        Any |= quint32(partlyTransparent(Row[Index]));
-    return Any != 0;
-}
+constexpr int LaneCount = 4;
 
 // Copies the opaque pixels of Row over each of Rows target rows from Target on (Stride bytes
 // apart) and leaves them alone under every other pixel, without a branch per pixel. An enlarged
 // layer's target rows that show one source row share its loads and masks, and a stretch of
 // lanes that is wholly transparent or wholly opaque is skipped or stored without a look at what
-// lies beneath.
-void copyOpaque(quint32 *Target, qsizetype Stride, int Rows, const quint32 *Row, int Count)
+// lies beneath. Returns whether any pixel of Row is partly transparent: those are left for the
+// caller to blend.
+bool copyOpaque(quint32 *Target, qsizetype Stride, int Rows, const quint32 *Row, int Count)
 {
     auto At = [Target, Stride](int Line, int Index) {
         return reinterpret_cast<quint32 *>(reinterpret_cast<uchar *>(Target) + Line * Stride) + Index;
     };
     int Index = 0;
-#if defined(__GNUC__)
+    bool Partly = false;
+#if defined(__SSE2__)
+    const __m128i Full = _mm_set1_epi32(255);
+    const __m128i None = _mm_setzero_si128();
+    int PartlyBits = 0;
+    for (; Index + LaneCount <= Count; Index += LaneCount) {
+        const __m128i Source = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Row + Index));
+        const __m128i Alpha = _mm_srli_epi32(Source, 24);
+        const __m128i Opaque = _mm_cmpeq_epi32(Alpha, Full); // all ones in an opaque lane
+        const __m128i Clear = _mm_cmpeq_epi32(Alpha, None);
+        const int OpaqueBits = _mm_movemask_ps(_mm_castsi128_ps(Opaque));
+        PartlyBits |= _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(Opaque, Clear))) ^ 0xF;
+        if (OpaqueBits == 0)
+            continue;
+        for (int Line = 0; Line < Rows; ++Line) {
+            auto *Out = reinterpret_cast<__m128i *>(At(Line, Index));
+            if (OpaqueBits == 0xF)
+                _mm_storeu_si128(Out, Source);
+            else
+                _mm_storeu_si128(Out, _mm_or_si128(_mm_and_si128(Opaque, Source),
+                                                   _mm_andnot_si128(Opaque, _mm_loadu_si128(Out))));
+        }
+    }
+    Partly = PartlyBits != 0;
+#elif defined(__GNUC__)
     for (; Index + LaneCount <= Count; Index += LaneCount) {
         const Lanes Source = loadLanes(Row + Index);
         const auto Whole = Lanes((Source >> 24) == 255); // all ones in an opaque lane
@@ -198,6 +212,7 @@ void copyOpaque(quint32 *Target, qsizetype Stride, int Rows, const quint32 *Row,
         for (int Lane = 0; Lane < LaneCount; ++Lane) {
             AllOpaque &= Whole[Lane];
             AnyOpaque |= Whole[Lane];
+            Partly = Partly || partlyTransparent(Source[Lane]);
         }
         if (!AnyOpaque)
             continue;
@@ -212,11 +227,14 @@ void copyOpaque(quint32 *Target, qsizetype Stride, int Rows, const quint32 *Row,
         }
     }
 #endif
-    for (; Index < Count; ++Index)
+    for (; Index < Count; ++Index) {
+        Partly = Partly || partlyTransparent(Row[Index]);
         for (int Line = 0; Line < Rows; ++Line) {
             quint32 *Out = At(Line, Index);
             *Out = selectOpaque(Row[Index], *Out);
         }
+    }
+    return Partly;
 }
 
 } // namespace
@@ -256,15 +274,47 @@ void TOmegaScreen::drawImage(const QImage &Source, const QRect &SourceRect, int 
     if (Recording)
         Calls.back().Drawn = Target;
 
-    // Source column for each target column, by the centre of the target pixel.
+    // Source column for each target column, by the centre of the target pixel. At a whole scale
+    // n (the preview's and the exporter's 1, 2 and 4) the centre of target pixel P maps to
+    // (P + 0.5) / n - X, which is never a whole number, so its floor is (P - X n) div n exactly:
+    // the mapping is integer arithmetic, a run of n target pixels per source pixel, and needs
+    // no table. Other scales go through the table, with a floor and a division per pixel.
     const int Count = X1 - X0;
-    Columns.resize(static_cast<size_t>(Count));
-    bool Contiguous = true; // at 1:1 each target row reads straight from the source row
-    for (int Px = X0; Px < X1; ++Px) {
-        const int U = int(std::floor((Px + 0.5) / Sx - X));
-        Columns[size_t(Px - X0)] = From.left() + std::clamp(U, 0, From.width() - 1);
-        Contiguous = Contiguous && Columns[size_t(Px - X0)] == Columns[0] + (Px - X0);
+    const int WholeX = int(ScaleX);
+    const int WholeY = int(ScaleY);
+    const bool Whole = float(WholeX) == ScaleX && float(WholeY) == ScaleY && WholeX >= 1 && WholeY >= 1;
+    // Whole: source column From.left() + (X0 + I - XOrigin) / WholeX for target column X0 + I.
+    const int XOrigin = X * WholeX;
+    bool Contiguous = Whole && WholeX == 1; // each target row reads straight from the source row
+    int FirstColumn = 0;
+    int LastColumn = 0;
+    if (Whole) {
+        FirstColumn = From.left() + (X0 - XOrigin) / WholeX;
+        LastColumn = From.left() + (X1 - 1 - XOrigin) / WholeX;
+    } else {
+        Columns.resize(static_cast<size_t>(Count));
+        Contiguous = true;
+        for (int Px = X0; Px < X1; ++Px) {
+            const int U = int(std::floor((Px + 0.5) / Sx - X));
+            Columns[size_t(Px - X0)] = From.left() + std::clamp(U, 0, From.width() - 1);
+            Contiguous = Contiguous && Columns[size_t(Px - X0)] == Columns[0] + (Px - X0);
+        }
+        FirstColumn = Columns.front();
+        LastColumn = Columns.back();
     }
+    // The first target column (as an index from X0) whose source column is at least Column, and
+    // one past the last whose source column is at most Column. Columns never fall as the target
+    // column rises, so a source stretch maps to one stretch of target columns.
+    auto firstShowing = [&](int Column) {
+        if (!Whole)
+            return int(std::lower_bound(Columns.begin(), Columns.end(), Column) - Columns.begin());
+        return std::clamp((Column - From.left()) * WholeX + XOrigin - X0, 0, Count);
+    };
+    auto pastShowing = [&](int Column) {
+        if (!Whole)
+            return int(std::upper_bound(Columns.begin(), Columns.end(), Column) - Columns.begin());
+        return std::clamp((Column + 1 - From.left()) * WholeX + XOrigin - X0, 0, Count);
+    };
     // The source pixels of one target row, gathered once per source row: at a scale of n, once
     // every n target rows. Only the stretch from the first to the last pixel that is not fully
     // transparent is gathered and drawn ([Begin, End) of the target columns): most of a layer's
@@ -277,52 +327,61 @@ void TOmegaScreen::drawImage(const QImage &Source, const QRect &SourceRect, int 
     const qsizetype TargetStride = Buffer.bytesPerLine();
     const uchar *SourceBits = Source.constBits();
     uchar *TargetBits = Buffer.bits();
-    int RowOfSource = -1;
     const quint32 *Row = nullptr;
-    int Begin = 0;
-    int End = 0;
+    // Whole: source row (Py - YOrigin) / WholeY for target row Py, the rows up to the next
+    // multiple of WholeY showing the same one.
+    const int YOrigin = Y * WholeY;
     auto SourceRow = [&](int Py) { return std::clamp(int(std::floor((Py + 0.5) / Sy - Y)), 0, From.height() - 1); };
     for (int Py = Y0; Py < Y1;) {
-        const int V = SourceRow(Py);
-        // Target rows [Py, Next) all show source row V.
-        int Next = Py + 1;
-        while (Next < Y1 && SourceRow(Next) == V)
-            ++Next;
-        if (V != RowOfSource) {
-            RowOfSource = V;
-            const auto *Src = reinterpret_cast<const quint32 *>(SourceBits + (From.top() + V) * SourceStride);
-            // Columns never fall as the target column rises, so the source stretch maps to one
-            // stretch of target columns.
-            int First = Columns.front();
-            int Last = Columns.back();
-            while (First <= Last && (Src[First] >> 24) == 0)
-                ++First;
-            while (Last >= First && (Src[Last] >> 24) == 0)
-                --Last;
-            Begin = int(std::lower_bound(Columns.begin(), Columns.end(), First) - Columns.begin());
-            End = int(std::upper_bound(Columns.begin(), Columns.end(), Last) - Columns.begin());
+        int V = 0;
+        int Next = Py + 1; // target rows [Py, Next) all show source row V
+        if (Whole) {
+            V = (Py - YOrigin) / WholeY;
+            Next = std::min(Y1, YOrigin + (V + 1) * WholeY);
+        } else {
+            V = SourceRow(Py);
+            while (Next < Y1 && SourceRow(Next) == V)
+                ++Next;
+        }
+        const auto *Src = reinterpret_cast<const quint32 *>(SourceBits + (From.top() + V) * SourceStride);
+        int First = FirstColumn;
+        int Last = LastColumn;
+        // Read straight from the source, the row is drawn whole: the copy skips what is empty
+        // four pixels at a time. Gathered, only what is not fully transparent at either end.
+        while (!Contiguous && First <= Last && (Src[First] >> 24) == 0)
+            ++First;
+        while (!Contiguous && Last >= First && (Src[Last] >> 24) == 0)
+            --Last;
+        const int Begin = First <= Last ? firstShowing(First) : 0;
+        const int End = First <= Last ? pastShowing(Last) : 0;
+        if (Begin < End) {
             if (Contiguous) {
-                Row = Src + Columns[0];
+                Row = Src + FirstColumn;
+            } else if (Whole) {
+                // Each source pixel of the stretch WholeX times; the stretch's ends may cut a run.
+                quint32 *Out = Gathered.data();
+                int Column = From.left() + (X0 + Begin - XOrigin) / WholeX;
+                int RunEnd = std::min(End, (Column + 1 - From.left()) * WholeX + XOrigin - X0);
+                for (int Index = Begin; Index < End; ++Column) {
+                    std::fill(Out + Index, Out + RunEnd, Src[Column]);
+                    Index = RunEnd;
+                    RunEnd = std::min(End, RunEnd + WholeX);
+                }
+                Row = Gathered.data();
             } else {
                 for (int Index = Begin; Index < End; ++Index)
                     Gathered[size_t(Index)] = Src[Columns[size_t(Index)]];
                 Row = Gathered.data();
             }
-            Partial.clear(); // keeps the capacity
-            if (Begin < End && anyPartlyTransparent(Row + Begin, End - Begin))
-                for (int Index = Begin; Index < End; ++Index)
-                    if (partlyTransparent(Row[Index]))
-                        Partial.push_back(Index);
-        }
-        if (Begin < End) {
             auto *Dst = reinterpret_cast<quint32 *>(TargetBits + Py * TargetStride) + X0;
-            copyOpaque(Dst + Begin, TargetStride, Next - Py, Row + Begin, End - Begin);
-            // Partly transparent pixels are not among the opaque ones just copied.
-            for (int Line = Py; Line < Next; ++Line) {
-                auto *Blended = reinterpret_cast<quint32 *>(TargetBits + Line * TargetStride) + X0;
-                for (const int Index : Partial)
-                    Blended[Index] = blendOver(Row[Index], Blended[Index]);
-            }
+            // Partly transparent pixels are not among the opaque ones copied.
+            if (copyOpaque(Dst + Begin, TargetStride, Next - Py, Row + Begin, End - Begin))
+                for (int Line = Py; Line < Next; ++Line) {
+                    auto *Blended = reinterpret_cast<quint32 *>(TargetBits + Line * TargetStride) + X0;
+                    for (int Index = Begin; Index < End; ++Index)
+                        if (partlyTransparent(Row[Index]))
+                            Blended[Index] = blendOver(Row[Index], Blended[Index]);
+                }
         }
         Py = Next;
     }

@@ -195,14 +195,20 @@ void TOmegaTimer::tick()
     }
     const qint64 Reading = TimeSource->counts();
     const qint64 PerSecond = TimeSource->countsPerSecond();
+    // The clock reading up to which this tick moves the walk: the reading, except at the end of
+    // a wait (from the wait or anything else) that came after its time. A wake-up comes a
+    // fraction of a millisecond late, and the walk's reset after 2.0 would throw that time away
+    // at every cycle (about 60 ms a minute behind real time). So the tick moves up to the time
+    // it was due, when the picture changes, and the lateness counts toward the next tick. A
+    // tick later than the cap is a stall, not a late wake-up: the time beyond the cap is lost,
+    // as in any capped tick.
+    qint64 Upto = Reading;
     if (WaitedFor && Due) {
-        // The tick that ends a wait, from the wait or anything else: how late it came. The
-        // estimate follows a late wake-up at once and forgets it by a tenth at each later one.
         WaitedFor = false;
-        const double Late = double(std::max<qint64>(0, Reading - *Due)) / double(PerSecond);
-        RecentLateness = std::max(Late, RecentLateness * 0.9);
+        if (Reading > *Due && (MinFPS <= 0 || Reading - *Due <= PerSecond / MinFPS))
+            Upto = *Due;
     }
-    qint64 Count = Reading - Previous;
+    qint64 Count = Upto - Previous;
     if (MinFPS > 0) {
         const qint64 Cap = PerSecond / MinFPS;
         if (Count > Cap) {
@@ -219,8 +225,9 @@ void TOmegaTimer::tick()
     if (OnTimer)
         OnTimer();
     InTick = false;
-    // The reading was taken before OnTimer: the handler's own time counts toward the next tick.
-    Previous = Reading;
+    // The reading was taken before OnTimer: the handler's own time counts toward the next tick,
+    // as does a late wake-up's lateness.
+    Previous = Upto;
     if (!IsBusy && IsEnabled && !Suspended && OnTimer && !LossyMode)
         schedule();
 }
@@ -244,13 +251,10 @@ void TOmegaTimer::schedule()
     if (MinFPS > 0) {
         // A frame after more than the cap moves by the cap only: the time beyond it is lost to
         // the walk, where the back-to-back loop loses none. A longer wait is split into equal
-        // ones within the cap, each ending with a frame that repeats the picture. A wake-up
-        // comes late by a fraction of a millisecond, which a wait right up to the cap loses;
-        // once wake-ups have come later than LateLimit, each wait also leaves LateGuard for
-        // them, at the price of another frame before most changes.
-        const bool Guarded = RecentLateness > LateLimit;
-        const qint64 Longest = PerSecond / MinFPS - Margin
-                               - (Guarded ? qint64(std::ceil(LateGuard * double(PerSecond))) : 0);
+        // ones within the cap, each ending with a frame that repeats the picture. A wait may end
+        // right at the cap: the tick that ends it moves up to its due time only, and the
+        // wake-up's lateness goes to the next tick.
+        const qint64 Longest = PerSecond / MinFPS - Margin;
         if (Longest > 0 && Wait > Longest)
             Wait = qint64(std::ceil(double(Wait) / std::ceil(double(Wait) / double(Longest))));
     }

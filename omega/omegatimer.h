@@ -26,7 +26,8 @@ public:
 };
 
 // The frame timer: while enabled it ticks with the real time since the previous tick, capped by
-// MinFPS, in ElapsedSeconds. It ticks once the event queue is empty after every batch of events,
+// MinFPS, in ElapsedSeconds; a tick that ends a wait after its due time takes the time up to
+// then, and the rest goes to the next tick, so no wake-up's lateness is lost to the walk. It ticks once the event queue is empty after every batch of events,
 // and otherwise when NextChange says the picture can next change: between those it sleeps. With
 // BusyLoop it ticks back to back instead, whenever the event queue is empty (a zero-interval
 // timer). Idle time belongs to the main loop alone: while a modal window runs its own loop (any
@@ -87,7 +88,7 @@ private:
     bool ownEvent(const QObject *Watched, const QEvent *Event) const;
 
     // Arms the wait for the next change to end at steady_clock nanosecond At; or disarms it,
-    // so that no tick measures its lateness.
+    // so that no tick takes the due time for its own.
     void armWait(qint64 At);
     void disarmWait();
 
@@ -102,15 +103,9 @@ private:
     std::unique_ptr<QSocketNotifier> WaitNotifier;
     bool Waiting = false;
     std::optional<qint64> Due;
-    // A wait for Due is armed: the tick that ends it measures how late it came.
+    // A wait for Due is armed: the tick that ends it moves the walk up to Due, and leaves the
+    // time since to the next tick.
     bool WaitedFor = false;
-    // Seconds: the lateness of recent wake-ups, as tick() follows it.
-    double RecentLateness = 0;
-    // A wait that ends at the cap loses its lateness to the walk: up to 0.5 ms, at most 0.5 %
-    // of the 0.1 s it spans. Beyond that, waits keep 5 ms from the cap (ASSUMPTION: no wake-up
-    // comes later than that).
-    static constexpr double LateLimit = 0.0005;
-    static constexpr double LateGuard = 0.005;
     // steady_clock nanoseconds at which the armed wait for Due ends; 0 for a tick at once.
     qint64 WakeAt = 0;
     bool IsBusy = false;

@@ -7,8 +7,9 @@
 #                            Xvfb, Chromium, Godot 3, Tiled, lintian...), build (warnings are
 #                            errors), run every test,
 #                            check the Debian package made from that build, fuzz the character
-#                            line, the list reader, the sheet check and the role file for 32 s in all, then run
-#                            the whole suite again under the address, leak and UB sanitizers
+#                            line, the list reader, the sheet check and the role file for 32 s in all, run
+#                            the exporter's tests under the thread sanitizer, then run the whole
+#                            suite again under the address, leak and UB sanitizers
 #   tools/taliwor.sh package install what is missing, build in Release, make the Debian package
 #                            build/package/taliwor_<version>_<arch>.deb
 #   tools/taliwor.sh bench   install what is missing, build in Release (and the soak under the
@@ -34,14 +35,15 @@ packages=(
 test_packages=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
-    libbenchmark-dev gifsicle
+    libbenchmark-dev gifsicle libxdamage-dev
     desktop-file-utils appstream dpkg-dev file lintian
     # the real readers of the exports: Phaser and PixiJS run in Chromium; Godot 3 and Tiled
     # (with its tmxrasterizer) load the engine formats
     chromium
     godot3 tiled
 )
-# gifsicle: the benchmark's yardstick for the GIFs.
+# gifsicle: the benchmark's yardstick for the GIFs. libxdamage-dev: the benchmark watches the
+# program from outside, through the X server's DAMAGE extension (bench/damage_watch.cpp).
 # Debian's npm, unless an npm is already there (Node.js from elsewhere brings its own, and
 # Debian's package would conflict with it).
 command -v npm >/dev/null 2>&1 || test_packages+=(npm)
@@ -151,6 +153,10 @@ test)
     # The package of the build just tested, so that no second, optimised build is needed.
     tools/check-package.sh build/ci
     fuzz
+    # The exporter's workers, its output set and its command line under the thread sanitizer:
+    # only their targets are built, so that it costs minutes, not a second whole suite.
+    build tsan
+    ctest --preset tsan -j "$jobs"
     # Last, so that the run ends on the test runner's own summary.
     build asan
     ctest --preset asan -j "$jobs"

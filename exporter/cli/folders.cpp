@@ -1,5 +1,7 @@
 #include "exporter/cli/folders.h"
 
+#include "fileio/outputset.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,16 @@ MadeFolders::~MadeFolders()
     // keeps its folder.
     for (auto Folder = Made.crbegin(); Folder != Made.crend(); ++Folder)
         QDir().rmdir(*Folder);
+    for (void *Handle : Registered)
+        fileio::forgetMadeFolder(Handle);
+}
+
+void MadeFolders::keep()
+{
+    Made.clear();
+    for (void *Handle : Registered)
+        fileio::forgetMadeFolder(Handle);
+    Registered.clear();
 }
 
 QString MadeFolders::make(const QString &Folder)
@@ -32,12 +44,17 @@ QString MadeFolders::make(const QString &Folder)
         At = At.first(Slash);
     }
     for (const QString &Path : std::as_const(Missing)) {
+        // Named for SIGINT and SIGTERM before it exists, so that a signal as mkdir returns
+        // still finds it.
+        void *Handle = fileio::registerMadeFolder(Path);
         if (::mkdir(QFile::encodeName(Path).constData(), 0777) != 0) {
             const int Error = errno;
+            fileio::forgetMadeFolder(Handle);
             return u"cannot make the folder %1: %2"_s.arg(QDir::toNativeSeparators(Path),
                                                           QString::fromLocal8Bit(std::strerror(Error)));
         }
         Made << Path;
+        Registered << Handle;
     }
     if (!QFileInfo(Clean).isDir())
         return u"cannot make the folder %1: a file of that name is in the way"_s.arg(

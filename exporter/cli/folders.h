@@ -1,7 +1,7 @@
 #pragma once
 
 // The folders of an output prefix that do not exist yet, made for one run and removed again
-// unless the run keeps them.
+// unless the run keeps them, by SIGINT and SIGTERM too (fileio::registerMadeFolder).
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +21,9 @@ public:
     QString make(const QString &Folder);
 
     // The run succeeded: the folders made stay.
-    void keep() { Made.clear(); }
+    void keep();
 
 private:
     QStringList Made; // outermost first
+    QList<void *> Registered; // their handles for the signal cleanup
 };

@@ -11,6 +11,7 @@
 #include "fileio/outputset.h"
 #include "charlist/listreader.h"
 #include "omega/omegaimagelist.h"
+#include "sprite/check/rolefile.h"
 #include "sprite/check/sheetcheck.h"
 #include "sprite/sheets.h"
 #include "fileio/standardoutput.h"
@@ -21,9 +22,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,10 +61,39 @@ QString prefixOf(const QString &Given)
     return Given;
 }
 
+// Opens /dev/null on each standard descriptor that the process was started without, as git
+// does: otherwise the first file opened (Qt's event descriptor, a sheet, an output) would take
+// its number, and what is printed would go into it or fail with a puzzling reason.
+void openClosedStandardDescriptors()
+{
+    for (int Descriptor = 0; Descriptor <= 2; ++Descriptor)
+        if (::fcntl(Descriptor, F_GETFD) == -1 && errno == EBADF) {
+            const int Opened = ::open("/dev/null", Descriptor == 0 ? O_RDONLY : O_WRONLY);
+            if (Opened >= 0 && Opened != Descriptor) {
+                ::dup2(Opened, Descriptor);
+                ::close(Opened);
+            }
+        }
+}
+
+// Returns the problem of a prefix that names no file of its own: "o/.", "o/..", ".png".
+QString prefixNameProblem(const QString &Given, const QString &Prefix)
+{
+    const QString Name = QFileInfo(Prefix).fileName();
+    const bool OnlyAnExtension = Name.compare(u".png"_s, Qt::CaseInsensitive) == 0
+                                 || Name.compare(u".json"_s, Qt::CaseInsensitive) == 0;
+    if (Name.isEmpty() || Name == u"."_s || Name == u".."_s || OnlyAnExtension)
+        return u"--out %1 names no file; give a name for the files, e.g. %2"_s.arg(
+            fileio::quotedName(Given),
+            QFileInfo(Prefix).path() == u"."_s ? u"army"_s : QDir(QFileInfo(Prefix).path()).filePath(u"army"_s));
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    openClosedStandardDescriptors();
     // Rendering and PNG writing need Qt Gui's classes but no platform, so no display either.
     // Past a file-size limit a write must fail with EFBIG and be reported, not end the process
     // with no word and its temporaries left behind.
@@ -133,6 +167,8 @@ int main(int argc, char *argv[])
 
     exporter::ExportOptions Options;
     Options.Prefix = prefixOf(Parser.value(Out));
+    if (const QString Problem = prefixNameProblem(Parser.value(Out), Options.Prefix); !Problem.isEmpty())
+        return usageError(Problem);
     if (Options.Prefix.endsWith(u'/') || QFileInfo(Options.Prefix).isDir())
         return usageError(u"--out %1 is a folder; give a path without extension, e.g. %2"_s.arg(
             Options.Prefix, QDir(Options.Prefix).filePath(u"army"_s)));
@@ -165,9 +201,18 @@ int main(int argc, char *argv[])
         return usageError(Problem);
     sprite::layout::Recolours Over;
     if (Parser.isSet(Recolour)) {
+        // Given more than once, the lists are joined, as --format and --directions are.
+        const QString Given = Parser.values(Recolour).join(u',');
+        // A token of no form at all is told in the option's own terms, not a list line's.
+        for (const QStringView Token : QStringView(Given).split(u',')) {
+            sprite::layout::TokenProblem Why{};
+            if (!Given.isEmpty() && !sprite::layout::parseToken(Token, &Why) && Why == sprite::layout::TokenProblem::Form)
+                return usageError(u"--recolour: '%1' is not a colour token layer.role=#rrggbb; --recolour takes "
+                                  "such tokens separated by commas"_s.arg(Token));
+        }
         QString Problem;
-        const auto Colours = sprite::layout::parseTokenList(Parser.value(Recolour), u',', &Problem);
-        if (!Colours || Parser.value(Recolour).isEmpty())
+        const auto Colours = sprite::layout::parseTokenList(Given, u',', &Problem);
+        if (!Colours || Given.isEmpty())
             return usageError(u"--recolour: %1"_s.arg(Colours ? u"no colour token given"_s : Problem));
         Over = *Colours;
     }
@@ -190,6 +235,10 @@ int main(int argc, char *argv[])
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())
                 Options.Inputs << QDir(Parser.value(Sheets)).filePath(sprite::check::sheetFileName(Sheet));
+        // The role file is read too: an output over it would end every later run on the folder.
+        const QString RoleFile = QDir(Parser.value(Sheets)).filePath(QString::fromUtf16(sprite::check::RoleFileName));
+        if (QFileInfo::exists(RoleFile))
+            Options.Inputs << RoleFile;
     }
 
     // Made for this run only: a failure below removes them with the outputs.
@@ -197,10 +246,15 @@ int main(int argc, char *argv[])
     if (const QString Problem = Folders.make(QFileInfo(Options.Prefix).path()); !Problem.isEmpty())
         return complain(u"taliwor-export: %1"_s.arg(Problem), OutputFailed);
     try {
+        // What the folder's lock found of a killed run, said before this run writes anything.
+        Options.Notice = [](const fileio::Message &Told) {
+            complain(u"taliwor-export: %1"_s.arg(fileio::englishText(Told)), 0);
+        };
         const QStringList Written = exporter::exportListFile(Lists.front(), Options, DrawnFrom, Over);
         Folders.keep();
+        // One name a line: a newline in a name is quoted, as ls quotes it.
         for (const QString &Name : Written)
-            std::printf("%s\n", Name.toLocal8Bit().constData());
+            std::printf("%s\n", fileio::quotedName(Name).toLocal8Bit().constData());
         // Never removed, as this run did not write them, but said: an engine loading the
         // prefix's pages or GIFs by number would find them.
         const QStringList Left = exporter::filesNotWritten(Options, Written);

@@ -130,6 +130,8 @@ QString englishText(const SheetNotice &N)
     switch (N.What) {
     case Notice::NotTaken:
         return u"%1: not taken; a sheet is read only from a file named exactly %2"_s.arg(N.File, N.Args.value(0));
+    case Notice::RoleFileNotTaken:
+        return u"%1: not taken; the colour roles are read only from a file named exactly %2"_s.arg(N.File, N.Args.value(0));
     case Notice::PartlyTransparent:
         return u"%1: partly transparent pixels, drawn opaque: %2 (the first at x %3, y %4)"_s.arg(
             N.File, N.Args.value(0), N.Args.value(1), N.Args.value(2));

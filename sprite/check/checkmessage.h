@@ -55,6 +55,7 @@ enum class Rule {
 enum class Notice {
     NotTaken,          // named like a sheet, but not exactly so, and not read: Args {the sheet's file name}
     PartlyTransparent, // a sheet taken holds partly transparent pixels: Args {how many, first x, first y}
+    RoleFileNotTaken,  // named like the role file in another case (KOLORY.JSON), not read: Args {its name}
 };
 
 using SheetProblem = message::Message<Rule>;

@@ -72,23 +72,28 @@ std::optional<SheetRead> sizeRefusal(const QString &File, QSize Size)
 
 // Returns Decoded as an opaque RGB32 picture in which pure black stands for every fully
 // transparent pixel; partial transparency is not kept, a pixel is either drawn or not. Counts
-// the pixels that had it into Read.
-QImage keyedPicture(const QImage &Decoded, SheetRead &Read)
+// the pixels that had it into Read. Made in Decoded's own pixels where it has them to itself: a
+// sheet of the largest size is 48 MiB, and a copy would cost its time and its memory.
+QImage keyedPicture(QImage Decoded, SheetRead &Read)
 {
-    const QImage Straight = Decoded.convertToFormat(QImage::Format_ARGB32);
-    QImage Keyed(Straight.size(), QImage::Format_RGB32);
-    if (Straight.isNull() || Keyed.isNull())
+    // An RGB32 picture is opaque, 0xffRRGGBB in every pixel: it is its keyed picture already.
+    if (Decoded.format() == QImage::Format_RGB32)
+        return Decoded;
+    QImage Keyed = std::move(Decoded).convertToFormat(QImage::Format_ARGB32);
+    if (Keyed.isNull())
         return {};
     for (int Row = 0; Row < Keyed.height(); ++Row) {
-        const auto *In = reinterpret_cast<const QRgb *>(Straight.constScanLine(Row));
-        auto *Out = reinterpret_cast<QRgb *>(Keyed.scanLine(Row));
+        auto *Pixels = reinterpret_cast<QRgb *>(Keyed.scanLine(Row));
         for (int Column = 0; Column < Keyed.width(); ++Column) {
-            const int Alpha = qAlpha(In[Column]);
-            Out[Column] = Alpha == 0 ? 0xFF000000u : In[Column] | 0xFF000000u;
+            const int Alpha = qAlpha(Pixels[Column]);
             if (Alpha != 0 && Alpha != 255 && Read.PartlyTransparent++ == 0)
                 Read.FirstPartlyTransparent = QPoint(Column, Row);
+            Pixels[Column] = Alpha == 0 ? 0xFF000000u : Pixels[Column] | 0xFF000000u;
         }
     }
+    // Every pixel is opaque now: the same bytes are the RGB32 picture.
+    if (!Keyed.reinterpretAsFormat(QImage::Format_RGB32))
+        return {};
     return Keyed;
 }
 
@@ -284,27 +289,41 @@ SheetRead readSheet(QIODevice &Device, const QString &FileName)
     const QSize Declared(int(std::min<quint32>(Header.Width, INT_MAX)), int(std::min<quint32>(Header.Height, INT_MAX)));
     if (std::optional<SheetRead> Refused = sizeRefusal(FileName, Declared))
         return std::move(*Refused);
+    // The image data is checked on a thread of its own while the PNG reader decodes the same
+    // bytes here: each takes about as long as the other, and the reader's picture is taken
+    // only when the check has passed, so a file is refused exactly as when one ran after the
+    // other. The declared size has been checked, so the reader's work is bounded by it.
     qint64 Inflated = 0;
-    if (const PngFault Fault = checkPngData(Bytes, Header, Inflated); Fault != PngFault::None) {
+    std::future<PngFault> Checking = std::async(std::launch::async, [&Bytes, &Header, &Inflated] {
+        return checkPngData(Bytes, Header, Inflated);
+    });
+    QImage Decoded;
+    QString ReaderError;
+    {
+        const AllocationLimit Limit(AllocationLimitMiB);
+        // A handle of its own on the same bytes: nothing the device does to its array touches
+        // the one that the check reads.
+        QByteArray Shared = Bytes;
+        QBuffer Checked(&Shared);
+        Checked.open(QIODevice::ReadOnly);
+        QImageReader Reader(&Checked, "png");
+        Reader.setAutoTransform(false);
+        Decoded = Reader.read();
+        ReaderError = Reader.errorString();
+    }
+    if (const PngFault Fault = Checking.get(); Fault != PngFault::None) {
         SheetRead Read = damaged(FileName, Fault);
         Read.Inflated = Inflated;
         return Read;
     }
-
-    const AllocationLimit Limit(AllocationLimitMiB);
-    QBuffer Checked(&Bytes);
-    Checked.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Checked, "png");
-    Reader.setAutoTransform(false);
-    const QImage Decoded = Reader.read();
     if (Decoded.isNull())
-        return refused(FileName, Rule::NotImage, {Reader.errorString()});
+        return refused(FileName, Rule::NotImage, {ReaderError});
     // What the reader made must be the picture the header declared.
     if (Decoded.size() != Declared)
         return damaged(FileName, PngFault::BadHeader);
     SheetRead Read;
     Read.Inflated = Inflated;
-    Read.Picture = keyedPicture(Decoded, Read);
+    Read.Picture = keyedPicture(std::move(Decoded), Read);
     if (Read.Picture.isNull())
         return refused(FileName, Rule::NotImage);
     return Read;
@@ -364,9 +383,13 @@ SheetFolderRead readSheetFolder(const QString &Folder)
     // refused: on a case-sensitive file system KORPUS.PNG is not korpus.png.
     QList<QByteArray> Formats = QImageReader::supportedImageFormats();
     Formats << "png";
-    for (const QString &Name : Dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+    const QString RoleName = QString::fromUtf16(RoleFileName);
+    for (const QString &Name : Dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (const std::optional<int> Sheet = lookalikeSheet(Name, Formats))
             Result.Notices.append(SheetNotice{Notice::NotTaken, Dir.filePath(Name), 0, {sheetFileName(*Sheet)}, 0});
+        else if (Name != RoleName && Name.compare(RoleName, Qt::CaseInsensitive) == 0)
+            Result.Notices.append(SheetNotice{Notice::RoleFileNotTaken, Dir.filePath(Name), 0, {RoleName}, 0});
+    }
     // The files present are read at once, each on a thread of its own: decoding four of the
     // largest sheets one after the other takes most of a second. The results are then taken in
     // sheet order, so the first problem in that order is the one reported, as before.

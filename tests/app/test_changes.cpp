@@ -488,7 +488,7 @@ void TestChanges::nothingUnsavedClosesAtOnce()
 
 void TestChanges::titleShowsOpenedList()
 {
-    const QString Caption = Form->windowTitle();
+    const QString Caption = shownTitle();
     QCOMPARE(Caption, u"Taliwor  (część 1)  www.example.org   15.06.2006 "_s);
     const QString Opened = writeList(u"oddzial.txt"_s, "0 -1 -1 -1\r\n24 12 -1 -1\r\n12 -1 -1 -1\r\n");
     ModalScript Script;
@@ -496,18 +496,22 @@ void TestChanges::titleShowsOpenedList()
     shortcut(Qt::Key_O);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Form->windowTitle(), Caption + u"– oddzial.txt: 3 postacie"_s);
+    QCOMPARE(shownTitle(), Caption + u"– oddzial.txt: 3 postacie"_s);
     // The selection rule stays: nothing is selected after opening.
     QCOMPARE(Form->ComboBox2->currentIndex(), -1);
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
-    QCOMPARE(Form->windowTitle(), Caption + u"– oddzial.txt: 5 postaci"_s);
+    // Unsaved: the file's name carries the mark.
+    QCOMPARE(shownTitle(), Caption + u"– oddzial.txt*: 5 postaci"_s);
     shortcut(Qt::Key_Z);
-    QCOMPARE(Form->windowTitle(), Caption + u"– oddzial.txt: 4 postacie"_s);
+    QCOMPARE(shownTitle(), Caption + u"– oddzial.txt*: 4 postacie"_s);
+    shortcut(Qt::Key_Z);
+    QCOMPARE(shownTitle(), Caption + u"– oddzial.txt: 3 postacie"_s);
+    shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     Script.messageBox(nullptr, u"&Nie zapisuj"_s);
     shortcut(Qt::Key_N);
     QVERIFY(Script.done());
-    QCOMPARE(Form->windowTitle(), Caption);
+    QCOMPARE(shownTitle(), Caption);
 }
 
 void TestChanges::countTexts_data()

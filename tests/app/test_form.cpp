@@ -104,7 +104,7 @@ void TestForm::cleanup()
 
 void TestForm::window()
 {
-    QCOMPARE(Form->windowTitle(), u"Taliwor  (część 1)  www.example.org   15.06.2006 "_s);
+    QCOMPARE(shownTitle(), u"Taliwor  (część 1)  www.example.org   15.06.2006 "_s);
     // The client area is 681 x 479 below the menu bar; the window is taller by the bar alone.
     QCOMPARE(Form->clientArea()->geometry(),
              QRect(0, Form->menuBar()->height(), 681, 479));
@@ -500,10 +500,17 @@ void TestForm::repeatedPictureIsNotPresentedAgain()
     Form->OmegaTimer1->tick(); // phase 0.08: the same tile, the same picture
     QCOMPARE(Form->Panel1->presentCount(), Presented);
     Now += 100;
-    Form->OmegaTimer1->tick(); // still draws phase 0.08, then moves to 0.58
+    // Ends the wait for phase 0.5, due at 100 ms, 16 ms late: still draws phase 0.08, then moves
+    // up to the due time only, 0.5, which still shows the first tile (halves go to even).
+    Form->OmegaTimer1->tick();
     QCOMPARE(Form->Panel1->presentCount(), Presented);
     QCOMPARE(Form->Panel1->presentedPicture(), Shown);
-    QCOMPARE(Soldier->WalkPhase, 5.0 * double(0.016f) + 5.0 * double(0.1f));
+    const double AtDue = 5.0 * double(float(0.084)) + 5.0 * double(0.016f);
+    QCOMPARE(Soldier->WalkPhase, AtDue);
+    QVERIFY(std::abs(AtDue - 0.5) < 1e-6);
+    Form->OmegaTimer1->tick(); // phase 0.5, then on by the 16 ms the wake-up came late, to 0.58
+    QCOMPARE(Form->Panel1->presentCount(), Presented);
+    QCOMPARE(Soldier->WalkPhase, 5.0 * double(0.016f) + AtDue);
     Form->OmegaTimer1->tick(); // phase 0.58: the walk's second tile
     QCOMPARE(Soldier->GetFrameIndex(), 1);
     QCOMPARE(Form->Panel1->presentCount(), Presented + 1);

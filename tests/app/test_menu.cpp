@@ -41,7 +41,8 @@ void TestMenu::menuItems()
     };
     QCOMPARE(itemsOf(Form->MenuFile), (QStringList{u"&Nowa lista | Ctrl+N"_s,
                                                    u"&Otwórz listę… | Ctrl+O"_s,
-                                                   u"&Zapisz listę do pliku… | Ctrl+S"_s,
+                                                   u"&Zapisz listę | Ctrl+S"_s,
+                                                   u"Zapisz listę &jako… | Ctrl+Shift+S"_s,
                                                    u"&Eksportuj postać… | Ctrl+E"_s,
                                                    u"Eksportuj &listę… | Ctrl+Shift+E"_s,
                                                    u"Eksportuj animację &GIF… | "_s,

@@ -59,7 +59,7 @@ void TestMenuDialogs::dialogsStartInLastFolder()
     chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
     // The list's save dialog keeps its own start: the program's folder.
     Script.fileDialog(QString(), &Save, true);
-    shortcut(Qt::Key_S);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Export.Directory, Folder->path());

@@ -9,6 +9,7 @@
 #include "tests/support/sheetfiles.h"
 #include "sprite/zolnierz.h"
 #include "charlist/listfile.h"
+#include "fileio/outputset.h"
 #include "exporter/render.h"
 
 #include <QImageReader>
@@ -35,6 +36,9 @@ private Q_SLOTS:
     void exportInEachFormat_data();
     void exportInEachFormat();
     void exportFailureLosesNothing();
+    void exportRefusalsInPolish_data();
+    void exportRefusalsInPolish();
+    void exportSaysKilledRunFinishedFirst();
     void exportAsksBeforeReplacing_data();
     void exportAsksBeforeReplacing();
     void offeredNameIsNotOverwrittenByEnter();
@@ -259,6 +263,135 @@ void TestMenuExport::exportFailureLosesNothing()
     setMode(Locked, 0700);
 }
 
+void TestMenuExport::exportRefusalsInPolish_data()
+{
+    // What the folder holds before Ctrl+E exports the soldier to postac (postac.png and
+    // postac.json): each one of the output set's refusals a window export can meet.
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("asks");     // the replace question comes first, answered "Zastąp"
+    QTest::addColumn<QString>("text");  // the box's text; %1: the folder
+    // (A folder as postac.png would be opened by the file dialog: the JSON's name it is.)
+    QTest::newRow("a folder as postac.json") << u"folder"_s << true << u"Nie można zapisać pliku %1/postac.json: to folder."_s;
+    QTest::newRow("a FIFO as postac.json") << u"fifo"_s << true
+        << u"Nie można zapisać pliku %1/postac.json: to nie zwykły plik, lecz np. potok, urządzenie albo gniazdo."_s;
+    QTest::newRow("a link as postac.png") << u"link"_s << true
+        << u"Nie można zapisać pliku %1/postac.png: to dowiązanie symboliczne; eksport nigdy nie zapisuje w miejsce dowiązania (usuń je albo wybierz inną nazwę)."_s;
+    // Refused by the system where permission bits bind; by the output set's own rule where this
+    // process could write it anyway (a privileged one).
+    QTest::newRow("a read-only postac.json") << u"readonly"_s << true
+        << u"Nie można zapisać pliku %1/postac.json: %3."_s;
+    QTest::newRow("another user's postac.png") << u"owner"_s << true
+        << u"Nie można zapisać pliku %1/postac.png: plik należy do innego użytkownika, który by go stracił."_s;
+    QTest::newRow("a journal climbing out") << u"journal"_s << false
+        << u"Dziennik przerwanego eksportu %1/.taliwor-%2.journal nie został odtworzony: wiersz 2 wymienia ../lista.txt, a to nie plik jego eksportu. Usuń go, gdy go obejrzysz."_s;
+    QTest::newRow("a FIFO as the journal") << u"journalfifo"_s << false
+        << u"Dziennik przerwanego eksportu %1/.taliwor-%2.journal nie został odtworzony: to nie zwykły plik. Usuń go, gdy go obejrzysz."_s;
+    QTest::newRow("a FIFO as the lock") << u"lockfifo"_s << false
+        << u"Nie można zablokować folderu %1: jego plik blokady %1/.taliwor-lock to nie zwykły plik."_s;
+    QTest::newRow("another user's lock") << u"lockowner"_s << false
+        << u"Nie można zablokować folderu %1: jego plik blokady %1/.taliwor-lock należy do innego użytkownika (4711)."_s;
+}
+
+void TestMenuExport::exportRefusalsInPolish()
+{
+    QFETCH(QString, plant);
+    QFETCH(bool, asks);
+    QFETCH(QString, text);
+    addLine(24, 12, -1, -1);
+    const QString Path = Folder->path();
+    const QString Stem = fileio::OutputSet::ownNameStem(Path + u"/postac"_s);
+    const QByteArray S = QFile::encodeName(Stem);
+    const auto givenAway = [](const QString &File) { return ::chown(QFile::encodeName(File).constData(), 4711, 4711) == 0; };
+    if (plant == u"folder"_s)
+        QVERIFY(QDir(Path).mkdir(u"postac.json"_s));
+    else if (plant == u"fifo"_s)
+        Fifos.push_back(std::make_unique<TestFifo>(Path + u"/postac.json"_s));
+    else if (plant == u"link"_s) {
+        writeBytes(Path + u"/elsewhere.png"_s, "not ours");
+        QVERIFY(QFile::link(Path + u"/elsewhere.png"_s, Path + u"/postac.png"_s));
+    } else if (plant == u"readonly"_s) {
+        writeBytes(Path + u"/postac.json"_s, "old");
+        QVERIFY(setMode(Path + u"/postac.json"_s, 0444));
+    } else if (plant == u"owner"_s) {
+        writeBytes(Path + u"/postac.png"_s, "old");
+        if (!givenAway(Path + u"/postac.png"_s))
+            QSKIP("this process cannot give a file to another user");
+    } else if (plant == u"journal"_s) {
+        writeBytes(Path + u'/' + Stem + u".journal"_s, "taliwor-journal 2 postac\n" + S + "-aaaaaaaa.new ../lista.txt -\nend\nrollback\n");
+    } else if (plant == u"journalfifo"_s) {
+        Fifos.push_back(std::make_unique<TestFifo>(Path + u'/' + Stem + u".journal"_s));
+    } else if (plant == u"lockfifo"_s) {
+        Fifos.push_back(std::make_unique<TestFifo>(Path + u"/.taliwor-lock"_s));
+    } else if (plant == u"lockowner"_s) {
+        writeBytes(Path + u"/.taliwor-lock"_s, "");
+        if (!givenAway(Path + u"/.taliwor-lock"_s))
+            QSKIP("this process cannot give a file to another user");
+    }
+    const QStringList Before = entriesOf(Path);
+    ShownBox Box;
+    ModalScript Script;
+    Script.fileDialog(Path + u"/postac"_s);
+    if (asks)
+        Script.messageBox(nullptr, u"&Zastąp"_s);
+    Script.messageBox(&Box);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    const bool Writable = ::access(QFile::encodeName(Path + u"/postac.json"_s).constData(), W_OK) == 0;
+    QCOMPARE(Box.Text, QString(text).replace(u"%1"_s, Path).replace(u"%2"_s, Stem.mid(9))
+                           .replace(u"%3"_s, Writable ? u"plik jest tylko do odczytu (jego właściciel nie ma prawa zapisu)"_s
+                                                      : u"brak uprawnień"_s));
+    // No English word in a Polish box.
+    static const QRegularExpression English(
+        u"\\b(cannot|write|it|is|the|not|of|regular|journal|lock|belongs|another|user|permission|denied|replayed|interrupted|export|link)\\b"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    // The names of files and folders are the user's (and the set's own), not words.
+    QString Words = Box.Text;
+    Words.remove(QRegularExpression(u"\\S*"_s + QRegularExpression::escape(Path) + u"\\S*"_s));
+    QVERIFY2(!English.match(Words).hasMatch(), qPrintable(Box.Text));
+    QCOMPARE(entriesOf(Path), Before);
+    setMode(Path + u"/postac.json"_s, 0600);
+}
+
+void TestMenuExport::exportSaysKilledRunFinishedFirst()
+{
+    // A run killed as it renamed: postac.png already new, postac.json's new version still a
+    // temporary. The next export finishes it and says so before it writes.
+    addLine(24, 12, -1, -1);
+    const QString Path = Folder->path();
+    const QString Stem = fileio::OutputSet::ownNameStem(Path + u"/postac"_s);
+    const QByteArray S = QFile::encodeName(Stem);
+    writeBytes(Path + u"/postac.png"_s, "killed run's png");
+    writeBytes(Path + u"/postac.json"_s, "old json");
+    writeBytes(Path + u'/' + Stem + u"-bbbbbbbb.new"_s, "killed run's json");
+    writeBytes(Path + u'/' + Stem + u".journal"_s, "taliwor-journal 2 postac\n" + S + "-aaaaaaaa.new postac.png -\n" + S
+                                                     + "-bbbbbbbb.new postac.json -\nend\n");
+    ShownBox Told, Written;
+    ModalScript Script;
+    Script.fileDialog(Path + u"/postac"_s);
+    Script.messageBox(nullptr, u"&Zastąp"_s);
+    // Said first, while the run waits: nothing of it is written yet.
+    QByteArray JsonWhileTold;
+    QStringList EntriesWhileTold;
+    Script.messageBox(&Told, {}, [&] {
+        JsonWhileTold = bytesOf(Path + u"/postac.json"_s);
+        EntriesWhileTold = entriesOf(Path);
+    });
+    Script.messageBox(&Written);
+    shortcut(Qt::Key_E);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Told.Icon, QMessageBox::Information);
+    QCOMPARE(Told.Text, u"Dokończono przerwany eksport w folderze %1: postac.png, postac.json."_s.arg(Path));
+    QCOMPARE(JsonWhileTold, QByteArray("killed run's json"));
+    // Only the folder's lock besides the outputs: no temporary of the new run yet.
+    QCOMPARE(EntriesWhileTold, (QStringList{u".taliwor-lock"_s, u"postac.json"_s, u"postac.png"_s}));
+    QVERIFY2(Written.Text.startsWith(u"Zapisano 2 pliki"_s), qPrintable(Written.Text));
+    QCOMPARE(entriesOf(Path), (QStringList{u"postac.json"_s, u"postac.png"_s}));
+    QVERIFY(bytesOf(Path + u"/postac.json"_s).startsWith("{"));
+}
+
 void TestMenuExport::exportAsksBeforeReplacing_data()
 {
     QTest::addColumn<int>("command"); // 0 character, 1 list, 2 GIF
@@ -313,8 +446,12 @@ void TestMenuExport::exportAsksBeforeReplacing()
     Script.fileDialog(Folder->filePath(command == 2 ? u"postac.gif"_s : u"postac.png"_s));
     Script.messageBoxKey(&Question, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     ShownBox After;
+    OfferedFile Again;
+    const bool Kept = !replaced && refusal.isEmpty();
     if (replaced || !refusal.isEmpty())
         Script.messageBox(&After); // what was written, or why not
+    else
+        Script.fileDialog(QString(), &Again, true); // "Nie zastępuj": the dialog again, cancelled
     QAction *Commands[] = {Form->MenuExportCharacter, Form->MenuExportList, Form->MenuExportGif};
     chooseFromMenu(Form->MenuFile, Commands[command]);
     QVERIFY(Script.done());
@@ -326,6 +463,11 @@ void TestMenuExport::exportAsksBeforeReplacing()
     if (!refusal.isEmpty()) {
         QVERIFY2(After.Text.startsWith(refusal), qPrintable(After.Text));
         QCOMPARE(After.Icon, QMessageBox::Critical);
+    }
+    if (Kept) {
+        // Back in the dialog with the same name offered in the same folder.
+        QCOMPARE(Again.Directory, Folder->path());
+        QCOMPARE(Again.FileName, command == 2 ? u"postac.gif"_s : u"postac.png"_s);
     }
     for (const QString &Name : existing)
         QCOMPARE(bytesOf(Folder->filePath(Name)) == "old", !replaced);
@@ -347,6 +489,7 @@ void TestMenuExport::offeredNameIsNotOverwrittenByEnter()
     ShownBox Question;
     Script.fileDialog(QString(), &Seen);
     Script.messageBoxKey(&Question, Qt::Key_Return);
+    Script.fileDialog(QString(), nullptr, true); // back in the dialog: cancelled
     shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());

@@ -149,23 +149,28 @@ void TestMenuOpen::openRefusesBadFile()
 
 void TestMenuOpen::openAsksBeforeReplacing_data()
 {
+    QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("answer"); // the button clicked, or none for a key
     QTest::addColumn<int>("key");        // the key pressed in the box instead
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("selected");
     const QStringList Opened{u"36 0 -1 -1"_s, u"48 -1 0 -1"_s};
-    const QStringList Kept{u"0 -1 -1 -1"_s};
-    QTest::newRow("Tak") << u"&Tak"_s << 0 << Opened << -1;
-    QTest::newRow("Nie") << u"&Nie"_s << 0 << Kept << 0;
-    QTest::newRow("T, the mnemonic of Tak") << QString() << int(Qt::Key_T) << Opened << -1;
-    QTest::newRow("N, the mnemonic of Nie") << QString() << int(Qt::Key_N) << Kept << 0;
+    // Over a saved list nothing can be lost: no question.
+    QTest::newRow("saved list") << true << QString() << 0 << Opened << -1;
+    // Over unsaved entries, when nothing asked about them before.
+    const QStringList Kept{u"0 -1 -1 -1"_s, u"0 -1 -1 -1"_s};
+    QTest::newRow("Tak") << false << u"&Tak"_s << 0 << Opened << -1;
+    QTest::newRow("Nie") << false << u"&Nie"_s << 0 << Kept << 0;
+    QTest::newRow("T, the mnemonic of Tak") << false << QString() << int(Qt::Key_T) << Opened << -1;
+    QTest::newRow("N, the mnemonic of Nie") << false << QString() << int(Qt::Key_N) << Kept << 0;
     // The safe answer, for Enter as for Escape.
-    QTest::newRow("Enter") << QString() << int(Qt::Key_Return) << Kept << 0;
-    QTest::newRow("Escape") << QString() << int(Qt::Key_Escape) << Kept << 0;
+    QTest::newRow("Enter") << false << QString() << int(Qt::Key_Return) << Kept << 0;
+    QTest::newRow("Escape") << false << QString() << int(Qt::Key_Escape) << Kept << 0;
 }
 
 void TestMenuOpen::openAsksBeforeReplacing()
 {
+    QFETCH(bool, saved);
     QFETCH(QString, answer);
     QFETCH(int, key);
     QFETCH(QStringList, after);
@@ -178,19 +183,27 @@ void TestMenuOpen::openAsksBeforeReplacing()
     QVERIFY(Script.done());
     pickLine(0);
     ShownBox Box;
-    Script.fileDialog(Opened);
-    if (key)
-        Script.messageBoxKey(&Box, Qt::Key(key));
-    else
-        Script.messageBox(&Box, answer);
-    chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
+    if (saved) {
+        Script.fileDialog(Opened);
+        chooseFromMenu(Form->MenuFile, Form->MenuOpenList);
+    } else {
+        // An entry added: the list as the start-up's opening finds it, not asked about before.
+        QTest::mouseClick(Form->Button1, Qt::LeftButton);
+        if (key)
+            Script.messageBoxKey(&Box, Qt::Key(key));
+        else
+            Script.messageBox(&Box, answer);
+        guard([&] { Form->openListFile(Opened); });
+    }
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    QCOMPARE(Box.Text, u"Zastąpić bieżącą listę?"_s);
-    QCOMPARE(Box.Buttons, (QStringList{u"&Tak"_s, u"&Nie"_s}));
-    QCOMPARE(Box.Default, u"&Nie"_s);
-    QCOMPARE(Box.Format, Qt::PlainText);
-    QCOMPARE(Box.Icon, QMessageBox::Question);
+    if (!saved) {
+        QCOMPARE(Box.Text, u"Zastąpić bieżącą listę?"_s);
+        QCOMPARE(Box.Buttons, (QStringList{u"&Tak"_s, u"&Nie"_s}));
+        QCOMPARE(Box.Default, u"&Nie"_s);
+        QCOMPARE(Box.Format, Qt::PlainText);
+        QCOMPARE(Box.Icon, QMessageBox::Question);
+    }
     QCOMPARE(lines(), after);
     QCOMPARE(Form->ComboBox2->currentIndex(), selected);
 }
@@ -270,7 +283,7 @@ void TestMenuOpen::startOpensList()
         ModalScript Script;
         if (refused)
             Script.messageBox(&AtStart);
-        applyStartOptions(*Form, Options, Own);
+        applyStartOptions(*Form, Options, sheetTextures(Own), {});
         // The message comes once the message loop runs, over the shown window.
         if (refused)
             QTRY_VERIFY(Script.done());

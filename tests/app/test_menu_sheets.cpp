@@ -1,5 +1,6 @@
 // The user's own sheets on the real main window (app/form1_sheets.cpp): Plik → Wczytaj własne
-// arkusze…, refused folders, notices, and what the preview and the exports draw from them.
+// arkusze… and --sheets at start, refused folders, notices, and what the preview and the exports
+// draw from them.
 
 #include "tests/support/menudriver.h"
 
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void init() { openMenuForm(); }
     void cleanup() { closeMenuForm(); }
 
+    void startSheetsAreHeldOnce();
     void badSheets_data();
     void badSheets();
     void ownSheetsChangePreviewAndExports();
@@ -59,6 +61,25 @@ QList<QImage> TestMenuSheets::sheetPictures() const
     for (int Index = 0; Index < Form->OmegaImageList1->ImageList.Count(); ++Index)
         Result << Form->OmegaImageList1->ImageList[Index].Picture;
     return Result;
+}
+
+void TestMenuSheets::startSheetsAreHeldOnce()
+{
+    // `taliwor --sheets DIR`: the textures made off the window's thread are the sheets in use,
+    // picture and texture, not copies of them; the picker shows them.
+    StartOptions Options;
+    Options.SheetsFolder = writeFolder(u"arkusze"_s, {});
+    sprite::check::SheetPictures Own;
+    Own[Korpus] = filled(384, 32 * 30, qRgb(200, 40, 40));
+    const SheetTextures Made = sheetTextures(std::exchange(Own, {}));
+    applyStartOptions(*Form, Options, Made, {});
+    const TImageListItem &Item = Form->OmegaImageList1->ImageList[Korpus];
+    QCOMPARE(Item.texture().constBits(), Made.Textures[Korpus].constBits());
+    QCOMPARE(Item.Picture.constBits(), Made.Textures[Korpus].constBits());
+    QCOMPARE(Item.PictureHeight, 32 * 30);
+    Form->ComboBox1->setCurrentIndex(Korpus);
+    Q_EMIT Form->ComboBox1->activated(Korpus);
+    QCOMPARE(Form->Image1->Picture().pixel(40, 40), qRgb(200, 40, 40));
 }
 
 void TestMenuSheets::badSheets_data()

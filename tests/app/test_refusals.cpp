@@ -236,7 +236,7 @@ void TestRefusals::listRefusals()
     } else {
         StartOptions Options;
         Options.ListFile = Path;
-        applyStartOptions(*Form, Options, {});
+        applyStartOptions(*Form, Options, {}, {});
     }
     QTRY_VERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());

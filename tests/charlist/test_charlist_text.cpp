@@ -9,7 +9,10 @@
 #include "charlist/listerrors.h"
 #include "charlist/listerrors.h"
 #include "charlist/listfile.h"
+#include "charlist/listreader.h"
+#include "fileio/safesave.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -185,6 +188,8 @@ private Q_SLOTS:
     void saveKeepsOwnerGroupModeAndLinks();
     void saveOnDisk_data();
     void saveOnDisk();
+    void inPlaceSaveKilled_data();
+    void inPlaceSaveKilled();
 
 private:
     std::unique_ptr<QTemporaryDir> Folder;
@@ -555,8 +560,59 @@ void TestCharlistText::saveOnDisk()
     QCOMPARE(Output, seen);
 }
 
+void TestCharlistText::inPlaceSaveKilled_data()
+{
+    // The calls of an in-place save, in order: the recovery copy (its write, its flush, its
+    // folder's), the NUL first byte and its flush, the rest of the new bytes, the cut to their
+    // size, the flush, the first byte, the flush, the copy's removal flushed.
+    QTest::addColumn<QString>("killAt");
+    for (const char *At : {"pwrite:1", "pwrite:2", "pwrite:3", "pwrite:4", "ftruncate:1", "fsync:1", "fsync:2",
+                           "fsync:3", "fsync:4", "fsync:5", "fsync:6"})
+        QTest::newRow(At) << QString::fromLatin1(At);
+}
+
+void TestCharlistText::inPlaceSaveKilled()
+{
+    // A second link makes the save write in place; the new list is shorter than the old, so a
+    // mix would be the new line followed by the old list's tail, itself a valid list.
+    QFETCH(QString, killAt);
+    const QString Target = Folder->filePath(u"lista.txt"_s);
+    const QByteArray Old = "0 -1 -1 -1\r\n12 -1 -1 -1\r\n24 -1 -1 -1\r\n36 -1 -1 -1\r\n";
+    const QStringList NewLines{u"48 12 -1 -1"_s};
+    const QByteArray New = listFileBytes(NewLines);
+    writeBytes(Target, Old);
+    QCOMPARE(::link(QFile::encodeName(Target).constData(), QFile::encodeName(Folder->filePath(u"link.txt"_s)).constData()), 0);
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(u"LD_PRELOAD"_s, QStringLiteral(TALIWOR_KILL_AT_LIBRARY));
+    Environment.insert(u"TALIWOR_KILL_AT"_s, killAt);
+    Child.setProcessEnvironment(Environment);
+    Child.start(QCoreApplication::applicationFilePath(), {u"--save-list"_s, Target, NewLines.join(u'\n')});
+    QVERIFY(Child.waitForFinished(60'000));
+    // Killed at that call: every one of them is a step of the save.
+    QCOMPARE(Child.exitStatus(), QProcess::CrashExit);
+    const QByteArray Now = bytesOf(Target);
+    const QString Copy = fileio::recoveryCopyName(Target);
+    if (Now == Old || Now == New)
+        return;
+    // Neither: never read as a list, and the old bytes beside it.
+    QBuffer Device;
+    Device.setData(Now);
+    QVERIFY(Device.open(QIODevice::ReadOnly));
+    QVERIFY_THROWS_EXCEPTION(charlist::EListFileError, charlist::readList(Device, u"lista.txt"_s, SheetRowCounts{22, 22, 22, 26}));
+    QCOMPARE(bytesOf(Copy), Old);
+    // The next save writes it whole and removes the copy.
+    saveListFile(NewLines, Target);
+    QCOMPARE(bytesOf(Target), New);
+    QVERIFY(!QFileInfo::exists(Copy));
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && qstrcmp(argv[1], "--save-list") == 0) {
+        saveListFile(QString::fromLocal8Bit(argv[3]).split(u'\n'), QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     // These children set their capabilities themselves: the first mounts before it gives them up.
     if (argc == 4 && qstrcmp(argv[1], "--save-mounted") == 0)
         return saveMounted(argv[2], QString::fromLocal8Bit(argv[3]));

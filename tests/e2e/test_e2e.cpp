@@ -243,9 +243,9 @@ void TestEndToEnd::opensAListAndSavesItAgain()
     };
     QString Problem = Dialogue(u"ctrl+o"_s, Opened);
     QVERIFY2(Problem.isEmpty(), qPrintable(u"the open dialog did not take the file: "_s + Problem));
-    // Ctrl+S, a new name: the list read is written back byte for byte.
+    // Ctrl+Shift+S, a new name: the list read is written back byte for byte.
     const QString Saved = Folder.filePath(u"dzisiaj.txt"_s);
-    Problem = Dialogue(u"ctrl+s"_s, Saved);
+    Problem = Dialogue(u"ctrl+shift+s"_s, Saved);
     QVERIFY2(Problem.isEmpty(), qPrintable(u"the save dialog did not take the name: "_s + Problem));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Saved), 10'000);
     QFile File(Saved);

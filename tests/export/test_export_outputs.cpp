@@ -103,15 +103,16 @@ QByteArray listOf(int Lines)
 // Starts Process exporting Folder/lista.txt to the prefix army with its GIFs and returns once
 // the run has written four of its temporaries, has ended or has run 30 s; false when it did not
 // start.
-bool startUntilTemporaries(QProcess &Process, const QString &Folder)
+bool startUntilTemporaries(QProcess &Process, const QString &Folder, const QString &Prefix = u"army"_s)
 {
     Process.setWorkingDirectory(Folder);
-    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, u"army"_s, u"--gif"_s});
+    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, Prefix, u"--gif"_s});
     if (!Process.waitForStarted())
         return false;
+    const QString Watched = QFileInfo(Folder + u'/' + Prefix).absolutePath();
     QElapsedTimer Waited;
     Waited.start();
-    while (leftovers(Folder).size() < 4 && Process.state() == QProcess::Running && Waited.elapsed() < 30'000)
+    while (leftovers(Watched).size() < 4 && Process.state() == QProcess::Running && Waited.elapsed() < 30'000)
         QThread::msleep(2);
     return true;
 }
@@ -155,6 +156,11 @@ private Q_SLOTS:
     void killedCommitCompleted_data();
     void killedCommitCompleted();
     void lockWaitsThenFails();
+    void overlappingPrefixesShareTheLock();
+    void killedSetWhosePrefixIsItsFile();
+    void killedBeforeRenamingUndone();
+    void signalEndsTheLockWait_data();
+    void signalEndsTheLockWait();
 };
 
 void TestExportOutputs::targetNotReplaceable_data()
@@ -271,13 +277,18 @@ void TestExportOutputs::renameFailsPartWay()
 void TestExportOutputs::interrupted_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("SIGINT") << int(SIGINT) << u"army"_s;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << u"army"_s;
+    // The folders the run made go with it.
+    QTest::newRow("SIGINT, folders made") << int(SIGINT) << u"nowy/glebiej/army"_s;
+    QTest::newRow("SIGTERM, folders made") << int(SIGTERM) << u"nowy/glebiej/army"_s;
 }
 
 void TestExportOutputs::interrupted()
 {
     QFETCH(int, signal);
+    QFETCH(QString, prefix);
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
     writeFile(Folder.filePath(u"lista.txt"_s), listOf(400));
@@ -285,7 +296,8 @@ void TestExportOutputs::interrupted()
     const auto Before = contentsOf(Folder.path());
     QProcess Process;
     // Interrupted once the run has written a few of its temporaries.
-    QVERIFY(startUntilTemporaries(Process, Folder.path()));
+    QVERIFY(startUntilTemporaries(Process, Folder.path(), prefix));
+    QVERIFY(leftovers(QFileInfo(Folder.filePath(prefix)).absolutePath()).size() >= 4);
     QVERIFY(Process.state() == QProcess::Running);
     ::kill(pid_t(Process.processId()), signal);
     QVERIFY(Process.waitForFinished(30'000));
@@ -431,12 +443,17 @@ void TestExportOutputs::killedCommitCompleted()
     writeFile(at(Stem + u"-cccccccc.new"_s), "new json");
     writeFile(at(Stem + u"-dddddddd.new"_s), "a temporary of no commit");
     writeFile(at(Stem + u".journal"_s),
-              "taliwor-journal 1\n" + QFile::encodeName(Stem) + "-eeeeeeee.new hero.png " + QFile::encodeName(Stem)
+              "taliwor-journal 2 hero\n" + QFile::encodeName(Stem) + "-eeeeeeee.new hero.png " + QFile::encodeName(Stem)
                   + "-aaaaaaaa.old\n" + QFile::encodeName(Stem) + "-cccccccc.new hero.json " + QFile::encodeName(Stem)
                   + "-bbbbbbbb.old\nend\n" + (rollingBack ? "rollback\n" : ""));
     writeFile(at(u"hero-0.gif"_s), "not in the journal");
     {
         fileio::OutputSet Next(Prefix);
+        // Said, for the run to tell before it writes: renaming had begun, so it was finished.
+        QCOMPARE(Next.recovered().size(), 1);
+        QCOMPARE(Next.recovered().front().What,
+                 rollingBack ? fileio::Rule::UndidInterrupted : fileio::Rule::FinishedInterrupted);
+        QCOMPARE(Next.recovered().front().Args, (QStringList{u"hero.png"_s, u"hero.json"_s}));
     }
     const auto After = contentsOf(Folder.path());
     QCOMPARE(After.keys(), (QStringList{u"hero-0.gif"_s, u"hero.json"_s, u"hero.png"_s}));
@@ -457,8 +474,8 @@ void TestExportOutputs::lockWaitsThenFails()
         QFAIL("a second set on the prefix did not wait");
     } catch (const fileio::EOutputError &Error) {
         QCOMPARE(QString::fromUtf8(Error.what()),
-                 u"cannot write %1: another export to this prefix is still running after 0.3 s (it holds %2/%3.lock)"_s
-                     .arg(Prefix, Folder.path(), fileio::OutputSet::ownNameStem(Prefix)));
+                 u"cannot write %1: another export in this folder is still running after 0.3 s (it holds %2/.taliwor-lock)"_s
+                     .arg(Prefix, Folder.path()));
     }
     // Let go, the lock goes with its file, and the next set takes it at once.
     First->commit();
@@ -470,6 +487,117 @@ void TestExportOutputs::lockWaitsThenFails()
     QFile Png(Prefix + u".png"_s);
     QVERIFY(Png.open(QIODevice::ReadOnly));
     QCOMPARE(Png.readAll(), QByteArray("third"));
+}
+
+void TestExportOutputs::overlappingPrefixesShareTheLock()
+{
+    // "army" spans pages army-1.* when its list needs two; "army-1" writes army-1.*: one lock.
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    fileio::OutputSet First(Folder.filePath(u"army"_s));
+    First.write(Folder.filePath(u"army-1.png"_s), [](QIODevice &Device) { Device.write("first"); });
+    try {
+        fileio::OutputSet Second(Folder.filePath(u"army-1"_s), 300);
+        QFAIL("a set on an overlapping prefix did not wait");
+    } catch (const fileio::EOutputError &Error) {
+        QCOMPARE(Error.Value.What, fileio::Rule::LockTimeout);
+    }
+}
+
+void TestExportOutputs::killedSetWhosePrefixIsItsFile()
+{
+    // The window's GIF export is a set whose prefix is its one file: killed as it renamed, the
+    // journal names that file, and the next set finishes it.
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QString Gif = Folder.filePath(u"postac.gif"_s);
+    const QString Stem = fileio::OutputSet::ownNameStem(Gif);
+    writeFile(Gif, "old gif");
+    writeFile(Folder.filePath(Stem + u"-aaaaaaaa.new"_s), "new gif");
+    writeFile(Folder.filePath(Stem + u".journal"_s), "taliwor-journal 2 postac.gif\n" + QFile::encodeName(Stem)
+                                                       + "-aaaaaaaa.new postac.gif -\n" + QFile::encodeName(Stem)
+                                                       + "-bbbbbbbb.new postac.gif.tmp -\nend\n");
+    {
+        fileio::OutputSet Next(Gif);
+        QCOMPARE(Next.recovered().size(), 1);
+        QCOMPARE(Next.recovered().front().What, fileio::Rule::FinishedInterrupted);
+    }
+    QCOMPARE(contentsOf(Folder.path()).keys(), QStringList{u"postac.gif"_s});
+    QFile File(Gif);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QCOMPARE(File.readAll(), QByteArray("new gif"));
+}
+
+void TestExportOutputs::killedBeforeRenamingUndone()
+{
+    // A run killed after its journal was whole but before its first rename: every temporary is
+    // still there and every target still old. A failing run must leave them old.
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QString Stem = fileio::OutputSet::ownNameStem(Folder.filePath(u"hero"_s));
+    const QByteArray S = QFile::encodeName(Stem);
+    const auto at = [&](const QString &Name) { return Folder.filePath(Name); };
+    writeFile(at(u"lista.txt"_s), listOf(2));
+    writeFile(at(u"hero.png"_s), "old png");
+    writeFile(at(u"hero.json"_s), "old json");
+    QCOMPARE(::link(QFile::encodeName(at(u"hero.png"_s)).constData(), QFile::encodeName(at(Stem + u"-aaaaaaaa.old"_s)).constData()), 0);
+    QCOMPARE(::link(QFile::encodeName(at(u"hero.json"_s)).constData(), QFile::encodeName(at(Stem + u"-bbbbbbbb.old"_s)).constData()), 0);
+    writeFile(at(Stem + u"-cccccccc.new"_s), "new png");
+    writeFile(at(Stem + u"-dddddddd.new"_s), "new json");
+    writeFile(at(Stem + u".journal"_s), "taliwor-journal 2 hero\n" + S + "-cccccccc.new hero.png " + S + "-aaaaaaaa.old\n" + S
+                                            + "-dddddddd.new hero.json " + S + "-bbbbbbbb.old\nend\n");
+    QVERIFY(QDir(Folder.path()).mkdir(u"hero-1.gif"_s));
+    const Run R = run(Exporter, {u"lista.txt"_s, u"--out"_s, u"hero"_s, u"--gif"_s}, Folder.path());
+    QCOMPARE(R.Err, u"taliwor-export: undid an interrupted export in %1 that had not begun replacing files; kept: "
+                    "hero.png hero.json\ntaliwor-export: cannot write hero-1.gif: it is a folder\n"_s.arg(Folder.path()));
+    QCOMPARE(R.Status, 1);
+    const auto After = contentsOf(Folder.path());
+    QCOMPARE(After.keys(), (QStringList{u"hero-1.gif"_s, u"hero.json"_s, u"hero.png"_s, u"lista.txt"_s}));
+    QCOMPARE(After.value(u"hero.png"_s), QByteArray("old png"));
+    QCOMPARE(After.value(u"hero.json"_s), QByteArray("old json"));
+}
+
+void TestExportOutputs::signalEndsTheLockWait_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("inheritedIgnored");
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    // A background job of a script: an ignored SIGINT stays ignored, and the run goes on.
+    QTest::newRow("SIGINT ignored when inherited so") << int(SIGINT) << true;
+}
+
+void TestExportOutputs::signalEndsTheLockWait()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, inheritedIgnored);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"lista.txt"_s), listOf(1));
+    auto Holder = std::make_unique<fileio::OutputSet>(Folder.filePath(u"other"_s));
+    QProcess Process;
+    Process.setWorkingDirectory(Folder.path());
+    if (inheritedIgnored)
+        Process.setChildProcessModifier([] { std::signal(SIGINT, SIG_IGN); });
+    Process.start(Exporter, {u"lista.txt"_s, u"--out"_s, u"army"_s});
+    QVERIFY(Process.waitForStarted());
+    // Waiting for the lock by now (it waits up to 10 s).
+    QThread::msleep(500);
+    QCOMPARE(Process.state(), QProcess::Running);
+    ::kill(pid_t(Process.processId()), signal);
+    if (inheritedIgnored) {
+        QVERIFY(!Process.waitForFinished(500));
+        Holder.reset();
+        QVERIFY(Process.waitForFinished(30'000));
+        QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Process.exitCode(), 0);
+        return;
+    }
+    QVERIFY(Process.waitForFinished(30'000));
+    // Ended by the signal, not by the lock's timeout 10 s later (an exit status of 1).
+    QCOMPARE(Process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(Process.exitCode(), signal);
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u".taliwor-lock"_s, u"lista.txt"_s}));
 }
 
 int main(int argc, char *argv[])

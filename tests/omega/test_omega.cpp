@@ -192,7 +192,7 @@ private Q_SLOTS:
     void timerTicksFromEventLoopUntilDisabled();
     void timerSleepsUntilNextChange_data();
     void timerSleepsUntilNextChange();
-    void timerGuardsWaitsAfterLateWakeUpsOnly();
+    void timerCarriesLateWakeUps();
     void timerTicksAfterEachBatchOfEvents();
     void timerWakesAtTheChange();
 };
@@ -807,10 +807,11 @@ void TestOmega::timerSleepsUntilNextChange_data()
     QTest::newRow("the cap itself: two equal waits") << 0.1 << 0 << 0 << qint64(1'050'001);
     QTest::newRow("within two caps: two equal waits") << 0.1999 << 0 << 0 << qint64(1'099'951);
     QTest::newRow("beyond two caps: three") << 0.25 << 0 << 0 << qint64(1'083'335);
-    QTest::newRow("after a wake-up 0.4 ms late: up to the cap") << 0.1999 << 0 << 400 << qint64(1'099'951);
-    QTest::newRow("after a wake-up 0.6 ms late: 5 ms from the cap")
-        << 0.1999 << 0 << 600 << qint64(1'066'635);
-    QTest::newRow("after a late wake-up, a short wait is whole") << 0.09 << 0 << 600 << qint64(1'090'001);
+    // The tick at 1 s came late: it moved the walk up to its due time, so the wait after it
+    // counts from then, and the next tick takes the lateness.
+    QTest::newRow("after a wake-up 0.4 ms late: from its due time") << 0.1999 << 0 << 400 << qint64(1'099'551);
+    QTest::newRow("after a wake-up 3 ms late: from its due time") << 0.1999 << 0 << 3'000 << qint64(1'096'951);
+    QTest::newRow("after a late wake-up, a short wait") << 0.09 << 0 << 600 << qint64(1'089'401);
     QTest::newRow("0: at once") << 0.0 << 0 << 0 << qint64(1'000'000);
     QTest::newRow("0 after a slow handler: at once") << 0.0 << 12'000 << 0 << qint64(1'012'000);
     QTest::newRow("no answer is no promise: at once") << std::nan("") << 0 << 0 << qint64(1'000'000);
@@ -841,30 +842,31 @@ void TestOmega::timerSleepsUntilNextChange()
     QVERIFY(!Timer.nextTick());
 }
 
-void TestOmega::timerGuardsWaitsAfterLateWakeUpsOnly()
+void TestOmega::timerCarriesLateWakeUps()
 {
-    // Waits of just under two caps: two frames each while wake-ups come on time, three while
-    // the last ones came late, back to two once late wake-ups have stopped for a while.
+    // Waits of just under two caps, two equal ones each, whose wake-ups come late by up to 3 ms.
+    // Each tick that ends a wait moves up to the time it was due, the lateness goes to the next
+    // tick, and so the ticks' elapsed times add up to the clock's time: nothing is lost.
     qint64 Now = 0;
     TOmegaTimer Timer(std::make_unique<ManualClock>(Now, 1'000'000));
-    Timer.OnTimer = [] {};
+    double Moved = 0;
+    Timer.OnTimer = [&] { Moved += double(Timer.ElapsedSeconds()); };
     Timer.NextChange = [] { return 0.1999; };
     Timer.SetEnabled(true);
-    // Ends the wait Late counts after it is due; returns the next wait.
-    auto Step = [&](qint64 Late) {
-        Now = *Timer.nextTick() + Late;
-        Timer.tick();
-        return *Timer.nextTick() - Now;
-    };
     Timer.tick();
-    QCOMPARE(*Timer.nextTick() - Now, 99'951);
-    QCOMPARE(Step(0), 99'951);
-    QCOMPARE(Step(2'000), 66'635); // 2 ms late: the next waits leave room for that
-    QCOMPARE(Step(0), 66'635);
-    int OnTime = 1;
-    while (Step(0) != 99'951 && OnTime < 100)
-        ++OnTime;
-    QVERIFY2(OnTime > 5 && OnTime < 40, qPrintable(u"%1 wake-ups on time"_s.arg(OnTime)));
+    const qint64 Lateness[] = {0, 400, 3'000, 600, 0, 2'000, 150};
+    qint64 Due = 0;
+    for (int Wait = 0; Wait < 70; ++Wait) {
+        const qint64 Previous = Due;
+        Due = *Timer.nextTick();
+        QCOMPARE(Due - Previous, 99'951); // counted from the due time, whatever the lateness
+        Now = Due + Lateness[Wait % 7];
+        Timer.tick();
+        QCOMPARE(Timer.ElapsedSeconds(), float(double(Due - Previous) / 1e6));
+        QVERIFY(!Timer.FPSWarning());
+    }
+    QVERIFY2(std::abs(Moved - double(Due) / 1e6) < 1e-5,
+             qPrintable(u"moved %1 s in %2 s"_s.arg(Moved, 0, 'f', 7).arg(double(Due) / 1e6, 0, 'f', 7)));
 }
 
 void TestOmega::timerTicksAfterEachBatchOfEvents()

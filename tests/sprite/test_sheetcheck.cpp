@@ -367,6 +367,11 @@ void TestSheetCheck::notices_data()
     const QStringList Upper = notTaken(u"KORPUS.PNG"_s, u"korpus.png"_s);
     QTest::newRow("upper case alone") << Files{{u"KORPUS.PNG"_s, Good}} << QStringList{Upper[0]}
                                       << QStringList{Upper[1]} << true;
+    QTest::newRow("the role file in upper case")
+        << Files{{u"korpus.png"_s, Good}, {u"KOLORY.JSON"_s, "{}"}}
+        << QStringList{u"%1/KOLORY.JSON: not taken; the colour roles are read only from a file named exactly kolory.json"_s}
+        << QStringList{u"Plik %1/KOLORY.JSON pominięto: role kolorów są wczytywane tylko z pliku o nazwie dokładnie kolory.json"_s}
+        << false;
     QTest::newRow("upper case beside the sheet") << Files{{u"korpus.png"_s, Good}, {u"KORPUS.PNG"_s, Good}}
                                                  << QStringList{Upper[0]} << QStringList{Upper[1]} << false;
     const QStringList Jpeg = notTaken(u"twarze.jpg"_s, u"twarze.png"_s);

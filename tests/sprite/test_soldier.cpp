@@ -123,10 +123,11 @@ constexpr qint64 MicrosPerSecond = 1'000'000;
 
 // Walks a new soldier for Seconds on a clock counting microseconds, through the frame timer in
 // either loop, with the frame of the window (draw, move by the elapsed time, present). A frame
-// takes FrameMicros of the clock; the sleeping loop's waits end when its next tick is due. The
+// takes FrameMicros of the clock; the sleeping loop's waits end WakeLateMicros after its next
+// tick is due (a real wake-up comes a fraction of a millisecond late), a tick at once at once. The
 // sheets have no screen: nothing is drawn, and the picture is the tile that Draw chose, which
 // the window's surface presents whenever it differs from the one shown.
-Shown walk(bool Busy, int Seconds, qint64 FrameMicros)
+Shown walk(bool Busy, int Seconds, qint64 FrameMicros, qint64 WakeLateMicros = 0)
 {
     qint64 Now = 0;
     TOmegaImageList Sheets;
@@ -152,7 +153,8 @@ Shown walk(bool Busy, int Seconds, qint64 FrameMicros)
         if (!Busy) {
             if (!Timer.nextTick())
                 return {};
-            Now = std::max(Now, *Timer.nextTick());
+            if (*Timer.nextTick() > Now)
+                Now = *Timer.nextTick() + WakeLateMicros;
         }
         Timer.tick();
     }
@@ -192,6 +194,7 @@ private Q_SLOTS:
     void embeddedSheets();
     void secondsToChange_data();
     void secondsToChange();
+    void sleepingWalkShowsWhatBackToBackShows_data();
     void sleepingWalkShowsWhatBackToBackShows();
 };
 
@@ -455,13 +458,24 @@ void TestSoldier::secondsToChange()
     QCOMPARE(R.Engine.secondsToChange(), seconds);
 }
 
+void TestSoldier::sleepingWalkShowsWhatBackToBackShows_data()
+{
+    // How late the sleeping loop's wake-ups come: a timer file's under Xvfb about 0.4 ms, at
+    // times more on a loaded machine.
+    QTest::addColumn<qint64>("late");
+    QTest::newRow("on time") << qint64(0);
+    QTest::newRow("0.4 ms late") << qint64(400);
+    QTest::newRow("3 ms late") << qint64(3000);
+}
+
 void TestSoldier::sleepingWalkShowsWhatBackToBackShows()
 {
+    QFETCH(qint64, late);
     // A frame of the back-to-back loop takes about 10 us of a 16-core machine's time.
     constexpr qint64 FrameMicros = 20;
     constexpr int Seconds = 60;
     const Shown Busy = walk(true, Seconds, FrameMicros);
-    const Shown Sleeping = walk(false, Seconds, FrameMicros);
+    const Shown Sleeping = walk(false, Seconds, FrameMicros, late);
     QVERIFY(Busy.Frames.size() > 400);
     QCOMPARE(Busy.Frames.mid(0, 4), (QList<int>{0, 1, 2, 0}));
     QVERIFY(std::abs(Busy.Frames.size() - Sleeping.Frames.size()) <= 1);
@@ -504,8 +518,10 @@ void TestSoldier::sleepingWalkShowsWhatBackToBackShows()
           Mean(SleepingStarts), Mean(BusyStarts), Longer, Seconds,
           static_cast<long long>(Sleeping.Times[Changes - 1] - Busy.Times[Changes - 1]),
           static_cast<unsigned long long>(Sleeping.Ticks), static_cast<unsigned long long>(Busy.Ticks));
-    QVERIFY2(Late <= 1000 && Early <= 1000, "a change of tile more than 1 ms away");
-    QVERIFY2(Longer <= 0.5, "the walk cycle is more than 0.5 % longer");
+    // A late wake-up shows its change late by its lateness, and no later: the walk keeps the
+    // time it came late by, so the cycle is the back-to-back loop's.
+    QVERIFY2(Late <= 1000 + late && Early <= 1000, "a change of tile more than 1 ms away");
+    QVERIFY2(std::abs(Longer) <= 0.02, "the walk cycle is more than 0.02 % away from the back-to-back loop's");
     // The sleeping loop's point: far fewer frames for the same pictures.
     QVERIFY(Sleeping.Ticks * 100 < Busy.Ticks);
 }

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 // The preview's background.
 constexpr QRgb DarkBlue = sprite::layout::preview::BackgroundArgb;
@@ -150,6 +151,16 @@ protected:
         for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
             Result << Form->ComboBox2->itemText(Index);
         return Result;
+    }
+
+    // Returns the title as the window shows it: the unsaved mark "[*]" as "*" while the list has
+    // unsaved changes, left out otherwise.
+    QString shownTitle() const
+    {
+        if (Form->windowHandle())
+            return Form->windowHandle()->title();
+        QString Title = Form->windowTitle();
+        return Title.replace(QStringLiteral("[*]"), Form->isWindowModified() ? QStringLiteral("*") : QString());
     }
 
     // Returns the surface's rectangle of the back buffer after the last frame.

@@ -111,9 +111,9 @@ public:
         });
     }
 
-    // Waits for a message box: records it and presses the button whose text is Press (the first
-    // button when Press is empty).
-    void messageBox(ShownBox *Seen, const QString &Press = {})
+    // Waits for a message box: records it, runs While (when given) as long as it is shown, and
+    // presses the button whose text is Press (the first button when Press is empty).
+    void messageBox(ShownBox *Seen, const QString &Press = {}, const std::function<void()> &While = {})
     {
         Steps.append([=, this](QWidget *Modal) {
             auto *Box = qobject_cast<QMessageBox *>(Modal);
@@ -121,6 +121,8 @@ public:
                 return false;
             if (Seen)
                 *Seen = shownOf(Box);
+            if (While)
+                While();
             QAbstractButton *Chosen = Box->buttons().isEmpty() ? nullptr : Box->buttons().constFirst();
             for (QAbstractButton *Button : Box->buttons())
                 if (!Press.isEmpty() && Button->text() == Press)
