@@ -193,17 +193,25 @@ walk_error=$(awk -v a="${walk_cycle:-NA}" -v b="${walk_cycle_busy:-NA}" 'BEGIN {
 
 # 5. Export: 1,000 lines at 1:1, 2:1 and 4:1, each against the export as it was before its pool
 #    of workers, in one process restricted to 4 processors and in one restricted to 2 (taskset;
-#    the workers follow the processors allowed); the PNG bytes of each against the older ones';
-#    the GIFs of 100 lines at each scale against what gifsicle -O3 makes of them; then the peak
-#    resident memory of exporting 1,000 and 5,000 lines at 1:1, one process each.
+#    the workers follow the processors allowed), and against the limit of its encoding (the same
+#    pages, already drawn, filtered by the encoder's rule and deflated by libdeflate at level 6 in
+#    the same bands on the same workers, bench_export's limit_*) on 1, 2, 4 and all processors;
+#    on 1 and 8 processors for the scaling (8 processors' time against one's); the PNG bytes of
+#    each against the older ones'; the GIFs of 100 lines at each scale against what gifsicle -O3
+#    makes of them; then the peak resident memory of exporting 1,000 and 5,000 lines and the
+#    largest list file (4 MiB) at 1:1, one process each.
 export_run() {
-    local cpus=$1 label=$2
+    local cpus=$1 label=$2 filter=${3:-}
     echo "== export, 1,000 lines, on processors $cpus"
     taskset -c "$cpus" "$bin/bench_export" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
-        --benchmark_report_aggregates_only=true 2>/dev/null | tee "$work/export-$label"
+        --benchmark_report_aggregates_only=true ${filter:+--benchmark_filter="$filter"} 2>/dev/null | tee "$work/export-$label"
 }
+all_cpus=0-$(($(nproc) - 1))
 export_run 0-3 4cores
 export_run 0-1 2cores
+export_run 0 1core 'now_|limit_'
+if [ "$(nproc)" -ge 8 ]; then export_run 0-7 8cores 'now_'; fi
+export_run "$all_cpus" allcores 'now_|limit_'
 export_fields=
 for scale in 1 2 4; do
     export_fields+=" export-ratio-${scale}x-4cores=$(field "export-ratio-${scale}x" <"$work/export-4cores")"
@@ -212,6 +220,20 @@ done
 for scale in 1 2 4; do
     export_fields+=" png-bytes-ratio-${scale}x=$(field "png-bytes-ratio-${scale}x" <"$work/export-4cores")"
 done
+for scale in 1 2 4; do
+    export_fields+=" json-bytes-${scale}x=$(field "json-bytes-${scale}x" <"$work/export-4cores")"
+done
+for scale in 1 2 4; do
+    for cores in 1core 2cores 4cores allcores; do
+        export_fields+=" limit-ratio-${scale}x-${cores}=$(field "limit-ratio-${scale}x" <"$work/export-$cores")"
+    done
+done
+if [ -s "$work/export-8cores" ]; then
+    for scale in 1 2 4; do
+        export_fields+=" scaling-8cores-${scale}x=$(awk -v a="$(field "export-ms-${scale}x" <"$work/export-1core")" \
+            -v b="$(field "export-ms-${scale}x" <"$work/export-8cores")" 'BEGIN { printf "%.2f", a / b }')"
+    done
+fi
 export_ratio=$(field export-ratio <"$work/export-4cores")
 echo "== GIFs of 100 lines against gifsicle -O3 of the same GIFs"
 : >"$work/gif-list.txt"
@@ -233,9 +255,12 @@ for scale in 1 2 4; do
 done
 export_peak_1000=$("$bin/bench_export" --peak 1000 2>/dev/null | field export-peak-kb)
 export_peak_5000=$("$bin/bench_export" --peak 5000 2>/dev/null | field export-peak-kb)
+export_peak_max=$("$bin/bench_export" --peak max 2>/dev/null | field export-peak-kb)
+export_peak_ratio=$(awk -v a="${export_peak_max:-0}" -v b="${export_peak_1000:-1}" 'BEGIN { printf "%.2f", a / b }')
 export_peak_1000=$(awk -v k="${export_peak_1000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
 export_peak_5000=$(awk -v k="${export_peak_5000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
-echo "peak resident memory: 1,000 lines ${export_peak_1000} MB, 5,000 lines ${export_peak_5000} MB"
+export_peak_max=$(awk -v k="${export_peak_max:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
+echo "peak resident memory: 1,000 lines ${export_peak_1000} MB, 5,000 lines ${export_peak_5000} MB, the largest list ${export_peak_max} MB"
 
 # 5b. Recolouring: one layer's row made ready to draw against copying it, and 1,000 recoloured
 #     lines exported against the same lines without recolours, each pair in one run.
@@ -292,4 +317,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen sheets-startup-ratio=$sheets_start_ratio sheets-cli-rss-per-pixels=$sheets_cli_copies walk-cycle-us=${walk_cycle:-NA} walk-cycle-us-busy=${walk_cycle_busy:-NA} walk-cycle-error-pct=$walk_error rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA}$export_fields export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA} stall-ms-list=${stall_list:-NA} stall-ms-step=${stall_step:-NA} undo-kb-per-step=${undo_step:-NA} undo-kb-per-add=${undo_add:-NA} stall-ms-sheets=${stall_sheets:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen sheets-startup-ratio=$sheets_start_ratio sheets-cli-rss-per-pixels=$sheets_cli_copies walk-cycle-us=${walk_cycle:-NA} walk-cycle-us-busy=${walk_cycle_busy:-NA} walk-cycle-error-pct=$walk_error rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA}$export_fields export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 export-peak-mb-max=$export_peak_max export-peak-ratio-max=$export_peak_ratio recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA} stall-ms-list=${stall_list:-NA} stall-ms-step=${stall_step:-NA} undo-kb-per-step=${undo_step:-NA} undo-kb-per-add=${undo_add:-NA} stall-ms-sheets=${stall_sheets:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"

@@ -221,8 +221,8 @@ QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, i
             const int Step = stepOfFrame(F);
             const QRect At = Layout.frameRect(Line, F);
             const int Key = Layout.frameKey(Line, F);
-            Frames.raw(Index == 0 && F == 0 ? "\n        \"" : ",\n        \"").number(Key)
-                .raw("\": {\"frame\":").rect(At.x(), At.y(), W, H)
+            Frames.raw(Index == 0 && F == 0 ? "\"" : ",\"").number(Key)
+                .raw("\":{\"frame\":").rect(At.x(), At.y(), W, H)
                 .raw(",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":").rect(0, 0, W, H)
                 .raw(",\"sourceSize\":").size(W, H)
                 .raw(",\"duration\":").number(Durations[size_t(Step)])
@@ -239,16 +239,16 @@ QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, i
             const int To = Layout.frameKey(Line, FromFrame + sprite::layout::StepsPerDirection - 1);
             const QByteArray Name = tagName(Line, Which);
             const bool FirstTag = Index == 0 && D == 0;
-            Animations.raw(FirstTag ? "\n        \"" : ",\n        \"").raw(Name).raw("\": [");
+            Animations.raw(FirstTag ? "\"" : ",\"").raw(Name).raw("\":[");
             for (int Step = 0; Step < sprite::layout::StepsPerDirection; ++Step)
                 Animations.raw(Step == 0 ? "\"" : ",\"").number(Layout.frameKey(Line, FromFrame + Step)).raw("\"");
             Animations.raw("]");
-            Tags.raw(FirstTag ? "\n            {\"name\":\"" : ",\n            {\"name\":\"").raw(Name)
+            Tags.raw(FirstTag ? "{\"name\":\"" : ",{\"name\":\"").raw(Name)
                 .raw("\",\"from\":").number(From).raw(",\"to\":").number(To)
                 .raw(",\"direction\":\"forward\"}");
         }
         const auto Frames4 = Value.firstFrames();
-        Characters.raw(Index == 0 ? "\n        {\"line\":" : ",\n        {\"line\":").number(Line)
+        Characters.raw(Index == 0 ? "{\"line\":" : ",{\"line\":").number(Line)
             .raw(",\"characterLine\":").string(Value.toCharacterLine())
             .raw(",\"firstFrames\":{\"body\":").number(Frames4[0])
             .raw(",\"face\":").number(Frames4[1])
@@ -272,16 +272,16 @@ QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, i
             .raw(",\"to\":").number(Layout.frameKey(Line, PerCharacter - 1)).raw("}");
     }
     JsonText Json;
-    Json.raw("{\n    \"frames\": {").raw(Frames.Bytes).raw("\n    },\n")
-        .raw("    \"animations\": {").raw(Animations.Bytes).raw("\n    },\n")
-        .raw("    \"characters\": [").raw(Characters.Bytes).raw("\n    ],\n")
-        .raw("    \"meta\": {\n        \"app\": \"Taliwor\",\n        \"version\": ").string(QStringLiteral(TALIWOR_VERSION))
-        .raw(",\n        \"image\": ").string(ImageName)
-        .raw(",\n        \"format\": \"RGBA8888\",\n        \"size\": ").size(PageSize.width(), PageSize.height())
-        .raw(",\n        \"scale\": \"").number(Scale)
-        .raw("\",\n        \"page\": ").number(Page + 1)
-        .raw(",\n        \"pages\": ").number(Layout.pages())
-        .raw(",\n        \"frameTags\": [").raw(Tags.Bytes).raw("\n        ]\n    }\n}\n");
+    Json.raw("{\"frames\":{").raw(Frames.Bytes).raw("},")
+        .raw("\"animations\":{").raw(Animations.Bytes).raw("},")
+        .raw("\"characters\":[").raw(Characters.Bytes).raw("],")
+        .raw("\"meta\":{\"app\":\"Taliwor\",\"version\":").string(QStringLiteral(TALIWOR_VERSION))
+        .raw(",\"image\":").string(ImageName)
+        .raw(",\"format\":\"RGBA8888\",\"size\":").size(PageSize.width(), PageSize.height())
+        .raw(",\"scale\":\"").number(Scale)
+        .raw("\",\"page\":").number(Page + 1)
+        .raw(",\"pages\":").number(Layout.pages())
+        .raw(",\"frameTags\":[").raw(Tags.Bytes).raw("]}}\n");
     return std::move(Json.Bytes);
 }
 

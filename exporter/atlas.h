@@ -110,7 +110,7 @@ private:
 struct AtlasPage
 {
     QImage Picture;   // Format_RGBA8888
-    QByteArray Json;  // UTF-8, indented
+    QByteArray Json;  // UTF-8, compact: no indentation or blanks, one line
 };
 
 // Returns a page picture of Size pixels, Format_RGBA8888, its pixels not yet set, recording

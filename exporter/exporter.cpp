@@ -15,6 +15,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -157,20 +158,75 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
     return Left;
 }
 
-QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
-                               const ExportOptions &Options)
+namespace {
+
+// One export, phase by phase: the pages, the Godot resources, the RPG Maker sheets, the GIFs,
+// then the commit. Its members are made in the order they are declared and go in the reverse
+// order, which is what keeps the run safe on an error: the writer (Writing) finishes its file
+// before the output set removes its temporaries, and the set has put everything in order before
+// the interrupts held during the run come through.
+class ExportRun
 {
-    if (List.isEmpty())
-        throw std::invalid_argument("the list holds no character");
-    checkOptions(Options);
-    // Declared before the output set, so that a signal held till the end comes after the set
-    // has put everything in order.
+public:
+    ExportRun(const QList<Composition> &List, CharacterRenderer &Renderer, const ExportOptions &Options);
+    ExportRun(const ExportRun &) = delete;
+    ExportRun &operator=(const ExportRun &) = delete;
+
+    // Makes and writes every file, commits the set and returns the names written.
+    QStringList run();
+
+private:
+    void checkCancel() const;
+    // Looks at the cancel flag and tells the progress of one more piece (a page, an RPG Maker
+    // sheet, a GIF), on the exporting thread.
+    void startPiece();
+    CharacterRenderer &rendererOf(int Worker);
+    void writeBytes(const QString &Name, const QByteArray &Bytes);
+    void writePng(const QString &Name, const QImage &Picture);
+    // Writes on the writing thread once the piece before has been written, while the next piece
+    // is made; passes on what the piece before threw.
+    void handOff(std::function<void()> Write);
+    void finishWriting();
+
+    void writePages();
+    void writeGodot();
+    void writeRpgMaker();
+    void writeGifs();
+
+    const QList<Composition> &List;
+    CharacterRenderer &Renderer;
+    const ExportOptions &Options;
     const InterruptsHeld Interrupts;
-    const auto checkCancel = [&Options] {
-        if (Options.Cancelled && Options.Cancelled())
-            throw EExportCancelled();
-    };
-    fileio::OutputSet Outputs(Options.Prefix);
+    fileio::OutputSet Outputs;
+    const AtlasLayout Layout;
+    const int Pages;
+    const bool PagesWritten;
+    const bool Json;
+    const bool Tiled;
+    const std::optional<GodotVersion> Godot;
+    const bool RpgMaker;
+    const Workers Pool;
+    // Worker 0 draws with Renderer, each other worker that draws with a sibling of its own.
+    std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
+    const int Pieces;
+    int Piece = 0;
+    // The two page pictures: one drawn while the other's bands are deflated, each kept for the
+    // pages of its size (a new picture of tens of megabytes a page cost the kernel a tenth of a
+    // 4:1 export in page faults).
+    std::array<QImage, 2> Pictures;
+    // Only the writer touches Outputs until it has finished.
+    std::future<void> Writing;
+};
+
+ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Renderer_, const ExportOptions &Options_)
+    : List(List_), Renderer(Renderer_), Options(Options_), Outputs(Options.Prefix),
+      Layout(List.size(), Renderer.scale(), Options.Directions), Pages(Layout.pages()),
+      PagesWritten(pagesWritten(Options.Formats)), Json(Options.Formats.contains(Format::Atlas)),
+      Tiled(Options.Formats.contains(Format::Tiled)), Godot(godotOf(Options.Formats)),
+      RpgMaker(Options.Formats.contains(Format::RpgMaker)),
+      Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs()),
+      Pieces((PagesWritten ? Pages : 0) + (RpgMaker ? int(List.size()) : 0) + (Options.Gif ? int(List.size()) : 0))
+{
     if (Options.Notice)
         for (const fileio::Message &Told : Outputs.recovered())
             Options.Notice(Told);
@@ -178,156 +234,208 @@ QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer
     ExportOptions Drawn = Options;
     Drawn.Scale = Renderer.scale();
     Outputs.protectInputs(Options.Inputs, exportFileNames(List.size(), Drawn));
-    const auto writeBytes = [&Outputs](const QString &Name, const QByteArray &Bytes) {
-        Outputs.write(Name, [&](QIODevice &Device) {
-            // A write that the system cuts short (the file-size limit, a full disk) first fails
-            // with no reason, as Qt's file engine keeps none for a short write; the next attempt
-            // meets the system's error, which the set then names. The device is a file of the
-            // set; its buffer is flushed here to see the failure while the bytes are known.
-            const auto failed = [&] {
-                throw fileio::EOutputError(Name, errno);
-            };
-            const qint64 Written = Device.write(Bytes);
-            if (Written != Bytes.size()) {
-                if (Written >= 0)
-                    (void)Device.write(Bytes.constData() + Written, Bytes.size() - Written);
-                failed();
-            }
-            if (auto *File = dynamic_cast<QFileDevice *>(&Device); File && !File->flush()) {
-                (void)File->flush();
-                failed();
-            }
-        });
-    };
-    const auto writePng = [&Outputs](const QString &Name, const QImage &Picture) {
-        Outputs.write(Name, [&](QIODevice &Device) {
-            QImageWriter Writer(&Device, "png");
-            if (!Writer.write(Picture))
-                throw fileio::EOutputError(Name, errno);
-        });
-    };
-    // Declared before the writer below, which uses them until it has finished.
-    const AtlasLayout Layout(List.size(), Renderer.scale(), Options.Directions);
-    const int Pages = Layout.pages();
-    const bool PagesWritten = pagesWritten(Options.Formats);
-    const bool Json = Options.Formats.contains(Format::Atlas);
-    const bool Tiled = Options.Formats.contains(Format::Tiled);
-    const std::optional<GodotVersion> Godot = godotOf(Options.Formats);
-    const bool RpgMaker = Options.Formats.contains(Format::RpgMaker);
-
-    const Workers Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs());
-    // Worker 0 draws with Renderer, each other worker with a sibling of its own; a step runs on
-    // no more workers than it has pieces (the rows of the fullest page, the GIFs of a batch).
-    const qsizetype MostPieces = std::max<qsizetype>(PagesWritten ? Layout.rows(0) : 0, Options.Gif ? List.size() : 0);
-    std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
+    // A step runs on no more workers than it has pieces: the rows of the fullest page with the
+    // bands of the page before, or the GIFs of a batch.
+    const qsizetype PagePieces = PagesWritten ? Layout.rows(0) + pngBandCount(Layout.pageSize(0), PngSearchBandBytes) : 0;
+    const qsizetype MostPieces = std::max<qsizetype>(PagePieces, Options.Gif ? List.size() : 0);
     for (qsizetype Worker = 1; Worker < std::min<qsizetype>(Pool.count(), MostPieces); ++Worker)
         Siblings.push_back(Renderer.sibling());
-    const auto rendererOf = [&](int Worker) -> CharacterRenderer & {
-        return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
-    };
+}
 
-    const int Pieces = (PagesWritten ? Pages : 0) + (RpgMaker ? int(List.size()) : 0) + (Options.Gif ? int(List.size()) : 0);
-    // Each piece (a page, an RPG Maker sheet, a GIF) starts, on this thread, with a look at the
-    // cancel flag and a word of progress; the GIFs of a batch start together.
-    int Piece = 0;
-    const auto startPiece = [&] {
-        checkCancel();
-        if (Options.Progress)
-            Options.Progress(++Piece, Pieces);
+void ExportRun::checkCancel() const
+{
+    if (Options.Cancelled && Options.Cancelled())
+        throw EExportCancelled();
+}
+
+void ExportRun::startPiece()
+{
+    checkCancel();
+    if (Options.Progress)
+        Options.Progress(++Piece, Pieces);
+}
+
+CharacterRenderer &ExportRun::rendererOf(int Worker)
+{
+    return Worker == 0 ? Renderer : *Siblings[size_t(Worker - 1)];
+}
+
+void ExportRun::writeBytes(const QString &Name, const QByteArray &Bytes)
+{
+    Outputs.write(Name, [&](QIODevice &Device) {
+        // A write that the system cuts short (the file-size limit, a full disk) first fails
+        // with no reason, as Qt's file engine keeps none for a short write; the next attempt
+        // meets the system's error, which the set then names. The device is a file of the
+        // set; its buffer is flushed here to see the failure while the bytes are known.
+        const auto failed = [&] {
+            throw fileio::EOutputError(Name, errno);
+        };
+        const qint64 Written = Device.write(Bytes);
+        if (Written != Bytes.size()) {
+            if (Written >= 0)
+                (void)Device.write(Bytes.constData() + Written, Bytes.size() - Written);
+            failed();
+        }
+        if (auto *File = dynamic_cast<QFileDevice *>(&Device); File && !File->flush()) {
+            (void)File->flush();
+            failed();
+        }
+    });
+}
+
+void ExportRun::writePng(const QString &Name, const QImage &Picture)
+{
+    Outputs.write(Name, [&](QIODevice &Device) {
+        QImageWriter Writer(&Device, "png");
+        if (!Writer.write(Picture))
+            throw fileio::EOutputError(Name, errno);
+    });
+}
+
+void ExportRun::finishWriting()
+{
+    if (Writing.valid())
+        Writing.get(); // passes on what the last piece's writing threw
+}
+
+void ExportRun::handOff(std::function<void()> Write)
+{
+    finishWriting();
+    Writing = std::async(std::launch::async, [this, Write = std::move(Write)] {
+        const InterruptsHeld::Through Open(Interrupts);
+        Write();
+    });
+}
+
+void ExportRun::writePages()
+{
+    // One step a page: the workers draw its rows and, as pieces of the same step, deflate the
+    // bands of the page drawn before it, so that no worker waits for the other half of the
+    // work at the end of a page (a page was drawn, then encoded: two waits a page). The census
+    // of a page, short, runs between the steps; its description (JSON) is written on a thread of
+    // its own while the workers draw and encode it, as made on this thread it held every worker
+    // up (about a fifth of a 1:1 export, more with recolours).
+    struct Made
+    {
+        std::unique_ptr<PngRows> Rows;
+        std::future<QByteArray> Description;
+        int Page = -1;
     };
-    // Drawing and encoding run on the workers; writing each piece runs on one more thread while
-    // the next piece is made. Only the writer touches Outputs until it has finished. Declared
-    // after Outputs, so that a piece still being written on an error finishes before the set
-    // removes its temporaries.
-    std::future<void> Writing;
-    const auto finishWriting = [&] {
-        if (Writing.valid())
-            Writing.get(); // passes on what the last piece's writing threw
-    };
-    const auto handOff = [&](std::function<void()> Write) {
-        finishWriting();
-        Writing = std::async(std::launch::async, [&Interrupts, Write = std::move(Write)] {
-            const InterruptsHeld::Through Open(Interrupts);
-            Write();
-        });
-    };
-    // One picture for all the pages of its size: every page draws all its pixels, and a new
-    // picture of tens of megabytes a page cost the kernel a tenth of a 4:1 export in page faults.
-    QImage Picture;
-    if (PagesWritten)
-        for (int Page = 0; Page < Pages; ++Page) {
+    Made Encoding; // the page whose bands are deflated in this step
+    for (int Page = 0; Page <= Pages; ++Page) {
+        Made Drawing;
+        PixelRows Target;
+        if (Page < Pages) {
             startPiece();
-            const QString Stem = pageStem(Options.Prefix, Page, Pages);
-            const QString Png = Stem + u".png"_s;
-            const QString PngName = QFileInfo(Png).fileName();
-            // The description is written out on a thread of its own while the workers draw and
-            // encode the page: made on this thread it held every worker up (about a fifth of a
-            // 1:1 export, more with recolours, whose tokens it spells out per character).
-            std::future<QByteArray> Describing;
+            Drawing.Page = Page;
             if (Json)
-                Describing = std::async(std::launch::async, [&, Page, PngName] {
-                    return pageJson(Layout, List, Page, PngName);
+                Drawing.Description = std::async(std::launch::async, [this, Page] {
+                    return pageJson(Layout, List, Page, QFileInfo(pageStem(Options.Prefix, Page, Pages) + u".png"_s).fileName());
                 });
-            std::shared_ptr<QByteArray> Encoded;
-            {
-                if (Picture.size() != Layout.pageSize(Page))
-                    Picture = newPagePicture(Layout.pageSize(Page));
-                if (Picture.isNull())
-                    throw std::bad_alloc();
-                const PixelRows Target = PixelRows::of(Picture);
-                Pool.forEach(Layout.rows(Page), [&](qsizetype Row, int Worker) {
-                    drawPageRow(rendererOf(Worker), List, Layout, Page, int(Row), Target);
-                });
-                Encoded = std::make_shared<QByteArray>(encodePng(Picture, Pool));
-            }
-            auto Description = std::make_shared<QByteArray>(Describing.valid() ? Describing.get() : QByteArray());
-            handOff([&, Encoded, Description, Stem, Png, PngName, Page] {
-                writeBytes(Png, *Encoded);
+            QImage &Picture = Pictures[size_t(Page % 2)];
+            if (Picture.size() != Layout.pageSize(Page))
+                Picture = newPagePicture(Layout.pageSize(Page));
+            if (Picture.isNull())
+                throw std::bad_alloc();
+            Target = PixelRows::of(Picture);
+        }
+        const int Bands = Encoding.Rows ? Encoding.Rows->bands() : 0;
+        const int Rows = Page < Pages ? Layout.rows(Page) : 0;
+        // The bands first: they are the longer pieces, and the rows fill the workers' ends.
+        Pool.forEach(Bands + Rows, [&](qsizetype Index, int Worker) {
+            if (Index < Bands)
+                Encoding.Rows->deflate(int(Index));
+            else
+                drawPageRow(rendererOf(Worker), List, Layout, Page, int(Index - Bands), Target);
+        });
+        if (Encoding.Rows) {
+            auto Encoded = std::make_shared<QByteArray>(Encoding.Rows->file());
+            Encoding.Rows.reset();
+            auto Description = std::make_shared<QByteArray>(Encoding.Description.valid() ? Encoding.Description.get() : QByteArray());
+            handOff([this, Encoded, Description, Done = Encoding.Page] {
+                const QString Stem = pageStem(Options.Prefix, Done, Pages);
+                const QString PngName = QFileInfo(Stem + u".png"_s).fileName();
+                writeBytes(Stem + u".png"_s, *Encoded);
                 if (Json)
                     writeBytes(Stem + u".json"_s, *Description);
                 if (Tiled)
-                    writeBytes(Stem + u".tsx"_s, tiledTileset(Layout, Page, QFileInfo(Stem).fileName(), PngName));
+                    writeBytes(Stem + u".tsx"_s, tiledTileset(Layout, Done, QFileInfo(Stem).fileName(), PngName));
             });
         }
-    if (Godot)
-        handOff([&, Version = *Godot] {
-            for (qsizetype Line = 0; Line < List.size(); ++Line) {
-                // Beside its page: the page's own file name is the path relative to it.
-                const QString Page = QFileInfo(pageStem(Options.Prefix, Layout.pageOf(Line), Pages) + u".png"_s).fileName();
-                writeBytes(godotResourceName(Options.Prefix, Line), godotSpriteFrames(Version, Layout, Line, Page));
-            }
-        });
-    if (RpgMaker)
-        for (qsizetype Line = 0; Line < List.size(); ++Line) {
-            startPiece();
-            auto Sheet = std::make_shared<QImage>(rpgMakerSheet(Renderer, List[Line]));
-            handOff([&, Sheet, Name = rpgMakerSheetName(Options.Prefix, Line)] { writePng(Name, *Sheet); });
-        }
-    if (Options.Gif) {
-        // A batch of GIFs, one a worker at a time; written while the next batch is made.
-        const qsizetype Batch = qsizetype(Pool.count()) * 2;
-        for (qsizetype First = 0; First < List.size(); First += Batch) {
-            const qsizetype Count = std::min(Batch, List.size() - First);
-            for (qsizetype Index = 0; Index < Count; ++Index)
-                startPiece();
-            auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
-            Pool.forEach(Count, [&](qsizetype Index, int Worker) {
-                const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index], Options.Directions);
-                QBuffer Device(&(*Made)[size_t(Index)]);
-                Device.open(QIODevice::WriteOnly);
-                writeGif(Walk, Device);
-            });
-            handOff([&, Made, First] {
-                for (size_t Index = 0; Index < Made->size(); ++Index)
-                    writeBytes(gifName(Options.Prefix, First + qsizetype(Index)), (*Made)[Index]);
-            });
-        }
+        if (Page < Pages)
+            Drawing.Rows = std::make_unique<PngRows>(Pictures[size_t(Page % 2)], Pool);
+        Encoding = std::move(Drawing);
     }
+}
+
+void ExportRun::writeGodot()
+{
+    handOff([this, Version = *Godot] {
+        for (qsizetype Line = 0; Line < List.size(); ++Line) {
+            // Beside its page: the page's own file name is the path relative to it.
+            const QString Page = QFileInfo(pageStem(Options.Prefix, Layout.pageOf(Line), Pages) + u".png"_s).fileName();
+            writeBytes(godotResourceName(Options.Prefix, Line), godotSpriteFrames(Version, Layout, Line, Page));
+        }
+    });
+}
+
+void ExportRun::writeRpgMaker()
+{
+    for (qsizetype Line = 0; Line < List.size(); ++Line) {
+        startPiece();
+        auto Sheet = std::make_shared<QImage>(rpgMakerSheet(Renderer, List[Line]));
+        handOff([this, Sheet, Name = rpgMakerSheetName(Options.Prefix, Line)] { writePng(Name, *Sheet); });
+    }
+}
+
+void ExportRun::writeGifs()
+{
+    // A batch of GIFs, one a worker at a time; written while the next batch is made.
+    const qsizetype Batch = qsizetype(Pool.count()) * 2;
+    for (qsizetype First = 0; First < List.size(); First += Batch) {
+        const qsizetype Count = std::min(Batch, List.size() - First);
+        for (qsizetype Index = 0; Index < Count; ++Index)
+            startPiece();
+        auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
+        Pool.forEach(Count, [&](qsizetype Index, int Worker) {
+            const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index], Options.Directions);
+            QBuffer Device(&(*Made)[size_t(Index)]);
+            Device.open(QIODevice::WriteOnly);
+            writeGif(Walk, Device);
+        });
+        handOff([this, Made, First] {
+            for (size_t Index = 0; Index < Made->size(); ++Index)
+                writeBytes(gifName(Options.Prefix, First + qsizetype(Index)), (*Made)[Index]);
+        });
+    }
+}
+
+QStringList ExportRun::run()
+{
+    if (PagesWritten)
+        writePages();
+    if (Godot)
+        writeGodot();
+    if (RpgMaker)
+        writeRpgMaker();
+    if (Options.Gif)
+        writeGifs();
     finishWriting();
     checkCancel();
     const QStringList Names = Outputs.fileNames();
     Outputs.commit();
     return Names;
+}
+
+} // namespace
+
+QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
+                               const ExportOptions &Options)
+{
+    if (List.isEmpty())
+        throw std::invalid_argument("the list holds no character");
+    checkOptions(Options);
+    return ExportRun(List, Renderer, Options).run();
 }
 
 QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,

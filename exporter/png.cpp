@@ -1,5 +1,6 @@
 #include "exporter/png.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,21 +15,30 @@ namespace exporter {
 
 namespace {
 
-// The raw bytes (a row's filter byte and its pixels) a band aims at: enough for zlib to find its
-// matches, small enough that a page makes many more bands than there are workers.
-constexpr qsizetype BandBytes = 1 << 20;
-// The rows of a census band, counted in RGBA bytes as for BandBytes.
+// The rows of a census band, counted in RGBA bytes: small enough that a page makes many more
+// bands than there are workers.
 constexpr qsizetype CensusBytes = 1 << 20;
-// Deflate's window: a band's dictionary is this much of the filtered rows before it.
+// Deflate's window, and the farthest back a match reaches (zlib's MAX_DIST, which libdeflate
+// keeps too: its window less the longest match and the shortest).
 constexpr qsizetype Window = 32768;
-// The farthest back zlib looks for a match: its window less the look-ahead it keeps (MAX_DIST).
 constexpr qsizetype Reach = Window - 262;
+// libdeflate's level for a band: its lazy search.
 constexpr int Level = 6;
+// libdeflate's level for a band whose rows repeat in pairs or more (a page at 2:1): a different
+// row's best matches lie two rows back, behind a row of zeros, and level 6's shorter search
+// leaves the benchmark's 2:1 pages 12 % larger than zlib's level 6 with dictionaries did; level 7
+// brings that to 1.2 %, for an eighth more of the export's time.
+constexpr int PairLevel = 7;
+// The share of a band's rows that repeat the row above from which it gets PairLevel: half the
+// rows of a 2:1 page, three in four of a 4:1 one, a few in a hundred at 1:1.
+constexpr int PairShareDivisor = 4;
 // The search for a band where rows stored whole though they repeat are frequent (a page at 4:1,
 // whose runs of repeated rows outreach the window): zlib's level 9, with a long chain and the
-// longest nice length, so that it finds those rows' matches one to three rows back. On the
-// benchmark's 4:1 pages, the two together make them 12 % smaller than level 6 without them, in
-// 2.6 times its time. Elsewhere the search would gain 5 to 9 % for 2 to 4 times the time.
+// longest nice length, so that it finds those rows' matches one to three rows back through the
+// long chains that runs of transparent pixels make. On the benchmark's 4:1 pages it makes them
+// 7 % smaller than libdeflate's level 9, in 1.3 times its time; libdeflate's near-optimal
+// levels make them smaller still only in 10 to 20 times the time. Such a band starts from the
+// 32 KiB before it as its dictionary, which zlib takes and libdeflate does not.
 constexpr int SearchLevel = 9;
 constexpr int SearchGood = 8, SearchLazy = 16, SearchNice = 258, SearchChain = 4096;
 // The share of a band's rows kept whole though they repeat from which it gets that search: 4:1
@@ -185,19 +195,21 @@ struct Storage
 {
     int Channels = 4;
     int Bits = 8;
-    const ColourTable *Palette = nullptr;
+    bool Indexed = false;
+    ColourTable Palette;          // when Indexed: each colour's index
+    std::vector<quint32> Colours; // when Indexed: the palette, in its order
     std::vector<uchar> Kinds;
 
     qsizetype rowBytes(int Width) const
     {
-        return Palette ? (qsizetype(Width) * Bits + 7) / 8 : qsizetype(Width) * Channels;
+        return Indexed ? (qsizetype(Width) * Bits + 7) / 8 : qsizetype(Width) * Channels;
     }
 };
 
 // Appends one row of palette indices, packed Bits a pixel from the high bits of each byte on.
 void putIndices(const uchar *Row, int Width, const Storage &How, std::vector<uchar> &Out)
 {
-    const ColourTable &Palette = *How.Palette;
+    const ColourTable &Palette = How.Palette;
     quint32 Last = pixelAt(Row);
     int Index = Palette.find(Last);
     if (How.Bits == 8) {
@@ -245,52 +257,114 @@ void filterRows(const QImage &Picture, int First, int End, const Storage &How, s
             Out.insert(Out.end(), size_t(How.rowBytes(Picture.width())), uchar(0));
         } else {
             Out.push_back(FilterNone);
-            if (How.Palette) {
+            if (How.Indexed) {
                 putIndices(Row, Picture.width(), How, Out);
             } else if (How.Channels == 4) {
                 Out.insert(Out.end(), Row, Row + RowBytes);
             } else {
-                for (const uchar *Pixel = Row; Pixel < Row + RowBytes; Pixel += 4)
-                    Out.insert(Out.end(), Pixel, Pixel + 3);
+                const size_t Start = Out.size();
+                Out.resize(Start + RowBytes / 4 * 3);
+                uchar *To = Out.data() + Start;
+                for (const uchar *Pixel = Row; Pixel < Row + RowBytes; Pixel += 4, To += 3) {
+                    To[0] = Pixel[0];
+                    To[1] = Pixel[1];
+                    To[2] = Pixel[2];
+                }
             }
         }
     }
 }
 
-// One band's deflated bytes, ended by a sync flush (a byte boundary) or, for the last band, by
-// the final block; with the Adler-32 of its raw bytes.
+// A page's census: the colours of its rows that differ from the row above (up to a palette's
+// worth), whether they are all keyed, and which rows repeat the row above.
+struct PageCensus
+{
+    std::vector<quint32> Colours;
+    bool Many = false;
+    bool Keyed = true;
+    std::vector<uchar> Repeats;
+};
+
+// Returns the rows of a band of about Bytes raw bytes, counted in RGBA.
+int bandRows(const QImage &Picture, qsizetype Bytes)
+{
+    return int(std::max<qsizetype>(1, Bytes / (qsizetype(Picture.width()) * 4 + 1)));
+}
+
+// The census, band by band on the workers, then joined in band order.
+PageCensus takeCensus(const QImage &Picture, const Workers &Pool)
+{
+    const int Height = Picture.height();
+    const int CensusRows = bandRows(Picture, CensusBytes);
+    const int CensusBands = (Height + CensusRows - 1) / CensusRows;
+    std::vector<Census> Counted(static_cast<size_t>(CensusBands));
+    PageCensus Page;
+    Page.Repeats.assign(size_t(Height), 0);
+    Pool.forEach(CensusBands, [&](qsizetype Index, int) {
+        const int First = int(Index) * CensusRows;
+        Counted[size_t(Index)] = censusOf(Picture, First, std::min(Height, First + CensusRows), Page.Repeats);
+    });
+    ColourSet All;
+    for (const Census &Band : Counted) {
+        Page.Keyed = Page.Keyed && Band.Keyed;
+        All.Many = All.Many || Band.Colours.Many;
+        for (quint32 Colour : Band.Colours.Colours)
+            All.add(Colour);
+    }
+    Page.Many = All.Many;
+    Page.Colours = std::move(All.Colours);
+    return Page;
+}
+
+// Chooses how the rows are stored: with a palette when the census counted no more than one, else
+// RGB when every pixel is keyed, else RGBA; and each row's kind.
+Storage chooseStorage(PageCensus &&Counted, int Width)
+{
+    Storage How;
+    if (!Counted.Many) {
+        // The palette: the colours that are not opaque first, so that tRNS holds only them, then
+        // the opaque ones, each part ordered by red, green, blue and alpha. Any order of the
+        // indices deflates to the same size (renaming the bytes one for one keeps every repeat a
+        // repeat and every frequency), so the order is the one that depends on the colours
+        // alone, however the picture is cut into bands.
+        const auto sortKey = [](quint32 Colour) {
+            uchar B[4];
+            std::memcpy(B, &Colour, 4);
+            return quint64(B[3] == 255) << 32 | quint64(B[0]) << 24 | quint64(B[1]) << 16 | quint64(B[2]) << 8 | B[3];
+        };
+        How.Colours = std::move(Counted.Colours);
+        std::sort(How.Colours.begin(), How.Colours.end(), [&](quint32 A, quint32 B) { return sortKey(A) < sortKey(B); });
+        for (size_t Index = 0; Index < How.Colours.size(); ++Index)
+            How.Palette.add(How.Colours[Index], int(Index));
+        How.Indexed = true;
+        const size_t Count = How.Colours.size();
+        How.Bits = Count <= 2 ? 1 : Count <= 4 ? 2 : Count <= 16 ? 4 : 8;
+    } else {
+        How.Channels = Counted.Keyed ? 3 : 4;
+    }
+    How.Kinds = rowKinds(Counted.Repeats, How.rowBytes(Width) + 1);
+    return How;
+}
+
+// One band's deflated bytes, ending where the next band's begin (a byte boundary) or, for the
+// last band, with the final block; with the Adler-32 of its raw bytes.
 struct Band
 {
     std::vector<uchar> Deflated;
-    uLong Adler = 0;
+    quint32 Adler = 1;
     qsizetype Length = 0;
-};
-
-struct Deflater
-{
-    z_stream Stream{};
-    explicit Deflater(bool Search)
-    {
-        if (deflateInit2(&Stream, Search ? SearchLevel : Level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::bad_alloc();
-        if (Search && deflateTune(&Stream, SearchGood, SearchLazy, SearchNice, SearchChain) != Z_OK)
-            throw std::logic_error("zlib refused the search's lengths");
-    }
-    ~Deflater() { deflateEnd(&Stream); }
-    Deflater(const Deflater &) = delete;
-    Deflater &operator=(const Deflater &) = delete;
 };
 
 // Returns the Adler-32 of Raw, rows of RowLength filtered bytes whose kinds are Kinds. A repeated
 // row's zeros are not read: n zeros leave Adler-32's first sum as it is and add n times it to the
 // second, which is what adler32_combine does with the checksum of n zeros alone, (n << 16) | 1.
 // Three rows in four of a 4:1 page are such rows.
-uLong adlerOfRows(const std::vector<uchar> &Raw, qsizetype RowLength, const uchar *Kinds)
+quint32 adlerOfRows(const std::vector<uchar> &Raw, qsizetype RowLength, const uchar *Kinds)
 {
     constexpr uLong Modulus = 65521;
     const size_t Zeros = size_t(RowLength - 1);
     const uLong OfZeros = uLong(Zeros % Modulus) << 16 | 1;
-    uLong Adler = adler32(0, nullptr, 0);
+    uLong Adler = 1;
     size_t Read = 0; // bytes of Raw in Adler
     size_t Unread = 0; // bytes of rows stored whole not yet read: read together
     for (size_t Row = 0; Row * size_t(RowLength) < Raw.size(); ++Row) {
@@ -299,26 +373,241 @@ uLong adlerOfRows(const std::vector<uchar> &Raw, qsizetype RowLength, const ucha
             continue;
         }
         // The filter byte with the rows stored whole before it, then the zeros.
-        Adler = adler32(Adler, Raw.data() + Read, uInt(Unread + 1));
+        Adler = libdeflate_adler32(quint32(Adler), Raw.data() + Read, Unread + 1);
         Adler = adler32_combine(Adler, OfZeros, z_off_t(Zeros));
         Read += Unread + size_t(RowLength);
         Unread = 0;
     }
-    return adler32(Adler, Raw.data() + Read, uInt(Unread));
+    return libdeflate_adler32(quint32(Adler), Raw.data() + Read, Unread);
 }
 
-Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, bool Last)
+// Reads a deflate stream's bits, least significant first, as deflate packs them.
+class BitReader
+{
+public:
+    BitReader(const uchar *Data_, size_t Size_) : Data(Data_), Size(Size_) {}
+
+    size_t position() const { return Position; }
+    // Returns the next Count bits (at most 32) without taking them; bits past the end read as
+    // zeros, and taking them fails.
+    quint32 peek(int Count) const
+    {
+        const size_t Byte = Position >> 3;
+        quint64 Bits = 0;
+        if (Byte + 8 <= Size) {
+            std::memcpy(&Bits, Data + Byte, 8); // ASSUMPTION: a little-endian machine
+        } else {
+            for (size_t At = Byte; At < Size && At < Byte + 8; ++At)
+                Bits |= quint64(Data[At]) << (8 * (At - Byte));
+        }
+        return quint32((Bits >> (Position & 7)) & ((quint64(1) << Count) - 1));
+    }
+    void skip(int Count)
+    {
+        Position += size_t(Count);
+        if (Position > Size * 8)
+            throw std::runtime_error("a PNG band's deflate stream ends inside a block");
+    }
+    quint32 take(int Count)
+    {
+        const quint32 Bits = peek(Count);
+        skip(Count);
+        return Bits;
+    }
+    void toByte() { skip(int((8 - (Position & 7)) & 7)); }
+
+private:
+    const uchar *Data;
+    size_t Size;
+    size_t Position = 0; // in bits
+};
+
+// A canonical Huffman code as deflate builds it from its code lengths, decoded through one table
+// of 2^Longest entries: each entry the symbol and its length.
+class HuffmanTable
+{
+public:
+    void build(const uchar *Lengths, int Symbols)
+    {
+        Longest = 0;
+        for (int Symbol = 0; Symbol < Symbols; ++Symbol)
+            Longest = std::max(Longest, int(Lengths[Symbol]));
+        if (Longest == 0) {
+            Entries.assign(1, 0); // a code without symbols (no distances): never read
+            return;
+        }
+        Entries.assign(size_t(1) << Longest, 0);
+        int Count[16] = {};
+        for (int Symbol = 0; Symbol < Symbols; ++Symbol)
+            ++Count[Lengths[Symbol]];
+        Count[0] = 0;
+        int Next[16] = {};
+        int Code = 0;
+        for (int Bits = 1; Bits <= 15; ++Bits) {
+            Code = (Code + Count[Bits - 1]) << 1;
+            Next[Bits] = Code;
+        }
+        for (int Symbol = 0; Symbol < Symbols; ++Symbol) {
+            const int Length = Lengths[Symbol];
+            if (Length == 0)
+                continue;
+            // Deflate sends a code's bits from its most significant one on: reversed here.
+            int Reversed = 0;
+            for (int Bit = 0, Value = Next[Length]++; Bit < Length; ++Bit)
+                Reversed |= ((Value >> Bit) & 1) << (Length - 1 - Bit);
+            for (size_t At = size_t(Reversed); At < Entries.size(); At += size_t(1) << Length)
+                Entries[At] = quint32(Symbol) << 4 | quint32(Length);
+        }
+    }
+    int decode(BitReader &Bits) const
+    {
+        const quint32 Entry = Entries[Bits.peek(Longest)];
+        if ((Entry & 15) == 0)
+            throw std::runtime_error("a PNG band's deflate stream holds a code it did not define");
+        Bits.skip(int(Entry & 15));
+        return int(Entry >> 4);
+    }
+
+private:
+    std::vector<quint32> Entries;
+    int Longest = 0;
+};
+
+// Where a deflate stream's final block begins and where it ends, in bits from the stream's start.
+struct FinalBlock
+{
+    size_t Header = 0;
+    size_t End = 0;
+};
+
+// Walks Deflated's blocks without inflating them (the symbols are decoded, nothing is copied)
+// and returns where its final block lies. Throws std::runtime_error for a stream that is not
+// deflate's.
+FinalBlock findFinalBlock(const std::vector<uchar> &Deflated)
+{
+    static constexpr int LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static constexpr int DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    static constexpr int LengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    BitReader Bits(Deflated.data(), Deflated.size());
+    HuffmanTable Literals;
+    HuffmanTable Distances;
+    for (;;) {
+        const size_t Header = Bits.position();
+        const bool Final = Bits.take(1);
+        const int Type = int(Bits.take(2));
+        if (Type == 0) {
+            Bits.toByte();
+            const quint32 Length = Bits.take(16);
+            if ((Bits.take(16) ^ 0xffff) != Length)
+                throw std::runtime_error("a PNG band's stored block has a wrong length");
+            Bits.skip(int(Length) * 8);
+        } else {
+            uchar Lengths[288 + 32] = {};
+            int LiteralCount = 288;
+            int DistanceCount = 32;
+            if (Type == 1) {
+                std::fill(Lengths, Lengths + 144, uchar(8));
+                std::fill(Lengths + 144, Lengths + 256, uchar(9));
+                std::fill(Lengths + 256, Lengths + 280, uchar(7));
+                std::fill(Lengths + 280, Lengths + 288, uchar(8));
+                std::fill(Lengths + 288, Lengths + 320, uchar(5));
+            } else if (Type == 2) {
+                LiteralCount = int(Bits.take(5)) + 257;
+                DistanceCount = int(Bits.take(5)) + 1;
+                const int CodeCount = int(Bits.take(4)) + 4;
+                uchar CodeLengths[19] = {};
+                for (int Index = 0; Index < CodeCount; ++Index)
+                    CodeLengths[LengthOrder[Index]] = uchar(Bits.take(3));
+                HuffmanTable Codes;
+                Codes.build(CodeLengths, 19);
+                for (int Index = 0; Index < LiteralCount + DistanceCount;) {
+                    const int Symbol = Codes.decode(Bits);
+                    int Repeat = 1;
+                    uchar Value = uchar(Symbol);
+                    if (Symbol == 16) {
+                        if (Index == 0)
+                            throw std::runtime_error("a PNG band's code lengths repeat nothing");
+                        Value = Lengths[Index - 1 < LiteralCount ? Index - 1 : 288 + Index - 1 - LiteralCount];
+                        Repeat = 3 + int(Bits.take(2));
+                    } else if (Symbol == 17) {
+                        Value = 0;
+                        Repeat = 3 + int(Bits.take(3));
+                    } else if (Symbol == 18) {
+                        Value = 0;
+                        Repeat = 11 + int(Bits.take(7));
+                    }
+                    if (Index + Repeat > LiteralCount + DistanceCount)
+                        throw std::runtime_error("a PNG band's code lengths run over");
+                    for (; Repeat > 0; --Repeat, ++Index)
+                        Lengths[Index < LiteralCount ? Index : 288 + Index - LiteralCount] = Value;
+                }
+            } else {
+                throw std::runtime_error("a PNG band's deflate stream holds a block of no known type");
+            }
+            Literals.build(Lengths, LiteralCount);
+            Distances.build(Lengths + 288, DistanceCount);
+            for (;;) {
+                const int Symbol = Literals.decode(Bits);
+                if (Symbol < 256)
+                    continue;
+                if (Symbol == 256)
+                    break;
+                if (Symbol > 285)
+                    throw std::runtime_error("a PNG band's deflate stream holds no such length");
+                Bits.skip(LengthExtra[Symbol - 257]);
+                const int Distance = Distances.decode(Bits);
+                if (Distance > 29)
+                    throw std::runtime_error("a PNG band's deflate stream holds no such distance");
+                Bits.skip(DistanceExtra[Distance]);
+            }
+        }
+        if (Final)
+            return {Header, Bits.position()};
+    }
+}
+
+// libdeflate ends what it deflates with a final block; a band that is not the last must instead
+// lead into the next one's first block. The final block's header bit is cleared, and its end
+// brought to a byte boundary with an empty stored block (as zlib's sync flush ends a band),
+// where the next band's stream begins. Where the final block begins and where its last code ends
+// are found by walking the band's blocks (inflating them with zlib took a fifth of a 2:1 export).
+void continueIntoNext(std::vector<uchar> &Deflated)
+{
+    const FinalBlock Last = findFinalBlock(Deflated);
+    if ((Last.End + 7) / 8 != Deflated.size())
+        throw std::runtime_error("a PNG band's stream did not end with deflate's final block");
+    Deflated[Last.Header / 8] &= uchar(~(1u << (Last.Header % 8)));
+    const int Unused = int((8 - Last.End % 8) % 8);
+    if (Unused == 0)
+        return; // the last code ends a byte
+    // An empty stored block: three header bits of zeros after the last code (the unused bits are
+    // zeros; with fewer than three a byte more), then its lengths from the next byte boundary.
+    if (Unused < 3)
+        Deflated.push_back(0);
+    Deflated.insert(Deflated.end(), {uchar(0x00), uchar(0x00), uchar(0xff), uchar(0xff)});
+}
+
+struct Deflater
+{
+    z_stream Stream{};
+    Deflater()
+    {
+        if (deflateInit2(&Stream, SearchLevel, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+        if (deflateTune(&Stream, SearchGood, SearchLazy, SearchNice, SearchChain) != Z_OK)
+            throw std::logic_error("zlib refused the search's lengths");
+    }
+    ~Deflater() { deflateEnd(&Stream); }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+};
+
+// Deflates Raw with zlib's long search, from the 32 KiB of filtered rows before First, ended by a
+// sync flush (a byte boundary) or, for the last band, by the final block.
+std::vector<uchar> searchBand(const QImage &Picture, int First, const Storage &How, const std::vector<uchar> &Raw, bool Last)
 {
     const qsizetype RowLength = How.rowBytes(Picture.width()) + 1;
-    std::vector<uchar> Raw;
-    Raw.reserve(size_t((End - First) * RowLength));
-    filterRows(Picture, First, End, How, Raw);
-    Band Result;
-    Result.Length = qsizetype(Raw.size());
-    Result.Adler = adlerOfRows(Raw, RowLength, How.Kinds.data() + First);
-
-    const auto Kept = std::count(How.Kinds.begin() + First, How.Kinds.begin() + End, uchar(RowKind::Kept));
-    Deflater D(Kept * SearchShareDivisor >= End - First);
+    Deflater D;
     if (First > 0) {
         const int From = std::max(0, First - int((Window + RowLength - 1) / RowLength));
         std::vector<uchar> Before;
@@ -327,18 +616,99 @@ Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, 
         if (deflateSetDictionary(&D.Stream, Before.data() + Before.size() - Take, uInt(Take)) != Z_OK)
             throw std::bad_alloc();
     }
-    // Room for the worst case, left unwritten: it is many times what a band deflates to, and
-    // clearing it cost more than the page faults of the bytes deflate writes.
     const size_t Room = deflateBound(&D.Stream, uLong(Raw.size())) + 16;
     const std::unique_ptr<uchar[]> Output(new uchar[Room]);
-    D.Stream.next_in = Raw.data();
+    D.Stream.next_in = const_cast<uchar *>(Raw.data());
     D.Stream.avail_in = uInt(Raw.size());
     D.Stream.next_out = Output.get();
     D.Stream.avail_out = uInt(Room);
     const int Status = deflate(&D.Stream, Last ? Z_FINISH : Z_SYNC_FLUSH);
     if (Status != (Last ? Z_STREAM_END : Z_OK) || D.Stream.avail_in != 0)
         throw std::runtime_error("zlib could not deflate a PNG band");
-    Result.Deflated.assign(Output.get(), Output.get() + (Room - D.Stream.avail_out));
+    return std::vector<uchar>(Output.get(), Output.get() + (Room - D.Stream.avail_out));
+}
+
+// Deflates Raw with libdeflate at Chosen, ended so that the next band follows, or by the final
+// block for the last band.
+// What a thread keeps between the bands it deflates: the filtered rows' buffer, the output's
+// room and a libdeflate compressor for each level, so that a band does not fault in fresh
+// megabytes (a sixth of a 1:1 export went to the kernel's page faults). Kept until the thread
+// ends: a few megabytes on each worker of an export.
+struct BandScratch
+{
+    std::vector<uchar> Raw;
+    std::unique_ptr<uchar[]> Output;
+    size_t Room = 0;
+    struct FreeCompressor
+    {
+        void operator()(libdeflate_compressor *Compressor) const { libdeflate_free_compressor(Compressor); }
+    };
+    std::array<std::unique_ptr<libdeflate_compressor, FreeCompressor>, 13> Compressors; // by level
+
+    libdeflate_compressor &compressor(int Chosen)
+    {
+        auto &Kept = Compressors[size_t(Chosen)];
+        if (!Kept) {
+            Kept.reset(libdeflate_alloc_compressor(Chosen));
+            if (!Kept)
+                throw std::bad_alloc();
+        }
+        return *Kept;
+    }
+    uchar *output(size_t Bytes)
+    {
+        if (Bytes > Room) {
+            Output.reset(new uchar[Bytes]);
+            Room = Bytes;
+        }
+        return Output.get();
+    }
+};
+
+BandScratch &bandScratch()
+{
+    thread_local BandScratch Scratch;
+    return Scratch;
+}
+
+// Deflates Raw with libdeflate at Chosen, ended so that the next band follows, or by the final
+// block for the last band.
+std::vector<uchar> deflateWhole(const std::vector<uchar> &Raw, int Chosen, bool Last)
+{
+    BandScratch &Scratch = bandScratch();
+    libdeflate_compressor &Compressor = Scratch.compressor(Chosen);
+    // Room for the worst case, left unwritten: it is many times what a band deflates to, and
+    // clearing it would cost more than the page faults of the bytes deflate writes.
+    const size_t Room = libdeflate_deflate_compress_bound(&Compressor, Raw.size());
+    uchar *const Output = Scratch.output(Room);
+    const size_t Made = libdeflate_deflate_compress(&Compressor, Raw.data(), Raw.size(), Output, Room);
+    if (Made == 0)
+        throw std::runtime_error("libdeflate could not deflate a PNG band");
+    std::vector<uchar> Deflated;
+    Deflated.reserve(Made + 6);
+    Deflated.assign(Output, Output + Made);
+    if (!Last)
+        continueIntoNext(Deflated);
+    return Deflated;
+}
+
+Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, bool Last)
+{
+    const qsizetype RowLength = How.rowBytes(Picture.width()) + 1;
+    std::vector<uchar> &Raw = bandScratch().Raw;
+    Raw.clear();
+    Raw.reserve(size_t((End - First) * RowLength));
+    filterRows(Picture, First, End, How, Raw);
+    Band Result;
+    Result.Length = qsizetype(Raw.size());
+    Result.Adler = adlerOfRows(Raw, RowLength, How.Kinds.data() + First);
+    const auto Kinds = How.Kinds.begin();
+    const auto Kept = std::count(Kinds + First, Kinds + End, uchar(RowKind::Kept));
+    const auto Repeats = std::count(Kinds + First, Kinds + End, uchar(RowKind::Repeated));
+    if (Kept * SearchShareDivisor >= End - First)
+        Result.Deflated = searchBand(Picture, First, How, Raw, Last);
+    else
+        Result.Deflated = deflateWhole(Raw, Repeats * PairShareDivisor >= End - First ? PairLevel : Level, Last);
     return Result;
 }
 
@@ -355,84 +725,25 @@ void putChunk(QByteArray &Out, const char Type[4], const uchar *Data, size_t Len
     Out.append(Type, 4);
     if (Length > 0)
         Out.append(reinterpret_cast<const char *>(Data), qsizetype(Length));
-    putBigEndian(Out, quint32(crc32(0, reinterpret_cast<const uchar *>(Out.constData() + Start), uInt(Length + 4))));
+    putBigEndian(Out, libdeflate_crc32(0, Out.constData() + Start, Length + 4));
 }
 
-// Returns the rows of a band of about Bytes raw bytes, counted in RGBA.
-int bandRows(const QImage &Picture, qsizetype Bytes)
+// The file: signature, IHDR, pHYs, PLTE and tRNS as the storage has them, one IDAT a band, IEND.
+QByteArray pngChunks(const QImage &Picture, const Storage &How, std::vector<Band> &Made)
 {
-    return int(std::max<qsizetype>(1, Bytes / (qsizetype(Picture.width()) * 4 + 1)));
-}
-
-} // namespace
-
-QByteArray encodePng(const QImage &Picture, const Workers &Pool)
-{
-    if (Picture.format() != QImage::Format_RGBA8888 || Picture.isNull())
-        throw std::invalid_argument("the PNG encoder takes an RGBA8888 picture");
-    const int Height = Picture.height();
-
-    // The census, band by band on the workers, then joined in band order.
-    const int CensusRows = bandRows(Picture, CensusBytes);
-    const int CensusBands = (Height + CensusRows - 1) / CensusRows;
-    std::vector<Census> Counted(static_cast<size_t>(CensusBands));
-    std::vector<uchar> Repeats(size_t(Height), 0);
-    Pool.forEach(CensusBands, [&](qsizetype Index, int) {
-        const int First = int(Index) * CensusRows;
-        Counted[size_t(Index)] = censusOf(Picture, First, std::min(Height, First + CensusRows), Repeats);
-    });
-    bool Keyed = true;
-    ColourSet All;
-    for (const Census &Band : Counted) {
-        Keyed = Keyed && Band.Keyed;
-        All.Many = All.Many || Band.Colours.Many;
-        for (quint32 Colour : Band.Colours.Colours)
-            All.add(Colour);
-    }
-    const bool Many = All.Many;
-    std::vector<quint32> &Colours = All.Colours;
-    // The palette: the colours that are not opaque first, so that tRNS holds only them, then
-    // the opaque ones, each part ordered by red, green, blue and alpha. Any order of the indices
-    // deflates to the same size (renaming the bytes one for one keeps every repeat a repeat and
-    // every frequency), so the order is the one that depends on the colours alone, however the
-    // picture is cut into bands.
-    const auto sortKey = [](quint32 Colour) {
-        uchar B[4];
-        std::memcpy(B, &Colour, 4);
-        return quint64(B[3] == 255) << 32 | quint64(B[0]) << 24 | quint64(B[1]) << 16 | quint64(B[2]) << 8 | B[3];
-    };
-    std::sort(Colours.begin(), Colours.end(), [&](quint32 A, quint32 B) { return sortKey(A) < sortKey(B); });
-    ColourTable Palette;
-    for (size_t Index = 0; Index < Colours.size(); ++Index)
-        Palette.add(Colours[Index], int(Index));
-
-    Storage How;
-    if (!Many) {
-        How.Palette = &Palette;
-        const size_t Count = Colours.size();
-        How.Bits = Count <= 2 ? 1 : Count <= 4 ? 2 : Count <= 16 ? 4 : 8;
-    } else {
-        How.Channels = Keyed ? 3 : 4;
-    }
-    How.Kinds = rowKinds(Repeats, How.rowBytes(Picture.width()) + 1);
-    // Bands by the rows' size in RGBA, so that every kind cuts a picture alike.
-    const int BandRows = bandRows(Picture, BandBytes);
-    const int Bands = (Height + BandRows - 1) / BandRows;
-    std::vector<Band> Made;
-    Made.resize(size_t(Bands));
-    Pool.forEach(Bands, [&](qsizetype Index, int) {
-        const int First = int(Index) * BandRows;
-        Made[size_t(Index)] = deflateBand(Picture, First, std::min(Height, First + BandRows), How, Index == Bands - 1);
-    });
-
-    QByteArray Out("\x89PNG\r\n\x1a\n", 8);
+    qsizetype Size = 8 + 25 + 21 + 12 + 3 * 256 + 12 + 256 + 12;
+    for (const Band &Each : Made)
+        Size += qsizetype(Each.Deflated.size()) + 12 + 6;
+    QByteArray Out;
+    Out.reserve(Size);
+    Out.append("\x89PNG\r\n\x1a\n", 8);
     uchar Header[13];
-    const quint32 Size[2] = {quint32(Picture.width()), quint32(Height)};
+    const quint32 Dimensions[2] = {quint32(Picture.width()), quint32(Picture.height())};
     for (int Field = 0; Field < 2; ++Field)
         for (int Byte = 0; Byte < 4; ++Byte)
-            Header[Field * 4 + Byte] = uchar(Size[Field] >> (24 - 8 * Byte));
-    Header[8] = uchar(How.Palette ? How.Bits : 8); // bits per sample (per index)
-    Header[9] = How.Palette ? 3 : How.Channels == 3 ? 2 : 6; // indexed, RGB or RGBA
+            Header[Field * 4 + Byte] = uchar(Dimensions[Field] >> (24 - 8 * Byte));
+    Header[8] = uchar(How.Indexed ? How.Bits : 8); // bits per sample (per index)
+    Header[9] = How.Indexed ? 3 : How.Channels == 3 ? 2 : 6; // indexed, RGB or RGBA
     Header[10] = 0; // deflate
     Header[11] = 0; // adaptive filtering, a filter byte per row
     Header[12] = 0; // not interlaced
@@ -447,12 +758,12 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool)
         Physical[8] = 1;
         putChunk(Out, "pHYs", Physical, sizeof Physical);
     }
-    if (How.Palette) {
+    if (How.Indexed) {
         // PLTE: red, green, blue of each entry; tRNS: the alpha of the entries up to the last
         // one that is not opaque (the rest are opaque), none when all are.
         std::vector<uchar> Entries;
         std::vector<uchar> Alphas;
-        for (quint32 Colour : Colours) {
+        for (quint32 Colour : How.Colours) {
             uchar B[4];
             std::memcpy(B, &Colour, 4);
             Entries.insert(Entries.end(), B, B + 3);
@@ -484,6 +795,74 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool)
     }
     putChunk(Out, "IEND", nullptr, 0);
     return Out;
+}
+
+} // namespace
+
+int pngBandCount(QSize Size, qsizetype BandBytes)
+{
+    const int BandRows = int(std::max<qsizetype>(1, std::max<qsizetype>(1, BandBytes) / (qsizetype(Size.width()) * 4 + 1)));
+    return (Size.height() + BandRows - 1) / BandRows;
+}
+
+struct PngRows::Plan
+{
+    Storage How;
+    std::vector<Band> Made;
+};
+
+PngRows::PngRows(const QImage &Picture_, const Workers &Pool, qsizetype BandBytes_)
+    : Picture(Picture_), BandBytes(std::max<qsizetype>(1, BandBytes_))
+{
+    if (Picture.format() != QImage::Format_RGBA8888 || Picture.isNull())
+        throw std::invalid_argument("the PNG encoder takes an RGBA8888 picture");
+    Chosen = std::make_unique<Plan>(Plan{chooseStorage(takeCensus(Picture, Pool), Picture.width()), {}});
+    // A picture whose bands mostly get zlib's long search (a 4:1 page) is cut finer: those bands
+    // take the 32 KiB before them as their dictionary, so they lose nothing by it, and each costs
+    // several times a libdeflate band, so that larger ones left workers waiting at a page's end.
+    const std::vector<uchar> &Kinds = Chosen->How.Kinds;
+    if (std::count(Kinds.begin(), Kinds.end(), uchar(RowKind::Kept)) * SearchShareDivisor >= qsizetype(Kinds.size()))
+        BandBytes = std::min(BandBytes, PngSearchBandBytes);
+    Chosen->Made.resize(size_t(bands()));
+}
+
+PngRows::~PngRows() = default;
+
+int PngRows::bands() const
+{
+    return pngBandCount(Picture.size(), BandBytes);
+}
+
+int PngRows::bandRowCount() const
+{
+    return bandRows(Picture, BandBytes);
+}
+
+std::vector<uchar> PngRows::band(int Index) const
+{
+    const int First = Index * bandRowCount();
+    std::vector<uchar> Raw;
+    filterRows(Picture, First, std::min(Picture.height(), First + bandRowCount()), Chosen->How, Raw);
+    return Raw;
+}
+
+void PngRows::deflate(int Index)
+{
+    const int First = Index * bandRowCount();
+    Chosen->Made[size_t(Index)] = deflateBand(Picture, First, std::min(Picture.height(), First + bandRowCount()),
+                                              Chosen->How, Index == bands() - 1);
+}
+
+QByteArray PngRows::file()
+{
+    return pngChunks(Picture, Chosen->How, Chosen->Made);
+}
+
+QByteArray encodePng(const QImage &Picture, const Workers &Pool, qsizetype BandBytes)
+{
+    PngRows Rows(Picture, Pool, BandBytes);
+    Pool.forEach(Rows.bands(), [&](qsizetype Index, int) { Rows.deflate(int(Index)); });
+    return Rows.file();
 }
 
 } // namespace exporter

@@ -7,10 +7,13 @@
 // that repeats the one before it, or a row that repeats the row above, is not looked up again).
 // Pixel art compresses best unfiltered: a row is stored as it is ("None"), or as "Up" where it
 // repeats the row above, which makes it all zeros (every row of an enlarged page repeats Scale
-// times). The rows are deflated by zlib at level 6 in bands of about 1 MiB of RGBA, each band on
-// its own worker with the 32 KiB before it as its dictionary, and the bands joined into the one
-// zlib stream a PNG holds (as pigz does), so that a page is encoded on every worker at once. The
-// bytes depend on the picture alone, not on the number of workers: the bands are cut by the
+// times). The rows are deflated in bands (PngBandBytes), each band on its own worker, and the
+// bands joined into the one zlib stream a PNG holds, so that a page is encoded on every worker at
+// once. libdeflate deflates most bands (about twice as fast as zlib at the same level, and as
+// small or smaller); it takes whole buffers only, so a band starts without a dictionary and its
+// final block is turned into one that the next band follows. Bands where many repeated rows are
+// stored whole (4:1 pages) are deflated by zlib with a long search, from the 32 KiB before them.
+// The bytes depend on the picture alone, not on the number of workers: the bands are cut by the
 // picture's size, and the palette is ordered by colour.
 
 #include "exporter/workers.h"
@@ -18,7 +21,21 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <memory>
+#include <vector>
+
 namespace exporter {
+
+// The rows of a deflate band, counted in RGBA bytes (a quarter of it, or less, once stored with a
+// palette). Each band is deflated alone, with nothing before it as a dictionary (but for the
+// bands that zlib's long search takes, below): its first 32 KiB find no match behind them, so a
+// band is large enough for that loss to stay small (against zlib's bands of 1 MiB with their
+// dictionaries, bands of 1 MiB made the benchmark's 1:1 and 2:1 pages 2 to 3 % larger, bands of
+// 4 MiB 1.3 %), and small enough that a 1:1 page still makes several.
+inline constexpr qsizetype PngBandBytes = 4 << 20;
+// The bands of a picture most of whose rows are deflated by zlib's long search (4:1 pages), at
+// most: those bands start from the 32 KiB before them, and are the longest pieces of a page.
+inline constexpr qsizetype PngSearchBandBytes = 1 << 20;
 
 // Returns Picture (Format_RGBA8888, at least 1 x 1) as the bytes of a PNG file, not interlaced,
 // no chunk beyond IHDR, PLTE, pHYs (Picture's resolution, when it has one), tRNS, IDAT and IEND,
@@ -30,8 +47,46 @@ namespace exporter {
 // - every pixel either transparent black or an opaque colour other than black, as on the
 //   exporter's pages: 8-bit RGB with black as the transparent colour (tRNS);
 // - else 8-bit RGBA.
-// Decoded, it gives Picture's pixels exactly. Throws std::invalid_argument for another format, std::bad_alloc when zlib
-// has no memory.
-QByteArray encodePng(const QImage &Picture, const Workers &Pool);
+// Decoded, it gives Picture's pixels exactly. Throws std::invalid_argument for another format,
+// std::bad_alloc when zlib or libdeflate has no memory.
+// The bands are cut every BandBytes of RGBA rows (at least one row), or every
+// PngSearchBandBytes when that is less and most rows get zlib's long search.
+QByteArray encodePng(const QImage &Picture, const Workers &Pool, qsizetype BandBytes = PngBandBytes);
+
+// Returns the number of bands a picture of Size pixels is cut in every BandBytes of RGBA rows.
+int pngBandCount(QSize Size, qsizetype BandBytes = PngBandBytes);
+
+// The encoder's phases, for encodePng, for the export that deflates one page's bands on its
+// workers while they draw the next page, and for the benchmark that deflates the same rows
+// another way: the census of a picture's colours and repeated rows and the storage chosen from
+// it (made at construction, on Pool), then its bands, each filtered as the encoder stores them
+// and deflated, then the file's chunks around them.
+class PngRows
+{
+public:
+    // ASSUMPTION: Picture outlives this object and does not change while it is used. Throws as
+    // encodePng does.
+    PngRows(const QImage &Picture, const Workers &Pool, qsizetype BandBytes = PngBandBytes);
+    ~PngRows();
+    PngRows(const PngRows &) = delete;
+    PngRows &operator=(const PngRows &) = delete;
+
+    // Returns the number of bands, and the filtered bytes (a filter byte and the stored pixels a
+    // row) of band Index, from 0.
+    int bands() const;
+    std::vector<uchar> band(int Index) const;
+    // Deflates band Index; distinct bands may be deflated on distinct threads at once.
+    void deflate(int Index);
+    // Returns the PNG file, once every band is deflated.
+    QByteArray file();
+
+private:
+    int bandRowCount() const;
+
+    struct Plan;
+    const QImage &Picture;
+    qsizetype BandBytes;
+    std::unique_ptr<Plan> Chosen;
+};
 
 } // namespace exporter

@@ -158,11 +158,13 @@ void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder
     for (int Y = 0; Y < Drawn.height(); ++Y) {
         const auto *In = reinterpret_cast<const quint32 *>(Picture.constScanLine(Y));
         uchar *Out = Target.row(TopLeft.y() + Y) + qsizetype(TopLeft.x()) * 4;
-        for (int X = 0; X < Drawn.width(); ++X, Out += 4) {
+        // Red, green, blue and alpha in memory order, made as one little-endian word a pixel,
+        // so that the compiler turns the loop into vector code.
+        // ASSUMPTION: a little-endian machine.
+        quint32 *To = reinterpret_cast<quint32 *>(Out);
+        for (int X = 0; X < Drawn.width(); ++X) {
             const quint32 Pixel = In[X] & 0x00FFFFFFu;
-            const uchar Rgba[4] = {uchar(Pixel >> 16), uchar(Pixel >> 8), uchar(Pixel),
-                                   uchar(Pixel == 0 ? 0 : 255)};
-            std::memcpy(Out, Rgba, 4);
+            To[X] = (Pixel >> 16) | (Pixel & 0xFF00u) | ((Pixel & 0xFFu) << 16) | (Pixel == 0 ? 0u : 0xFF000000u);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 namespace exporter {
 
@@ -18,19 +19,29 @@ class Workers
 {
 public:
     // WorkerCount workers (at least 1): the calling thread, and WorkerCount - 1 threads started
-    // for each step.
+    // here that wait for the steps, the same ones for every step (threads started for each step
+    // each took an allocation arena of their own, whose freed buffers stayed resident: the
+    // export's memory grew with its number of pages). They take the calling thread's signal
+    // mask.
     explicit Workers(int WorkerCount);
+    ~Workers();
+    Workers(const Workers &) = delete;
+    Workers &operator=(const Workers &) = delete;
 
     int count() const { return Jobs; }
 
     // Runs Piece(Index, Worker) for every Index from 0 to Count - 1 and returns when all have
-    // run. Worker (0 to count() - 1) names the worker that runs the piece; the pieces are
+    // run. Worker (0 to count() - 1) names the worker that runs the piece, 0 the calling
+    // thread; a step of Count pieces runs on workers 0 to Count - 1 at most; the pieces are
     // taken in order of Index. When a piece throws, the pieces not yet begun are left out and the
-    // first exception is thrown here once the others have finished.
+    // first exception is thrown here once the others have finished. One step at a time: not
+    // called from a piece, nor from two threads at once.
     void forEach(qsizetype Count, const std::function<void(qsizetype Index, int Worker)> &Piece) const;
 
 private:
+    struct Threads;
     int Jobs;
+    std::unique_ptr<Threads> Started;
 };
 
 } // namespace exporter

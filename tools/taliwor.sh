@@ -23,11 +23,13 @@ cd "$root"
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-liberation2
-    libgif-dev libimagequant-dev zlib1g-dev
+    libgif-dev libimagequant-dev zlib1g-dev libdeflate-dev
 )
-# zlib1g-dev: the pages' PNG are deflated by zlib itself, in bands on every worker joined into
-# one stream (libdeflate compresses faster but only whole buffers, so one page would take one
-# core, and its output is larger on pixel art). qt6-translations-l10n: Qt's own texts in the
+# libdeflate-dev: the pages' PNG are deflated by libdeflate in bands on every worker, joined into
+# one stream (it deflates only whole buffers: each band's final block is made to lead into the
+# next band, found by walking the band's codes); zlib1g-dev: the checksums' combination and the
+# long search of the 4:1 pages' bands, which libdeflate's levels match only far more slowly or
+# with larger pages. qt6-translations-l10n: Qt's own texts in the
 # window's dialogs speak Polish. fonts-liberation2: the window's face where MS Sans Serif is
 # missing.
 # What the tests, the package check, the fuzzers and the benchmarks need besides: `test`,

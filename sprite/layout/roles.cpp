@@ -175,43 +175,68 @@ std::optional<Recolours> parseTokenList(QStringView Text, QChar Separator, QStri
 
 std::optional<Rgb> Recolours::colour(Layer Where, int Role) const
 {
-    if (Role < 0 || Role >= MaxRoles)
+    if (Role < 0 || Role >= MaxRoles || !Data)
         return std::nullopt;
-    const int Value = Colours[size_t(Where)][size_t(Role)];
+    const int Value = Data->Colours[size_t(Where)][size_t(Role)];
     if (Value < 0)
         return std::nullopt;
     return Rgb{(Value >> 16) & 0xff, (Value >> 8) & 0xff, Value & 0xff};
 }
 
+Recolours::Grid Recolours::grid() const
+{
+    if (Data)
+        return Data->Colours;
+    Grid None;
+    for (auto &Each : None)
+        Each.fill(-1);
+    return None;
+}
+
+void Recolours::take(const Grid &Colours)
+{
+    auto Made = std::make_shared<Table>();
+    Made->Colours = Colours;
+    for (Layer Where : sprite::layout::Layers)
+        for (int Role = 0; Role < MaxRoles; ++Role)
+            if (const int Value = Colours[size_t(Where)][size_t(Role)]; Value >= 0)
+                Made->Ordered[Made->Count++] = {Where, Role, Rgb{(Value >> 16) & 0xff, (Value >> 8) & 0xff, Value & 0xff}};
+    if (Made->Count == 0)
+        Data.reset();
+    else
+        Data = std::move(Made);
+}
+
 void Recolours::set(Layer Where, int Role, Rgb Colour)
 {
-    Colours[size_t(Where)][size_t(Role)] = (Colour.r & 0xff) << 16 | (Colour.g & 0xff) << 8
-                                           | (Colour.b & 0xff);
-    reorder();
+    Grid Colours = grid();
+    Colours[size_t(Where)][size_t(Role)] = (Colour.r & 0xff) << 16 | (Colour.g & 0xff) << 8 | (Colour.b & 0xff);
+    take(Colours);
 }
 
 void Recolours::reset(Layer Where, int Role)
 {
-    if (Role < 0 || Role >= MaxRoles)
+    if (Role < 0 || Role >= MaxRoles || !Data)
         return;
+    Grid Colours = grid();
     Colours[size_t(Where)][size_t(Role)] = -1;
-    reorder();
+    take(Colours);
 }
 
 void Recolours::reset(Layer Where)
 {
+    if (!Data)
+        return;
+    Grid Colours = grid();
     Colours[size_t(Where)].fill(-1);
-    reorder();
-}
-
-bool Recolours::empty() const
-{
-    return Count == 0;
+    take(Colours);
 }
 
 bool Recolours::anyIn(Layer Where) const
 {
-    for (int Value : Colours[size_t(Where)])
+    if (!Data)
+        return false;
+    for (int Value : Data->Colours[size_t(Where)])
         if (Value >= 0)
             return true;
     return false;
@@ -219,10 +244,16 @@ bool Recolours::anyIn(Layer Where) const
 
 Recolours Recolours::overlaid(const Recolours &Over) const
 {
-    Recolours Out = *this;
+    // Nothing laid over, or nothing under: the one table is shared, not copied.
+    if (!Over.Data)
+        return *this;
+    if (!Data)
+        return Over;
+    Grid Colours = grid();
     for (const RoleColour &Each : Over.list())
-        Out.Colours[size_t(Each.Where)][size_t(Each.Role)] = Over.Colours[size_t(Each.Where)][size_t(Each.Role)];
-    Out.reorder();
+        Colours[size_t(Each.Where)][size_t(Each.Role)] = Over.Data->Colours[size_t(Each.Where)][size_t(Each.Role)];
+    Recolours Out;
+    Out.take(Colours);
     return Out;
 }
 
@@ -235,15 +266,6 @@ QString Recolours::tokens() const
         Out += tokenText(Each);
     }
     return Out;
-}
-
-void Recolours::reorder()
-{
-    Count = 0;
-    for (Layer Where : sprite::layout::Layers)
-        for (int Role = 0; Role < MaxRoles; ++Role)
-            if (const auto Colour = colour(Where, Role))
-                Ordered[Count++] = {Where, Role, *Colour};
 }
 
 } // namespace sprite::layout

@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -75,7 +76,11 @@ class Recolours;
 // An empty Text is no recolour.
 std::optional<Recolours> parseTokenList(QStringView Text, QChar Separator, QString *Problem = nullptr);
 
-// The recolours of one figure: for each layer and role, a new base colour or none.
+// The recolours of one figure: for each layer and role, a new base colour or none. A figure
+// without recolours holds no table at all (a null pointer: a list of plain figures costs no
+// recolour table a line); a figure with some shares its table, which is never changed once
+// made, with every copy of it (a change makes a new table), so that copies on other threads
+// read it without a lock.
 class Recolours
 {
 public:
@@ -84,9 +89,9 @@ public:
     void set(Layer Where, int Role, Rgb Colour);
     void reset(Layer Where, int Role);
     void reset(Layer Where);
-    void clear() { *this = Recolours(); }
+    void clear() { Data.reset(); }
 
-    bool empty() const;
+    bool empty() const { return !Data; }
     bool anyIn(Layer Where) const;
 
     // Returns Over's recolours laid over these: a role Over recolours takes Over's colour.
@@ -94,29 +99,37 @@ public:
 
     // Returns the recolours, layers in body, face, weapon, shield order and roles in
     // roleNames order: the one fixed order of the tokens.
-    // A view into this object: a temporary's list would dangle, so it does not compile.
-    std::span<const RoleColour> list() const & { return {Ordered.data(), Count}; }
+    // A view into this object's table: a temporary's list would dangle, so it does not compile.
+    std::span<const RoleColour> list() const &
+    {
+        return Data ? std::span<const RoleColour>(Data->Ordered.data(), Data->Count) : std::span<const RoleColour>();
+    }
     std::span<const RoleColour> list() const && = delete;
     // Returns the tokens of list() joined by single blanks; empty when there are none.
     QString tokens() const;
 
     friend bool operator==(const Recolours &A, const Recolours &B)
     {
-        return A.Colours == B.Colours;
+        if (A.Data == B.Data)
+            return true;
+        return A.Data && B.Data && A.Data->Colours == B.Data->Colours;
     }
 
 private:
-    void reorder();
+    // 0xRRGGBB, or -1 for none, by layer and role.
+    using Grid = std::array<std::array<int, MaxRoles>, sprite::layout::LayerCount>;
+    struct Table
+    {
+        Grid Colours;
+        std::array<RoleColour, MaxRoles * sprite::layout::LayerCount> Ordered{};
+        size_t Count = 0;
+    };
+    // Returns the colours of every role, -1 where there is none.
+    Grid grid() const;
+    // Holds Colours from now on: no table when none is set.
+    void take(const Grid &Colours);
 
-    // 0xRRGGBB, or -1 for none.
-    std::array<std::array<int, MaxRoles>, sprite::layout::LayerCount> Colours = [] {
-        std::array<std::array<int, MaxRoles>, sprite::layout::LayerCount> All{};
-        for (auto &Each : All)
-            Each.fill(-1);
-        return All;
-    }();
-    std::array<RoleColour, MaxRoles * sprite::layout::LayerCount> Ordered{};
-    size_t Count = 0;
+    std::shared_ptr<const Table> Data;
 };
 
 } // namespace sprite::layout

@@ -166,6 +166,7 @@ private Q_SLOTS:
     void onePageReadsBack_data();
     void onePageReadsBack();
     void framesInPageOrder();
+    void jsonHasNoBlanks();
     void twoPages_data();
     void twoPages();
     void sameFilesWhateverTheWorkers();
@@ -304,10 +305,28 @@ void TestExportAtlas::framesInPageOrder()
     const AtlasPage Page = renderPage(Renderer, longList(2), 0, u"a.png"_s);
     qsizetype At = 0;
     for (int Key = 0; Key < 2 * FramesPerCharacter; ++Key) {
-        const qsizetype Next = Page.Json.indexOf("\"" + QByteArray::number(Key) + "\": {", At);
+        const qsizetype Next = Page.Json.indexOf("\"" + QByteArray::number(Key) + "\":{\"frame\"", At);
         QVERIFY2(Next > At, qPrintable(QString::number(Key)));
         At = Next;
     }
+}
+
+// The JSON is written without indentation or blanks between its tokens: as long as Qt's own
+// compact form of the same content, plus the final line end.
+void TestExportAtlas::jsonHasNoBlanks()
+{
+    CharacterRenderer Renderer(2);
+    QList<Composition> List = longList(3);
+    sprite::layout::Recolours Army;
+    Army.set(sprite::layout::Layer::Body, sprite::layout::body::Main, {160, 40, 40});
+    List[1].setRecolours(Army);
+    const AtlasPage Page = renderPage(Renderer, List, 0, u"a b.png"_s);
+    QJsonParseError Error{};
+    const QJsonDocument Read = QJsonDocument::fromJson(Page.Json, &Error);
+    QCOMPARE(Error.error, QJsonParseError::NoError);
+    QCOMPARE(Page.Json.size(), Read.toJson(QJsonDocument::Compact).size() + 1);
+    QVERIFY(Page.Json.endsWith("}\n"));
+    QCOMPARE(Page.Json.count('\n'), 1);
 }
 
 void TestExportAtlas::twoPages_data()

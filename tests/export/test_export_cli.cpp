@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -420,8 +422,8 @@ void TestExportCli::prefixNamesTheFiles()
     const auto After = contentsOf(Folder.path());
     QCOMPARE(After.keys(), Expected);
     QCOMPARE(QImage(Folder.filePath(files.at(0))).size(), QSize(12 * 32, 48));
-    QVERIFY(After.value(files.at(1)).contains(
-        "\"image\": \"" + QFileInfo(files.at(0)).fileName().toUtf8() + '"'));
+    const QJsonObject Meta = QJsonDocument::fromJson(After.value(files.at(1))).object()[u"meta"_s].toObject();
+    QCOMPARE(Meta[u"image"_s].toString(), QFileInfo(files.at(0)).fileName());
 }
 
 void TestExportCli::help()

@@ -276,7 +276,9 @@ void TestExportPng::decodesToThePicture()
     QFETCH(int, bands);
     const QImage Picture = pictureOf(Kind(kind));
     QVERIFY(!Picture.isNull());
-    const QByteArray Png = encodePng(Picture, Workers(4));
+    // Bands of 1 MiB of RGBA, so that these small pictures make several, each joined to the next.
+    constexpr qsizetype Band = 1 << 20;
+    const QByteArray Png = encodePng(Picture, Workers(4), Band);
     QCOMPARE(::colourType(Png), colourType);
     QCOMPARE(::bitDepth(Png), bitDepth);
     QCOMPARE(chunkLength(Png, "tRNS"), transparent);
@@ -293,8 +295,12 @@ void TestExportPng::decodesToThePicture()
     if (Picture.dotsPerMeterX() == PageDotsPerMeter)
         QCOMPARE(Read.dotsPerMeterX(), PageDotsPerMeter);
     // The bytes depend on the picture alone.
-    QCOMPARE(encodePng(Picture, Workers(1)), Png);
-    QCOMPARE(encodePng(Picture, Workers(13)), Png);
+    QCOMPARE(encodePng(Picture, Workers(1), Band), Png);
+    QCOMPARE(encodePng(Picture, Workers(13), Band), Png);
+    // The exporter's own bands, fewer and larger: the same pixels.
+    QImage Whole;
+    QVERIFY(Whole.loadFromData(encodePng(Picture, Workers(3)), "PNG"));
+    QCOMPARE(firstDifferentRow(Whole.convertToFormat(QImage::Format_RGBA8888), Picture), -1);
 }
 
 void TestExportPng::workersRunEachPieceOnce()

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void rampKeepsOrderAndLeavesBlack();
     void tokens_data();
     void tokens();
+    void plainFigureHoldsNoTable();
 };
 
 void TestRecolour::everySheetHasRoles_data()
@@ -241,6 +242,38 @@ void TestRecolour::tokens()
     QCOMPARE(bool(Read), good);
     if (Read)
         QCOMPARE(tokenText(*Read), token);
+}
+
+// A figure without recolours holds no table, so a long list of plain lines costs none a line;
+// copies of a recoloured one share its table, and a change to a copy leaves the others as they
+// were.
+void TestRecolour::plainFigureHoldsNoTable()
+{
+    const Recolours Plain;
+    QVERIFY(Plain.empty());
+    QCOMPARE(Plain.list().data(), nullptr);
+    const Recolours Overlaid = Plain.overlaid(Plain);
+    QCOMPARE(Overlaid.list().data(), nullptr);
+
+    Recolours Army;
+    Army.set(Layer::Body, body::Main, {160, 40, 40});
+    Army.set(Layer::Shield, shield::Field, {20, 40, 160});
+    Recolours Copy = Army;
+    QCOMPARE(Copy.list().data(), Army.list().data());
+    const Recolours Laid = Plain.overlaid(Army);
+    QCOMPARE(Laid.list().data(), Army.list().data());
+    Copy.reset(Layer::Body, body::Main);
+    QCOMPARE(Army.tokens(), u"body.main=#a02828 shield.field=#1428a0"_s);
+    QCOMPARE(Copy.tokens(), u"shield.field=#1428a0"_s);
+    QVERIFY(Copy.anyIn(Layer::Shield));
+    QVERIFY(!Copy.anyIn(Layer::Body));
+    QVERIFY(Copy != Army);
+    // Every colour taken off again: no table, equal to a plain figure.
+    Copy.reset(Layer::Shield);
+    QVERIFY(Copy.empty());
+    QCOMPARE(Copy.list().data(), nullptr);
+    QVERIFY(Copy == Plain);
+    QCOMPARE(Army.overlaid(Copy), Army);
 }
 
 QTEST_GUILESS_MAIN(TestRecolour)
