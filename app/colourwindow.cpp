@@ -46,24 +46,42 @@ QIcon colourIcon(sprite::layout::Rgb C)
     return QIcon(Square);
 }
 
+// The window's team row (the body's team role) stands for the team roles of the body and the
+// shield together: one colour for the side.
+void applyColour(sprite::layout::Recolours &Colours, Layer Which, int Role, std::optional<sprite::layout::Rgb> Colour)
+{
+    const auto one = [&](Layer Where, int Which_Role) {
+        if (Colour)
+            Colours.set(Where, Which_Role, *Colour);
+        else
+            Colours.reset(Where, Which_Role);
+    };
+    one(Which, Role);
+    if (Which == Layer::Body && Role == sprite::layout::body::Team)
+        one(Layer::Shield, sprite::layout::shield::Team);
+}
+
 } // namespace
 
 QString rolePolishName(Layer Which, int Role)
 {
-    static constexpr std::array<const char16_t *, 7> Body{u"strój", u"spód", u"spodnie", u"buty",
-                                                          u"rękawice", u"skóra", u"metal"};
+    // Named after what they are on the figure: main the outer layer (tunic, jerkin, mail,
+    // plate, cloak, robe), under the cloth (sleeves, shirt, the tabard, the robe's trim), leather
+    // the belt and straps; team the roles the variant gives the side's colour.
+    static constexpr std::array<const char16_t *, 8> Body{u"wierzch", u"tkanina",  u"spodnie", u"buty",
+                                                          u"rękawice", u"pasy", u"metal",   u"kolor drużyny"};
     static constexpr std::array<const char16_t *, 4> Face{u"skóra", u"włosy", u"oczy", u"opaska"};
     static constexpr std::array<const char16_t *, 3> Weapon{u"metal", u"uchwyt", u"zdobienie"};
-    static constexpr std::array<const char16_t *, 5> Shield{u"pole", u"godło", u"obręcz", u"tył",
-                                                            u"pas"};
+    static constexpr std::array<const char16_t *, 6> Shield{u"pole", u"godło", u"obręcz", u"tył",
+                                                            u"pas", u"kolor drużyny"};
     using Names_t = std::span<const char16_t *const>;
     const Names_t Names = Which == Layer::Body     ? Names_t(Body)
                           : Which == Layer::Face   ? Names_t(Face)
                           : Which == Layer::Weapon ? Names_t(Weapon)
                                                    : Names_t(Shield);
-    static_assert(Body.size() == sprite::layout::body::Metal + 1 && Face.size() == sprite::layout::face::Band + 1
+    static_assert(Body.size() == sprite::layout::body::Team + 1 && Face.size() == sprite::layout::face::Band + 1
                   && Weapon.size() == sprite::layout::weapon::Accent + 1
-                  && Shield.size() == sprite::layout::shield::Strap + 1);
+                  && Shield.size() == sprite::layout::shield::Team + 1);
     return Role >= 0 && size_t(Role) < Names.size() ? QString::fromUtf16(Names[size_t(Role)]) : QString();
 }
 
@@ -232,75 +250,91 @@ void TColourWindow::rebuild(const Shape &For)
 
 void TColourWindow::fillRows(QWidget *Into, QVBoxLayout *Layout, const Shape &For, bool Every)
 {
-    for (Layer Which : sprite::layout::Layers) {
-        const auto *Map = static_cast<const sprite::roles::SheetRoles *>(For.Roles[size_t(Which)]);
-        if (!Map && !Every)
-            continue;
-        auto *Box = new QGroupBox(QString::fromUtf16(LayerTitles[size_t(Which)]), Into);
-        Box->setObjectName(sprite::layout::layerName(Which));
+    const auto addRow = [&](QGroupBox *Box, QGridLayout *Grid, int GridRow, Layer Which, int Role,
+                            const QString &Label) {
+        const QString Token = sprite::layout::layerName(Which) + u'.'
+                              + QString::fromUtf16(sprite::layout::roleNames(Which)[size_t(Role)]);
+        RoleRow Row{Which, Role, new QLabel(Box), {}};
+        auto *Name = new QLabel(Label, Box);
+        Grid->addWidget(Name, GridRow, 0);
+        Row.Swatch->setObjectName(Token + u":swatch"_s);
+        Row.Swatch->setFixedSize(24, 20);
+        Row.Swatch->setFrameShape(QFrame::Box);
+        Grid->addWidget(Row.Swatch, GridRow, 1);
+        int Column = 2;
+        for (size_t Team = 0; Team < TeamColours.size(); ++Team) {
+            const QString TeamName = QString::fromUtf16(TeamColours[Team].Name);
+            auto *Button = new QPushButton(Box);
+            Button->setObjectName(Token + u':' + TeamName);
+            Button->setIcon(colourIcon(TeamColours[Team].Colour));
+            Button->setToolTip(TeamName);
+            Button->setAccessibleName(u"%1: %2"_s.arg(rolePolishName(Which, Role), TeamName));
+            Button->setFixedSize(22, 22);
+            Button->setIconSize(QSize(14, 14));
+            const sprite::layout::Rgb Colour = TeamColours[Team].Colour;
+            connect(Button, &QPushButton::clicked, this,
+                    [this, Which, Role, Colour] { guard([=, this] { setColour(Which, Role, Colour); }); });
+            Grid->addWidget(Button, GridRow, Column++);
+            Row.Buttons.push_back(Button);
+        }
+        auto *Other = new QPushButton(u"Inny kolor…"_s, Box);
+        Other->setObjectName(Token + u":other"_s);
+        connect(Other, &QPushButton::clicked, this, [this, Which, Role] {
+            guard([=, this] {
+                const sprite::layout::Rgb Now = currentColour(Which, Role).value_or(sprite::layout::Rgb{128, 128, 128});
+                if (!AskColour) {
+                    askOtherColour(Which, Role, Now);
+                    return;
+                }
+                if (const std::optional<sprite::layout::Rgb> Chosen = AskColour(Now))
+                    setColour(Which, Role, *Chosen);
+            });
+        });
+        Grid->addWidget(Other, GridRow, Column++);
+        Row.Buttons.push_back(Other);
+        auto *Reset = new QPushButton(u"Przywróć"_s, Box);
+        Reset->setObjectName(Token + u":reset"_s);
+        connect(Reset, &QPushButton::clicked, this,
+                [this, Which, Role] { guard([=, this] { resetColour(Which, Role); }); });
+        Grid->addWidget(Reset, GridRow, Column++);
+        Row.Buttons.push_back(Reset);
+        for (QPushButton *Each : Row.Buttons) {
+            // Enter presses the focused button, as Space does; no button is the default.
+            Each->setAutoDefault(true);
+            Each->installEventFilter(this);
+        }
+        if (!Every)
+            RoleRows.push_back(Row);
+    };
+    const auto newBox = [&](const QString &Title, const QString &Name) {
+        auto *Box = new QGroupBox(Title, Into);
+        Box->setObjectName(Name);
         auto *Grid = new QGridLayout(Box);
         Grid->setContentsMargins(6, 4, 6, 4);
         Grid->setHorizontalSpacing(2);
         Grid->setVerticalSpacing(2);
+        return std::pair{Box, Grid};
+    };
+    // The side's colour first, where a game maker dressing an army looks: one row for the team
+    // roles of the body and the shield together.
+    if (Every || For.Roles[size_t(Layer::Body)] || For.Roles[size_t(Layer::Shield)]) {
+        const auto [Box, Grid] = newBox(u"Kolor drużyny"_s, u"team"_s);
+        addRow(Box, Grid, 0, Layer::Body, sprite::layout::body::Team, u"drużyna (team)"_s);
+        Layout->insertWidget(Every ? Layout->count() : Layout->count() - 1, Box);
+    }
+    for (Layer Which : sprite::layout::Layers) {
+        const auto *Map = static_cast<const sprite::roles::SheetRoles *>(For.Roles[size_t(Which)]);
+        if (!Map && !Every)
+            continue;
+        const auto [Box, Grid] = newBox(QString::fromUtf16(LayerTitles[size_t(Which)]), sprite::layout::layerName(Which));
         int GridRow = 0;
         for (int Role = 0; Role < int(sprite::layout::roleNames(Which).size()); ++Role) {
-            if (!Every && !Map->base(For.Rows[size_t(Which)], Role))
+            // The team colour has its row at the top of the window, not among the roles.
+            if (Role == sprite::layout::teamRole(Which) || (!Every && !Map->base(For.Rows[size_t(Which)], Role)))
                 continue;
-            const QString Token = sprite::layout::layerName(Which) + u'.'
-                                  + QString::fromUtf16(sprite::layout::roleNames(Which)[size_t(Role)]);
-            RoleRow Row{Which, Role, new QLabel(Box), {}};
-            auto *Name = new QLabel(u"%1 (%2)"_s.arg(rolePolishName(Which, Role),
-                                                    QString::fromUtf16(sprite::layout::roleNames(Which)[size_t(Role)])),
-                                    Box);
-            Grid->addWidget(Name, GridRow, 0);
-            Row.Swatch->setObjectName(Token + u":swatch"_s);
-            Row.Swatch->setFixedSize(24, 20);
-            Row.Swatch->setFrameShape(QFrame::Box);
-            Grid->addWidget(Row.Swatch, GridRow, 1);
-            int Column = 2;
-            for (size_t Team = 0; Team < TeamColours.size(); ++Team) {
-                const QString TeamName = QString::fromUtf16(TeamColours[Team].Name);
-                auto *Button = new QPushButton(Box);
-                Button->setObjectName(Token + u':' + TeamName);
-                Button->setIcon(colourIcon(TeamColours[Team].Colour));
-                Button->setToolTip(TeamName);
-                Button->setAccessibleName(u"%1: %2"_s.arg(rolePolishName(Which, Role), TeamName));
-                Button->setFixedSize(22, 22);
-                Button->setIconSize(QSize(14, 14));
-                const sprite::layout::Rgb Colour = TeamColours[Team].Colour;
-                connect(Button, &QPushButton::clicked, this,
-                        [this, Which, Role, Colour] { guard([=, this] { setColour(Which, Role, Colour); }); });
-                Grid->addWidget(Button, GridRow, Column++);
-                Row.Buttons.push_back(Button);
-            }
-            auto *Other = new QPushButton(u"Inny kolor…"_s, Box);
-            Other->setObjectName(Token + u":other"_s);
-            connect(Other, &QPushButton::clicked, this, [this, Which, Role] {
-                guard([=, this] {
-                    const sprite::layout::Rgb Now = currentColour(Which, Role).value_or(sprite::layout::Rgb{128, 128, 128});
-                    if (!AskColour) {
-                        askOtherColour(Which, Role, Now);
-                        return;
-                    }
-                    if (const std::optional<sprite::layout::Rgb> Chosen = AskColour(Now))
-                        setColour(Which, Role, *Chosen);
-                });
-            });
-            Grid->addWidget(Other, GridRow, Column++);
-            Row.Buttons.push_back(Other);
-            auto *Reset = new QPushButton(u"Przywróć"_s, Box);
-            Reset->setObjectName(Token + u":reset"_s);
-            connect(Reset, &QPushButton::clicked, this,
-                    [this, Which, Role] { guard([=, this] { resetColour(Which, Role); }); });
-            Grid->addWidget(Reset, GridRow, Column++);
-            Row.Buttons.push_back(Reset);
-            for (QPushButton *Each : Row.Buttons) {
-                // Enter presses the focused button, as Space does; no button is the default.
-                Each->setAutoDefault(true);
-                Each->installEventFilter(this);
-            }
-            if (!Every)
-                RoleRows.push_back(Row);
+            addRow(Box, Grid, GridRow, Which, Role,
+                   u"%1 (%2)"_s.arg(rolePolishName(Which, Role),
+                                    QString::fromUtf16(sprite::layout::roleNames(Which)[size_t(Role)])));
             ++GridRow;
         }
         // Above the stretch that keeps the boxes at the top of the rows.
@@ -332,7 +366,8 @@ void TColourWindow::showColours()
         const bool Own = !Soldier || !Soldier->Colours.colour(Row.Which, Row.Role);
         const QString Text = Colour ? sprite::layout::colourText(*Colour) : QString();
         Row.Swatch->setStyleSheet(Colour ? u"background-color: %1;"_s.arg(Text) : QString());
-        Row.Swatch->setToolTip(Own ? u"%1 (kolor arkusza)"_s.arg(Text) : Text);
+        // Only the team row has no colour of its own: the sheet's colours show then.
+        Row.Swatch->setToolTip(!Colour ? u"kolory arkusza"_s : Own ? u"%1 (kolor arkusza)"_s.arg(Text) : Text);
         Row.Swatch->setAccessibleName(Row.Swatch->toolTip());
     }
 }
@@ -356,7 +391,7 @@ void TColourWindow::askOtherColour(Layer Which, int Role, sprite::layout::Rgb Cu
         guard([&] {
             if (!Soldier || !Now.isValid())
                 return;
-            Soldier->Colours.set(Which, Role, sprite::layout::Rgb{Now.red(), Now.green(), Now.blue()});
+            applyColour(Soldier->Colours, Which, Role, sprite::layout::Rgb{Now.red(), Now.green(), Now.blue()});
         });
     });
     QColorDialog *Dialog = Picker;
@@ -366,10 +401,7 @@ void TColourWindow::askOtherColour(Layer Which, int Role, sprite::layout::Rgb Cu
                 return;
             const QColor Chosen = Dialog->currentColor();
             // Back to where the dialog started, so that the step made on OK holds the change.
-            if (Before)
-                Soldier->Colours.set(Which, Role, *Before);
-            else
-                Soldier->Colours.reset(Which, Role);
+            applyColour(Soldier->Colours, Which, Role, Before);
             if (Result == QDialog::Accepted && Chosen.isValid())
                 setColour(Which, Role, sprite::layout::Rgb{Chosen.red(), Chosen.green(), Chosen.blue()});
             else
@@ -385,7 +417,7 @@ void TColourWindow::setColour(Layer Which, int Role, sprite::layout::Rgb Colour)
 {
     if (!Soldier)
         return;
-    Soldier->Colours.set(Which, Role, Colour);
+    applyColour(Soldier->Colours, Which, Role, Colour);
     showColours();
     Changed();
 }
@@ -394,7 +426,7 @@ void TColourWindow::resetColour(Layer Which, int Role)
 {
     if (!Soldier)
         return;
-    Soldier->Colours.reset(Which, Role);
+    applyColour(Soldier->Colours, Which, Role, std::nullopt);
     showColours();
     Changed();
 }

@@ -163,6 +163,7 @@ public:
     QAction *MenuRedo;
     QMenu *MenuCharacter;
     QAction *MenuRandom;
+    QAction *MenuRandomList;
     QAction *MenuTakeOffFace;
     QAction *MenuTakeOffWeapon;
     QAction *MenuTakeOffShield;
@@ -194,6 +195,9 @@ public:
     void MenuNewListClick(QObject *Sender);
     // The soldier (app/form1_character.cpp): a random figure, and taking a layer off.
     void MenuRandomClick(QObject *Sender);
+    // Asks for a number of figures and a seed (a fresh one offered) and puts that many random
+    // figures, drawn as taliwor-export --random draws them, in place of the list: one step.
+    void MenuRandomListClick(QObject *Sender);
     // Sets the first frame of Layer (1 face, 2 weapon, 3 shield) to -1; the body stays on.
     void takeOff(int Layer);
     // Reads FileName strictly and puts its lines in place of the list's entries, asking first

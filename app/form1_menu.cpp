@@ -91,6 +91,8 @@ void TForm1::createMenu()
     MenuRandom = addItem(MenuCharacter, u"&Losuj"_s, QKeySequence(Qt::CTRL | Qt::Key_R),
                          "MenuRandom",
                          [this] { recorded(u"Losuj"_s, [this] { MenuRandomClick(MenuRandom); }); });
+    MenuRandomList = addItem(MenuCharacter, u"Losuj l&istę…"_s, {}, "MenuRandomList",
+                             [this] { MenuRandomListClick(MenuRandomList); });
     MenuCharacter->addSeparator();
     MenuTakeOffFace = addItem(MenuCharacter, u"Zdejmij &twarz"_s, {}, "MenuTakeOffFace",
                               [this] { recorded(u"Zdejmij twarz"_s, [this] { takeOff(1); }); });

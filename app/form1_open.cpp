@@ -7,9 +7,18 @@
 
 #include "charlist/listerrors.h"
 #include "charlist/listreader.h"
+#include "sprite/layout/randomarmy.h"
 #include "sprite/sheets.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +85,47 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
     // The lines read count as saved, and the file is the list's own; nothing is selected. Undo
     // brings back the list before, with its file and saved state.
     recorded(u"Otwórz listę"_s, [&] { listReplace({Read, FileName, Read, -1}); });
+}
+
+void TForm1::MenuRandomListClick(QObject *)
+{
+    if (!mayDiscardList())
+        return;
+    QDialog Ask(this);
+    Ask.setObjectName(u"RandomList"_s);
+    Ask.setWindowTitle(u"Losuj listę"_s);
+    auto *Form = new QFormLayout(&Ask);
+    auto *Count = new QSpinBox(&Ask);
+    Count->setObjectName(u"RandomCount"_s);
+    Count->setRange(1, std::min(sprite::layout::MaxRandomFigures, ComboBox2->maxCount()));
+    Count->setValue(20);
+    Form->addRow(u"&Liczba postaci:"_s, Count);
+    // The seed offered is new each time; the same seed gives the same figures again, here and
+    // in taliwor-export --random N --seed S.
+    auto *Seed = new QLineEdit(QString::number(QRandomGenerator::global()->generate()), &Ask);
+    Seed->setObjectName(u"RandomSeed"_s);
+    Seed->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{1,10}"_s), Seed));
+    Form->addRow(u"&Ziarno losowania:"_s, Seed);
+    auto *Buttons = new QDialogButtonBox(&Ask);
+    QPushButton *Draw = Buttons->addButton(u"Losuj"_s, QDialogButtonBox::AcceptRole);
+    Buttons->addButton(u"Anuluj"_s, QDialogButtonBox::RejectRole);
+    Draw->setDefault(true);
+    Form->addRow(Buttons);
+    connect(Buttons, &QDialogButtonBox::accepted, &Ask, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, &Ask, &QDialog::reject);
+    // A seed is at most 4294967295: a longer number cannot be drawn from.
+    const auto seedValue = [Seed]() -> std::optional<quint32> {
+        bool Fits = false;
+        const qulonglong Value = Seed->text().toULongLong(&Fits);
+        return Fits && !Seed->text().isEmpty() && Value <= 0xffffffffu ? std::optional(quint32(Value)) : std::nullopt;
+    };
+    connect(Seed, &QLineEdit::textChanged, Draw, [Draw, seedValue] { Draw->setEnabled(seedValue().has_value()); });
+    if (Ask.exec() != QDialog::Accepted || !seedValue())
+        return;
+    const QStringList Drawn = linesOf(sprite::layout::randomArmy(Count->value(), *seedValue(), sheetRowCounts(*OmegaImageList1)));
+    // A drawn list belongs to no file and is not saved yet; undo brings back the list before,
+    // with its file and saved state.
+    recorded(u"Losuj listę"_s, [&] { listReplace({Drawn, QString(), {}, -1}); });
 }
 
 void TForm1::MenuNewListClick(QObject *)

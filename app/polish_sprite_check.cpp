@@ -110,6 +110,11 @@ QString polishText(const sprite::check::SheetProblem &P)
     case Rule::RoleKeyTwice:
         return u"Plik %1: %2 występuje dwa razy (drugi raz w bajcie %3); każdy arkusz i każda rola arkusza mogą "
                "wystąpić tylko raz"_s.arg(F, A(0), A(1));
+    case Rule::RoleTeamNotNames:
+        return u"Plik %1: %2.team musi być listą nazw ról arkusza, które biorą kolor drużyny"_s.arg(F, A(0));
+    case Rule::RoleTeamRole:
+        return u"Plik %1: %2.team: „%3” nie jest rolą, której arkusz %2 podaje kolory, albo występuje dwa razy"_s
+            .arg(F, A(0), A(1));
     }
     return F;
 }

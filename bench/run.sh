@@ -105,10 +105,14 @@ startup_outside() {
 }
 
 # 1. Start-up offscreen (reported only, from inside the probes), then seen from outside under
-#    Xvfb (the goal's figure).
+#    Xvfb (the goal's figure). TALIWOR_BENCH_ONLY=sheets runs only the plain start under Xvfb and
+#    the own sheets' start (1b), and sums up those.
+only=${TALIWOR_BENCH_ONLY:-}
 export QT_QPA_PLATFORM=offscreen
-echo "== start-up, offscreen, $startup_runs runs each, alternated"
-startup_offscreen=$(startup offscreen)
+if [ "$only" != sheets ]; then
+    echo "== start-up, offscreen, $startup_runs runs each, alternated"
+    startup_offscreen=$(startup offscreen)
+fi
 start_xvfb
 echo "== start-up under Xvfb $display, seen through XDamage, $startup_runs runs each, alternated"
 startup_xvfb=$(startup_outside)
@@ -135,6 +139,10 @@ sheets_start_ratio=$(awk -v a="${sheets_start:-NA}" -v b="${sheets_decode:-NA}" 
 sheets_cli_copies=$(awk -v a="${sheets_rss:-0}" -v b="$(cat "$work/rss-plain")" -v p="$pixels_mb" \
     'BEGIN { printf "%.2f", (a - b) / 1024 / p }')
 echo "median ${sheets_start} ms against ${sheets_decode} ms (${sheets_start_ratio}); resident ${sheets_rss} kB against $(cat "$work/rss-plain") kB plain, ${pixels_mb} MB of pixels (${sheets_cli_copies})"
+if [ "$only" = sheets ]; then
+    echo "startup-ratio-xvfb=$startup_xvfb sheets-startup-ratio=$sheets_start_ratio sheets-cli-rss-per-pixels=$sheets_cli_copies"
+    exit 0
+fi
 stop_xvfb
 
 # 2. Frame cost, in one run of bench_frame together with the memset + memcpy baseline.

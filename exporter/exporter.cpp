@@ -197,7 +197,9 @@ private:
     CharacterRenderer &Renderer;
     const ExportOptions &Options;
     const InterruptsHeld Interrupts;
-    fileio::OutputSet Outputs;
+    // The run's own set, unless it writes into one given (ExportOptions::Into).
+    std::optional<fileio::OutputSet> OwnOutputs;
+    fileio::OutputSet &Outputs;
     const AtlasLayout Layout;
     const int Pages;
     const bool PagesWritten;
@@ -219,7 +221,8 @@ private:
 };
 
 ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Renderer_, const ExportOptions &Options_)
-    : List(List_), Renderer(Renderer_), Options(Options_), Outputs(Options.Prefix),
+    : List(List_), Renderer(Renderer_), Options(Options_),
+      Outputs(Options_.Into ? *Options_.Into : OwnOutputs.emplace(Options_.Prefix)),
       Layout(List.size(), Renderer.scale(), Options.Directions), Pages(Layout.pages()),
       PagesWritten(pagesWritten(Options.Formats)), Json(Options.Formats.contains(Format::Atlas)),
       Tiled(Options.Formats.contains(Format::Tiled)), Godot(godotOf(Options.Formats)),
@@ -227,7 +230,8 @@ ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Rendere
       Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs()),
       Pieces((PagesWritten ? Pages : 0) + (RpgMaker ? int(List.size()) : 0) + (Options.Gif ? int(List.size()) : 0))
 {
-    if (Options.Notice)
+    // A set given from outside has told its own.
+    if (Options.Notice && !Options.Into)
         for (const fileio::Message &Told : Outputs.recovered())
             Options.Notice(Told);
     // Before anything is drawn or written: no output may be a file the run reads.
@@ -423,7 +427,8 @@ QStringList ExportRun::run()
     finishWriting();
     checkCancel();
     const QStringList Names = Outputs.fileNames();
-    Outputs.commit();
+    if (!Options.Into)
+        Outputs.commit();
     return Names;
 }
 

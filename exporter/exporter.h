@@ -56,6 +56,9 @@ struct ExportOptions
     // set settled of a killed run in the folder (fileio::OutputSet::recovered()). Not told when
     // empty.
     std::function<void(const fileio::Message &)> Notice = {};
+    // The set the files go into, when the export is one part of a larger set (an army's teams
+    // and its list): then the caller commits it, and no set of Prefix's own is made.
+    fileio::OutputSet *Into = nullptr;
 };
 
 // An export stopped because ExportOptions::Cancelled said so; no file was created or changed.

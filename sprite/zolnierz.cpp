@@ -215,7 +215,8 @@ const tZolnierz::RecolouredRow *tZolnierz::recoloured(sprite::layout::Layer Laye
     if (Row.Item != &Item || Row.Key != Texture.cacheKey() || Row.RowY != Tile.y()
         || !(Row.Colours == Colours) || Row.Rows.isNull()) {
         sprite::roles::RecolourTable Table;
-        sprite::roles::makeRecolourTable(Layer, Colours, Table);
+        sprite::roles::makeRecolourTable(Layer, Map.resolvedFor(Tile.y() / sprite::layout::TileSize, Colours),
+                                         Table);
         sprite::roles::recolourRows(Texture, Map, Tile.y(), Tile.height(), Table, Row.Rows);
         Row.Item = &Item;
         Row.Key = Texture.cacheKey();

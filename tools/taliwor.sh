@@ -25,7 +25,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-liberation2
     libgif-dev libimagequant-dev zlib1g-dev libdeflate-dev
 )
-# libdeflate-dev: the pages' PNG are deflated by libdeflate in bands on every worker, joined into
+# libdeflate-dev: an own sheet's PNG is inflated whole in one decode, several times as fast as
+# zlib's stream; the pages' PNG are deflated by libdeflate in bands on every worker, joined into
 # one stream (it deflates only whole buffers: each band's final block is made to lead into the
 # next band, found by walking the band's codes); zlib1g-dev: the checksums' combination and the
 # long search of the 4:1 pages' bands, which libdeflate's levels match only far more slowly or

@@ -1,13 +1,16 @@
 // taliwor-export LIST.txt --out PREFIX [--format F[,F...]] [--directions D[,D...]]
 //                [--scale 1|2|4] [--gif] [--sheets FOLDER] [--recolour layer.role=#rrggbb,...]
-//                [--jobs N]
+//                [--jobs N] [--teams NAME=#rrggbb,...]
+// taliwor-export --random N --seed S --out PREFIX [the same options]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
 // missing or unreadable list. On any error no output file is created or changed, and the
 // folders of PREFIX that the run made are removed.
 
 #include "exporter/cli/folders.h"
 
+#include "exporter/army.h"
 #include "exporter/exporter.h"
+#include "charlist/listfile.h"
 #include "fileio/outputset.h"
 #include "charlist/listreader.h"
 #include "omega/omegaimagelist.h"
@@ -15,6 +18,7 @@
 #include "sprite/check/sheetcheck.h"
 #include "sprite/sheets.h"
 #include "fileio/standardoutput.h"
+#include "sprite/layout/randomarmy.h"
 #include "sprite/layout/taliworversion.h"
 
 #include <QCommandLineParser>
@@ -59,6 +63,22 @@ QString prefixOf(const QString &Given)
                 return Stem;
         }
     return Given;
+}
+
+// Returns the value of Text, a whole number of plain decimal digits (no sign, no blank) from
+// Least to Most, or nothing.
+std::optional<quint64> wholeNumber(const QString &Text, quint64 Least, quint64 Most)
+{
+    if (Text.isEmpty() || Text.size() > 20)
+        return std::nullopt;
+    for (const QChar C : Text)
+        if (C < u'0' || C > u'9')
+            return std::nullopt;
+    bool Fits = false;
+    const quint64 Value = Text.toULongLong(&Fits);
+    if (!Fits || Value < Least || Value > Most)
+        return std::nullopt;
+    return Value;
 }
 
 // Opens /dev/null on each standard descriptor that the process was started without, as git
@@ -118,6 +138,11 @@ int main(int argc, char *argv[])
         "  rpgmaker  $NAME-<line>.png in PREFIX's folder, an RPG Maker MV/MZ/VX Ace sheet\n"
         "            per character (NAME: PREFIX's file name); fixed rows, no --directions\n"
         "\n"
+        "--random N --seed S exports N random figures, drawn as Losuj draws, instead of a list,\n"
+        "and writes their list as PREFIX.txt; the same seed gives the same figures.\n"
+        "--teams red=#a02828,blue=#2848a0 exports once per team, under PREFIX-red, PREFIX-blue,\n"
+        "... with the team colour on each figure's body.team and shield.team.\n"
+        "\n"
         "Exit status: 0 done, 1 an output could not be written, 2 a bad command line or list.\n"
         "Every rule in full: man taliwor-export."_s);
     const QCommandLineOption Help = Parser.addHelpOption();
@@ -143,8 +168,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption Jobs(u"jobs"_s,
                                   u"Draw and encode on N workers (default: one per processor)."_s,
                                   u"N"_s);
-    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour, Jobs});
-    Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file saved by taliwor."_s);
+    const QCommandLineOption Random(u"random"_s,
+                                    u"Export N random figures instead of a list (1 to %1), written as PREFIX.txt too."_s
+                                        .arg(sprite::layout::MaxRandomFigures),
+                                    u"N"_s);
+    const QCommandLineOption Seed(u"seed"_s, u"The seed of --random: a whole number from 0 to 4294967295."_s,
+                                  u"S"_s);
+    const QCommandLineOption Teams(u"teams"_s,
+                                   u"Export once per team under PREFIX-NAME in its colour, e.g. red=#a02828,blue=#2848a0."_s,
+                                   u"NAME=#rrggbb,..."_s);
+    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour, Jobs, Random, Seed, Teams});
+    Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file saved by taliwor (none with --random)."_s);
 
     const auto usageError = [&](const QString &Message) {
         return complain(u"taliwor-export: %1\nTry 'taliwor-export --help'."_s.arg(Message), BadInput);
@@ -160,8 +194,36 @@ int main(int argc, char *argv[])
         return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
     }
     const QStringList Lists = Parser.positionalArguments();
-    if (Lists.size() != 1)
+    const bool Drawn = Parser.isSet(Random);
+    if (Drawn && !Lists.isEmpty())
+        return usageError(u"--random draws the figures; give no list file with it"_s);
+    if (!Drawn && Lists.size() != 1)
         return usageError(Lists.isEmpty() ? u"no list file given"_s : u"one list file at a time"_s);
+    int RandomCount = 0;
+    quint32 RandomSeed = 0;
+    if (Drawn) {
+        const auto Count = wholeNumber(Parser.value(Random), 1, sprite::layout::MaxRandomFigures);
+        if (!Count)
+            return usageError(u"--random is a whole number from 1 to %1, not '%2'"_s.arg(sprite::layout::MaxRandomFigures)
+                                  .arg(Parser.value(Random)));
+        RandomCount = int(*Count);
+        if (!Parser.isSet(Seed))
+            return usageError(u"--random needs --seed S (a whole number from 0 to 4294967295), so that the same "
+                              "figures can be made again"_s);
+        const auto Value = wholeNumber(Parser.value(Seed), 0, 0xffffffffu);
+        if (!Value)
+            return usageError(u"--seed is a whole number from 0 to 4294967295, not '%1'"_s.arg(Parser.value(Seed)));
+        RandomSeed = quint32(*Value);
+    } else if (Parser.isSet(Seed)) {
+        return usageError(u"--seed is the seed of --random; without --random there is nothing to draw"_s);
+    }
+    QList<exporter::Team> TeamList;
+    if (Parser.isSet(Teams)) {
+        const exporter::TeamListRead Read = exporter::readTeamList(Parser.values(Teams).join(u','));
+        if (!Read.Problem.isEmpty())
+            return usageError(Read.Problem);
+        TeamList = Read.Values;
+    }
     if (!Parser.isSet(Out) || Parser.value(Out).isEmpty())
         return usageError(u"--out PREFIX is required"_s);
 
@@ -235,6 +297,20 @@ int main(int argc, char *argv[])
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())
                 Options.Inputs << QDir(Parser.value(Sheets)).filePath(sprite::check::sheetFileName(Sheet));
+        // A team colour asked for and an own body or shield sheet that declares no team roles:
+        // said once per sheet, as the team colour leaves it as it is.
+        const bool TeamAsked = !TeamList.isEmpty() || Over.colour(sprite::layout::Layer::Body, sprite::layout::body::Team)
+                               || Over.colour(sprite::layout::Layer::Shield, sprite::layout::shield::Team);
+        for (const int Sheet : {int(sprite::layout::Layer::Body), int(sprite::layout::Layer::Shield)}) {
+            const auto &Map = Read.Roles[size_t(Sheet)];
+            bool Declared = false;
+            for (int Row = 0; Map && Row < Map->height() / sprite::layout::TileSize; ++Row)
+                Declared = Declared || Map->teamRoles(Row) != 0;
+            if (TeamAsked && !Read.Pictures[size_t(Sheet)].isNull() && !Declared)
+                complain(u"taliwor-export: warning: %1 has no team roles (\"team\" in %2): the team colour leaves it as it is"_s
+                             .arg(sprite::check::sheetFileName(Sheet), QString::fromUtf16(sprite::check::RoleFileName)),
+                         0);
+        }
         // The role file is read too: an output over it would end every later run on the folder.
         const QString RoleFile = QDir(Parser.value(Sheets)).filePath(QString::fromUtf16(sprite::check::RoleFileName));
         if (QFileInfo::exists(RoleFile))
@@ -250,14 +326,44 @@ int main(int argc, char *argv[])
         Options.Notice = [](const fileio::Message &Told) {
             complain(u"taliwor-export: %1"_s.arg(fileio::englishText(Told)), 0);
         };
-        const QStringList Written = exporter::exportListFile(Lists.front(), Options, DrawnFrom, Over);
+        QStringList Written;
+        if (!Drawn && TeamList.isEmpty()) {
+            Written = exporter::exportListFile(Lists.front(), Options, DrawnFrom, Over);
+        } else {
+            exporter::CharacterRenderer Renderer(Options.Scale, DrawnFrom);
+            QList<Composition> List;
+            std::optional<QByteArray> ListBytes;
+            if (Drawn) {
+                List = sprite::layout::randomArmy(RandomCount, RandomSeed, Renderer.sheetRows());
+                QStringList Lines;
+                for (const Composition &Each : List)
+                    Lines << Each.toCharacterLine();
+                ListBytes = charlist::listFileBytes(Lines);
+            } else {
+                List = charlist::readListFile(Lists.front(), Renderer.sheetRows());
+                if (List.isEmpty())
+                    throw charlist::listError({charlist::Rule::NoCharacter, Lists.front(), 0, {}, 0});
+                Options.Inputs << Lists.front();
+            }
+            if (!Over.empty())
+                for (Composition &Each : List)
+                    Each.setRecolours(Each.recolours().overlaid(Over));
+            Written = exporter::exportArmy(List, Renderer, Options, TeamList, ListBytes);
+        }
         Folders.keep();
         // One name a line: a newline in a name is quoted, as ls quotes it.
         for (const QString &Name : Written)
             std::printf("%s\n", fileio::quotedName(Name).toLocal8Bit().constData());
         // Never removed, as this run did not write them, but said: an engine loading the
         // prefix's pages or GIFs by number would find them.
-        const QStringList Left = exporter::filesNotWritten(Options, Written);
+        QStringList Left;
+        if (TeamList.isEmpty())
+            Left = exporter::filesNotWritten(Options, Written);
+        for (const exporter::Team &Each : TeamList) {
+            exporter::ExportOptions One = Options;
+            One.Prefix = Options.Prefix + u'-' + Each.Name;
+            Left << exporter::filesNotWritten(One, Written);
+        }
         if (!Left.isEmpty())
             std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
                          Left.join(u' ').toLocal8Bit().constData());

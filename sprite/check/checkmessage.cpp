@@ -121,6 +121,10 @@ QString englishText(const SheetProblem &P)
     case Rule::RoleKeyTwice:
         return u"%1: %2 is given twice (the second at byte %3); each sheet and each role of a sheet is given once"_s
             .arg(F, A(0), A(1));
+    case Rule::RoleTeamNotNames:
+        return u"%1: %2.team must be a list of the sheet's role names that carry the team colour"_s.arg(F, A(0));
+    case Rule::RoleTeamRole:
+        return u"%1: %2.team: '%3' is not a role given colours in %2, or is named twice"_s.arg(F, A(0), A(1));
     }
     return F;
 }

@@ -48,6 +48,8 @@ enum class Rule {
     RoleTwice,           // a colour given twice in one sheet: Args {sheet, role, the colour}
     RoleNotDarkToBright, // a colour not brighter than the one before: Args {sheet, role, the colour}
     RoleKeyTwice,        // a sheet named twice, or a role twice in a sheet: Args {the key's path, its byte}
+    RoleTeamNotNames,    // "team" is not a list of 1 or more role names: Args {sheet}
+    RoleTeamRole,        // "team" names a role the sheet's entry gives no colours, or one twice: Args {sheet, the name}
 };
 
 // Something about a folder's files that the user should know although nothing is refused. File

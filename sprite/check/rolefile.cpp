@@ -155,9 +155,10 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
         QHash<quint32, std::uint8_t> Codes;
         std::array<int, sprite::layout::MaxRoles> Bases;
         Bases.fill(-1);
+        const int Team = sprite::layout::teamRole(Layer);
         for (int Role = 0; Role < int(sprite::layout::roleNames(Layer).size()); ++Role) {
             const QString RoleName = QString::fromUtf16(sprite::layout::roleNames(Layer)[size_t(Role)]);
-            if (!Roles.contains(RoleName))
+            if (!Roles.contains(RoleName) || Role == Team)
                 continue;
             const QJsonValue Value = Roles.value(RoleName);
             const QJsonArray List = Value.toArray();
@@ -188,6 +189,22 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
             const sprite::layout::Rgb Base = Colours[(Colours.size() - 1) / 2];
             Bases[size_t(Role)] = Base.r << 16 | Base.g << 8 | Base.b;
         }
+        // "team": the roles, given colours above, that the team colour recolours in every row.
+        std::uint8_t TeamMask = 0;
+        if (Team >= 0 && Roles.contains(u"team"_s)) {
+            const QJsonValue Value = Roles.value(u"team"_s);
+            const QJsonArray List = Value.toArray();
+            if (!Value.isArray() || List.isEmpty())
+                return refuse(Rule::RoleTeamNotNames, {Name});
+            for (const QJsonValue &Item : List) {
+                if (!Item.isString())
+                    return refuse(Rule::RoleTeamNotNames, {Name});
+                const int Role = sprite::layout::roleIndex(Layer, Item.toString());
+                if (Role < 0 || Role == Team || Bases[size_t(Role)] < 0 || (TeamMask >> Role & 1u))
+                    return refuse(Rule::RoleTeamRole, {Name, Item.toString()});
+                TeamMask |= std::uint8_t(1u << Role);
+            }
+        }
         const QImage Picture = Pictures[Sheet].convertToFormat(QImage::Format_RGB32);
         QByteArray Map(qsizetype(Picture.width()) * Picture.height(), '\0');
         auto *Out = reinterpret_cast<std::uint8_t *>(Map.data());
@@ -199,8 +216,11 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
         std::vector<int> RowBases;
         for (int Row = 0; Row < Picture.height() / 32; ++Row)
             RowBases.insert(RowBases.end(), Bases.begin(), Bases.end());
-        Read.Roles[Sheet] = std::make_shared<const sprite::roles::SheetRoles>(
-            Layer, Picture.width(), Picture.height(), std::move(Map), std::move(RowBases));
+        auto Made = std::make_shared<sprite::roles::SheetRoles>(Layer, Picture.width(), Picture.height(),
+                                                                std::move(Map), std::move(RowBases));
+        if (TeamMask != 0)
+            Made->setTeamRoles(std::vector<std::uint8_t>(size_t(Picture.height() / 32), TeamMask));
+        Read.Roles[Sheet] = std::move(Made);
     }
     return Read;
 }

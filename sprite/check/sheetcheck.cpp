@@ -1,9 +1,9 @@
 #include "sprite/check/sheetcheck.h"
 #include "fileio/inputfile.h"
 
+#include "sprite/check/pngdecode.h"
 #include "sprite/layout/spritelayout.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,27 +30,6 @@ static_assert(SheetWidth == sprite::layout::FramesPerRow * sprite::layout::TileS
 
 namespace {
 
-// The largest sheet allowed decodes to 384 x 32768 pixels; a 16-bit file arrives as 8 bytes a
-// pixel, 96 MiB. Decoding is refused above that, for the readers that cannot tell the size
-// before decoding.
-constexpr int AllocationLimitMiB = 100;
-
-// Sets the image readers' allocation limit for as long as it lives, then puts the old one back.
-class AllocationLimit
-{
-public:
-    explicit AllocationLimit(int MiB) : Old(QImageReader::allocationLimit())
-    {
-        QImageReader::setAllocationLimit(MiB);
-    }
-    ~AllocationLimit() { QImageReader::setAllocationLimit(Old); }
-    AllocationLimit(const AllocationLimit &) = delete;
-    AllocationLimit &operator=(const AllocationLimit &) = delete;
-
-private:
-    int Old;
-};
-
 SheetRead refused(const QString &File, Rule What, QStringList Args = {}, int Errno = 0)
 {
     SheetRead Read;
@@ -70,33 +49,6 @@ std::optional<SheetRead> sizeRefusal(const QString &File, QSize Size)
     return std::nullopt;
 }
 
-// Returns Decoded as an opaque RGB32 picture in which pure black stands for every fully
-// transparent pixel; partial transparency is not kept, a pixel is either drawn or not. Counts
-// the pixels that had it into Read. Made in Decoded's own pixels where it has them to itself: a
-// sheet of the largest size is 48 MiB, and a copy would cost its time and its memory.
-QImage keyedPicture(QImage Decoded, SheetRead &Read)
-{
-    // An RGB32 picture is opaque, 0xffRRGGBB in every pixel: it is its keyed picture already.
-    if (Decoded.format() == QImage::Format_RGB32)
-        return Decoded;
-    QImage Keyed = std::move(Decoded).convertToFormat(QImage::Format_ARGB32);
-    if (Keyed.isNull())
-        return {};
-    for (int Row = 0; Row < Keyed.height(); ++Row) {
-        auto *Pixels = reinterpret_cast<QRgb *>(Keyed.scanLine(Row));
-        for (int Column = 0; Column < Keyed.width(); ++Column) {
-            const int Alpha = qAlpha(Pixels[Column]);
-            if (Alpha != 0 && Alpha != 255 && Read.PartlyTransparent++ == 0)
-                Read.FirstPartlyTransparent = QPoint(Column, Row);
-            Pixels[Column] = Alpha == 0 ? 0xFF000000u : Pixels[Column] | 0xFF000000u;
-        }
-    }
-    // Every pixel is opaque now: the same bytes are the RGB32 picture.
-    if (!Keyed.reinterpretAsFormat(QImage::Format_RGB32))
-        return {};
-    return Keyed;
-}
-
 constexpr QByteArrayView PngSignature("\x89PNG\r\n\x1a\n");
 
 // What is wrong with a damaged PNG file: each but None is a rule of its own.
@@ -109,14 +61,7 @@ enum class PngFault {
     ExtraData,
 };
 
-// What the header chunk of a PNG file declares.
-struct PngHeader
-{
-    quint32 Width = 0;
-    quint32 Height = 0;
-    int BitsPerPixel = 0;
-    bool Interlaced = false;
-};
+using PngHeader = png::Header;
 
 SheetRead damaged(const QString &File, PngFault Fault)
 {
@@ -163,30 +108,11 @@ PngFault readPngHeader(QByteArrayView Bytes, PngHeader &Header)
     if (Header.Width == 0 || Header.Height == 0 || Header.Width > 0x7FFFFFFFu || Header.Height > 0x7FFFFFFFu
         || Channels == 0 || !DepthFits || Data[10] != 0 || Data[11] != 0 || uchar(Data[12]) > 1)
         return PngFault::BadHeader;
+    Header.Depth = Depth;
+    Header.Colour = Colour;
     Header.BitsPerPixel = Channels * Depth;
     Header.Interlaced = Data[12] == 1;
     return PngFault::None;
-}
-
-// Returns the bytes of filtered rows that the image data of a picture with Header decompresses
-// to: each row's filter byte and its packed pixels, pass by pass when interlaced (Adam7).
-qint64 filteredBytes(const PngHeader &Header)
-{
-    const auto rows = [&](qint64 Width, qint64 Height) {
-        if (Width <= 0 || Height <= 0)
-            return qint64(0);
-        return Height * (1 + (Width * Header.BitsPerPixel + 7) / 8);
-    };
-    if (!Header.Interlaced)
-        return rows(Header.Width, Header.Height);
-    struct Pass { int X, Y, StepX, StepY; };
-    constexpr Pass Passes[]{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    qint64 Total = 0;
-    for (const Pass &P : Passes)
-        Total += rows((qint64(Header.Width) - P.X + P.StepX - 1) / P.StepX,
-                      (qint64(Header.Height) - P.Y + P.StepY - 1) / P.StepY);
-    return Total;
 }
 
 // Checks every chunk after the header (whole, matching its checksum, the file ending with
@@ -196,7 +122,7 @@ qint64 filteredBytes(const PngHeader &Header)
 // arithmetic.
 PngFault checkPngData(QByteArrayView Bytes, const PngHeader &Header, qint64 &Inflated)
 {
-    const qint64 Needed = filteredBytes(Header);
+    const qint64 Needed = png::filteredBytes(Header);
     // Any encoder's compressed data is within a small part of its raw size; more is no picture's.
     const qint64 MostCompressed = 2 * Needed + 65536;
     z_stream Stream{};
@@ -289,43 +215,24 @@ SheetRead readSheet(QIODevice &Device, const QString &FileName)
     const QSize Declared(int(std::min<quint32>(Header.Width, INT_MAX)), int(std::min<quint32>(Header.Height, INT_MAX)));
     if (std::optional<SheetRead> Refused = sizeRefusal(FileName, Declared))
         return std::move(*Refused);
-    // The image data is checked on a thread of its own while the PNG reader decodes the same
-    // bytes here: each takes about as long as the other, and the reader's picture is taken
-    // only when the check has passed, so a file is refused exactly as when one ran after the
-    // other. The declared size has been checked, so the reader's work is bounded by it.
-    qint64 Inflated = 0;
-    std::future<PngFault> Checking = std::async(std::launch::async, [&Bytes, &Header, &Inflated] {
-        return checkPngData(Bytes, Header, Inflated);
-    });
-    QImage Decoded;
-    QString ReaderError;
-    {
-        const AllocationLimit Limit(AllocationLimitMiB);
-        // A handle of its own on the same bytes: nothing the device does to its array touches
-        // the one that the check reads.
-        QByteArray Shared = Bytes;
-        QBuffer Checked(&Shared);
-        Checked.open(QIODevice::ReadOnly);
-        QImageReader Reader(&Checked, "png");
-        Reader.setAutoTransform(false);
-        Decoded = Reader.read();
-        ReaderError = Reader.errorString();
-    }
-    if (const PngFault Fault = Checking.get(); Fault != PngFault::None) {
-        SheetRead Read = damaged(FileName, Fault);
+    // One decode: the image data inflated whole and made the keyed picture. Only when that
+    // does not take the file does zlib go through the data again, to name the fault as it
+    // always has (and bounded as always by the declared picture).
+    png::Decoded Decoded = png::decode(Bytes, Header);
+    if (Decoded.Result == png::Decoded::Outcome::Damaged) {
+        qint64 Inflated = 0;
+        const PngFault Fault = checkPngData(Bytes, Header, Inflated);
+        SheetRead Read = damaged(FileName, Fault == PngFault::None ? PngFault::BadData : Fault);
         Read.Inflated = Inflated;
         return Read;
     }
-    if (Decoded.isNull())
-        return refused(FileName, Rule::NotImage, {ReaderError});
-    // What the reader made must be the picture the header declared.
-    if (Decoded.size() != Declared)
-        return damaged(FileName, PngFault::BadHeader);
+    if (Decoded.Result == png::Decoded::Outcome::NotImage)
+        return refused(FileName, Rule::NotImage, {Decoded.Error});
     SheetRead Read;
-    Read.Inflated = Inflated;
-    Read.Picture = keyedPicture(std::move(Decoded), Read);
-    if (Read.Picture.isNull())
-        return refused(FileName, Rule::NotImage);
+    Read.Inflated = png::filteredBytes(Header);
+    Read.Picture = std::move(Decoded.Picture);
+    Read.PartlyTransparent = Decoded.PartlyTransparent;
+    Read.FirstPartlyTransparent = Decoded.FirstPartlyTransparent;
     return Read;
 }
 

@@ -2,8 +2,8 @@
 
 // The check of a user's own tile sheet: whether an image file can stand in for one of the four
 // built-in sheets. Shared by the window's own-sheets command and the --sheets option of both
-// programs. Widget-free: it checks the file's structure with zlib and decodes it with Qt Gui's
-// PNG reader.
+// programs. Widget-free: it checks the file's structure and decodes it once (libdeflate, with
+// zlib to name what is wrong with a damaged file), to the pixels Qt Gui's PNG reader gives.
 
 #include "fileio/inputfile.h"
 
@@ -36,11 +36,12 @@ inline constexpr qint64 MaxSheetFileBytes = 128 * 1024 * 1024;
 
 // Returns the picture of a sheet read from Device, or the rule it broke. FileName only names it
 // in the problem. A sheet is a PNG file (the format every pixel editor writes): its structure is
-// checked before the PNG reader sees it, every chunk whole and matching its checksum, and the
+// checked before any pixel is made, every chunk whole and matching its checksum, and the
 // declared size before any pixel is decoded, so a file that declares a huge picture is refused
 // without allocating it. The image data is then decompressed against what the declared picture
 // needs, and no further: data that ends early, does not decompress or goes on past the picture
-// refuses the file, after at most the picture's own bytes of decompression work. The picture
+// refuses the file, after at most twice the picture's own bytes of decompression work (the
+// decode's, then the zlib check's that names the fault). The picture
 // comes back as RGB32 with every fully transparent pixel made pure black (the sheets'
 // transparent key) and every other pixel opaque in its own colour, whatever the file's colour
 // format: partial transparency is not kept, and the pixels that had it are counted.

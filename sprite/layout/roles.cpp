@@ -9,14 +9,15 @@ namespace sprite::layout {
 namespace {
 
 // The generator's materials, in the order each layer's painter registers them.
-constexpr std::array<const char16_t *, 7> BodyRoles{u"main", u"under", u"legs", u"boots",
-                                                    u"gloves", u"leather", u"metal"};
+// The last, team, stands for the roles the variant drawn declares as its side's colour.
+constexpr std::array<const char16_t *, 8> BodyRoles{u"main",  u"under",   u"legs",  u"boots",
+                                                    u"gloves", u"leather", u"metal", u"team"};
 // The band is the headband, or the hair tie of a bun or topknot without one.
 constexpr std::array<const char16_t *, 4> FaceRoles{u"skin", u"hair", u"eyes", u"band"};
 constexpr std::array<const char16_t *, 3> WeaponRoles{u"metal", u"grip", u"accent"};
 // The back is the bare wood of the shield's inside, the strap the arm strap on it.
-constexpr std::array<const char16_t *, 5> ShieldRoles{u"field", u"charge", u"rim", u"back",
-                                                      u"strap"};
+constexpr std::array<const char16_t *, 6> ShieldRoles{u"field", u"charge", u"rim",
+                                                      u"back",  u"strap",  u"team"};
 
 constexpr std::array<const char16_t *, sprite::layout::LayerCount> LayerNames{u"body", u"face",
                                                                            u"weapon", u"shield"};
@@ -35,10 +36,21 @@ int hexDigit(QChar C)
 
 } // namespace
 
-static_assert(BodyRoles.size() == body::Metal + 1 && FaceRoles.size() == face::Band + 1
-              && WeaponRoles.size() == weapon::Accent + 1 && ShieldRoles.size() == shield::Strap + 1);
+static_assert(BodyRoles.size() == body::Team + 1 && FaceRoles.size() == face::Band + 1
+              && WeaponRoles.size() == weapon::Accent + 1 && ShieldRoles.size() == shield::Team + 1);
 static_assert(BodyRoles.size() <= MaxRoles && FaceRoles.size() <= MaxRoles
               && WeaponRoles.size() <= MaxRoles && ShieldRoles.size() <= MaxRoles);
+
+int teamRole(Layer Which)
+{
+    switch (Which) {
+    case Layer::Body: return body::Team;
+    case Layer::Shield: return shield::Team;
+    case Layer::Face:
+    case Layer::Weapon: break;
+    }
+    return -1;
+}
 
 QString layerName(Layer Which)
 {

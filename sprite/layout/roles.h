@@ -25,10 +25,16 @@ using tonerule::Rgb;
 inline constexpr int MaxRoles = 8;
 
 // The roles' indices in roleNames, for the painters that register the materials.
-namespace body { enum : int { Main, Under, Legs, Boots, Gloves, Leather, Metal }; }
+// Team is no part a painter paints: a recolour of it recolours the roles that the variant drawn
+// declares as carrying the side's colour (SheetRoles::teamRoles), over their own recolours.
+namespace body { enum : int { Main, Under, Legs, Boots, Gloves, Leather, Metal, Team }; }
 namespace face { enum : int { Skin, Hair, Eyes, Band }; }
 namespace weapon { enum : int { Metal, Grip, Accent }; }
-namespace shield { enum : int { Field, Charge, Rim, Back, Strap }; }
+namespace shield { enum : int { Field, Charge, Rim, Back, Strap, Team }; }
+
+// Returns the index of the team role of Which (body::Team, shield::Team), or -1 for a layer
+// without one.
+int teamRole(Layer Which);
 
 // Returns the name of Which as the list tokens write it: body, face, weapon, shield.
 QString layerName(Layer Which);

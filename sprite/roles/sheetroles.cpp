@@ -18,7 +18,8 @@ namespace {
 
 // The generator's role file: this magic, the width and the height (16 bits each, little
 // endian), then per variant row and per role (MaxRoles of them) a flag byte (1: the row paints
-// the role) and the base colour's red, green and blue, then the codes row by row.
+// the role; 3: it paints it and the role carries the side's colour) and the base colour's red,
+// green and blue, then the codes row by row.
 constexpr char Magic[8] = {'T', 'L', 'W', 'R', 'O', 'L', 'E', '1'};
 constexpr qsizetype HeaderSize = 8 + 2 + 2;
 
@@ -48,12 +49,18 @@ std::optional<SheetRoles> SheetRoles::fromMapFile(Layer Layer, const QByteArray 
         return refuse(u"the role map's size does not match its %1 x %2 pixels"_s.arg(W).arg(H));
     const auto *Raw = reinterpret_cast<const unsigned char *>(Bytes.constData());
     std::vector<int> RowBases(size_t(Rows) * MaxRoles, -1);
+    std::vector<std::uint8_t> Masks(size_t(Rows), 0);
+    bool AnyTeam = false;
     for (size_t Index = 0; Index < RowBases.size(); ++Index) {
         const unsigned char *Entry = Raw + HeaderSize + 4 * Index;
-        if (Entry[0] > 1)
-            return refuse(u"a base colour's flag is not 0 or 1"_s);
-        if (Entry[0] == 1)
+        if (Entry[0] != 0 && Entry[0] != 1 && Entry[0] != 3)
+            return refuse(u"a base colour's flag is not 0, 1 or 3"_s);
+        if (Entry[0] != 0)
             RowBases[Index] = Entry[1] << 16 | Entry[2] << 8 | Entry[3];
+        if (Entry[0] == 3) {
+            Masks[Index / MaxRoles] |= std::uint8_t(1u << (Index % MaxRoles));
+            AnyTeam = true;
+        }
     }
     const qsizetype CodesAt = HeaderSize + BaseBytes;
     const int Roles = int(roleNames(Layer).size());
@@ -66,6 +73,8 @@ std::optional<SheetRoles> SheetRoles::fromMapFile(Layer Layer, const QByteArray 
     // view of it.
     SheetRoles Map(Layer, W, H, Bytes, std::move(RowBases));
     Map.CodesAt = CodesAt;
+    if (AnyTeam)
+        Map.TeamMasks = std::move(Masks);
     return Map;
 }
 
@@ -76,8 +85,10 @@ QByteArray SheetRoles::toMapFile() const
     qToLittleEndian<quint16>(quint16(Width), Size);
     qToLittleEndian<quint16>(quint16(Height), Size + 2);
     Out.append(Size, 4);
-    for (int Value : Bases) {
-        const char Entry[4] = {char(Value >= 0 ? 1 : 0), char(Value >= 0 ? (Value >> 16) & 0xff : 0),
+    for (size_t Index = 0; Index < Bases.size(); ++Index) {
+        const int Value = Bases[Index];
+        const bool Team = Value >= 0 && (teamRoles(int(Index / MaxRoles)) >> (Index % MaxRoles) & 1u);
+        const char Entry[4] = {char(Value >= 0 ? (Team ? 3 : 1) : 0), char(Value >= 0 ? (Value >> 16) & 0xff : 0),
                                char(Value >= 0 ? (Value >> 8) & 0xff : 0),
                                char(Value >= 0 ? Value & 0xff : 0)};
         Out.append(Entry, 4);
@@ -94,6 +105,26 @@ std::optional<Rgb> SheetRoles::base(int Row, int Role) const
     if (Value < 0)
         return std::nullopt;
     return Rgb{(Value >> 16) & 0xff, (Value >> 8) & 0xff, Value & 0xff};
+}
+
+std::uint8_t SheetRoles::teamRoles(int Row) const
+{
+    return Row >= 0 && size_t(Row) < TeamMasks.size() ? TeamMasks[size_t(Row)] : std::uint8_t(0);
+}
+
+Recolours SheetRoles::resolvedFor(int Row, const Recolours &Colours) const
+{
+    const int Team = sprite::layout::teamRole(Which);
+    const std::optional<Rgb> Colour = Team >= 0 ? Colours.colour(Which, Team) : std::nullopt;
+    if (!Colour)
+        return Colours;
+    Recolours Resolved = Colours;
+    Resolved.reset(Which, Team);
+    const std::uint8_t Mask = teamRoles(Row);
+    for (int Role = 0; Role < MaxRoles; ++Role)
+        if (Mask >> Role & 1u)
+            Resolved.set(Which, Role, *Colour);
+    return Resolved;
 }
 
 bool makeRecolourTable(Layer Which, const Recolours &Colours, RecolourTable &Table)
@@ -186,6 +217,21 @@ void recolourRows(const QImage &Source, const SheetRoles &Map, int Y, int Height
 
 QImage recolouredSheet(const QImage &Source, const SheetRoles &Map, const Recolours &Colours)
 {
+    const int Team = sprite::layout::teamRole(Map.layer());
+    if (Team >= 0 && Colours.colour(Map.layer(), Team) && Source.size() == QSize(Map.width(), Map.height())) {
+        // The team role stands for other roles in each row: each row has its own table.
+        const QImage Wide = Source.depth() == 32 ? Source : Source.convertToFormat(QImage::Format_RGB32);
+        QImage Out(Wide.size(), Wide.format());
+        QImage Band;
+        for (int Y = 0; Y + sprite::layout::TileSize <= Wide.height(); Y += sprite::layout::TileSize) {
+            RecolourTable Table;
+            makeRecolourTable(Map.layer(), Map.resolvedFor(Y / sprite::layout::TileSize, Colours), Table);
+            recolourRows(Wide, Map, Y, sprite::layout::TileSize, Table, Band);
+            for (int Row = 0; Row < sprite::layout::TileSize; ++Row)
+                std::memcpy(Out.scanLine(Y + Row), Band.constScanLine(Row), size_t(Band.bytesPerLine()));
+        }
+        return Out;
+    }
     RecolourTable Table;
     if (!makeRecolourTable(Map.layer(), Colours, Table) || Source.size() != QSize(Map.width(), Map.height()))
         return Source;

@@ -63,6 +63,18 @@ public:
     // such role (or Row names no row of the map).
     std::optional<Rgb> base(int Row, int Role) const;
 
+    // Returns the roles of variant row Row that carry the side's colour, one bit per role index
+    // (bit Role); 0 where the row declares none (or Row names no row of the map).
+    std::uint8_t teamRoles(int Row) const;
+    // Declares the team roles of every row: Masks holds one mask per variant row, as teamRoles
+    // returns it. ASSUMPTION: each bit names a role the row paints.
+    void setTeamRoles(std::vector<std::uint8_t> Masks) { TeamMasks = std::move(Masks); }
+
+    // Returns Colours with the team role of the map's layer, when it is recoloured, laid over
+    // the team roles of variant row Row (a team colour wins over a role's own recolour) and
+    // itself taken out: the recolours that draw row Row.
+    Recolours resolvedFor(int Row, const Recolours &Colours) const;
+
 private:
     Layer Which = Layer::Body;
     int Width = 0;
@@ -70,6 +82,7 @@ private:
     QByteArray Codes;
     qsizetype CodesAt = 0; // where the codes start in Codes: a role file holds a header first
     std::vector<int> Bases;
+    std::vector<std::uint8_t> TeamMasks; // per variant row; empty: no row declares team roles
 };
 
 // For each code, the premultiplied opaque ARGB32 pixel that a recoloured role's tone takes, or

@@ -8,6 +8,7 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void sizeStaysAcrossLayers();
     void previewFollowsDraggedColour_data();
     void previewFollowsDraggedColour();
+    void teamColourAtTheTop();
 
 private:
     // Opens the colour window with Ctrl+K and waits until it shows.
@@ -191,6 +193,61 @@ void TestColourWindow::previewFollowsDraggedColour()
         QCOMPARE(drawnSurface(), Plain);
         QVERIFY(Soldier->Colours.empty());
     }
+}
+
+// "Kolor drużyny" is the first box of the window; a team colour there is one step that puts
+// the colour on the body's and the shield's team roles, and the preview shows the figure as the
+// roles the variants declare (the tabard, the shield's field and back) recoloured by hand.
+void TestColourWindow::teamColourAtTheTop()
+{
+    Soldier->SetLayer(0, 0, 6 * sprite::layout::FramesPerRow); // the red tabard over mail
+    Soldier->SetLayer(3, 3, 0);
+    openColours();
+    if (QTest::currentTestFailed())
+        return;
+    TColourWindow &Colours = *Form->ColourWindow1;
+    frame(0);
+    auto *Team = Colours.findChild<QGroupBox *>(u"team"_s);
+    auto *Body = Colours.findChild<QGroupBox *>(u"body"_s);
+    QVERIFY(Team && Body);
+    QCOMPARE(Team->title(), u"Kolor drużyny"_s);
+    QVERIFY(Team->isVisible());
+    QVERIFY(Team->mapTo(&Colours, QPoint(0, 0)).y() < Body->mapTo(&Colours, QPoint(0, 0)).y());
+    // No role row of its own in the layers' boxes.
+    QVERIFY(Body->findChildren<QPushButton *>(u"body.team:niebieski"_s).isEmpty());
+    const QImage Plain = drawnSurface();
+    const int Steps = Form->UndoStack->count();
+    QPushButton *Blue = Colours.teamButton(Layer::Body, sprite::layout::body::Team, 1);
+    QVERIFY(Blue);
+    QCOMPARE(Blue->parentWidget(), static_cast<QWidget *>(Team));
+    QCOMPARE(Blue->toolTip(), u"niebieski"_s);
+    QTest::mouseClick(Blue, Qt::LeftButton);
+    frame(0);
+    const sprite::layout::Rgb Niebieski{0x2c, 0x50, 0xb0};
+    QCOMPARE(Soldier->Colours.colour(Layer::Body, sprite::layout::body::Team), std::optional(Niebieski));
+    QCOMPARE(Soldier->Colours.colour(Layer::Shield, sprite::layout::shield::Team), std::optional(Niebieski));
+    QCOMPARE(Form->UndoStack->count(), Steps + 1);
+    const QImage Blued = drawnSurface();
+    QVERIFY(Blued != Plain);
+    QCOMPARE(Colours.swatch(Layer::Body, sprite::layout::body::Team)->toolTip(), u"#2c50b0"_s);
+
+    // The same figure with the declared roles recoloured one by one.
+    const sprite::layout::Recolours WithTeam = Soldier->Colours;
+    sprite::layout::Recolours ByHand;
+    ByHand.set(Layer::Body, sprite::layout::body::Under, Niebieski);
+    ByHand.set(Layer::Shield, sprite::layout::shield::Field, Niebieski);
+    ByHand.set(Layer::Shield, sprite::layout::shield::Back, Niebieski);
+    Soldier->Colours = ByHand;
+    frame(0);
+    QCOMPARE(drawnSurface(), Blued);
+    Soldier->Colours = WithTeam;
+    frame(0);
+
+    shortcut(Qt::Key_Z);
+    frame(0);
+    QVERIFY(Soldier->Colours.empty());
+    QCOMPARE(drawnSurface(), Plain);
+    QCOMPARE(Colours.swatch(Layer::Body, sprite::layout::body::Team)->toolTip(), u"kolory arkusza"_s);
 }
 
 int main(int argc, char *argv[])

@@ -51,6 +51,7 @@ void TestMenu::menuItems()
                                                    u"Za&kończ | Ctrl+Q"_s}));
     QCOMPARE(itemsOf(Form->MenuEdit), (QStringList{u"&Cofnij | Ctrl+Z"_s, u"&Ponów | Ctrl+Shift+Z"_s}));
     QCOMPARE(itemsOf(Form->MenuCharacter), (QStringList{u"&Losuj | Ctrl+R"_s,
+                                                        u"Losuj l&istę… | "_s,
                                                         u"Zdejmij &twarz | "_s,
                                                         u"Zdejmij &broń | "_s,
                                                         u"Zdejmij t&arczę | "_s,

@@ -1,5 +1,6 @@
-// Opening a list on the real main window (app/form1_open.cpp): Plik → Otwórz listę… and a list
-// named on the command line, through the real dialogs in a real temporary folder.
+// Opening a list on the real main window (app/form1_open.cpp): Plik → Otwórz listę…, a list
+// named on the command line and Postać → Losuj listę…, through the real dialogs in a real
+// temporary folder.
 
 #include "tests/support/menudriver.h"
 
@@ -8,6 +9,9 @@
 #include "charlist/listfile.h"
 #include "exporter/render.h"
 
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QRadioButton>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +24,8 @@ private Q_SLOTS:
     void init() { openMenuForm(); }
     void cleanup() { closeMenuForm(); }
 
+    void randomListIsOneStep_data();
+    void randomListIsOneStep();
     void openThenSave_data();
     void openThenSave();
     void openRefusesBadFile_data();
@@ -31,6 +37,67 @@ private Q_SLOTS:
     void startOpensList_data();
     void startOpensList();
 };
+
+void TestMenuOpen::randomListIsOneStep_data()
+{
+    QTest::addColumn<bool>("draw"); // "Losuj"; else "Anuluj"
+    QTest::newRow("Losuj") << true;
+    QTest::newRow("Anuluj") << false;
+}
+
+// "Losuj listę…" asks for the number of figures and shows a fresh seed, which the user may
+// change; the figures fill the list as one step, the same as taliwor-export --random 6 --seed
+// 2027 draws (its test holds the same lines).
+void TestMenuOpen::randomListIsOneStep()
+{
+    QFETCH(bool, draw);
+    const int Steps = Form->UndoStack->count();
+    QString Offered, Title;
+    ModalScript Script;
+    Script.dialog(u"RandomList"_s, [&](QDialog *Dialog) {
+        Title = Dialog->windowTitle();
+        auto *Count = Dialog->findChild<QSpinBox *>(u"RandomCount"_s);
+        auto *Seed = Dialog->findChild<QLineEdit *>(u"RandomSeed"_s);
+        if (!Count || !Seed) {
+            Dialog->reject();
+            return;
+        }
+        Offered = Seed->text();
+        Count->selectAll();
+        QTest::keyClicks(Count, u"6"_s);
+        Seed->selectAll();
+        QTest::keyClicks(Seed, u"2027"_s);
+        for (QAbstractButton *Button : Dialog->findChild<QDialogButtonBox *>()->buttons())
+            if (Button->text() == (draw ? u"Losuj"_s : u"Anuluj"_s))
+                QTest::mouseClick(Button, Qt::LeftButton);
+    });
+    chooseFromMenu(Form->MenuCharacter, Form->MenuRandomList);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Title, u"Losuj listę"_s);
+    bool Number = false;
+    QVERIFY2(!Offered.isEmpty() && Offered.toULongLong(&Number) <= 0xffffffffu && Number, qPrintable(Offered));
+    QStringList Lines;
+    for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
+        Lines << Form->ComboBox2->itemText(Index);
+    if (!draw) {
+        QCOMPARE(Lines, QStringList());
+        QCOMPARE(Form->UndoStack->count(), Steps);
+        return;
+    }
+    const QStringList Drawn{u"60 264 168 -1"_s, u"228 120 -1 24"_s, u"84 336 -1 132"_s,
+                            u"108 288 36 24"_s, u"48 48 -1 108"_s,  u"60 60 336 192"_s};
+    QCOMPARE(Lines, Drawn);
+    QCOMPARE(Form->UndoStack->count(), Steps + 1);
+    QCOMPARE(Form->UndoStack->undoText(), u"Losuj listę"_s);
+    shortcut(Qt::Key_Z);
+    QCOMPARE(Form->ComboBox2->count(), 0);
+    shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    Lines.clear();
+    for (int Index = 0; Index < Form->ComboBox2->count(); ++Index)
+        Lines << Form->ComboBox2->itemText(Index);
+    QCOMPARE(Lines, Drawn);
+}
 
 void TestMenuOpen::openThenSave_data()
 {

@@ -317,7 +317,7 @@ void TestRefusals::sheetRefusals_data()
     row("roles: a sheet not an object", roles("{\"korpus\": []}"),
         Roles + u": korpus musi być obiektem: nazwy ról i ich kolory."_s);
     row("roles: an unknown role", roles("{\"korpus\": {\"cape\": [\"#a02828\"]}}"),
-        Roles + u": arkusz korpus nie ma roli „cape” (main, under, legs, boots, gloves, leather, metal)"_s);
+        Roles + u": arkusz korpus nie ma roli „cape” (main, under, legs, boots, gloves, leather, metal, team)"_s);
     row("roles: not a list", roles("{\"korpus\": {\"main\": \"#a02828\"}}"),
         Roles + u": korpus.main musi być listą od 1 do 5 kolorów „#rrggbb”, od ciemnego do jasnego."_s);
     row("roles: not a colour", roles("{\"korpus\": {\"main\": [\"red\"]}}"),

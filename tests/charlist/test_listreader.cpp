@@ -159,7 +159,7 @@ void TestListReader::readsOrRefuses_data()
         u"1: 'cape.main=#a02828': unknown layer 'cape' (body, face, weapon, shield)"_s);
     bad("unknown role", "0 -1 -1 -1 body.cape=#a02828",
         u"1: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, "
-        "leather, metal)"_s);
+        "leather, metal, team)"_s);
     bad("a role of another layer", "0 -1 -1 -1 face.field=#a02828",
         u"1: 'face.field=#a02828': the face has no role 'field' (skin, hair, eyes, band)"_s);
     bad("layer in upper case", "0 -1 -1 -1 Body.main=#a02828",

@@ -144,7 +144,7 @@ void TestExportCli::refusedAndNothingChanged_data()
     QTest::newRow("no direction") << Good << (Plain + QStringList{u"--directions"_s, u""_s}) << 2
                                   << u"taliwor-export: --directions has an empty entry in ''"_s + TryHelp;
     QTest::newRow("--recolour unknown role") << Good << (Plain + QStringList{u"--recolour"_s, u"body.cape=#a02828"_s}) << 2
-        << u"taliwor-export: --recolour: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather, metal)"_s + TryHelp;
+        << u"taliwor-export: --recolour: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather, metal, team)"_s + TryHelp;
     QTest::newRow("--recolour unknown layer") << Good << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828,cape.main=#a02828"_s}) << 2
         << u"taliwor-export: --recolour: 'cape.main=#a02828': unknown layer 'cape' (body, face, weapon, shield)"_s + TryHelp;
     QTest::newRow("--recolour upper case") << Good << (Plain + QStringList{u"--recolour"_s, u"shield.field=#2848A0"_s}) << 2
@@ -155,6 +155,40 @@ void TestExportCli::refusedAndNothingChanged_data()
         << u"taliwor-export: --recolour: ' face.hair=#2848a0': unknown layer ' face' (body, face, weapon, shield)"_s + TryHelp;
     QTest::newRow("--recolour empty") << Good << (Plain + QStringList{u"--recolour"_s, QString()}) << 2
         << u"taliwor-export: --recolour: no colour token given"_s + TryHelp;
+    const QStringList Drawn{u"--random"_s, u"5"_s, u"--seed"_s, u"7"_s, u"--out"_s, u"hero"_s};
+    QTest::newRow("--random 0") << Good << QStringList{u"--random"_s, u"0"_s, u"--seed"_s, u"7"_s, u"--out"_s, u"hero"_s} << 2
+        << u"taliwor-export: --random is a whole number from 1 to 10000, not '0'"_s + TryHelp;
+    QTest::newRow("--random 10001") << Good << QStringList{u"--random"_s, u"10001"_s, u"--seed"_s, u"7"_s, u"--out"_s, u"hero"_s} << 2
+        << u"taliwor-export: --random is a whole number from 1 to 10000, not '10001'"_s + TryHelp;
+    QTest::newRow("--random +5") << Good << QStringList{u"--random"_s, u"+5"_s, u"--seed"_s, u"7"_s, u"--out"_s, u"hero"_s} << 2
+        << u"taliwor-export: --random is a whole number from 1 to 10000, not '+5'"_s + TryHelp;
+    QTest::newRow("--random without --seed") << Good << QStringList{u"--random"_s, u"5"_s, u"--out"_s, u"hero"_s} << 2
+        << u"taliwor-export: --random needs --seed S (a whole number from 0 to 4294967295), so that the same figures can be made again"_s + TryHelp;
+    QTest::newRow("--seed past 32 bits") << Good << QStringList{u"--random"_s, u"5"_s, u"--seed"_s, u"4294967296"_s, u"--out"_s, u"hero"_s} << 2
+        << u"taliwor-export: --seed is a whole number from 0 to 4294967295, not '4294967296'"_s + TryHelp;
+    QTest::newRow("--seed hex") << Good << QStringList{u"--random"_s, u"5"_s, u"--seed"_s, u"0x10"_s, u"--out"_s, u"hero"_s} << 2
+        << u"taliwor-export: --seed is a whole number from 0 to 4294967295, not '0x10'"_s + TryHelp;
+    QTest::newRow("--seed without --random") << Good << (Plain + QStringList{u"--seed"_s, u"7"_s}) << 2
+        << u"taliwor-export: --seed is the seed of --random; without --random there is nothing to draw"_s + TryHelp;
+    QTest::newRow("--random with a list") << Good << (Drawn + QStringList{u"lista.txt"_s}) << 2
+        << u"taliwor-export: --random draws the figures; give no list file with it"_s + TryHelp;
+    QTest::newRow("--teams empty") << Good << (Plain + QStringList{u"--teams"_s, QString()}) << 2
+        << u"taliwor-export: --teams: no team given; e.g. --teams red=#a02828,blue=#2848a0"_s + TryHelp;
+    QTest::newRow("--teams no colour") << Good << (Drawn + QStringList{u"--teams"_s, u"red"_s}) << 2
+        << u"taliwor-export: --teams: 'red' is not NAME=#rrggbb"_s + TryHelp;
+    QTest::newRow("--teams a slash in a name") << Good << (Plain + QStringList{u"--teams"_s, u"../red=#a02828"_s}) << 2
+        << u"taliwor-export: --teams: '../red': a team name is 1 to 64 of the letters a-z and A-Z, the digits, '-' and '_'"_s + TryHelp;
+    QTest::newRow("--teams a blank in a name") << Good << (Plain + QStringList{u"--teams"_s, u"red=#a02828, blue=#2848a0"_s}) << 2
+        << u"taliwor-export: --teams: ' blue': a team name is 1 to 64 of the letters a-z and A-Z, the digits, '-' and '_'"_s + TryHelp;
+    QTest::newRow("--teams twice") << Good << (Plain + QStringList{u"--teams"_s, u"red=#a02828,blue=#2848a0,Red=#b02c2c"_s}) << 2
+        << u"taliwor-export: --teams: the team 'Red' is given twice (names differing only in case would share files)"_s + TryHelp;
+    QTest::newRow("--teams upper-case colour") << Good << (Plain + QStringList{u"--teams"_s, u"red=#A02828"_s}) << 2
+        << u"taliwor-export: --teams: '#A02828': the colour of team red is not #rrggbb in lower-case hex digits"_s + TryHelp;
+    // A team's last file fails when every other file of every team is ready: none appears, and
+    // no list file either.
+    QTest::newRow("the last team's GIF fails") << Good << QStringList{u"--random"_s, u"2"_s, u"--seed"_s, u"7"_s, u"--out"_s,
+                                                                     u"hero"_s, u"--gif"_s, u"--teams"_s, u"a=#a02828,1=#2848a0"_s} << 1
+        << u"taliwor-export: cannot write hero-1-1.gif: it is a folder\n"_s;
     // The pages and the first GIF are ready when the second GIF fails: none of them appears.
     QTest::newRow("last output fails") << Good << WithGif << 1
                                        << u"taliwor-export: cannot write hero-1.gif: it is a folder\n"_s;
@@ -184,6 +218,7 @@ void TestExportCli::refusedAndNothingChanged()
     QVERIFY(QDir(Folder.path()).mkdir(u"hero-1.tres"_s));
     QVERIFY(QDir(Folder.path()).mkdir(u"$hero-1.png"_s));
     QVERIFY(QDir(Folder.path()).mkdir(u"hero.tsx"_s));
+    QVERIFY(QDir(Folder.path()).mkdir(u"hero-1-1.gif"_s));
     const auto Before = contentsOf(Folder.path());
 
     const Run R = run(Exporter, arguments, Folder.path());

@@ -68,6 +68,11 @@ private Q_SLOTS:
     void rampKeepsOrderAndLeavesBlack();
     void tokens_data();
     void tokens();
+    void teamRolesDeclared_data();
+    void teamRolesDeclared();
+    void teamColourReadsAtAGlance_data();
+    void teamColourReadsAtAGlance();
+    void teamColourWinsOverTheRolesOwn();
     void plainFigureHoldsNoTable();
 };
 
@@ -109,8 +114,10 @@ void TestRecolour::everySheetHasRoles()
             const sprite::layout::tonerule::Rgb Made = sprite::layout::tonerule::ramp(*Base).t[size_t(codeTone(Code))];
             QCOMPARE(Pixel, qRgb(Made.r, Made.g, Made.b));
         }
+    // The team role is no paint of its own: it stands for other roles.
     for (size_t Role = 0; Role < PaintedPixels.size(); ++Role)
-        QVERIFY2(PaintedPixels[Role] > 0, qPrintable(QString::fromUtf16(roleNames(Map->layer())[Role])));
+        if (int(Role) != teamRole(Map->layer()))
+            QVERIFY2(PaintedPixels[Role] > 0, qPrintable(QString::fromUtf16(roleNames(Map->layer())[Role])));
 }
 
 void TestRecolour::ownBaseGivesTheSheet_data()
@@ -223,6 +230,10 @@ void TestRecolour::tokens_data()
     QTest::addColumn<bool>("good");
     QTest::newRow("body.main") << u"body.main=#a02828"_s << true;
     QTest::newRow("shield.strap") << u"shield.strap=#000000"_s << true;
+    QTest::newRow("body.team") << u"body.team=#a02828"_s << true;
+    QTest::newRow("shield.team") << u"shield.team=#2848a0"_s << true;
+    QTest::newRow("no team role of a face") << u"face.team=#a02828"_s << false;
+    QTest::newRow("no team role of a weapon") << u"weapon.team=#a02828"_s << false;
     QTest::newRow("upper case") << u"body.main=#A02828"_s << false;
     QTest::newRow("short colour") << u"body.main=#a0282"_s << false;
     QTest::newRow("no hash") << u"body.main=a02828"_s << false;
@@ -242,6 +253,101 @@ void TestRecolour::tokens()
     QCOMPARE(bool(Read), good);
     if (Read)
         QCOMPARE(tokenText(*Read), token);
+}
+
+// Which roles each built-in variant gives the side's colour: the tabards (body rows 6 and 7)
+// their tabard, "under"; every other body its main garment; every shield its field and back,
+// and the bronze buckler (row 21) its bordure too.
+void TestRecolour::teamRolesDeclared_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("roles");
+    for (int Row = 0; Row < (SheetTable[0].Height / 32); ++Row)
+        QTest::addRow("korpus %d", Row) << 0 << Row << (Row == 6 || Row == 7 ? u"under"_s : u"main"_s);
+    for (int Row = 0; Row < (SheetTable[3].Height / 32); ++Row)
+        QTest::addRow("tarcze %d", Row) << 3 << Row << (Row == 21 ? u"field charge back"_s : u"field back"_s);
+    for (int Row = 0; Row < (SheetTable[1].Height / 32); ++Row)
+        QTest::addRow("twarze %d", Row) << 1 << Row << QString();
+    for (int Row = 0; Row < (SheetTable[2].Height / 32); ++Row)
+        QTest::addRow("bron %d", Row) << 2 << Row << QString();
+}
+
+void TestRecolour::teamRolesDeclared()
+{
+    QFETCH(int, index);
+    QFETCH(int, row);
+    QFETCH(QString, roles);
+    const auto Map = embeddedRoles(index);
+    QVERIFY(Map);
+    QStringList Declared;
+    for (int Role = 0; Role < MaxRoles; ++Role)
+        if (Map->teamRoles(row) >> Role & 1u)
+            Declared.append(QString::fromUtf16(roleNames(Map->layer())[size_t(Role)]));
+    QCOMPARE(Declared.join(u' '), roles);
+}
+
+void TestRecolour::teamColourReadsAtAGlance_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("colour");
+    for (const int Index : {0, 3})
+        for (int Row = 0; Row < (SheetTable[size_t(Index)].Height / 32); ++Row)
+            for (const QString &Colour : {u"#a02828"_s, u"#2848a0"_s, u"#e8e8e4"_s})
+                QTest::addRow("%s %d %s", qPrintable(sheetName(Index)), Row, qPrintable(Colour))
+                    << Index << Row << Colour;
+}
+
+// The team colour covers at least a tenth of the layer's drawn pixels in every frame of the
+// walk, in every direction: the side reads at a glance.
+void TestRecolour::teamColourReadsAtAGlance()
+{
+    QFETCH(int, index);
+    QFETCH(int, row);
+    QFETCH(QString, colour);
+    const auto Map = embeddedRoles(index);
+    QVERIFY(Map);
+    const QImage Sheet = embeddedSheet(index).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Recolours Team;
+    Team.set(Map->layer(), teamRole(Map->layer()), *colourFromText(colour));
+    const QImage Made = recolouredSheet(Sheet, *Map, Team);
+    for (int Frame = 0; Frame < Sheet.width() / 32; ++Frame) {
+        int Drawn = 0;
+        int Changed = 0;
+        for (int Y = row * 32; Y < row * 32 + 32; ++Y)
+            for (int X = Frame * 32; X < Frame * 32 + 32; ++X) {
+                if (qAlpha(Sheet.pixel(X, Y)) == 0)
+                    continue;
+                ++Drawn;
+                Changed += Made.pixel(X, Y) != Sheet.pixel(X, Y) ? 1 : 0;
+            }
+        QVERIFY2(Drawn > 0 && Changed * 10 >= Drawn,
+                 qPrintable(u"frame %1: %2 of %3 drawn pixels changed"_s.arg(Frame).arg(Changed).arg(Drawn)));
+    }
+}
+
+// On a tabard the team colour takes the tabard even where the line recolours it itself, and
+// leaves the other roles' own recolours alone.
+void TestRecolour::teamColourWinsOverTheRolesOwn()
+{
+    const auto Map = embeddedRoles(0);
+    QVERIFY(Map);
+    Recolours Own;
+    Own.set(Layer::Body, body::Under, {0x2e, 0x8c, 0x3a});
+    Own.set(Layer::Body, body::Legs, {0xe0, 0xbc, 0x30});
+    Recolours WithTeam = Own;
+    WithTeam.set(Layer::Body, body::Team, {0xa0, 0x28, 0x28});
+    Recolours Expected;
+    Expected.set(Layer::Body, body::Under, {0xa0, 0x28, 0x28});
+    Expected.set(Layer::Body, body::Legs, {0xe0, 0xbc, 0x30});
+    QCOMPARE(Map->resolvedFor(6, WithTeam).tokens(), Expected.tokens());
+    QCOMPARE(Map->resolvedFor(6, Own).tokens(), Own.tokens());
+    const QImage Sheet = embeddedSheet(0);
+    const QImage Made = recolouredSheet(Sheet, *Map, WithTeam);
+    const QImage Want = recolourEachRow(Sheet, *Map, [&](int Row) { return Map->resolvedFor(Row, WithTeam); });
+    QCOMPARE(Made, Want);
+    QVERIFY(Made != recolouredSheet(Sheet, *Map, Own));
 }
 
 // A figure without recolours holds no table, so a long list of plain lines costs none a line;

@@ -5,12 +5,15 @@
 #include "fileio/inputfile.h"
 #include "app/polish_sprite_check.h"
 #include "sprite/check/sheetcheck.h"
+#include "sprite/sheets.h"
 #include "tests/support/fifo.h"
 #include "tests/support/sheetfiles.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +36,124 @@ void writeFile(const QString &Name, const QByteArray &Bytes)
     QCOMPARE(File.write(Bytes), Bytes.size());
 }
 
+// What Qt's own PNG reader makes of Bytes, keyed as a sheet is (fully transparent pure black,
+// every other pixel opaque in its colour), with the partly transparent pixels counted: the
+// pixels the check gave before it decoded sheets itself. Null with Error when Qt refuses.
+struct QtDecode
+{
+    QImage Picture;
+    QString Error;
+    qsizetype PartlyTransparent = 0;
+    QPoint FirstPartlyTransparent;
+};
+QtDecode qtDecode(const QByteArray &Bytes)
+{
+    QtDecode Result;
+    QByteArray Copy = Bytes;
+    QBuffer Device(&Copy);
+    Device.open(QIODevice::ReadOnly);
+    QImageReader Reader(&Device, "png");
+    Reader.setAutoTransform(false);
+    const QImage Decoded = Reader.read();
+    if (Decoded.isNull()) {
+        Result.Error = Reader.errorString();
+        return Result;
+    }
+    QImage Keyed = Decoded.convertToFormat(QImage::Format_ARGB32);
+    for (int Row = 0; Row < Keyed.height(); ++Row) {
+        auto *Pixels = reinterpret_cast<QRgb *>(Keyed.scanLine(Row));
+        for (int Column = 0; Column < Keyed.width(); ++Column) {
+            const int Alpha = qAlpha(Pixels[Column]);
+            if (Alpha != 0 && Alpha != 255 && Result.PartlyTransparent++ == 0)
+                Result.FirstPartlyTransparent = QPoint(Column, Row);
+            Pixels[Column] = Alpha == 0 ? 0xFF000000u : Pixels[Column] | 0xFF000000u;
+        }
+    }
+    Result.Picture = Keyed.convertToFormat(QImage::Format_RGB32);
+    return Result;
+}
+
+// A PNG of any colour type and depth, its rows random samples and filtered with every filter
+// in turn: what odd encoders write. Colour and Depth as in the header; Chunks go between the
+// header and the image data, After between the image data and the end.
+struct OddPng
+{
+    OddPng(int C, int D, bool I = false, QByteArray Before = {}, QByteArray Behind = {}, int H = 64, int F = 5)
+        : Colour(C), Depth(D), Interlaced(I), Chunks(std::move(Before)), After(std::move(Behind)), Height(H), Filters(F)
+    {
+    }
+    int Colour;
+    int Depth;
+    bool Interlaced;
+    QByteArray Chunks;
+    QByteArray After;
+    int Height;
+    int Filters; // rows are filtered with filter Row % Filters
+};
+QByteArray oddPng(const OddPng &Kind, quint32 Seed)
+{
+    const int Channels = Kind.Colour == 0 ? 1 : Kind.Colour == 2 ? 3 : Kind.Colour == 3 ? 1 : Kind.Colour == 4 ? 2 : 4;
+    const int Bits = Channels * Kind.Depth, Step = std::max(1, Bits / 8);
+    struct Pass { int X, Y, StepX, StepY; };
+    const QList<Pass> Passes = Kind.Interlaced
+                                   ? QList<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                   : QList<Pass>{{0, 0, 1, 1}};
+    QRandomGenerator Random(Seed);
+    // Half the rows of a few sample values only, so that a transparent colour or level occurs.
+    const uchar Few[]{0x00, 0x11, 0x80, 0xFF};
+    QByteArray Rows;
+    int RowNumber = 0;
+    for (const Pass &P : Passes) {
+        const int Width = (SheetWidth - P.X + P.StepX - 1) / P.StepX;
+        const int Height = (Kind.Height - P.Y + P.StepY - 1) / P.StepY;
+        const int Bytes = (Width * Bits + 7) / 8;
+        QByteArray Above(Bytes, '\0');
+        for (int Row = 0; Row < Height; ++Row, ++RowNumber) {
+            QByteArray Raw(Bytes, '\0');
+            for (int I = 0; I < Bytes; ++I)
+                Raw[I] = char(RowNumber % 2 ? Few[Random.bounded(4)] : uchar(Random.bounded(256)));
+            const int Filter = RowNumber % Kind.Filters;
+            QByteArray Out(Bytes, '\0');
+            for (int I = 0; I < Bytes; ++I) {
+                const int A = I >= Step ? uchar(Raw[I - Step]) : 0, B = uchar(Above[I]),
+                          C = I >= Step ? uchar(Above[I - Step]) : 0;
+                const int Pa = std::abs(B - C), Pb = std::abs(A - C), Pc = std::abs(A + B - 2 * C);
+                const int Predicted = Filter == 1 ? A : Filter == 2 ? B : Filter == 3 ? (A + B) / 2
+                                      : Filter == 4 ? (Pa <= Pb && Pa <= Pc ? A : Pb <= Pc ? B : C) : 0;
+                Out[I] = char(uchar(Raw[I]) - Predicted);
+            }
+            Rows += char(Filter);
+            Rows += Out;
+            Above = Raw;
+        }
+    }
+    QByteArray Header(13, '\0');
+    qToBigEndian(quint32(SheetWidth), Header.data());
+    qToBigEndian(quint32(Kind.Height), Header.data() + 4);
+    Header[8] = char(Kind.Depth);
+    Header[9] = char(Kind.Colour);
+    Header[12] = Kind.Interlaced ? 1 : 0;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", Header) + Kind.Chunks
+           + pngChunk("IDAT", zlibStream(Rows)) + Kind.After + pngChunk("IEND", {});
+}
+
+QByteArray palette(int Entries)
+{
+    QByteArray Colours;
+    for (int I = 0; I < Entries; ++I)
+        Colours += char(I), Colours += char(255 - I), Colours += char(I * 7);
+    return pngChunk("PLTE", Colours);
+}
+
+QByteArray big16(std::initializer_list<int> Samples)
+{
+    QByteArray Bytes;
+    for (const int Sample : Samples)
+        Bytes += char(Sample >> 8), Bytes += char(Sample & 0xFF);
+    return Bytes;
+}
+
 } // namespace
 
 class TestSheetCheck : public QObject
@@ -47,6 +168,11 @@ private Q_SLOTS:
     void damaged_data();
     void damaged();
     void decompressionStopsAtThePicture();
+    void samePixelsAsQt_data();
+    void samePixelsAsQt();
+    void refusedAsQt_data();
+    void sixteenBitTransparentColour();
+    void refusedAsQt();
     void notRegularFiles_data();
     void notRegularFiles();
     void transparentPixelsBecomeTheKey();
@@ -59,6 +185,7 @@ private Q_SLOTS:
     void roleFileRefused_data();
     void roleFileRefused();
     void roleFileGivesRoles();
+    void roleFileGivesTeamRoles();
     void roleFileNotRegular();
     void declaredTonesKeepOrder_data();
     void declaredTonesKeepOrder();
@@ -230,6 +357,159 @@ void TestSheetCheck::decompressionStopsAtThePicture()
     const SheetRead Interlaced = check(rgbPng(384, 32, zlibStream(Passes + QByteArray(1 << 20, '\0')), true));
     QVERIFY(Interlaced.Problem);
     QCOMPARE(Interlaced.Inflated, Passes.size() + 1);
+}
+
+void TestSheetCheck::samePixelsAsQt_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // The built-in sheets as a user saves them, opaque and with their transparency.
+    for (int Sheet = 0; Sheet < 4; ++Sheet) {
+        const QImage Art = embeddedSheet(Sheet);
+        const QByteArray Name = sheetFileName(Sheet).toUtf8();
+        QTest::newRow(Name + " RGB") << encoded(Art.convertToFormat(QImage::Format_RGB32));
+        QTest::newRow(Name + " RGBA") << encoded(Art.convertToFormat(QImage::Format_ARGB32));
+        QTest::newRow(Name + " indexed") << encoded(Art.convertToFormat(QImage::Format_Indexed8));
+        QTest::newRow(Name + " 16-bit") << encoded(Art.convertToFormat(QImage::Format_RGBA64));
+    }
+    // Every colour type at every depth, progressive and interlaced, with random samples.
+    const QList<QPair<int, int>> Kinds{{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16},
+                                       {3, 1}, {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
+    quint32 Seed = 1;
+    for (const bool Interlaced : {false, true}) {
+        for (const auto &[Colour, Depth] : Kinds) {
+            OddPng Kind{Colour, Depth, Interlaced};
+            if (Colour == 3)
+                Kind.Chunks = palette(1 << Depth);
+            const QByteArray Name = QByteArray::number(Depth) + "-bit colour type " + QByteArray::number(Colour)
+                                    + (Interlaced ? " interlaced" : "");
+            QTest::newRow(Name) << oddPng(Kind, Seed++);
+        }
+    }
+    // Transparent levels and colours, and what the reader only warns of and ignores.
+    const auto row = [&](const char *Name, OddPng Kind) { QTest::newRow(Name) << oddPng(Kind, Seed++); };
+    for (const int Depth : {1, 2, 4, 8, 16}) {
+        const QByteArray Name = "grey " + QByteArray::number(Depth) + "-bit, a transparent level";
+        row(Name, {0, Depth, false, pngChunk("tRNS", big16({Depth == 16 ? 0x1111 : Depth == 8 ? 0x11 : 1}))});
+        row(Name + " interlaced", {0, Depth, true, pngChunk("tRNS", big16({Depth == 16 ? 0x8080 : 0}))});
+    }
+    row("grey 8-bit, a transparent level out of range", {0, 8, false, pngChunk("tRNS", big16({0x111}))});
+    row("grey 4-bit, a transparent level out of range", {0, 4, false, pngChunk("tRNS", big16({16}))});
+    row("RGB 8-bit, a transparent colour", {2, 8, false, pngChunk("tRNS", big16({0x11, 0x11, 0x11}))});
+    row("RGB 8-bit, a transparent black", {2, 8, false, pngChunk("tRNS", big16({0, 0, 0}))});
+    row("palette with alphas for some entries", {3, 8, false, palette(256) + pngChunk("tRNS", QByteArray("\x00\x80\xFF\x01", 4))});
+    row("palette of 4-bit with alphas", {3, 4, true, palette(16) + pngChunk("tRNS", QByteArray(16, '\x40'))});
+    row("palette shorter than the indices", {3, 8, false, palette(100)});
+    row("palette longer than the depth indexes", {3, 2, false, palette(200)});
+    row("palette with more alphas than entries: ignored", {3, 8, false, palette(10) + pngChunk("tRNS", QByteArray(11, '\x40'))});
+    row("transparency before the palette: ignored", {3, 8, false, pngChunk("tRNS", QByteArray(4, '\0')) + palette(256)});
+    row("transparency after the image data: ignored", {3, 8, false, palette(256), pngChunk("tRNS", QByteArray(4, '\0'))});
+    row("two transparency chunks: the first counts",
+        {2, 8, false, pngChunk("tRNS", big16({0x11, 0x11, 0x11})) + pngChunk("tRNS", big16({0, 0, 0}))});
+    row("transparency of the wrong size: ignored", {0, 8, false, pngChunk("tRNS", big16({0x11, 0}))});
+    row("transparency beside an alpha channel: ignored", {6, 8, false, pngChunk("tRNS", big16({0x11, 0x11, 0x11}))});
+    row("a palette in a grey picture: ignored", {0, 8, false, palette(256)});
+    row("an empty palette in a grey picture: ignored", {0, 8, false, pngChunk("PLTE", {})});
+    row("a suggested palette in an RGB picture", {2, 8, false, palette(256)});
+    row("a palette of the wrong size in an RGB picture: ignored", {2, 8, false, pngChunk("PLTE", "abcd")});
+    row("a palette after the image data in an RGB picture", {2, 8, false, {}, palette(256)});
+    row("ancillary chunks before and after", {6, 8, false, pngChunk("gAMA", big16({0, 45455})) + pngChunk("tEXt", "Comment\0x"),
+                                              pngChunk("zzZz", "private")});
+    // libpng only warns of a chunk it keeps no copy of, over 8,000,000 bytes.
+    row("an ancillary chunk too large for libpng to keep", {2, 8, false, pngChunk("zzZz", QByteArray(8000001, 'x'))});
+    row("no filters", {6, 8, false, {}, {}, 64, 1});
+    row("the tallest sheet", {6, 8, false, {}, {}, MaxSheetHeight});
+    OddPng Split{2, 8};
+    QByteArray SplitData = oddPng(Split, Seed++);
+    // The image data in chunks of 1,000 bytes, as some encoders write it.
+    const qsizetype DataAt = 8 + 25;
+    const qsizetype DataLength = qFromBigEndian<quint32>(SplitData.constData() + DataAt);
+    const QByteArray Stream = SplitData.mid(DataAt + 8, DataLength);
+    QByteArray Chunked = SplitData.left(DataAt);
+    for (qsizetype At = 0; At < Stream.size(); At += 1000)
+        Chunked += pngChunk("IDAT", Stream.mid(At, 1000));
+    QTest::newRow("image data in many chunks") << Chunked + pngChunk("IEND", {});
+}
+
+void TestSheetCheck::samePixelsAsQt()
+{
+    // Each file decoded by the check and by Qt's own PNG reader: the same picture to the pixel,
+    // the same partly transparent pixels counted.
+    QFETCH(QByteArray, bytes);
+    const QtDecode Expected = qtDecode(bytes);
+    QVERIFY2(!Expected.Picture.isNull(), qPrintable(Expected.Error));
+    const SheetRead Read = check(bytes);
+    QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(englishText(*Read.Problem)) : "");
+    QCOMPARE(Read.Picture.format(), QImage::Format_RGB32);
+    QCOMPARE(Read.Picture.size(), Expected.Picture.size());
+    for (int Y = 0; Y < Read.Picture.height(); ++Y)
+        if (std::memcmp(Read.Picture.constScanLine(Y), Expected.Picture.constScanLine(Y), size_t(SheetWidth) * 4) != 0)
+            for (int X = 0; X < SheetWidth; ++X)
+                QVERIFY2(Read.Picture.pixel(X, Y) == Expected.Picture.pixel(X, Y),
+                         qPrintable(u"x %1 y %2: %3 against Qt's %4"_s.arg(X).arg(Y)
+                                        .arg(Read.Picture.pixel(X, Y), 8, 16).arg(Expected.Picture.pixel(X, Y), 8, 16)));
+    QCOMPARE(Read.PartlyTransparent, Expected.PartlyTransparent);
+    QCOMPARE(Read.FirstPartlyTransparent, Expected.FirstPartlyTransparent);
+}
+
+void TestSheetCheck::refusedAsQt_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const auto row = [](const char *Name, OddPng Kind) { QTest::newRow(Name) << oddPng(Kind, 7); };
+    row("palette picture without a palette", {3, 8});
+    row("palette of a size not whole entries", {3, 8, false, pngChunk("PLTE", QByteArray(10, '\x20'))});
+    row("two palettes", {3, 8, false, palette(256) + palette(256)});
+    row("a critical chunk the reader does not know", {6, 8, false, pngChunk("CrIt", "x")});
+    row("a critical chunk after the image data", {6, 8, false, {}, pngChunk("CrIt", "x")});
+    row("an empty palette", {3, 8, false, pngChunk("PLTE", {})});
+    row("an empty palette in an RGB picture", {2, 8, false, pngChunk("PLTE", {})});
+    row("a second header", {6, 8, false, pngChunk("IHDR", QByteArray(13, '\x01'))});
+    row("a chunk named with a digit", {6, 8, false, pngChunk("tE1t", "x")});
+    row("a filter that does not exist", {6, 8, false, {}, {}, 64, 6});
+}
+
+void TestSheetCheck::refusedAsQt()
+{
+    // Files whose structure is whole but which Qt's reader refuses: refused as not readable,
+    // with the reader's words.
+    QFETCH(QByteArray, bytes);
+    const QtDecode Expected = qtDecode(bytes);
+    QVERIFY(Expected.Picture.isNull());
+    const SheetRead Read = check(bytes);
+    QVERIFY(Read.Problem);
+    QVERIFY(Read.Picture.isNull());
+    QCOMPARE(Read.Problem->What, Rule::NotImage);
+    QCOMPARE(englishText(*Read.Problem), u"arkusze/korpus.png: not a readable image (%1)"_s.arg(Expected.Error));
+}
+
+void TestSheetCheck::sixteenBitTransparentColour()
+{
+    // 16-bit RGB with a transparent colour, the one kind Qt's reader garbles (it lays the rows
+    // out as if each pixel had an alpha sample): the colours rounded as in every 16-bit picture,
+    // the pixels of exactly the transparent colour the key.
+    QByteArray Rows;
+    for (int Y = 0; Y < 32; ++Y) {
+        Rows += '\0';
+        for (int X = 0; X < SheetWidth; ++X)
+            Rows += X % 3 == 0 ? big16({0x1111, 0x2222, 0x3333}) : X % 3 == 1 ? big16({0x1111, 0x2222, 0x3334})
+                                                                               : big16({0xFFFF, 0x0080, 0x0081});
+    }
+    QByteArray Header(13, '\0');
+    qToBigEndian(quint32(SheetWidth), Header.data());
+    qToBigEndian(quint32(32), Header.data() + 4);
+    Header[8] = 16;
+    Header[9] = 2;
+    const QByteArray Bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", Header)
+                             + pngChunk("tRNS", big16({0x1111, 0x2222, 0x3333})) + pngChunk("IDAT", zlibStream(Rows))
+                             + pngChunk("IEND", {});
+    const SheetRead Read = check(Bytes);
+    QVERIFY(!Read.Problem);
+    QCOMPARE(Read.PartlyTransparent, 0);
+    for (int Y : {0, 31}) {
+        QCOMPARE(Read.Picture.pixel(0, Y), qRgb(0, 0, 0));
+        QCOMPARE(Read.Picture.pixel(1, Y), qRgb(0x11, 0x22, 0x33));
+        QCOMPARE(Read.Picture.pixel(2, Y), qRgb(0xFF, 0x00, 0x01));
+        QCOMPARE(Read.Picture.pixel(SheetWidth - 1, Y), qRgb(0xFF, 0x00, 0x01));
+    }
 }
 
 void TestSheetCheck::notRegularFiles_data()
@@ -453,8 +733,8 @@ void TestSheetCheck::roleFileRefused_data()
         << u"korpus must be an object of role names to their colours"_s
         << u"Plik %1: korpus musi być obiektem: nazwy ról i ich kolory"_s;
     QTest::newRow("a role of another layer") << QByteArray(R"({"korpus": {"hair": ["#a02828"]}})")
-        << u"korpus has no role 'hair' (main, under, legs, boots, gloves, leather, metal)"_s
-        << u"Plik %1: arkusz korpus nie ma roli „hair” (main, under, legs, boots, gloves, leather, metal)"_s;
+        << u"korpus has no role 'hair' (main, under, legs, boots, gloves, leather, metal, team)"_s
+        << u"Plik %1: arkusz korpus nie ma roli „hair” (main, under, legs, boots, gloves, leather, metal, team)"_s;
     const QString List = u"korpus.main must be a list of 1 to 5 colours \"#rrggbb\", dark to bright"_s;
     const QString ListPolish = u"Plik %1: korpus.main musi być listą od 1 do 5 kolorów „#rrggbb”, od ciemnego do jasnego"_s;
     QTest::newRow("a colour, not a list") << QByteArray(R"({"korpus": {"main": "#a02828"}})") << List << ListPolish;
@@ -484,6 +764,24 @@ void TestSheetCheck::roleFileRefused_data()
     QTest::newRow("a role twice, once escaped") << QByteArray(R"({"korpus": {"main": ["#a02828"], "m\u0061in": ["#2848a0"]}})")
         << u"korpus.main is given twice (the second at byte 33); each sheet and each role of a sheet is given once"_s
         << u"Plik %1: korpus.main występuje dwa razy (drugi raz w bajcie 33); każdy arkusz i każda rola arkusza mogą wystąpić tylko raz"_s;
+    QTest::newRow("team not a list") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": "main"}})")
+        << u"korpus.team must be a list of the sheet's role names that carry the team colour"_s
+        << u"Plik %1: korpus.team musi być listą nazw ról arkusza, które biorą kolor drużyny"_s;
+    QTest::newRow("team empty") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": []}})")
+        << u"korpus.team must be a list of the sheet's role names that carry the team colour"_s
+        << u"Plik %1: korpus.team musi być listą nazw ról arkusza, które biorą kolor drużyny"_s;
+    QTest::newRow("team a role without colours") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": ["under"]}})")
+        << u"korpus.team: 'under' is not a role given colours in korpus, or is named twice"_s
+        << u"Plik %1: korpus.team: „under” nie jest rolą, której arkusz korpus podaje kolory, albo występuje dwa razy"_s;
+    QTest::newRow("team a role twice") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": ["main", "main"]}})")
+        << u"korpus.team: 'main' is not a role given colours in korpus, or is named twice"_s
+        << u"Plik %1: korpus.team: „main” nie jest rolą, której arkusz korpus podaje kolory, albo występuje dwa razy"_s;
+    QTest::newRow("team names itself") << QByteArray(R"({"korpus": {"main": ["#a02828"], "team": ["team"]}})")
+        << u"korpus.team: 'team' is not a role given colours in korpus, or is named twice"_s
+        << u"Plik %1: korpus.team: „team” nie jest rolą, której arkusz korpus podaje kolory, albo występuje dwa razy"_s;
+    QTest::newRow("team on a face") << QByteArray(R"({"korpus": {"main": ["#a02828"]}, "twarze": {"team": ["skin"]}})")
+        << u"twarze has no role 'team' (skin, hair, eyes, band)"_s
+        << u"Plik %1: arkusz twarze nie ma roli „team” (skin, hair, eyes, band)"_s;
     QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ')
         << u"larger than 1048576 bytes; a role file is at most 1048576 bytes"_s
         << u"Plik %1 ma ponad 1048576 B; plik ról może mieć najwyżej 1048576 B"_s;
@@ -532,6 +830,35 @@ void TestSheetCheck::roleFileGivesRoles()
     QCOMPARE(Map.code(0, 0), std::uint8_t(0));
     QCOMPARE(sprite::layout::colourText(*Map.base(1, sprite::layout::body::Main)), u"#782828"_s);
     QVERIFY(!Map.base(0, sprite::layout::body::Boots));
+}
+
+// "team" names the roles the team colour recolours, in every row; a file without it has none.
+void TestSheetCheck::roleFileGivesTeamRoles()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const SheetFolderRead Read = readWithRoles(
+        Folder, R"({"korpus": {"main": ["#782828", "#a03c3c"], "legs": ["#c85a5a"], "team": ["legs"]}})");
+    QVERIFY(!Read.Problem);
+    const sprite::roles::SheetRoles &Map = *Read.Roles[0];
+    QCOMPARE(int(Map.teamRoles(0)), 1 << sprite::layout::body::Legs);
+    QCOMPARE(int(Map.teamRoles(1)), 1 << sprite::layout::body::Legs);
+    sprite::layout::Recolours Team;
+    Team.set(sprite::layout::Layer::Body, sprite::layout::body::Team, {0x28, 0x48, 0xa0});
+    const QImage Picture = Read.Pictures[0].convertToFormat(QImage::Format_RGB32);
+    const QImage Made = sprite::roles::recolouredSheet(Picture, Map, Team);
+    const sprite::layout::Rgb Blue = sprite::layout::tonerule::ramp({0x28, 0x48, 0xa0}).t[sprite::layout::tonerule::Base];
+    QCOMPARE(Made.pixel(5, 40), qRgb(Blue.r, Blue.g, Blue.b)); // the legs' one colour
+    QCOMPARE(Made.pixel(10, 10), Picture.pixel(10, 10));       // the main role is no team role
+
+    QTemporaryDir Plain;
+    QVERIFY(Plain.isValid());
+    const SheetFolderRead Without = readWithRoles(Plain, R"({"korpus": {"legs": ["#c85a5a"]}})");
+    QVERIFY(!Without.Problem);
+    QCOMPARE(int(Without.Roles[0]->teamRoles(0)), 0);
+    const QImage Same = sprite::roles::recolouredSheet(
+        Without.Pictures[0].convertToFormat(QImage::Format_RGB32), *Without.Roles[0], Team);
+    QCOMPARE(Same, Without.Pictures[0].convertToFormat(QImage::Format_RGB32));
 }
 
 // A folder or a FIFO named kolory.json is refused unopened, so the check cannot hang on it.

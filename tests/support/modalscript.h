@@ -179,6 +179,19 @@ public:
         });
     }
 
+    // Waits for the window's own modal dialog of object name Name and runs Answer on it, which
+    // fills it in and closes it as the user does.
+    void dialog(const QString &Name, std::function<void(QDialog *)> Answer)
+    {
+        Steps.append([=](QWidget *Modal) {
+            auto *Dialog = qobject_cast<QDialog *>(Modal);
+            if (!Dialog || Dialog->objectName() != Name)
+                return false;
+            Answer(Dialog);
+            return true;
+        });
+    }
+
     bool done() const { return Steps.isEmpty(); }
     QStringList Unexpected;
 

@@ -901,6 +901,15 @@ private:
 
 }  // namespace
 
+std::uint8_t bodyTeamRoles(int row)
+{
+    // The tabard is the cloth over the mail; every other outfit's main garment (tunic, jerkin,
+    // mail, plate, cloak, robe) covers more of the figure than anything else it wears, in every
+    // frame of the walk.
+    const Outfit &o = kOutfits[static_cast<std::size_t>(row)];
+    return std::uint8_t(1u << (o.kind == Kind::Tabard ? sprite::layout::body::Under : sprite::layout::body::Main));
+}
+
 void drawBody(Tile &t, int row, Dir d, int step)
 {
     const Outfit &o = kOutfits[static_cast<std::size_t>(row)];

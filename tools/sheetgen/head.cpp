@@ -341,11 +341,12 @@ private:
         const int bot = h_.beard == Beard::Big ? 24 : h_.beard == Beard::Full ? 23 : 22;
         switch (h_.beard) {
         case Beard::Stubble:
-            // A shaved jaw: one flat shadow band round the mouth and chin.
+            // A shaved jaw: one flat band of the hair's shadow round the mouth and chin, so the
+            // stubble follows the hair's colour.
             for (int y = 19; y <= kChin; ++y) {
                 const auto [a, z] = skullFront(y);
                 for (int x = a + 1; x <= z - 1; ++x)
-                    t_.put(x, r(y), skin_, Shadow);
+                    t_.put(x, r(y), hair_, Shadow);
             }
             t_.span(r(19), 15, 16, skin_, Dark);
             break;
@@ -619,7 +620,7 @@ private:
             for (int y = 19; y <= kChin; ++y)
                 for (int x = 11; x <= 16; ++x)
                     if (t_.matAt(f_(x), r(y)) == skin_)
-                        put(x, r(y), skin_, Shadow);
+                        put(x, r(y), hair_, Shadow);
             put(11, r(19), skin_, Dark);
             break;
         case Beard::Moustache:

@@ -46,7 +46,18 @@ SheetArt renderSheetArt(int index)
     for (int y = 0; y < codes.height(); ++y)
         packed.append(reinterpret_cast<const char *>(codes.constScanLine(y)), codes.width());
     art.sheet = img;
+    std::vector<std::uint8_t> team(static_cast<std::size_t>(rows), 0);
+    for (int row = 0; row < rows; ++row) {
+        team[static_cast<std::size_t>(row)] = layer == sprite::layout::Layer::Body     ? bodyTeamRoles(row)
+                                              : layer == sprite::layout::Layer::Shield ? shieldTeamRoles(row)
+                                                                                       : 0;
+        for (int role = 0; role < sprite::layout::MaxRoles; ++role)
+            if ((team[static_cast<std::size_t>(row)] >> role & 1u)
+                && bases[static_cast<std::size_t>(row * sprite::layout::MaxRoles + role)] < 0 && art.fault.isEmpty())
+                art.fault = u"row %1 declares role %2, which it does not paint, as a team role"_s.arg(row).arg(role);
+    }
     art.roles = sprite::roles::SheetRoles(layer, img.width(), img.height(), packed, std::move(bases));
+    art.roles.setTeamRoles(std::move(team));
     return art;
 }
 

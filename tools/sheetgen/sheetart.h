@@ -16,6 +16,12 @@ void drawHead(Tile &t, int row, Dir d, int step);
 void drawWeapon(Tile &t, int row, Dir d, int step);
 void drawShield(Tile &t, int row, Dir d, int step);
 
+// The roles of a variant row that carry the side's colour, one bit per role index: what a
+// viewer reads as the side at a glance. Body: the tabard over the mail, otherwise the outfit's
+// main garment; shield: its field, and its back, which is all a figure walking away shows.
+std::uint8_t bodyTeamRoles(int row);
+std::uint8_t shieldTeamRoles(int row);
+
 // A sheet and its role map: which colour role and tone every pixel shows, and the base colour
 // of each role in each variant row.
 struct SheetArt {

@@ -254,6 +254,17 @@ private:
 
 }  // namespace
 
+std::uint8_t shieldTeamRoles(int row)
+{
+    // The field faces the viewer from the front and the side; walking away a figure shows the
+    // shield's back, so it is painted in the side's colour too. On a buckler a bordure covers
+    // nearly all of the small face that shows from the side, so it goes with the field.
+    const Shield &s = kShields[static_cast<std::size_t>(row)];
+    const bool bordure = s.shape == Shape::Buckler && s.pattern == Charge::Bordure;
+    return std::uint8_t(1u << sprite::layout::shield::Field | 1u << sprite::layout::shield::Back
+                        | (bordure ? 1u << sprite::layout::shield::Charge : 0u));
+}
+
 void drawShield(Tile &t, int row, Dir d, int step)
 {
     Painter p(t, kShields[static_cast<std::size_t>(row)], pose(d, step), d);

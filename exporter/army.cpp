@@ -1,0 +1,144 @@
+#include "exporter/army.h"
+
+#include "fileio/outputset.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+
+#include <cerrno>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace exporter {
+
+namespace {
+
+bool isTeamName(QStringView Name)
+{
+    if (Name.isEmpty() || Name.size() > 64)
+        return false;
+    for (const QChar C : Name) {
+        const char16_t U = C.unicode();
+        const bool Fits = (U >= u'a' && U <= u'z') || (U >= u'A' && U <= u'Z') || (U >= u'0' && U <= u'9')
+                          || U == u'-' || U == u'_';
+        if (!Fits)
+            return false;
+    }
+    return true;
+}
+
+ExportOptions teamOptions(const ExportOptions &Options, const QString &Name, fileio::OutputSet &Into)
+{
+    ExportOptions Made = Options;
+    if (!Name.isEmpty())
+        Made.Prefix = Options.Prefix + u'-' + Name;
+    Made.Into = &Into;
+    return Made;
+}
+
+} // namespace
+
+TeamListRead readTeamList(const QString &Text)
+{
+    TeamListRead Read;
+    const auto refuse = [&Read](const QString &Why) {
+        Read.Values.clear();
+        Read.Problem = u"--teams: "_s + Why;
+        return Read;
+    };
+    if (Text.isEmpty())
+        return refuse(u"no team given; e.g. --teams red=#a02828,blue=#2848a0"_s);
+    const QStringList Items = Text.split(u',');
+    if (Items.size() > MaxTeams)
+        return refuse(u"%1 teams; at most %2"_s.arg(Items.size()).arg(MaxTeams));
+    QSet<QString> Seen;
+    for (const QString &Item : Items) {
+        const qsizetype Equals = Item.indexOf(u'=');
+        if (Equals < 0)
+            return refuse(u"'%1' is not NAME=#rrggbb"_s.arg(Item));
+        const QString Name = Item.first(Equals);
+        const QString Colour = Item.sliced(Equals + 1);
+        if (!isTeamName(Name))
+            return refuse(u"'%1': a team name is 1 to 64 of the letters a-z and A-Z, the digits, '-' and '_'"_s.arg(Name));
+        if (Seen.contains(Name.toLower()))
+            return refuse(u"the team '%1' is given twice (names differing only in case would share files)"_s.arg(Name));
+        Seen.insert(Name.toLower());
+        // The list's token rule: exactly # and six lower-case hex digits.
+        sprite::layout::TokenProblem Problem{};
+        const auto Token = sprite::layout::parseToken(u"body.team="_s + Colour, &Problem);
+        if (!Token)
+            return refuse(u"'%1': the colour of team %2 is not #rrggbb in lower-case hex digits"_s.arg(Colour, Name));
+        Read.Values.append({Name, Token->Colour});
+    }
+    return Read;
+}
+
+sprite::layout::Recolours teamRecolours(const sprite::layout::Rgb &Colour)
+{
+    sprite::layout::Recolours Made;
+    Made.set(sprite::layout::Layer::Body, sprite::layout::body::Team, Colour);
+    Made.set(sprite::layout::Layer::Shield, sprite::layout::shield::Team, Colour);
+    return Made;
+}
+
+QStringList armyFileNames(qsizetype Count, const ExportOptions &Options, const QList<Team> &Teams, bool WithList)
+{
+    QStringList Names;
+    if (WithList)
+        Names << Options.Prefix + u".txt"_s;
+    if (Teams.isEmpty())
+        Names << exportFileNames(Count, Options);
+    for (const Team &Each : Teams) {
+        ExportOptions One = Options;
+        One.Prefix = Options.Prefix + u'-' + Each.Name;
+        Names << exportFileNames(Count, One);
+    }
+    return Names;
+}
+
+QStringList exportArmy(const QList<Composition> &List, CharacterRenderer &Renderer, const ExportOptions &Options,
+                       const QList<Team> &Teams, const std::optional<QByteArray> &ListBytes)
+{
+    if (List.isEmpty())
+        throw std::invalid_argument("the list holds no character");
+    fileio::OutputSet Outputs(Options.Prefix);
+    if (Options.Notice)
+        for (const fileio::Message &Told : Outputs.recovered())
+            Options.Notice(Told);
+    ExportOptions Drawn = Options;
+    Drawn.Scale = Renderer.scale();
+    Outputs.protectInputs(Options.Inputs, armyFileNames(List.size(), Drawn, Teams, ListBytes.has_value()));
+    if (ListBytes) {
+        const QString Name = Options.Prefix + u".txt"_s;
+        Outputs.write(Name, [&](QIODevice &Device) {
+            // As the exporter writes its files: a short write is tried once more, so that the
+            // system's reason (a full disk, the file-size limit) is the one named, and the
+            // buffer is flushed here while the failure can still be told.
+            const qint64 Written = Device.write(*ListBytes);
+            if (Written != ListBytes->size()) {
+                if (Written >= 0)
+                    (void)Device.write(ListBytes->constData() + Written, ListBytes->size() - Written);
+                throw fileio::EOutputError(Name, errno);
+            }
+            if (auto *File = dynamic_cast<QFileDevice *>(&Device); File && !File->flush()) {
+                (void)File->flush();
+                throw fileio::EOutputError(Name, errno);
+            }
+        });
+    }
+    if (Teams.isEmpty())
+        exportCompositions(List, Renderer, teamOptions(Options, QString(), Outputs));
+    for (const Team &Each : Teams) {
+        QList<Composition> Coloured = List;
+        const sprite::layout::Recolours Over = teamRecolours(Each.Colour);
+        for (Composition &Line : Coloured)
+            Line.setRecolours(Line.recolours().overlaid(Over));
+        exportCompositions(Coloured, Renderer, teamOptions(Options, Each.Name, Outputs));
+    }
+    const QStringList Names = Outputs.fileNames();
+    Outputs.commit();
+    return Names;
+}
+
+} // namespace exporter
