@@ -188,9 +188,9 @@ TColourWindow::Shape TColourWindow::currentShape() const
     Shape Now;
     if (!Soldier || !Soldier->Sheets)
         return Now;
-    const Composition Value = Soldier->composition();
+    const sprite::layout::Composition Value = Soldier->composition();
     for (Layer Which : sprite::layout::Layers) {
-        const LayerVariant &Variant = Value.layer(Which);
+        const sprite::layout::LayerVariant &Variant = Value.layer(Which);
         if (Variant.Sheet < 0 || Variant.FirstFrame < 0)
             continue;
         const TImageListItem *Item = Soldier->Sheets->ImageList.Item(Variant.Sheet);

@@ -173,7 +173,7 @@ void TForm1::createComponents()
     OmegaScreen1->ScaleY = 1;
 
     OmegaImageList1 = std::make_unique<TOmegaImageList>();
-    loadSheets(*OmegaImageList1);
+    sprite::loadSheets(*OmegaImageList1);
     OmegaImageList1->SetOmegaScreen(OmegaScreen1.get());
     for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index)
         BuiltInSheets.append(OmegaImageList1->ImageList[Index].Picture);
@@ -331,7 +331,7 @@ void TForm1::showWornRow()
     const int Sheet = ComboBox1->currentIndex();
     int Row = -1;
     if (Soldier && Sheet >= 0 && Sheet < sprite::layout::LayerCount) {
-        const LayerVariant Worn = Soldier->composition().layer(sprite::layout::Layer(Sheet));
+        const sprite::layout::LayerVariant Worn = Soldier->composition().layer(sprite::layout::Layer(Sheet));
         if (Worn.Sheet == Sheet && Worn.FirstFrame >= 0)
             Row = Worn.FirstFrame / sprite::layout::FramesPerRow;
     }

@@ -30,7 +30,9 @@
 #include <memory>
 #include <optional>
 
+namespace sprite {
 struct SheetTextures;
+}
 
 // The soldier and the list as undo compares them: the soldier's layers, direction, scale and
 // position, and the list's lines (shared with the list, not copied) with its selection. Taken
@@ -38,7 +40,7 @@ struct SheetTextures;
 // already checked when its click handler runs.
 struct TFormState
 {
-    Composition Layers;
+    sprite::layout::Composition Layers;
     quint8 Direction = 0;
     float Scale = 1;
     float X = 0, Y = 0;
@@ -50,7 +52,7 @@ struct TFormState
 // What an undo step keeps of the soldier: its layers, direction, scale and position.
 struct TSoldierState
 {
-    Composition Layers;
+    sprite::layout::Composition Layers;
     quint8 Direction = 0;
     float Scale = 1;
     float X = 0, Y = 0;
@@ -225,7 +227,7 @@ public:
     // sheet check, and Roles come from the same folder's check.
     void useSheets(const sprite::check::SheetPictures &Pictures, const sprite::check::SheetRoleMaps &Roles = {});
     // The same for own sheets that sheetTextures has made into their textures, each held once.
-    void useSheets(const SheetTextures &Textures, const sprite::check::SheetRoleMaps &Roles);
+    void useSheets(const sprite::SheetTextures &Textures, const sprite::check::SheetRoleMaps &Roles);
     // Puts WornMarker beside the row of the sheet shown that the soldier wears.
     void showWornRow();
     // Shows the sheet selected in ComboBox1 again, after the sheets changed.
@@ -243,7 +245,7 @@ public:
     // Exports List in the format the user picks in ExportDialog1 titled Title, at the preview's
     // scale, asking before it replaces files and saying what it wrote.
     // Single: the soldier alone, whose files take the name typed (no "-0").
-    void exportToFormat(const QString &Title, const QList<Composition> &List, bool Single = false);
+    void exportToFormat(const QString &Title, const QList<sprite::layout::Composition> &List, bool Single = false);
     // Undo and redo (app/form1_undo.cpp).
     TFormState captureState() const;
     TSoldierState soldierState() const;

@@ -12,7 +12,7 @@ void TForm1::MenuRandomClick(QObject *)
     // Variants from the sheets in use, built-in or own. The body and the face are always
     // dressed (a figure without a face reads as a fault, not a choice); the weapon and the
     // shield are each left off once in four.
-    const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
+    const sprite::layout::SheetRowCounts Rows = sprite::sheetRowCounts(*OmegaImageList1);
     QRandomGenerator &Random = *QRandomGenerator::global();
     for (int Layer = 0; Layer < sprite::layout::LayerCount; ++Layer) {
         if (Rows[size_t(Layer)] <= 0)

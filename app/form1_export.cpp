@@ -220,9 +220,9 @@ private:
 
 // Returns the first layer of Value that its sheet in Sheets does not have, with the problem, as
 // the list reader words it; nothing when every layer is drawn from a row of its sheet.
-std::optional<QString> compositionProblem(const Composition &Value, const TOmegaImageList &Sheets)
+std::optional<QString> compositionProblem(const sprite::layout::Composition &Value, const TOmegaImageList &Sheets)
 {
-    const SheetRowCounts Rows = sheetRowCounts(Sheets);
+    const sprite::layout::SheetRowCounts Rows = sprite::sheetRowCounts(Sheets);
     for (sprite::layout::Layer Layer : sprite::layout::Layers) {
         const int Frame = Value.firstFrame(Layer);
         if (Frame < 0 && Layer != sprite::layout::Layer::Body)
@@ -373,7 +373,7 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
     return Written;
 }
 
-void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List, bool Single)
+void TForm1::exportToFormat(const QString &Title, const QList<sprite::layout::Composition> &List, bool Single)
 {
     const int Scale = exportScale();
     ExportOptions Chosen;
@@ -409,7 +409,7 @@ void TForm1::exportToFormat(const QString &Title, const QList<Composition> &List
 
 void TForm1::MenuExportCharacterClick(QObject *)
 {
-    const Composition Character = Soldier->composition();
+    const sprite::layout::Composition Character = Soldier->composition();
     if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
         throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
     exportToFormat(TitleCharacter, {Character}, true);
@@ -424,9 +424,9 @@ void TForm1::MenuExportListClick(QObject *)
     QByteArray Bytes = charlist::listFileBytes(CharacterList1->lines());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
-    QList<Composition> List;
+    QList<sprite::layout::Composition> List;
     try {
-        List = charlist::readList(Device, u"lista"_s, sheetRowCounts(*OmegaImageList1));
+        List = charlist::readList(Device, u"lista"_s, sprite::sheetRowCounts(*OmegaImageList1));
     } catch (const charlist::EListFileError &Error) {
         // A list that cannot be exported, in the window's words around the reader's own.
         throw EUserMessage(u"Listy nie można wyeksportować.\nWiersz %1: %2"_s.arg(QString::number(Error.Value.Line),
@@ -437,7 +437,7 @@ void TForm1::MenuExportListClick(QObject *)
 
 void TForm1::MenuExportGifClick(QObject *)
 {
-    const Composition Character = Soldier->composition();
+    const sprite::layout::Composition Character = Soldier->composition();
     if (const auto Problem = compositionProblem(Character, *OmegaImageList1))
         throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
     const int Scale = exportScale();

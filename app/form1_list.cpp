@@ -60,7 +60,7 @@ void TForm1::ComboBox2Click(QObject *)
     const int Selected = CharacterList1->selected();
     if (Selected < 0)
         return;
-    const QStringList Fields = characterLineFields(CharacterList1->line(Selected));
+    const QStringList Fields = sprite::layout::characterLineFields(CharacterList1->line(Selected));
     // Each frame is stored as soon as its field is read: a bad field leaves those before it
     // loaded and those after it as they were. A layer with a variant is also put on its own
     // sheet, as the picker puts it: a line opened from a file was not made by adding in this run,
@@ -75,7 +75,7 @@ void TForm1::ComboBox2Click(QObject *)
             *Frames[Layer] = FirstFrame;
     }
     // The line's colour tokens replace every recolour; a line without any clears them.
-    Soldier->Colours = lineRecolours(Fields);
+    Soldier->Colours = sprite::layout::lineRecolours(Fields);
     coloursChanged();
 }
 

@@ -37,11 +37,11 @@ bool mayReplaceList(QWidget *Parent)
 }
 
 // The character lines of a list read, in list order, made off the GUI thread.
-QStringList linesOf(const QList<Composition> &Read)
+QStringList linesOf(const QList<sprite::layout::Composition> &Read)
 {
     QStringList Lines;
     Lines.reserve(Read.size());
-    for (const Composition &Character : Read)
+    for (const sprite::layout::Composition &Character : Read)
         Lines.append(Character.toCharacterLine());
     return Lines;
 }
@@ -71,7 +71,7 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
     // row of the sheet in use now, built-in or the user's own. Reading, and making the list's
     // items, happen off the GUI thread: the window goes on answering, and the user's input waits
     // until the list is read.
-    const SheetRowCounts Rows = sheetRowCounts(*OmegaImageList1);
+    const sprite::layout::SheetRowCounts Rows = sprite::sheetRowCounts(*OmegaImageList1);
     // A list file refused whole is said by the window's words around the reader's own
     // (polishText of charlist's refusals).
     const QStringList Read =
@@ -122,7 +122,7 @@ void TForm1::MenuRandomListClick(QObject *)
     connect(Seed, &QLineEdit::textChanged, Draw, [Draw, seedValue] { Draw->setEnabled(seedValue().has_value()); });
     if (Ask.exec() != QDialog::Accepted || !seedValue())
         return;
-    const QStringList Drawn = linesOf(sprite::layout::randomArmy(Count->value(), *seedValue(), sheetRowCounts(*OmegaImageList1)));
+    const QStringList Drawn = linesOf(sprite::layout::randomArmy(Count->value(), *seedValue(), sprite::sheetRowCounts(*OmegaImageList1)));
     // A drawn list belongs to no file and is not saved yet; undo brings back the list before,
     // with its file and saved state.
     recorded(u"Losuj listę"_s, [&] { listReplace({Drawn, QString(), {}, -1}); });

@@ -3,9 +3,6 @@
 #include "sprite/layout/previewgeometry.h"
 #include "sprite/zolnierz.h"
 
-// A click row is one variant row of the shown sheet.
-static_assert(sprite::layout::TileSize == TileSize && sprite::layout::FramesPerRow == FramesPerRow);
-
 void TForm1::ComboBox1Click(QObject *)
 {
     const int Sheet = ComboBox1->currentIndex();

@@ -34,13 +34,13 @@ QString noticeLines(const QList<sprite::check::SheetNotice> &Notices)
 
 void TForm1::useSheets(const sprite::check::SheetPictures &Pictures, const sprite::check::SheetRoleMaps &Roles)
 {
-    ::useSheets(*OmegaImageList1, Pictures, BuiltInSheets, Roles);
+    sprite::useSheets(*OmegaImageList1, Pictures, BuiltInSheets, Roles);
     showSelectedSheet();
 }
 
-void TForm1::useSheets(const SheetTextures &Textures, const sprite::check::SheetRoleMaps &Roles)
+void TForm1::useSheets(const sprite::SheetTextures &Textures, const sprite::check::SheetRoleMaps &Roles)
 {
-    ::useSheets(*OmegaImageList1, Textures, BuiltInSheets, Roles);
+    sprite::useSheets(*OmegaImageList1, Textures, BuiltInSheets, Roles);
     showSelectedSheet();
 }
 
@@ -67,11 +67,11 @@ void TForm1::loadSheetFolder(const QString &Folder)
     // Every file is checked before any sheet changes: one bad file leaves all four as they are.
     // The files are decoded, checked and made into textures off the GUI thread, all four at
     // once; the window goes on answering, and the user's input waits until they are in.
-    SheetTextures Made;
+    sprite::SheetTextures Made;
     const sprite::check::SheetFolderRead Read = runInBackground([&Folder, &Made] {
         sprite::check::SheetFolderRead Got = sprite::check::readSheetFolder(Folder);
         if (!Got.Problem)
-            Made = sheetTextures(std::exchange(Got.Pictures, {}));
+            Made = sprite::sheetTextures(std::exchange(Got.Pictures, {}));
         return Got;
     });
     if (Read.Problem) {

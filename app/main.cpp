@@ -25,7 +25,7 @@ namespace {
 struct StartSheets
 {
     sprite::check::SheetFolderRead Read;
-    SheetTextures Made;
+    sprite::SheetTextures Made;
 };
 
 StartSheets readStartSheets(const QString &Folder)
@@ -33,7 +33,7 @@ StartSheets readStartSheets(const QString &Folder)
     StartSheets Got;
     Got.Read = sprite::check::readSheetFolder(Folder);
     if (!Got.Read.Problem)
-        Got.Made = sheetTextures(std::exchange(Got.Read.Pictures, {}));
+        Got.Made = sprite::sheetTextures(std::exchange(Got.Read.Pictures, {}));
     return Got;
 }
 

@@ -5,7 +5,7 @@
 
 #include <QMetaObject>
 
-void applyStartOptions(TForm1 &Form, const StartOptions &Options, const SheetTextures &Sheets,
+void applyStartOptions(TForm1 &Form, const StartOptions &Options, const sprite::SheetTextures &Sheets,
                        const sprite::check::SheetRoleMaps &Roles)
 {
     Form.OmegaTimer1->setBusyLoop(Options.BusyLoop);

@@ -14,5 +14,5 @@ class TForm1;
 // shown in the error box over the window, which starts with an empty list. ASSUMPTION: Sheets
 // were made by sheetTextures from pictures that passed the sheet check, with Roles, in one
 // readSheetFolder.
-void applyStartOptions(TForm1 &Form, const StartOptions &Options, const SheetTextures &Sheets,
+void applyStartOptions(TForm1 &Form, const StartOptions &Options, const sprite::SheetTextures &Sheets,
                        const sprite::check::SheetRoleMaps &Roles);

@@ -69,7 +69,7 @@ qint64 pngBytesOf(const QStringList &Written)
 }
 
 // The export before its pool of workers, as it was: one character a row, Qt's PNG writer.
-QStringList exportAsBefore(const QList<Composition> &List, CharacterRenderer &Renderer, const QString &Prefix)
+QStringList exportAsBefore(const QList<sprite::layout::Composition> &List, CharacterRenderer &Renderer, const QString &Prefix)
 {
     const AtlasLayout Layout(List.size(), Renderer.scale(), defaultDirections(), 1);
     const int Pages = Layout.pages();
@@ -98,7 +98,7 @@ QStringList exportAsBefore(const QList<Composition> &List, CharacterRenderer &Re
 
 void before(benchmark::State &State, int Scale)
 {
-    const QList<Composition> List = benchList(BenchLines);
+    const QList<sprite::layout::Composition> List = benchList(BenchLines);
     CharacterRenderer Renderer(Scale);
     QTemporaryDir Folder;
     for (auto _ : State) {
@@ -109,7 +109,7 @@ void before(benchmark::State &State, int Scale)
 
 void now(benchmark::State &State, int Scale)
 {
-    const QList<Composition> List = benchList(BenchLines);
+    const QList<sprite::layout::Composition> List = benchList(BenchLines);
     CharacterRenderer Renderer(Scale);
     QTemporaryDir Folder;
     for (auto _ : State) {
@@ -127,7 +127,7 @@ void now(benchmark::State &State, int Scale)
 // The pages of the benchmark's list as the export draws them.
 std::vector<QImage> drawnPages(int Scale)
 {
-    const QList<Composition> List = benchList(BenchLines);
+    const QList<sprite::layout::Composition> List = benchList(BenchLines);
     CharacterRenderer Renderer(Scale);
     const AtlasLayout Layout(List.size(), Scale);
     std::vector<QImage> Pages;
@@ -168,7 +168,7 @@ void limit(benchmark::State &State, int Scale)
 
 void encodeOnly(benchmark::State &State)
 {
-    const QList<Composition> List = benchList(BenchLines);
+    const QList<sprite::layout::Composition> List = benchList(BenchLines);
     CharacterRenderer Renderer(1);
     const AtlasLayout Layout(List.size(), 1, defaultDirections(), 1);
     std::vector<QImage> Pages;
@@ -202,7 +202,7 @@ int main(int argc, char *argv[])
         const int Count = Largest ? std::numeric_limits<int>::max() : std::atoi(argv[2]);
         QByteArray Text;
         int Lines = 0;
-        for (const Composition &Each : benchList(Largest ? int(charlist::MaxListFileBytes / 10) : Count)) {
+        for (const sprite::layout::Composition &Each : benchList(Largest ? int(charlist::MaxListFileBytes / 10) : Count)) {
             const QByteArray Line = Each.toCharacterLine().toUtf8() + "\r\n";
             if (Text.size() + Line.size() > charlist::MaxListFileBytes || Lines == Count)
                 break;

@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
     PaintCounter Counter;
     Form.installEventFilter(&Counter);
 
-    const QList<Composition> List = benchList(Lines);
+    const QList<sprite::layout::Composition> List = benchList(Lines);
     QTemporaryDir Folder;
     CharacterRenderer Renderer(1, Form.OmegaImageList1.get());
 

@@ -129,7 +129,7 @@ struct RowRig
 
     explicit RowRig(int Scale)
     {
-        loadSheets(Sheets);
+        sprite::loadSheets(Sheets);
         Screen.Width = RowFrames * FrameWidth * Scale;
         Screen.Height = FrameHeight * Scale;
         Screen.ScaleX = float(Scale);
@@ -137,7 +137,7 @@ struct RowRig
         Sheets.SetOmegaScreen(&Screen);
         Screen.InitDevice();
         Figure = Engine.Create<tZolnierz>(Sheets);
-        Figure->setComposition(Composition::fromFirstFrames(84, 12, 96, 0));
+        Figure->setComposition(sprite::layout::Composition::fromFirstFrames(84, 12, 96, 0));
     }
     void draw()
     {

@@ -37,18 +37,18 @@ sprite::layout::Recolours armyColours()
 }
 
 // The export benchmarks' list, every line recoloured by Colours.
-QList<Composition> recolouredList(int Count, const sprite::layout::Recolours &Colours)
+QList<sprite::layout::Composition> recolouredList(int Count, const sprite::layout::Recolours &Colours)
 {
-    QList<Composition> List = benchList(Count);
-    for (Composition &Each : List)
+    QList<sprite::layout::Composition> List = benchList(Count);
+    for (sprite::layout::Composition &Each : List)
         Each.setRecolours(Colours);
     return List;
 }
 
 void recolourRow(benchmark::State &State)
 {
-    const QImage Texture = embeddedSheet(0);
-    const auto Map = embeddedRoles(0);
+    const QImage Texture = sprite::embeddedSheet(0);
+    const auto Map = sprite::embeddedRoles(0);
     const sprite::layout::Recolours Colours = *sprite::layout::parseTokenList(
         u"body.main=#a02828 body.under=#2848a0 body.metal=#e8e8e4"_s, u' ');
     QImage Ready;
@@ -63,7 +63,7 @@ void recolourRow(benchmark::State &State)
 
 void copyRow(benchmark::State &State)
 {
-    const QImage Texture = embeddedSheet(0);
+    const QImage Texture = sprite::embeddedSheet(0);
     QImage Ready(Texture.width(), 32, Texture.format());
     for (auto _ : State) {
         std::memcpy(Ready.bits(), Texture.constScanLine(Row * 32), size_t(Ready.sizeInBytes()));
@@ -74,7 +74,7 @@ void copyRow(benchmark::State &State)
 
 void exportLines(benchmark::State &State, bool Recoloured)
 {
-    const QList<Composition> List = recolouredList(BenchLines, Recoloured ? armyColours() : sprite::layout::Recolours());
+    const QList<sprite::layout::Composition> List = recolouredList(BenchLines, Recoloured ? armyColours() : sprite::layout::Recolours());
     CharacterRenderer Renderer(1);
     QTemporaryDir Folder;
     ExportOptions Options;

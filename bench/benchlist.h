@@ -7,11 +7,11 @@
 
 #include <QList>
 
-inline QList<Composition> benchList(int Count)
+inline QList<sprite::layout::Composition> benchList(int Count)
 {
-    QList<Composition> List;
+    QList<sprite::layout::Composition> List;
     for (int Line = 0; Line < Count; ++Line)
-        List << Composition::fromFirstFrames(Line % 22 * 12, Line % 7 == 0 ? -1 : Line % 29 * 12,
+        List << sprite::layout::Composition::fromFirstFrames(Line % 22 * 12, Line % 7 == 0 ? -1 : Line % 29 * 12,
                                              Line % 5 == 0 ? -1 : Line % 33 * 12, Line % 26 * 12);
     return List;
 }

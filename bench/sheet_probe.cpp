@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
             return 1;
         std::vector<std::future<bool>> Written;
         for (int Sheet = 0; Sheet < 4; ++Sheet) {
-            const QImage Art = embeddedSheet(Sheet).convertToFormat(QImage::Format_RGB32);
+            const QImage Art = sprite::embeddedSheet(Sheet).convertToFormat(QImage::Format_RGB32);
             Written.push_back(std::async(std::launch::async, [Art, Path = QDir(Arguments[2]).filePath(sprite::check::sheetFileName(Sheet))] {
                 QImage Tall(sprite::check::SheetWidth, sprite::check::MaxSheetHeight, QImage::Format_RGB32);
                 for (int Y = 0; Y < Tall.height(); ++Y)

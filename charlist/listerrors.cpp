@@ -20,7 +20,7 @@ EInsertLineError::EInsertLineError() : std::runtime_error("Unable to insert a li
 
 int StrToInt(const QString &Text)
 {
-    if (const std::optional<int> Value = lineInteger(Text))
+    if (const std::optional<int> Value = sprite::layout::lineInteger(Text))
         return *Value;
     throw EConvertError(Text);
 }

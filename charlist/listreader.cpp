@@ -106,8 +106,8 @@ ListProblem tokenProblem(const QString &Token, sprite::layout::TokenProblem Why)
 
 // Returns the problem of one line's bytes (line end removed), or nothing, and appends its
 // composition to Out when it has none.
-std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCounts &Rows,
-                                       QList<Composition> &Out)
+std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const sprite::layout::SheetRowCounts &Rows,
+                                       QList<sprite::layout::Composition> &Out)
 {
     if (Bytes.contains('\0'))
         return problem(Rule::Nul);
@@ -165,7 +165,7 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const SheetRowCount
             return tokenProblem(Fields[Token], Why);
         Colours.set(Parsed->Where, Parsed->Role, Parsed->Colour);
     }
-    Out.append(Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]));
+    Out.append(sprite::layout::Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]));
     Out.back().setRecolours(Colours);
     return std::nullopt;
 }
@@ -184,7 +184,7 @@ bool integerInForm(const QString &Text)
 
 std::optional<ListProblem> listFieldProblem(const QString &Text, int Field, int Rows, int *Value)
 {
-    const std::optional<int> Frame = lineInteger(Text);
+    const std::optional<int> Frame = sprite::layout::lineInteger(Text);
     const int LastFirstFrame = (Rows - 1) * sprite::layout::FramesPerRow;
     if (!Frame) {
         if (integerInForm(Text) && Rows > 0)
@@ -214,9 +214,9 @@ std::optional<ListProblem> listFieldProblem(const QString &Text, int Field, int 
                         {Number, QString::number(Rows), QString::number(LastFirstFrame)});
 }
 
-QList<Composition> readList(QIODevice &Device, const QString &FileName, const SheetRowCounts &Rows)
+QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
 {
-    QList<Composition> Result;
+    QList<sprite::layout::Composition> Result;
     QByteArray Buffer; // bytes read and not yet taken as lines: the start of the next line
     std::array<char, ChunkBytes> Chunk;
     qint64 Total = 0;
@@ -297,7 +297,7 @@ QList<Composition> readList(QIODevice &Device, const QString &FileName, const Sh
     return Result;
 }
 
-QList<Composition> readListFile(const QString &FileName, const SheetRowCounts &Rows)
+QList<sprite::layout::Composition> readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
 {
     const fileio::OpenedInput Input = fileio::openRegularInput(FileName);
     switch (Input.Kind) {

@@ -59,11 +59,11 @@ inline constexpr qint64 MaxListLineBytes = 1024;
 // by size before it is read when it says it is too large. Rows gives each layer's sheet's row
 // count. Throws EListFileError when the file is missing, unreadable, not a regular file or
 // breaks any rule above.
-QList<Composition> readListFile(const QString &FileName, const SheetRowCounts &Rows);
+QList<sprite::layout::Composition> readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows);
 
 // Returns the compositions read from Device (open for reading) by the same rules, naming
 // FileName in errors: the same reader over any device, e.g. a buffer in memory.
-QList<Composition> readList(QIODevice &Device, const QString &FileName, const SheetRowCounts &Rows);
+QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows);
 
 // Returns the problem with Text as field Field (0 body ... 3 shield) of a line, under the rules
 // above with a sheet of Rows rows (its File empty and Line 0), or nothing when it is a valid

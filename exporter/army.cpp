@@ -97,7 +97,7 @@ QStringList armyFileNames(qsizetype Count, const ExportOptions &Options, const Q
     return Names;
 }
 
-QStringList exportArmy(const QList<Composition> &List, CharacterRenderer &Renderer, const ExportOptions &Options,
+QStringList exportArmy(const QList<sprite::layout::Composition> &List, CharacterRenderer &Renderer, const ExportOptions &Options,
                        const QList<Team> &Teams, const std::optional<QByteArray> &ListBytes)
 {
     if (List.isEmpty())
@@ -130,9 +130,9 @@ QStringList exportArmy(const QList<Composition> &List, CharacterRenderer &Render
     if (Teams.isEmpty())
         exportCompositions(List, Renderer, teamOptions(Options, QString(), Outputs));
     for (const Team &Each : Teams) {
-        QList<Composition> Coloured = List;
+        QList<sprite::layout::Composition> Coloured = List;
         const sprite::layout::Recolours Over = teamRecolours(Each.Colour);
-        for (Composition &Line : Coloured)
+        for (sprite::layout::Composition &Line : Coloured)
             Line.setRecolours(Line.recolours().overlaid(Over));
         exportCompositions(Coloured, Renderer, teamOptions(Options, Each.Name, Outputs));
     }

@@ -57,7 +57,7 @@ QStringList armyFileNames(qsizetype Count, const ExportOptions &Options, const Q
 // Teams is empty; with ListBytes, also writes them as Options.Prefix.txt. Returns the names of
 // the files written. One set: on any error (what exportCompositions throws) no file is created
 // or changed. Options.Into is not read.
-QStringList exportArmy(const QList<Composition> &List, CharacterRenderer &Renderer, const ExportOptions &Options,
+QStringList exportArmy(const QList<sprite::layout::Composition> &List, CharacterRenderer &Renderer, const ExportOptions &Options,
                        const QList<Team> &Teams, const std::optional<QByteArray> &ListBytes = std::nullopt);
 
 } // namespace exporter

@@ -175,7 +175,7 @@ QImage newPagePicture(QSize Size)
     return Picture;
 }
 
-void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
+void drawPageRow(CharacterRenderer &Renderer, const QList<sprite::layout::Composition> &List,
                  const AtlasLayout &Layout, int Page, int Row, const PixelRows &Picture)
 {
     const qsizetype First = Layout.firstLine(Page) + qsizetype(Row) * Layout.across();
@@ -191,13 +191,13 @@ void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
     }
 }
 
-AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List, int Page,
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<sprite::layout::Composition> &List, int Page,
                      const QString &ImageName)
 {
     return renderPage(Renderer, List, AtlasLayout(List.size(), Renderer.scale()), Page, ImageName);
 }
 
-QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, int Page,
+QByteArray pageJson(const AtlasLayout &Layout, const QList<sprite::layout::Composition> &List, int Page,
                     const QString &ImageName)
 {
     const int Scale = Layout.scale();
@@ -216,7 +216,7 @@ QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, i
     JsonText Tags;
     for (qsizetype Index = 0; Index < Count; ++Index) {
         const qsizetype Line = First + Index;
-        const Composition &Value = List[Line];
+        const sprite::layout::Composition &Value = List[Line];
         for (int F = 0; F < PerCharacter; ++F) {
             const int Step = stepOfFrame(F);
             const QRect At = Layout.frameRect(Line, F);
@@ -285,7 +285,7 @@ QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, i
     return std::move(Json.Bytes);
 }
 
-AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List,
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<sprite::layout::Composition> &List,
                      const AtlasLayout &Layout, int Page, const QString &ImageName, bool WithJson)
 {
     AtlasPage Result;

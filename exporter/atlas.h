@@ -119,7 +119,7 @@ QImage newPagePicture(QSize Size);
 
 // Returns the JSON of page Page (0-based) of List laid out by Layout. ImageName is the file name
 // written in meta.image.
-QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, int Page,
+QByteArray pageJson(const AtlasLayout &Layout, const QList<sprite::layout::Composition> &List, int Page,
                     const QString &ImageName);
 
 // Draws row Row (0-based) of the characters of page Page of List into Picture, the rows of a
@@ -127,16 +127,16 @@ QByteArray pageJson(const AtlasLayout &Layout, const QList<Composition> &List, i
 // last row that no character takes are made transparent. Rows touch disjoint pixels, so that
 // renderers of their own can draw the rows of one page at once.
 // ASSUMPTION: Layout's scale is Renderer's, and Picture has the page's size.
-void drawPageRow(CharacterRenderer &Renderer, const QList<Composition> &List,
+void drawPageRow(CharacterRenderer &Renderer, const QList<sprite::layout::Composition> &List,
                  const AtlasLayout &Layout, int Page, int Row, const PixelRows &Picture);
 
 // Renders page Page (0-based) of List at the renderer's scale, with all four directions, as the
 // exporter lays pages out. ImageName is the file name written in meta.image.
-AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List, int Page,
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<sprite::layout::Composition> &List, int Page,
                      const QString &ImageName);
 // The same in the layout Layout (of List, at the renderer's scale); without WithJson the JSON is
 // left empty.
-AtlasPage renderPage(CharacterRenderer &Renderer, const QList<Composition> &List,
+AtlasPage renderPage(CharacterRenderer &Renderer, const QList<sprite::layout::Composition> &List,
                      const AtlasLayout &Layout, int Page, const QString &ImageName,
                      bool WithJson = true);
 

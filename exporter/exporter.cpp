@@ -275,7 +275,7 @@ namespace {
 class ExportRun
 {
 public:
-    ExportRun(const QList<Composition> &List, CharacterRenderer &Renderer, const ExportOptions &Options);
+    ExportRun(const QList<sprite::layout::Composition> &List, CharacterRenderer &Renderer, const ExportOptions &Options);
     ExportRun(const ExportRun &) = delete;
     ExportRun &operator=(const ExportRun &) = delete;
 
@@ -300,7 +300,7 @@ private:
     CharacterOut characterOut(qsizetype Line);
     void writeGifs();
 
-    const QList<Composition> &List;
+    const QList<sprite::layout::Composition> &List;
     CharacterRenderer &Renderer;
     const ExportOptions &Options;
     const InterruptsHeld Interrupts;
@@ -330,7 +330,7 @@ private:
     std::future<void> Writing;
 };
 
-ExportRun::ExportRun(const QList<Composition> &List_, CharacterRenderer &Renderer_, const ExportOptions &Options_)
+ExportRun::ExportRun(const QList<sprite::layout::Composition> &List_, CharacterRenderer &Renderer_, const ExportOptions &Options_)
     : List(List_), Renderer(Renderer_), Options(Options_),
       Outputs(Options_.Into ? *Options_.Into : OwnOutputs.emplace(Options_.Prefix)),
       Layout(List.size(), Renderer.scale(), Options.Directions), Pages(Layout.pages()),
@@ -549,7 +549,7 @@ QStringList ExportRun::run()
 
 } // namespace
 
-QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
+QStringList exportCompositions(const QList<sprite::layout::Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options)
 {
     if (List.isEmpty())
@@ -567,9 +567,9 @@ QStringList exportListFile(const QString &ListFile, const ExportOptions &Options
                            const TOmegaImageList *Sheets, const sprite::layout::Recolours &Over)
 {
     CharacterRenderer Renderer(Options.Scale, Sheets);
-    QList<Composition> List = charlist::readListFile(ListFile, Renderer.sheetRows());
+    QList<sprite::layout::Composition> List = charlist::readListFile(ListFile, Renderer.sheetRows());
     if (!Over.empty())
-        for (Composition &Each : List)
+        for (sprite::layout::Composition &Each : List)
             Each.setRecolours(Each.recolours().overlaid(Over));
     if (List.isEmpty())
         throw charlist::listError({charlist::Rule::NoCharacter, ListFile, 0, {}, 0});

@@ -94,7 +94,7 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
 // fileio::EOutputError, EGifError, EExportCancelled or EExportMessage (an empty list, a
 // combination of formats and directions that combinationProblem() refuses); then no file is
 // created or changed.
-QStringList exportCompositions(const QList<Composition> &List, CharacterRenderer &Renderer,
+QStringList exportCompositions(const QList<sprite::layout::Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);
 
 // Reads ListFile with the strict list reader against the sheets drawn from (Sheets, or the

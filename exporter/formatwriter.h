@@ -26,7 +26,7 @@ namespace exporter {
 struct PageOut
 {
     const AtlasLayout &Layout;
-    const QList<Composition> &List;
+    const QList<sprite::layout::Composition> &List;
     int Page;     // from 0
     QString Stem; // the page's path without extension: the prefix, or PREFIX-<n>
 };
@@ -35,7 +35,7 @@ struct PageOut
 struct CharacterOut
 {
     const AtlasLayout &Layout;
-    const QList<Composition> &List;
+    const QList<sprite::layout::Composition> &List;
     qsizetype Line;   // from 0
     QString Prefix;   // the export's prefix
     QString PageName; // the file name of the page that holds the character, when pages are written

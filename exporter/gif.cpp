@@ -33,7 +33,7 @@ template<class T>
 using LiqPtr = std::unique_ptr<T, LiqDeleter>;
 
 // The pictures of the GIF's distinct frames: the 12 of the character, RGBA8888 each.
-std::vector<QImage> framePictures(CharacterRenderer &Renderer, const Composition &Value)
+std::vector<QImage> framePictures(CharacterRenderer &Renderer, const sprite::layout::Composition &Value)
 {
     const QImage Row = Renderer.renderRow(Value);
     const QSize Frame = Renderer.frameSize();
@@ -225,12 +225,12 @@ std::vector<StoredFrame> storedFrames(const GifAnimation &Animation)
 
 } // namespace
 
-GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value)
+GifAnimation walkAnimation(CharacterRenderer &Renderer, const sprite::layout::Composition &Value)
 {
     return walkAnimation(Renderer, Value, defaultDirections());
 }
 
-GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value,
+GifAnimation walkAnimation(CharacterRenderer &Renderer, const sprite::layout::Composition &Value,
                            const DirectionOrder &Directions)
 {
     const std::vector<QImage> Pictures = framePictures(Renderer, Value);

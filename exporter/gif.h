@@ -50,8 +50,8 @@ struct GifAnimation
 
 // Returns the walk of Value in the frame order above, at Renderer's scale; with Directions,
 // those directions in that order.
-GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value);
-GifAnimation walkAnimation(CharacterRenderer &Renderer, const Composition &Value,
+GifAnimation walkAnimation(CharacterRenderer &Renderer, const sprite::layout::Composition &Value);
+GifAnimation walkAnimation(CharacterRenderer &Renderer, const sprite::layout::Composition &Value,
                            const DirectionOrder &Directions);
 
 // Writes Animation to Device as a GIF89a that loops forever, each frame its changed rectangle.

@@ -70,7 +70,7 @@ CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets, b
                 Item.setPreparedPicture(From.texture());
         }
     } else {
-        loadSheets(R.Sheets);
+        sprite::loadSheets(R.Sheets);
     }
     // One character's row of frames is one picture of the screen, drawn at the export scale.
     R.Screen.Width = FramesPerCharacter * FrameWidth * Scale;
@@ -109,18 +109,18 @@ QSize CharacterRenderer::rowSize() const
     return QSize(FramesPerCharacter * FrameWidth, FrameHeight) * Parts->Scale;
 }
 
-SheetRowCounts CharacterRenderer::sheetRows() const
+sprite::layout::SheetRowCounts CharacterRenderer::sheetRows() const
 {
-    return ::sheetRowCounts(Parts->Sheets);
+    return sprite::sheetRowCounts(Parts->Sheets);
 }
 
-void CharacterRenderer::renderRow(const Composition &Value, QImage &Target, QPoint TopLeft)
+void CharacterRenderer::renderRow(const sprite::layout::Composition &Value, QImage &Target, QPoint TopLeft)
 {
     static const DirectionOrder All = defaultDirections();
     renderRow(Value, All, Target, TopLeft);
 }
 
-void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder &Directions,
+void CharacterRenderer::renderRow(const sprite::layout::Composition &Value, const DirectionOrder &Directions,
                                   QImage &Target, QPoint TopLeft)
 {
     if (Target.format() != QImage::Format_RGBA8888)
@@ -128,7 +128,7 @@ void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder
     renderRow(Value, Directions, PixelRows::of(Target), TopLeft);
 }
 
-void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder &Directions,
+void CharacterRenderer::renderRow(const sprite::layout::Composition &Value, const DirectionOrder &Directions,
                                   const PixelRows &Target, QPoint TopLeft)
 {
     if (Directions.isEmpty() || Directions.size() > sprite::layout::DirectionCount)
@@ -169,14 +169,14 @@ void CharacterRenderer::renderRow(const Composition &Value, const DirectionOrder
     }
 }
 
-QImage CharacterRenderer::renderRow(const Composition &Value)
+QImage CharacterRenderer::renderRow(const sprite::layout::Composition &Value)
 {
     QImage Row(rowSize(), QImage::Format_RGBA8888);
     renderRow(Value, Row, QPoint(0, 0));
     return Row;
 }
 
-QImage CharacterRenderer::renderFrame(const Composition &Value, int Frame)
+QImage CharacterRenderer::renderFrame(const sprite::layout::Composition &Value, int Frame)
 {
     if (Frame < 0 || Frame >= FramesPerCharacter)
         throw std::invalid_argument("a character has frames 0 to 11");

@@ -89,24 +89,24 @@ public:
     QSize rowSize() const;
     // Returns the number of variant rows of each layer's sheet (by the layer's number), for
     // checking a list against the sheets drawn from.
-    SheetRowCounts sheetRows() const;
+    sprite::layout::SheetRowCounts sheetRows() const;
 
     // Draws the 12 frames of Value side by side into Target (Format_RGBA8888) with the first
     // frame's top-left corner at TopLeft, in Target's pixels. Throws std::invalid_argument
     // when Target has another format or the row does not lie inside it.
-    void renderRow(const Composition &Value, QImage &Target, QPoint TopLeft);
+    void renderRow(const sprite::layout::Composition &Value, QImage &Target, QPoint TopLeft);
     // Draws the frames of Value's directions Directions (at most the four, each once), in that
     // order, three steps each, side by side as renderRow() does.
-    void renderRow(const Composition &Value, const DirectionOrder &Directions, QImage &Target,
+    void renderRow(const sprite::layout::Composition &Value, const DirectionOrder &Directions, QImage &Target,
                    QPoint TopLeft);
     // The same into the rows of a picture; throws std::invalid_argument when the row does not
     // lie inside them.
-    void renderRow(const Composition &Value, const DirectionOrder &Directions, const PixelRows &Target,
+    void renderRow(const sprite::layout::Composition &Value, const DirectionOrder &Directions, const PixelRows &Target,
                    QPoint TopLeft);
     // Returns the 12 frames of Value side by side, as one Format_RGBA8888 picture.
-    QImage renderRow(const Composition &Value);
+    QImage renderRow(const sprite::layout::Composition &Value);
     // Returns frame Frame (0 to 11) of Value alone, as a Format_RGBA8888 picture.
-    QImage renderFrame(const Composition &Value, int Frame);
+    QImage renderFrame(const sprite::layout::Composition &Value, int Frame);
 
 private:
     // ShareTextures: Sheets' textures are current (a renderer's own), and the copies take them as

@@ -14,7 +14,7 @@ QString rpgMakerSheetName(const QString &Prefix, const QString &LineSuffix)
     return Prefix.left(Slash) + u'$' + Prefix.mid(Slash) + LineSuffix + u".png"_s;
 }
 
-QImage rpgMakerSheet(CharacterRenderer &Renderer, const Composition &Value)
+QImage rpgMakerSheet(CharacterRenderer &Renderer, const sprite::layout::Composition &Value)
 {
     const DirectionOrder Rows = rpgMakerDirections();
     const QSize Frame = Renderer.frameSize();

@@ -19,6 +19,6 @@ namespace exporter {
 QString rpgMakerSheetName(const QString &Prefix, const QString &LineSuffix);
 
 // Returns Value's sheet at Renderer's scale (Format_RGBA8888): 3 frames wide, 4 high.
-QImage rpgMakerSheet(CharacterRenderer &Renderer, const Composition &Value);
+QImage rpgMakerSheet(CharacterRenderer &Renderer, const sprite::layout::Composition &Value);
 
 } // namespace exporter

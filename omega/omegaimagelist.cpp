@@ -42,6 +42,8 @@ void TImageListItem::drawTileFrom(const QImage &Rows, int RowY, int X, int Y, in
         Screen->drawImage(Rows, Tile, X, Y);
 }
 
+namespace omega {
+
 QImage makeTexture(const QImage &Picture, QRgb Key, bool Transparent)
 {
     if (Picture.isNull())
@@ -88,6 +90,8 @@ QImage makeTexture(QImage &&Picture, QRgb Key, bool Transparent)
     return Made;
 }
 
+} // namespace omega
+
 void TImageListItem::setPreparedPicture(const QImage &Ready)
 {
     Picture = Ready;
@@ -108,7 +112,7 @@ bool TImageListItem::makeOwnTexture()
         TextureImage = Picture; // one copy of the pixels for both
         return true;
     }
-    TextureImage = makeTexture(Picture, TransparentColor, Transparent);
+    TextureImage = omega::makeTexture(Picture, TransparentColor, Transparent);
     return !TextureImage.isNull();
 }
 

@@ -12,6 +12,8 @@
 class TOmegaImageList;
 class TOmegaScreen;
 
+namespace omega {
+
 // Returns Picture as a texture: ARGB32 premultiplied, Key fully transparent (when Transparent;
 // exact keying, the alpha byte of Key ignored) and every other colour opaque. Null when Picture
 // is null or memory runs out.
@@ -19,6 +21,8 @@ QImage makeTexture(const QImage &Picture, QRgb Key, bool Transparent);
 // The same, made in Picture's own pixels when Picture is RGB32 and holds them alone (as a sheet
 // just decoded does): no second copy of a large sheet, not even for a moment.
 QImage makeTexture(QImage &&Picture, QRgb Key, bool Transparent);
+
+} // namespace omega
 
 // One sheet of tiles: the stored picture, its tile size, and the texture drawn from it.
 class TImageListItem

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace sprite {
+
 struct TEmbeddedSheet
 {
     // Width x Height pixels of ARGB32 premultiplied, rows without padding: pure black of the
@@ -21,3 +23,5 @@ struct TEmbeddedSheet
 
 // In SheetTable order.
 extern const std::array<TEmbeddedSheet, SheetTable.size()> EmbeddedSheets;
+
+} // namespace sprite

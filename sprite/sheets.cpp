@@ -9,6 +9,8 @@
 #include <mutex>
 #include <tuple>
 
+namespace sprite {
+
 std::shared_ptr<const sprite::roles::SheetRoles> embeddedRoles(int Index)
 {
     static std::array<std::shared_ptr<const sprite::roles::SheetRoles>, SheetTable.size()> Made;
@@ -48,8 +50,8 @@ void loadSheets(TOmegaImageList &List)
     for (int Index = 0; Index < int(SheetTable.size()); ++Index) {
         TImageListItem &Item = List.Add();
         Item.Name = QString::fromUtf16(SheetTable[size_t(Index)].Name);
-        Item.TileWidth = TileSize;
-        Item.TileHeight = TileSize;
+        Item.TileWidth = sprite::layout::TileSize;
+        Item.TileHeight = sprite::layout::TileSize;
         Item.TransparentColor = qRgb(0, 0, 0);
         Item.Transparent = true;
         Item.setPreparedPicture(embeddedSheet(Index));
@@ -57,9 +59,9 @@ void loadSheets(TOmegaImageList &List)
     }
 }
 
-SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
+sprite::layout::SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
 {
-    SheetRowCounts Rows{};
+    sprite::layout::SheetRowCounts Rows{};
     for (size_t Layer = 0; Layer < Rows.size(); ++Layer) {
         const TImageListItem *Item = Sheets.ImageList.Item(int(Layer));
         Rows[Layer] = Item && Item->TileHeight > 0 ? Item->Picture.height() / Item->TileHeight : 0;
@@ -89,7 +91,7 @@ SheetTextures sheetTextures(sprite::check::SheetPictures Own)
         if (!Own[Index].isNull())
             Work[Index] = std::async(std::launch::async, [Picture = std::move(Own[Index])]() mutable {
                 // The sheets' keying, as loadSheets sets it: pure black is transparent.
-                return makeTexture(std::move(Picture), qRgb(0, 0, 0), true);
+                return omega::makeTexture(std::move(Picture), qRgb(0, 0, 0), true);
             });
     for (size_t Index = 0; Index < Work.size(); ++Index)
         if (Work[Index].valid())
@@ -108,3 +110,5 @@ void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QIma
             List.replacePreparedPicture(Index, Texture, OwnRoles.at(size_t(Index)));
     }
 }
+
+} // namespace sprite

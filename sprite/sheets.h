@@ -17,6 +17,8 @@ class SheetRoles;
 
 class TOmegaImageList;
 
+namespace sprite {
+
 // One of the four tile sheets. Its index is also the index of the soldier layer it dresses and
 // of its entry in the sheet picker: 0 body, 1 face, 2 weapon, 3 shield.
 struct TSheetInfo
@@ -26,15 +28,13 @@ struct TSheetInfo
     int Height; // pixels: 32 per variant row
 };
 
-using sprite::layout::FramesPerRow;
-using sprite::layout::TileSize;
-
 // The built-in sheets' sizes, from their shapes.
 inline constexpr std::array<TSheetInfo, 4> SheetTable = [] {
     std::array<TSheetInfo, 4> Table{};
     for (size_t Index = 0; Index < Table.size(); ++Index)
-        Table[Index] = {sprite::layout::BuiltInSheets[Index].Name, FramesPerRow * TileSize,
-                        sprite::layout::BuiltInSheets[Index].Rows * TileSize};
+        Table[Index] = {sprite::layout::BuiltInSheets[Index].Name,
+                        sprite::layout::FramesPerRow * sprite::layout::TileSize,
+                        sprite::layout::BuiltInSheets[Index].Rows * sprite::layout::TileSize};
     return Table;
 }();
 
@@ -56,7 +56,7 @@ QImage embeddedSheet(int Index);
 // Returns the number of whole variant rows in the picture of each layer's sheet of Sheets
 // (items 0 body to 3 shield; 0 for a missing item): the row counts the strict list reader checks
 // a list against.
-SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
+sprite::layout::SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
 
 // Puts, for each sheet of List (filled by loadSheets), the user's own picture of Own in place of
 // its picture, or BuiltIn's picture of that index where Own's is null, through
@@ -85,3 +85,5 @@ SheetTextures sheetTextures(sprite::check::SheetPictures Own);
 // The same as useSheets above, for textures that sheetTextures made: held once, not converted.
 void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QImage> &BuiltIn,
                const sprite::check::SheetRoleMaps &OwnRoles = {});
+
+} // namespace sprite

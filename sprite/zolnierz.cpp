@@ -48,16 +48,16 @@ void tZolnierz::SetLayer(quint8 Layer, int Sheet, int FirstFrame)
     }
 }
 
-void tZolnierz::setComposition(const Composition &Value)
+void tZolnierz::setComposition(const sprite::layout::Composition &Value)
 {
     for (sprite::layout::Layer Layer : sprite::layout::Layers)
         SetLayer(quint8(Layer), Value.sheet(Layer), Value.firstFrame(Layer));
     Colours = Value.recolours();
 }
 
-Composition tZolnierz::composition() const
+sprite::layout::Composition tZolnierz::composition() const
 {
-    Composition Value;
+    sprite::layout::Composition Value;
     Value.setLayer(sprite::layout::Layer::Body, BodySheet, BodyFrame);
     Value.setLayer(sprite::layout::Layer::Face, FaceSheet, FaceFrame);
     Value.setLayer(sprite::layout::Layer::Weapon, WeaponSheet, WeaponFrame);

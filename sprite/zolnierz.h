@@ -29,9 +29,9 @@ public:
     void SetLayer(quint8 Layer, int Sheet, int FirstFrame);
 
     // Puts every layer of Value on the soldier through SetLayer, body first, and its recolours.
-    void setComposition(const Composition &Value);
+    void setComposition(const sprite::layout::Composition &Value);
     // Returns the soldier's four layers and its recolours as a composition.
-    Composition composition() const;
+    sprite::layout::Composition composition() const;
 
     void Move(float Elapsed) override;
     void Draw() override;

@@ -290,11 +290,11 @@ int main(int argc, char *argv[])
             complain(u"taliwor-export: warning: %1"_s.arg(sprite::check::englishText(Notice)), 0);
         if (Read.Problem)
             return complain(sprite::check::englishText(*Read.Problem), BadInput);
-        loadSheets(OwnSheets);
+        sprite::loadSheets(OwnSheets);
         QList<QImage> BuiltIn;
         for (int Index = 0; Index < OwnSheets.ImageList.Count(); ++Index)
             BuiltIn.append(OwnSheets.ImageList[Index].Picture);
-        useSheets(OwnSheets, Read.Pictures, BuiltIn, Read.Roles);
+        sprite::useSheets(OwnSheets, Read.Pictures, BuiltIn, Read.Roles);
         DrawnFrom = &OwnSheets;
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())
@@ -333,12 +333,12 @@ int main(int argc, char *argv[])
             Written = exporter::exportListFile(Lists.front(), Options, DrawnFrom, Over);
         } else {
             exporter::CharacterRenderer Renderer(Options.Scale, DrawnFrom);
-            QList<Composition> List;
+            QList<sprite::layout::Composition> List;
             std::optional<QByteArray> ListBytes;
             if (Drawn) {
                 List = sprite::layout::randomArmy(RandomCount, RandomSeed, Renderer.sheetRows());
                 QStringList Lines;
-                for (const Composition &Each : List)
+                for (const sprite::layout::Composition &Each : List)
                     Lines << Each.toCharacterLine();
                 ListBytes = charlist::listFileBytes(Lines);
             } else {
@@ -348,7 +348,7 @@ int main(int argc, char *argv[])
                 Options.Inputs << Lists.front();
             }
             if (!Over.empty())
-                for (Composition &Each : List)
+                for (sprite::layout::Composition &Each : List)
                     Each.setRecolours(Each.recolours().overlaid(Over));
             Written = exporter::exportArmy(List, Renderer, Options, TeamList, ListBytes);
         }

@@ -4,6 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace sprite::layout {
+
 Composition Composition::fromFirstFrames(int Body, int Face, int Weapon, int Shield)
 {
     Composition Result;
@@ -99,3 +101,5 @@ std::optional<int> lineInteger(QStringView Text)
     }
     return int(Negative ? -Magnitude : Magnitude);
 }
+
+} // namespace sprite::layout

@@ -15,6 +15,8 @@
 #include <array>
 #include <optional>
 
+namespace sprite::layout {
+
 // The number of variant rows in the sheet of each layer (body, face, weapon, shield): the
 // first frames a line may name.
 using SheetRowCounts = std::array<int, sprite::layout::LayerCount>;
@@ -90,3 +92,5 @@ sprite::layout::Recolours lineRecolours(const QStringList &Fields);
 // 0 to 9 (leading zeros allowed), within the 32-bit range; nothing else, not even a blank around
 // it, and no hexadecimal. Returns nothing for any other text.
 std::optional<int> lineInteger(QStringView Text);
+
+} // namespace sprite::layout

@@ -15,7 +15,7 @@ std::uint32_t uniformBelow(std::mt19937 &Generator, std::uint32_t Count)
     }
 }
 
-Composition randomFigure(std::mt19937 &Generator, const SheetRowCounts &Rows)
+sprite::layout::Composition randomFigure(std::mt19937 &Generator, const sprite::layout::SheetRowCounts &Rows)
 {
     std::array<int, LayerCount> First{-1, -1, -1, -1};
     for (int Layer = 0; Layer < LayerCount; ++Layer) {
@@ -27,13 +27,13 @@ Composition randomFigure(std::mt19937 &Generator, const SheetRowCounts &Rows)
             continue;
         First[size_t(Layer)] = int(uniformBelow(Generator, std::uint32_t(Count))) * FramesPerRow;
     }
-    return Composition::fromFirstFrames(First[0], First[1], First[2], First[3]);
+    return sprite::layout::Composition::fromFirstFrames(First[0], First[1], First[2], First[3]);
 }
 
-QList<Composition> randomArmy(int Count, std::uint32_t Seed, const SheetRowCounts &Rows)
+QList<sprite::layout::Composition> randomArmy(int Count, std::uint32_t Seed, const sprite::layout::SheetRowCounts &Rows)
 {
     std::mt19937 Generator(Seed);
-    QList<Composition> Army;
+    QList<sprite::layout::Composition> Army;
     Army.reserve(Count);
     for (int Index = 0; Index < Count; ++Index)
         Army.append(randomFigure(Generator, Rows));

@@ -26,10 +26,10 @@ std::uint32_t uniformBelow(std::mt19937 &Generator, std::uint32_t Count);
 // variants per layer, drawing from Generator: the body's row, the face's row, then for the
 // weapon and the shield whether it is worn (three times in four) and its row. A layer of no rows
 // is left off without a draw.
-Composition randomFigure(std::mt19937 &Generator, const SheetRowCounts &Rows);
+sprite::layout::Composition randomFigure(std::mt19937 &Generator, const sprite::layout::SheetRowCounts &Rows);
 
 // Returns Count random figures of the generator seeded with Seed, in order.
 // ASSUMPTION: 0 < Count <= MaxRandomFigures.
-QList<Composition> randomArmy(int Count, std::uint32_t Seed, const SheetRowCounts &Rows);
+QList<sprite::layout::Composition> randomArmy(int Count, std::uint32_t Seed, const sprite::layout::SheetRowCounts &Rows);
 
 } // namespace sprite::layout

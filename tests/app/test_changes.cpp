@@ -60,7 +60,7 @@ private Q_SLOTS:
 private:
     QString writeList(const QString &Name, const QByteArray &Bytes);
     // Returns the preview as the exporter draws Value's frame Frame over dark blue.
-    QImage expectedSurface(const Composition &Value, int Frame) const;
+    QImage expectedSurface(const sprite::layout::Composition &Value, int Frame) const;
 
     std::unique_ptr<TestFolder> Folder;
 };
@@ -85,7 +85,7 @@ QString TestChanges::writeList(const QString &Name, const QByteArray &Bytes)
     return Path;
 }
 
-QImage TestChanges::expectedSurface(const Composition &Value, int Frame) const
+QImage TestChanges::expectedSurface(const sprite::layout::Composition &Value, int Frame) const
 {
     exporter::CharacterRenderer Renderer(1);
     const QImage Exported = Renderer.renderFrame(Value, Frame);
@@ -347,7 +347,7 @@ void TestChanges::takeOffDrawsWithoutLayer()
                          Soldier->ShieldFrame}),
              left);
     frame(0);
-    QCOMPARE(drawnSurface(), expectedSurface(Composition::fromFirstFrames(left[0], left[1], left[2], left[3]), 0));
+    QCOMPARE(drawnSurface(), expectedSurface(sprite::layout::Composition::fromFirstFrames(left[0], left[1], left[2], left[3]), 0));
     QTest::mouseClick(Form->Button1, Qt::LeftButton);
     QCOMPARE(lines().constLast(), u"%1 %2 %3 %4"_s.arg(left[0]).arg(left[1]).arg(left[2]).arg(left[3]));
 }
@@ -384,7 +384,7 @@ void TestChanges::randomFigures()
             QVERIFY(Frames[Layer] < Rows[Layer] * 12);
         }
         frame(0);
-        QCOMPARE(drawnSurface(), expectedSurface(Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]), 6));
+        QCOMPARE(drawnSurface(), expectedSurface(sprite::layout::Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]), 6));
     }
     // A random figure always has a body and a face.
     QVERIFY(!SeenBare[0]);

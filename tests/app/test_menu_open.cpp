@@ -305,7 +305,7 @@ void TestMenuOpen::openedLineLoadsAsAdded()
     // at phase 0 over the preview's dark blue, the body tile at (207, 81).
     frame(0);
     exporter::CharacterRenderer Renderer(1);
-    const QImage Exported = Renderer.renderFrame(Composition::fromFirstFrames(84, 12, 96, 0),
+    const QImage Exported = Renderer.renderFrame(sprite::layout::Composition::fromFirstFrames(84, 12, 96, 0),
                                                  direction * 3);
     QImage Expected(Form->OmegaSurface1->Width, Form->OmegaSurface1->Height, QImage::Format_RGB32);
     Expected.fill(DarkBlue);
@@ -350,7 +350,7 @@ void TestMenuOpen::startOpensList()
         ModalScript Script;
         if (refused)
             Script.messageBox(&AtStart);
-        applyStartOptions(*Form, Options, sheetTextures(Own), {});
+        applyStartOptions(*Form, Options, sprite::sheetTextures(Own), {});
         // The message comes once the message loop runs, over the shown window.
         if (refused)
             QTRY_VERIFY(Script.done());

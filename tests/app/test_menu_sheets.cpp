@@ -71,7 +71,7 @@ void TestMenuSheets::startSheetsAreHeldOnce()
     Options.SheetsFolder = writeFolder(u"arkusze"_s, {});
     sprite::check::SheetPictures Own;
     Own[Korpus] = filled(384, 32 * 30, qRgb(200, 40, 40));
-    const SheetTextures Made = sheetTextures(std::exchange(Own, {}));
+    const sprite::SheetTextures Made = sprite::sheetTextures(std::exchange(Own, {}));
     applyStartOptions(*Form, Options, Made, {});
     const TImageListItem &Item = Form->OmegaImageList1->ImageList[Korpus];
     QCOMPARE(Item.texture().constBits(), Made.Textures[Korpus].constBits());

@@ -227,7 +227,7 @@ void TestRefusals::listRefusals()
     const QString Path = Folder->filePath(u"lista.txt"_s);
     if (!file.isEmpty())
         make(Path, file);
-    const SheetRowCounts Rows = sheetRowCounts(*Form->OmegaImageList1);
+    const sprite::layout::SheetRowCounts Rows = sprite::sheetRowCounts(*Form->OmegaImageList1);
     const QString English = inEnglish([&] {
         try {
             charlist::readListFile(Path, Rows);

@@ -40,7 +40,7 @@ QStringList childLines(int Count)
 {
     QStringList Lines;
     for (int Index = 0; Index < Count; ++Index)
-        Lines << characterLine(Index * 12, 12, -1, 36);
+        Lines << sprite::layout::characterLine(Index * 12, 12, -1, 36);
     return Lines;
 }
 
@@ -227,10 +227,10 @@ void TestCharlistText::characterLine()
 {
     QFETCH(QList<int>, frames);
     QFETCH(QString, line);
-    QCOMPARE(::characterLine(frames[0], frames[1], frames[2], frames[3]), line);
+    QCOMPARE(sprite::layout::characterLine(frames[0], frames[1], frames[2], frames[3]), line);
     QVERIFY(line.size() <= 47);
     // Read back, every field gives its frame again.
-    const QStringList Fields = ::characterLineFields(line);
+    const QStringList Fields = sprite::layout::characterLineFields(line);
     QCOMPARE(Fields.size(), 4);
     for (int Index = 0; Index < 4; ++Index)
         QCOMPARE(StrToInt(Fields[Index]), frames[Index]);
@@ -271,7 +271,7 @@ void TestCharlistText::fields()
 {
     QFETCH(QString, line);
     QFETCH(QStringList, fields);
-    QCOMPARE(::characterLineFields(line), fields);
+    QCOMPARE(sprite::layout::characterLineFields(line), fields);
 }
 
 void TestCharlistText::strToInt_data()
@@ -600,10 +600,10 @@ void TestCharlistText::inPlaceSaveKilled()
     QBuffer Device;
     Device.setData(Now);
     QVERIFY(Device.open(QIODevice::ReadOnly));
-    QVERIFY_THROWS_EXCEPTION(charlist::EListFileError, charlist::readList(Device, u"lista.txt"_s, SheetRowCounts{22, 22, 22, 26}));
+    QVERIFY_THROWS_EXCEPTION(charlist::EListFileError, charlist::readList(Device, u"lista.txt"_s, sprite::layout::SheetRowCounts{22, 22, 22, 26}));
     QCOMPARE(bytesOf(Copy), Old);
     // Opening it names the copy that holds the list.
-    const SheetRowCounts Rows{22, 22, 22, 26};
+    const sprite::layout::SheetRowCounts Rows{22, 22, 22, 26};
     try {
         (void)charlist::readListFile(Target, Rows);
         QFAIL("the list was read");
@@ -640,7 +640,7 @@ void TestCharlistText::foreignRecoveryCopyNotTrusted()
     QVERIFY(QFile::link(Elsewhere, Copy));
     QCOMPARE(fileio::interruptedSaveCopy(Target), QString());
     try {
-        (void)charlist::readListFile(Target, SheetRowCounts{22, 22, 22, 26});
+        (void)charlist::readListFile(Target, sprite::layout::SheetRowCounts{22, 22, 22, 26});
         QFAIL("the list was read");
     } catch (const charlist::EListFileError &Error) {
         QCOMPARE(int(Error.Value.What), int(charlist::Rule::Nul));

@@ -20,18 +20,18 @@ namespace {
 
 // Small sheets, so that the last row of each is easy to name: body rows 0-2 (first frames 0, 12,
 // 24), face and weapon rows 0-1, shield row 0 only.
-constexpr SheetRowCounts SmallRows{3, 2, 2, 1};
+constexpr sprite::layout::SheetRowCounts SmallRows{3, 2, 2, 1};
 
-QStringList linesOf(const QList<Composition> &List)
+QStringList linesOf(const QList<sprite::layout::Composition> &List)
 {
     QStringList Lines;
-    for (const Composition &Value : List)
+    for (const sprite::layout::Composition &Value : List)
         Lines << Value.toCharacterLine();
     return Lines;
 }
 
 // Returns the lines read from Bytes, or the message it is refused with after "!".
-QStringList readBytes(const QByteArray &Bytes, const QString &Name, const SheetRowCounts &Rows)
+QStringList readBytes(const QByteArray &Bytes, const QString &Name, const sprite::layout::SheetRowCounts &Rows)
 {
     QByteArray Copy = Bytes;
     QBuffer Buffer(&Copy);
@@ -43,7 +43,7 @@ QStringList readBytes(const QByteArray &Bytes, const QString &Name, const SheetR
     }
 }
 
-QString refusal(const QString &FileName, const SheetRowCounts &Rows = SmallRows)
+QString refusal(const QString &FileName, const sprite::layout::SheetRowCounts &Rows = SmallRows)
 {
     try {
         readListFile(FileName, Rows);

@@ -11,11 +11,11 @@
 #include <QRect>
 
 // A list of Count characters that differ from line to line, every layer used.
-inline QList<Composition> differingList(int Count)
+inline QList<sprite::layout::Composition> differingList(int Count)
 {
-    QList<Composition> List;
+    QList<sprite::layout::Composition> List;
     for (int Line = 0; Line < Count; ++Line)
-        List << Composition::fromFirstFrames(Line % 22 * 12, Line % 3 == 0 ? -1 : Line % 29 * 12,
+        List << sprite::layout::Composition::fromFirstFrames(Line % 22 * 12, Line % 3 == 0 ? -1 : Line % 29 * 12,
                                              Line % 33 * 12, Line % 5 == 0 ? -1 : Line % 26 * 12);
     return List;
 }

@@ -210,8 +210,8 @@ void TestExportArmy::ownSheetsWithoutTeamRolesAreSaid()
     QVERIFY(QDir(Folder.path()).mkdir(u"arkusze"_s));
     // The built-in pictures as a user's copy: black where nothing is drawn.
     for (const int Sheet : {0, 3}) {
-        const QImage Picture = embeddedSheet(Sheet).convertToFormat(QImage::Format_RGB888);
-        QVERIFY(Picture.save(Folder.filePath(u"arkusze/"_s + QString::fromUtf16(SheetTable[size_t(Sheet)].Name)
+        const QImage Picture = sprite::embeddedSheet(Sheet).convertToFormat(QImage::Format_RGB888);
+        QVERIFY(Picture.save(Folder.filePath(u"arkusze/"_s + QString::fromUtf16(sprite::SheetTable[size_t(Sheet)].Name)
                                              + u".png"_s), "PNG"));
     }
     // A colour the built-in bodies draw: a role that no pixel has is refused.

@@ -34,20 +34,20 @@ using namespace exporter;
 
 namespace {
 
-QList<Composition> compositionsOf(const QStringList &Lines)
+QList<sprite::layout::Composition> compositionsOf(const QStringList &Lines)
 {
-    QList<Composition> List;
+    QList<sprite::layout::Composition> List;
     for (const QString &Line : Lines)
-        List << *Composition::fromCharacterLine(Line);
+        List << *sprite::layout::Composition::fromCharacterLine(Line);
     return List;
 }
 
 // A list of Count characters that differ from line to line.
-QList<Composition> longList(int Count)
+QList<sprite::layout::Composition> longList(int Count)
 {
-    QList<Composition> List;
+    QList<sprite::layout::Composition> List;
     for (int Line = 0; Line < Count; ++Line)
-        List << Composition::fromFirstFrames(Line % 22 * 12, Line % 3 == 0 ? -1 : Line % 29 * 12,
+        List << sprite::layout::Composition::fromFirstFrames(Line % 22 * 12, Line % 3 == 0 ? -1 : Line % 29 * 12,
                                              Line % 33 * 12, Line % 5 == 0 ? -1 : Line % 26 * 12);
     return List;
 }
@@ -71,7 +71,7 @@ QJsonObject rect(int X, int Y, int W, int H)
 // equals the frame rendered alone and stands where the layout puts it, the page holds nothing
 // else (what no frame covers is transparent), and the tags, animations and characters name
 // those frames.
-void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype FirstLine,
+void checkPage(const QString &Stem, const QList<sprite::layout::Composition> &List, qsizetype FirstLine,
                qsizetype Count, int Page, int Pages, CharacterRenderer &Renderer)
 {
     const int Scale = Renderer.scale();
@@ -108,7 +108,7 @@ void checkPage(const QString &Stem, const QList<Composition> &List, qsizetype Fi
     Expected.fill(Qt::transparent);
     for (qsizetype Index = 0; Index < Count; ++Index) {
         const qsizetype Line = FirstLine + Index;
-        const Composition &Value = List[Line];
+        const sprite::layout::Composition &Value = List[Line];
         const QImage Row = Renderer.renderRow(Value);
         const QJsonObject Character = Characters[Index].toObject();
         QCOMPARE(Character[u"line"_s].toInteger(), Line);
@@ -195,11 +195,11 @@ void TestExportAtlas::walkTimingFromTheSoldier()
 void TestExportAtlas::rowsOfTheSheetsDrawnFrom()
 {
     // The built-in sheets' rows, as the sheet table gives their heights.
-    SheetRowCounts Table{};
+    sprite::layout::SheetRowCounts Table{};
     for (size_t Sheet = 0; Sheet < Table.size(); ++Sheet)
-        Table[Sheet] = SheetTable[Sheet].Height / sprite::layout::TileSize;
+        Table[Sheet] = sprite::SheetTable[Sheet].Height / sprite::layout::TileSize;
     QCOMPARE(CharacterRenderer(1).sheetRows(), Table);
-    QCOMPARE(Table, (SheetRowCounts{22, 29, 33, 26}));
+    QCOMPARE(Table, (sprite::layout::SheetRowCounts{22, 29, 33, 26}));
 }
 
 void TestExportAtlas::layout_data()
@@ -285,7 +285,7 @@ void TestExportAtlas::onePageReadsBack()
     QFETCH(int, lines);
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
-    const QList<Composition> List = lines == 3
+    const QList<sprite::layout::Composition> List = lines == 3
         ? compositionsOf({u"24 12 36 48"_s, u"252 336 384 300"_s, u"0 -1 -1 -1"_s})
         : longList(lines);
     CharacterRenderer Renderer(scale);
@@ -316,7 +316,7 @@ void TestExportAtlas::framesInPageOrder()
 void TestExportAtlas::jsonHasNoBlanks()
 {
     CharacterRenderer Renderer(2);
-    QList<Composition> List = longList(3);
+    QList<sprite::layout::Composition> List = longList(3);
     sprite::layout::Recolours Army;
     Army.set(sprite::layout::Layer::Body, sprite::layout::body::Main, {160, 40, 40});
     List[1].setRecolours(Army);
@@ -347,7 +347,7 @@ void TestExportAtlas::twoPages()
     QCOMPARE(charactersPerPage(scale), perPage);
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
-    const QList<Composition> List = longList(perPage + 2);
+    const QList<sprite::layout::Composition> List = longList(perPage + 2);
     CharacterRenderer Renderer(scale);
     const QString Prefix = Folder.filePath(u"army"_s);
     const QStringList Written = exportCompositions(List, Renderer, {Prefix, scale, false});
@@ -361,7 +361,7 @@ void TestExportAtlas::twoPages()
 void TestExportAtlas::sameFilesWhateverTheWorkers()
 {
     // One worker, and more workers than this machine may have: the same files, byte for byte.
-    const QList<Composition> List = longList(23);
+    const QList<sprite::layout::Composition> List = longList(23);
     CharacterRenderer Renderer(2);
     QMap<QString, QByteArray> First;
     for (int Jobs : {1, 3, 24}) {
@@ -455,7 +455,7 @@ void TestExportAtlas::gifReadsBack()
 {
     QFETCH(QString, line);
     QFETCH(int, scale);
-    const Composition Value = *Composition::fromCharacterLine(line);
+    const sprite::layout::Composition Value = *sprite::layout::Composition::fromCharacterLine(line);
     CharacterRenderer Renderer(scale);
     const GifAnimation Walk = walkAnimation(Renderer, Value);
     QVERIFY(!Walk.Quantised);
@@ -517,8 +517,8 @@ void TestExportAtlas::gifOfManyColoursIsQuantised()
     Item.Name = u"many"_s;
     Item.Picture = Sheet;
     CharacterRenderer Renderer(1, &Sheets);
-    QCOMPARE(Renderer.sheetRows(), (SheetRowCounts{1, 0, 0, 0}));
-    const Composition Value = Composition::fromFirstFrames(0, -1, -1, -1);
+    QCOMPARE(Renderer.sheetRows(), (sprite::layout::SheetRowCounts{1, 0, 0, 0}));
+    const sprite::layout::Composition Value = sprite::layout::Composition::fromFirstFrames(0, -1, -1, -1);
     const GifAnimation Walk = walkAnimation(Renderer, Value);
     QVERIFY(Walk.Quantised);
     QVERIFY(Walk.Palette.size() <= 256);
@@ -570,7 +570,7 @@ void TestExportAtlas::gifStoresChangedRectangles()
     QFETCH(int, scale);
     QFETCH(bool, growing);
     QFETCH(QSet<int>, disposals);
-    const Composition Value = *Composition::fromCharacterLine(line);
+    const sprite::layout::Composition Value = *sprite::layout::Composition::fromCharacterLine(line);
     // One body row whose steps are red squares of 8, 16 and 24 pixels from one corner, and
     // another colour in each direction.
     QImage Sheet(384, 32, QImage::Format_RGB32);

@@ -138,7 +138,7 @@ void TestExportFormatList::singleFigureNames()
     Options.Prefix = Folder.filePath(u"g"_s);
     Options.Gif = true;
     CharacterRenderer Renderer(1);
-    const Composition Figure = Composition::fromFirstFrames(0, 12, -1, -1);
+    const sprite::layout::Composition Figure = sprite::layout::Composition::fromFirstFrames(0, 12, -1, -1);
     QStringList Written = exportCompositions({Figure}, Renderer, Options);
     for (QString &Name : Written)
         Name = u"out/"_s + Name.mid(Folder.path().size() + 1);
@@ -182,7 +182,7 @@ void TestExportFormatList::refusalsInEnglish()
             Options.Directions = {sprite::layout::Direction::East};
         CharacterRenderer Renderer(1);
         try {
-            exportCompositions({Composition()}, Renderer, Options);
+            exportCompositions({sprite::layout::Composition()}, Renderer, Options);
             QFAIL("exported");
         } catch (const EExportMessage &Error) {
             QCOMPARE(QString::fromUtf8(Error.what()), english);

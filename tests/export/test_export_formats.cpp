@@ -117,7 +117,7 @@ void TestExportFormats::godot4ByItsRules()
     QFETCH(QString, directions);
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
-    const QList<Composition> List = differingList(count);
+    const QList<sprite::layout::Composition> List = differingList(count);
     CharacterRenderer Renderer(scale);
     ExportOptions Options;
     Options.Prefix = Folder.filePath(u"army"_s);
@@ -222,7 +222,7 @@ void TestExportFormats::rpgMakerSheets()
     QFETCH(QSize, size);
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
-    const QList<Composition> List = differingList(4);
+    const QList<sprite::layout::Composition> List = differingList(4);
     CharacterRenderer Renderer(scale);
     ExportOptions Options;
     Options.Prefix = Folder.filePath(u"out/army"_s);
@@ -255,7 +255,7 @@ void TestExportFormats::chosenDirections()
 {
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
-    const QList<Composition> List = differingList(3);
+    const QList<sprite::layout::Composition> List = differingList(3);
     CharacterRenderer Renderer(2);
     ExportOptions Options;
     Options.Prefix = Folder.filePath(u"army"_s);

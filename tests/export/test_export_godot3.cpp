@@ -80,8 +80,8 @@ void TestExportGodot3::godotLoadsEveryResource()
     const QString Project = Folder.filePath(u"project"_s);
     const QString Cuts = Folder.filePath(u"cuts"_s);
     QVERIFY(QDir().mkpath(Project) && QDir().mkpath(Cuts));
-    const QList<Composition> Army = differingList(charactersPerPage(4) + 1);
-    const QList<Composition> Pair = differingList(2);
+    const QList<sprite::layout::Composition> Army = differingList(charactersPerPage(4) + 1);
+    const QList<sprite::layout::Composition> Pair = differingList(2);
     CharacterRenderer Large(4);
     CharacterRenderer Small(1);
     ExportOptions Options;
@@ -154,7 +154,7 @@ void TestExportGodot3::godotLoadsEveryResource()
     const WalkAtFrameRate Walk = walkAtFrameRate();
     const auto Milliseconds = walkStepMilliseconds();
     int Compared = 0;
-    const auto check = [&](const QString &Stem, const QList<Composition> &List, CharacterRenderer &Renderer,
+    const auto check = [&](const QString &Stem, const QList<sprite::layout::Composition> &List, CharacterRenderer &Renderer,
                            const QList<Direction> &Directions, int Pages) {
         for (int Line = 0; Line < List.size(); ++Line) {
             const QString File = u"%1-%2.tres"_s.arg(Stem).arg(Line);

@@ -132,12 +132,12 @@ void plantInto(Plant What, const QString &Root)
         return;
     case Plant::RoleFileAsOutput:
         QVERIFY(QDir(Out).mkdir(u"my"_s));
-        QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(at(u"my/tarcze.png"_s)));
+        QVERIFY(sprite::embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(at(u"my/tarcze.png"_s)));
         writeFile(at(u"my/kolory.json"_s), "{\"tarcze\": {\"field\": [\"#540925\", \"#80152a\", \"#b02c2c\", \"#d35e4e\", \"#f19c89\"]}}\n");
         return;
     case Plant::RoleNotOnSheet:
         QVERIFY(QDir(Out).mkdir(u"my"_s));
-        QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(at(u"my/tarcze.png"_s)));
+        QVERIFY(sprite::embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(at(u"my/tarcze.png"_s)));
         writeFile(at(u"my/kolory.json"_s), "{\"tarcze\": {\"field\": [\"#b02c2d\"]}}\n");
         return;
     case Plant::ReadOnlyOutput:

@@ -55,9 +55,9 @@ void TestExportPhaser::phaserBuildsTheAnimations()
     QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PHASER_JS), Folder.filePath(u"phaser.min.js"_s)));
     QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PHASER_PAGE), Folder.filePath(u"index.html"_s)));
     // Two lines past a page at 1:1: the second page holds lines 850 and 851 as its frames 0 to 23.
-    QList<Composition> List;
+    QList<sprite::layout::Composition> List;
     for (int Line = 0; Line < charactersPerPage(1) + 2; ++Line)
-        List << Composition::fromFirstFrames(Line % 22 * 12, Line % 29 * 12, Line % 2 ? -1 : 24, Line % 26 * 12);
+        List << sprite::layout::Composition::fromFirstFrames(Line % 22 * 12, Line % 29 * 12, Line % 2 ? -1 : 24, Line % 26 * 12);
     CharacterRenderer Renderer(1);
     exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false});
     QCOMPARE(pngColourType(Folder.filePath(u"army-1.png"_s)), 2);

@@ -54,8 +54,8 @@ void TestExportPixi::pixiHoldsEachStepForItsDuration()
     QVERIFY(Folder.isValid());
     QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PIXI_JS), Folder.filePath(u"pixi.min.js"_s)));
     QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PIXI_PAGE), Folder.filePath(u"index.html"_s)));
-    const QList<Composition> List{Composition::fromFirstFrames(0, 12, 24, 36),
-                                  Composition::fromFirstFrames(48, -1, 0, -1)};
+    const QList<sprite::layout::Composition> List{sprite::layout::Composition::fromFirstFrames(0, 12, 24, 36),
+                                  sprite::layout::Composition::fromFirstFrames(48, -1, 0, -1)};
     CharacterRenderer Renderer(1);
     exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false});
     QVERIFY2(QFile::exists(Folder.filePath(u"army.png"_s)), qPrintable(QDir(Folder.path()).entryList().join(u' ')));

@@ -63,7 +63,7 @@ QList<QColor> opaqueColours(int Count)
 }
 
 // The exporter's first page of List at Scale.
-QImage firstPage(const QList<Composition> &List, int Scale)
+QImage firstPage(const QList<sprite::layout::Composition> &List, int Scale)
 {
     CharacterRenderer Renderer(Scale);
     return renderPage(Renderer, List, 0, u"page.png"_s).Picture;
@@ -74,9 +74,9 @@ QImage pictureOf(Kind Which)
 {
     switch (Which) {
     case Kind::Page: {
-        QList<Composition> List;
+        QList<sprite::layout::Composition> List;
         for (int Line = 0; Line < 7; ++Line)
-            List << Composition::fromFirstFrames(Line * 24, Line % 2 ? -1 : Line * 12, Line * 36, -1);
+            List << sprite::layout::Composition::fromFirstFrames(Line * 24, Line % 2 ? -1 : Line * 12, Line * 36, -1);
         return firstPage(List, 2);
     }
     case Kind::PartlyTransparent: {
@@ -116,9 +116,9 @@ QImage pictureOf(Kind Which)
     }
     case Kind::WidePage: {
         // A full page at 4:1, two characters: as wide as the exporter's pages, few colours.
-        QList<Composition> List;
+        QList<sprite::layout::Composition> List;
         for (int Line = 0; Line < 2; ++Line)
-            List << Composition::fromFirstFrames(Line * 36, Line * 12, -1, Line * 24);
+            List << sprite::layout::Composition::fromFirstFrames(Line * 36, Line * 12, -1, Line * 24);
         return firstPage(List, 4);
     }
     case Kind::WideManyColours: {

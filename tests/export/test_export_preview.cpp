@@ -90,7 +90,7 @@ void TestExportPreview::exportEqualsPreview()
 {
     QFETCH(QString, line);
     QFETCH(int, scale);
-    const Composition Value = *Composition::fromCharacterLine(line);
+    const sprite::layout::Composition Value = *sprite::layout::Composition::fromCharacterLine(line);
 
     qint64 Now = 1000;
     TForm1 Form;
@@ -140,7 +140,7 @@ void TestExportPreview::colourWindowDrivesPreview()
     QVERIFY(Soldier);
     Form.RadioGroup2->SetItemIndex(1);
     Form.RadioGroup2Click(Form.RadioGroup2);
-    Soldier->setComposition(*Composition::fromCharacterLine(u"84 12 96 0"_s));
+    Soldier->setComposition(*sprite::layout::Composition::fromCharacterLine(u"84 12 96 0"_s));
     Soldier->SetX(SoldierX);
     Soldier->SetY(SoldierY);
     Form.OmegaTimer1->tick();
@@ -195,7 +195,7 @@ void TestExportPreview::colourWindowDrivesPreview()
     // The picker shows the body sheet recoloured.
     QVERIFY(Form.Image1->Picture() != PlainPicker);
 
-    const Composition Value = *Composition::fromCharacterLine(Line);
+    const sprite::layout::Composition Value = *sprite::layout::Composition::fromCharacterLine(Line);
     CharacterRenderer Renderer(2, Form.OmegaImageList1.get());
     const QImage Row = Renderer.renderRow(Value);
     for (int Frame = 0; Frame < FramesPerCharacter; ++Frame) {
@@ -225,8 +225,8 @@ void TestExportPreview::colourWindowOfOwnSheets()
 {
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
-    QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"tarcze.png"_s)));
-    QVERIFY(embeddedSheet(0).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"korpus.png"_s)));
+    QVERIFY(sprite::embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"tarcze.png"_s)));
+    QVERIFY(sprite::embeddedSheet(0).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"korpus.png"_s)));
     QFile Roles(Folder.filePath(u"kolory.json"_s));
     QVERIFY(Roles.open(QIODevice::WriteOnly));
     Roles.write(R"({"tarcze": {"field": ["#80152a", "#b02c2c", "#d35e4e"]}})");
@@ -241,7 +241,7 @@ void TestExportPreview::colourWindowOfOwnSheets()
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     QVERIFY(Soldier);
     Form.useSheets(Read.Pictures, Read.Roles);
-    Soldier->setComposition(*Composition::fromCharacterLine(u"84 12 96 0"_s));
+    Soldier->setComposition(*sprite::layout::Composition::fromCharacterLine(u"84 12 96 0"_s));
     Soldier->SetX(SoldierX);
     Soldier->SetY(SoldierY);
     Form.RadioGroup1->SetItemIndex(1); // south: the shield's painted face

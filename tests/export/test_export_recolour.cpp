@@ -79,9 +79,9 @@ void TestExportRecolour::equalsRecolouredSheets()
     QFETCH(QString, line);
     QFETCH(QString, tokens);
     QFETCH(int, scale);
-    const auto Plain = Composition::fromCharacterLine(line);
+    const auto Plain = sprite::layout::Composition::fromCharacterLine(line);
     QVERIFY(Plain);
-    Composition Recoloured = *Plain;
+    sprite::layout::Composition Recoloured = *Plain;
     Recoloured.setRecolours(recoloursOf(tokens));
     QVERIFY(!Recoloured.recolours().empty());
 
@@ -89,9 +89,9 @@ void TestExportRecolour::equalsRecolouredSheets()
     const QImage Drawn = Live.renderRow(Recoloured);
 
     TOmegaImageList Pre;
-    loadSheets(Pre);
+    sprite::loadSheets(Pre);
     for (int Index = 0; Index < Pre.ImageList.Count(); ++Index)
-        Pre.replacePicture(Index, sprite::roles::recolouredSheet(embeddedSheet(Index), *embeddedRoles(Index),
+        Pre.replacePicture(Index, sprite::roles::recolouredSheet(sprite::embeddedSheet(Index), *sprite::embeddedRoles(Index),
                                                                Recoloured.recolours()));
     CharacterRenderer Reference(scale, &Pre);
     QCOMPARE(Drawn, Reference.renderRow(*Plain));
@@ -148,21 +148,21 @@ void TestExportRecolour::colourPageRoleFileExample()
     QTemporaryDir Folder;
     QVERIFY(Folder.isValid());
     writeFile(Folder.filePath(u"kolory.json"_s), Example.toUtf8());
-    QVERIFY(embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"tarcze.png"_s)));
+    QVERIFY(sprite::embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(Folder.filePath(u"tarcze.png"_s)));
     const SheetFolderRead Read = readSheetFolder(Folder.path());
     QVERIFY2(!Read.Problem, Read.Problem ? qPrintable(englishText(*Read.Problem)) : "");
     QVERIFY(Read.Roles[3]);
     TOmegaImageList Own;
-    loadSheets(Own);
+    sprite::loadSheets(Own);
     QList<QImage> BuiltIn;
     for (int Index = 0; Index < Own.ImageList.Count(); ++Index)
         BuiltIn << Own.ImageList[Index].Picture;
-    useSheets(Own, Read.Pictures, BuiltIn, Read.Roles);
+    sprite::useSheets(Own, Read.Pictures, BuiltIn, Read.Roles);
 
     CharacterRenderer FromOwn(1, &Own);
     CharacterRenderer FromBuiltIn(1);
     const sprite::layout::Recolours Blue = recoloursOf(u"shield.field=#2848a0"_s);
-    Composition Row0 = *Composition::fromCharacterLine(u"0 -1 -1 0"_s);
+    sprite::layout::Composition Row0 = *sprite::layout::Composition::fromCharacterLine(u"0 -1 -1 0"_s);
     const QImage Plain = FromOwn.renderRow(Row0);
     QCOMPARE(Plain, FromBuiltIn.renderRow(Row0));
     Row0.setRecolours(Blue);
@@ -170,7 +170,7 @@ void TestExportRecolour::colourPageRoleFileExample()
     QVERIFY(Drawn != Plain);
     QCOMPARE(Drawn, FromBuiltIn.renderRow(Row0));
 
-    Composition Row3 = *Composition::fromCharacterLine(u"0 -1 -1 36"_s);
+    sprite::layout::Composition Row3 = *sprite::layout::Composition::fromCharacterLine(u"0 -1 -1 36"_s);
     Row3.setRecolours(Blue);
     QVERIFY(FromOwn.renderRow(Row3) != FromBuiltIn.renderRow(Row3));
 }

@@ -61,7 +61,7 @@ Tool runTool(const QString &Name, const QStringList &Arguments, const QString &F
 struct Exported
 {
     QString Stem;
-    QList<Composition> List;
+    QList<sprite::layout::Composition> List;
     CharacterRenderer *Renderer;
     QList<Direction> Directions;
 };

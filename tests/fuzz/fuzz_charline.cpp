@@ -107,7 +107,7 @@ void checkRecolours(const QString &Line, const QStringList &Fields)
             Expected.insert(Match.captured(1), Match.captured(6));
     }
     QMap<QString, QString> Got;
-    const sprite::layout::Recolours Read = lineRecolours(Fields);
+    const sprite::layout::Recolours Read = sprite::layout::lineRecolours(Fields);
     for (const sprite::layout::RoleColour &Each : Read.list()) {
         const QString Token = sprite::layout::tokenText(Each);
         Got.insert(Token.section(u'=', 0, 0), Token.section(u'=', 1));
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         ? QString::fromUtf8(Bytes, Length)
         : QString(reinterpret_cast<const QChar *>(std::string(Bytes, size_t(Length)).data()), Length / 2);
 
-    const QStringList Fields = characterLineFields(Line);
+    const QStringList Fields = sprite::layout::characterLineFields(Line);
     checkFields(Line, Fields);
     std::optional<int> Frames[4];
     for (int Layer = 0; Layer < 4; ++Layer)
@@ -139,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 
     // A line that loaded whole is written back by the list as the same four numbers.
     if (Frames[0] && Frames[1] && Frames[2] && Frames[3]) {
-        const QString Written = characterLine(*Frames[0], *Frames[1], *Frames[2], *Frames[3]);
-        const QStringList Again = characterLineFields(Written);
+        const QString Written = sprite::layout::characterLine(*Frames[0], *Frames[1], *Frames[2], *Frames[3]);
+        const QStringList Again = sprite::layout::characterLineFields(Written);
         for (int Layer = 0; Layer < 4; ++Layer)
             if (StrToInt(Again[Layer]) != *Frames[Layer])
                 fail("a written line does not read back", Written);

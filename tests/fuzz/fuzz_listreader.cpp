@@ -23,8 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The built-in sheets' rows, and a small set so that the fuzzer meets the last rows often.
-constexpr SheetRowCounts BuiltInRows{22, 29, 33, 26};
-constexpr SheetRowCounts SmallRows{3, 2, 2, 1};
+constexpr sprite::layout::SheetRowCounts BuiltInRows{22, 29, 33, 26};
+constexpr sprite::layout::SheetRowCounts SmallRows{3, 2, 2, 1};
 
 [[noreturn]] void fail(const char *What, const QByteArray &Input)
 {
@@ -32,7 +32,7 @@ constexpr SheetRowCounts SmallRows{3, 2, 2, 1};
     std::abort();
 }
 
-QList<Composition> read(const QByteArray &Bytes, const SheetRowCounts &Rows)
+QList<sprite::layout::Composition> read(const QByteArray &Bytes, const sprite::layout::SheetRowCounts &Rows)
 {
     QByteArray Copy = Bytes;
     QBuffer Buffer(&Copy);
@@ -57,7 +57,7 @@ const QRegularExpression &tokenGrammar()
 
 // Checks that Value carries exactly the tokens of Line past its four numbers, each a token of
 // the grammar and each role once.
-void checkTokens(const QString &Line, const Composition &Value, const QByteArray &Input)
+void checkTokens(const QString &Line, const sprite::layout::Composition &Value, const QByteArray &Input)
 {
     const QStringList Fields = Line.split(u' ');
     QSet<QString> Given, Roles;
@@ -82,12 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     if (Size == 0)
         return 0;
-    const SheetRowCounts &Rows = (Data[0] & 1) ? SmallRows : BuiltInRows;
+    const sprite::layout::SheetRowCounts &Rows = (Data[0] & 1) ? SmallRows : BuiltInRows;
     const QByteArray Input(reinterpret_cast<const char *>(Data + 1), qsizetype(Size - 1));
     QByteArray Text = Input;
     if (Text.startsWith("\xEF\xBB\xBF"))
         Text.remove(0, 3);
-    QList<Composition> List;
+    QList<sprite::layout::Composition> List;
     try {
         List = read(Input, Rows);
     } catch (const charlist::EListFileError &Error) {
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         Lines.removeLast();
     QByteArray Written;
     for (qsizetype At = 0; At < List.size(); ++At) {
-        const Composition &Value = List[At];
+        const sprite::layout::Composition &Value = List[At];
         QString Line = Lines[At];
         if (Line.endsWith(u'\r'))
             Line.chop(1);

@@ -37,7 +37,7 @@ constexpr std::array<std::array<Layer, 4>, 4> LayerOrder{{
 QImage stacked(const Dress &Which)
 {
     TOmegaImageList Sheets;
-    loadSheets(Sheets);
+    sprite::loadSheets(Sheets);
     const std::array<int, 4> First{Which.body, Which.face, Which.weapon, Which.shield};
     QImage Out(icongen::FrameWidth, icongen::FrameHeight, QImage::Format_ARGB32);
     Out.fill(Qt::transparent);

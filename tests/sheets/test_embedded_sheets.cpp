@@ -47,23 +47,23 @@ void TestEmbeddedSheets::initTestCase()
 void TestEmbeddedSheets::embeddedEqualsDecodedPng_data()
 {
     QTest::addColumn<int>("index");
-    for (int Index = 0; Index < int(SheetTable.size()); ++Index)
-        QTest::newRow(qPrintable(QString::fromUtf16(SheetTable[size_t(Index)].Name))) << Index;
+    for (int Index = 0; Index < int(sprite::SheetTable.size()); ++Index)
+        QTest::newRow(qPrintable(QString::fromUtf16(sprite::SheetTable[size_t(Index)].Name))) << Index;
 }
 
 void TestEmbeddedSheets::embeddedEqualsDecodedPng()
 {
     QFETCH(int, index);
-    const TSheetInfo &Info = SheetTable[size_t(index)];
+    const sprite::TSheetInfo &Info = sprite::SheetTable[size_t(index)];
     const QImage Png(Folder.filePath(QString::fromUtf16(Info.Name) + u".png"_s));
     QVERIFY(!Png.isNull());
-    const QImage Embedded = embeddedSheet(index);
+    const QImage Embedded = sprite::embeddedSheet(index);
     QCOMPARE(Embedded.format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(Embedded.size(), QSize(Info.Width, Info.Height));
     QCOMPARE(Embedded.size(), Png.size());
 
     // The texture the drawing layer would make from the decoded PNG, whole.
-    QCOMPARE(Embedded, makeTexture(Png, qRgb(0, 0, 0), true));
+    QCOMPARE(Embedded, omega::makeTexture(Png, qRgb(0, 0, 0), true));
     // Pixel by pixel against the PNG: pure black is transparent, everything else is the PNG's
     // colour, opaque; so over black it is the PNG exactly.
     const QImage Rgb = Png.convertToFormat(QImage::Format_RGB32);
@@ -81,24 +81,24 @@ void TestEmbeddedSheets::embeddedEqualsDecodedPng()
         }
     QVERIFY(Transparent > 0 && Transparent < Png.width() * Png.height());
     // Not the embedded bytes compared with themselves: a second call wraps the same memory.
-    QCOMPARE(embeddedSheet(index).constBits(), Embedded.constBits());
+    QCOMPARE(sprite::embeddedSheet(index).constBits(), Embedded.constBits());
 }
 
 void TestEmbeddedSheets::itemsShareOneCopy()
 {
     TOmegaScreen Screen;
     TOmegaImageList List;
-    loadSheets(List);
+    sprite::loadSheets(List);
     List.SetOmegaScreen(&Screen);
     Screen.InitDevice();
-    QCOMPARE(List.ImageList.Count(), int(SheetTable.size()));
+    QCOMPARE(List.ImageList.Count(), int(sprite::SheetTable.size()));
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const TImageListItem &Item = List.ImageList[Index];
-        QCOMPARE(Item.Name, QString::fromUtf16(SheetTable[size_t(Index)].Name));
-        QCOMPARE(Item.PictureWidth, SheetTable[size_t(Index)].Width);
-        QCOMPARE(Item.PictureHeight, SheetTable[size_t(Index)].Height);
+        QCOMPARE(Item.Name, QString::fromUtf16(sprite::SheetTable[size_t(Index)].Name));
+        QCOMPARE(Item.PictureWidth, sprite::SheetTable[size_t(Index)].Width);
+        QCOMPARE(Item.PictureHeight, sprite::SheetTable[size_t(Index)].Height);
         // Picture and texture are the read-only embedded pixels themselves, not copies.
-        QCOMPARE(Item.Picture.constBits(), embeddedSheet(Index).constBits());
+        QCOMPARE(Item.Picture.constBits(), sprite::embeddedSheet(Index).constBits());
         QCOMPARE(Item.texture().constBits(), Item.Picture.constBits());
     }
 }
@@ -108,7 +108,7 @@ void TestEmbeddedSheets::otherPictureGetsItsOwnTexture()
     // A picture put into an item in place of the prepared one has its texture made from it.
     TOmegaScreen Screen;
     TOmegaImageList List;
-    loadSheets(List);
+    sprite::loadSheets(List);
     QImage Own(64, 96, QImage::Format_RGB32);
     Own.fill(qRgb(0, 0, 0));
     Own.setPixel(3, 4, qRgb(9, 8, 7));
@@ -118,7 +118,7 @@ void TestEmbeddedSheets::otherPictureGetsItsOwnTexture()
     const TImageListItem &Item = List.ImageList[2];
     QCOMPARE(Item.PictureWidth, 64);
     QCOMPARE(Item.PictureHeight, 96);
-    QCOMPARE(Item.texture(), makeTexture(Own, qRgb(0, 0, 0), true));
+    QCOMPARE(Item.texture(), omega::makeTexture(Own, qRgb(0, 0, 0), true));
     QCOMPARE(Item.texture().pixel(3, 4), qRgb(9, 8, 7));
     QCOMPARE(Item.texture().pixel(0, 0), 0u);
 }
@@ -129,7 +129,7 @@ void TestEmbeddedSheets::ownSheetsAreHeldOnce()
     // each then the item's picture and texture at once; going back shares the embedded ones.
     TOmegaScreen Screen;
     TOmegaImageList List;
-    loadSheets(List);
+    sprite::loadSheets(List);
     List.SetOmegaScreen(&Screen);
     Screen.InitDevice();
     QList<QImage> BuiltIn;
@@ -138,16 +138,16 @@ void TestEmbeddedSheets::ownSheetsAreHeldOnce()
     QImage Decoded(384, 64, QImage::Format_RGB32);
     Decoded.fill(qRgb(0, 0, 0));
     Decoded.setPixel(5, 6, qRgb(200, 100, 50));
-    const QImage Expected = makeTexture(Decoded, qRgb(0, 0, 0), true);
+    const QImage Expected = omega::makeTexture(Decoded, qRgb(0, 0, 0), true);
     const uchar *DecodedBits = Decoded.constBits();
     SheetPictures Own;
     Own[1] = std::move(Decoded);
-    const SheetTextures Made = sheetTextures(std::move(Own));
+    const sprite::SheetTextures Made = sprite::sheetTextures(std::move(Own));
     QCOMPARE(Made.Textures[1], Expected);
     QCOMPARE(Made.Textures[1].constBits(), DecodedBits); // made in place: no second copy
     QVERIFY(Made.Textures[0].isNull());
 
-    useSheets(List, Made, BuiltIn);
+    sprite::useSheets(List, Made, BuiltIn);
     const TImageListItem &Face = List.ImageList[1];
     QCOMPARE(Face.Picture.constBits(), DecodedBits);
     QCOMPARE(Face.texture().constBits(), DecodedBits);
@@ -156,12 +156,12 @@ void TestEmbeddedSheets::ownSheetsAreHeldOnce()
     QCOMPARE(Face.PictureHeight, 64);
     QVERIFY(!Face.Roles);
     for (const int Index : {0, 2, 3})
-        QCOMPARE(List.ImageList[Index].texture().constBits(), embeddedSheet(Index).constBits());
+        QCOMPARE(List.ImageList[Index].texture().constBits(), sprite::embeddedSheet(Index).constBits());
 
-    useSheets(List, SheetTextures{}, BuiltIn);
+    sprite::useSheets(List, sprite::SheetTextures{}, BuiltIn);
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
-        QCOMPARE(List.ImageList[Index].Picture.constBits(), embeddedSheet(Index).constBits());
-        QCOMPARE(List.ImageList[Index].texture().constBits(), embeddedSheet(Index).constBits());
+        QCOMPARE(List.ImageList[Index].Picture.constBits(), sprite::embeddedSheet(Index).constBits());
+        QCOMPARE(List.ImageList[Index].texture().constBits(), sprite::embeddedSheet(Index).constBits());
     }
     QVERIFY(List.ImageList[1].Roles);
 }
@@ -175,18 +175,18 @@ void TestEmbeddedSheets::embeddedRolesEqualGenerated_data()
 void TestEmbeddedSheets::embeddedRolesEqualGenerated()
 {
     QFETCH(int, index);
-    QFile Written(Folder.filePath(QString::fromUtf16(SheetTable[size_t(index)].Name) + u".roles"_s));
+    QFile Written(Folder.filePath(QString::fromUtf16(sprite::SheetTable[size_t(index)].Name) + u".roles"_s));
     QVERIFY(Written.open(QIODevice::ReadOnly));
-    const auto Embedded = embeddedRoles(index);
+    const auto Embedded = sprite::embeddedRoles(index);
     QVERIFY(Embedded);
     QCOMPARE(Embedded->toMapFile(), Written.readAll());
     // Held once: the map's codes are the embedded bytes themselves, not a copy made at start.
-    const TEmbeddedSheet &Sheet = EmbeddedSheets[size_t(index)];
+    const sprite::TEmbeddedSheet &Sheet = sprite::EmbeddedSheets[size_t(index)];
     const qsizetype Codes = qsizetype(Embedded->width()) * Embedded->height();
     QVERIFY(Embedded->codes() >= Sheet.Roles);
     QVERIFY(Embedded->codes() + Codes == Sheet.Roles + Sheet.RolesSize);
     TOmegaImageList List;
-    loadSheets(List);
+    sprite::loadSheets(List);
     QCOMPARE(List.ImageList[index].Roles, Embedded);
 }
 

@@ -56,7 +56,7 @@ void TestComposition::fromCharacterLine()
     QFETCH(Frames, frames);
     QFETCH(QString, badField);
     QString Bad = u"unset"_s;
-    const std::optional<Composition> Read = Composition::fromCharacterLine(line, &Bad);
+    const std::optional<sprite::layout::Composition> Read = sprite::layout::Composition::fromCharacterLine(line, &Bad);
     QCOMPARE(Read.has_value(), valid);
     if (!valid) {
         QCOMPARE(Bad, badField);
@@ -81,9 +81,9 @@ void TestComposition::writtenLineReadsBack()
 {
     QFETCH(Frames, frames);
     QFETCH(QString, line);
-    const Composition Value = Composition::fromFirstFrames(frames[0], frames[1], frames[2], frames[3]);
+    const sprite::layout::Composition Value = sprite::layout::Composition::fromFirstFrames(frames[0], frames[1], frames[2], frames[3]);
     QCOMPARE(Value.toCharacterLine(), line);
-    QCOMPARE(Composition::fromCharacterLine(line), std::optional<Composition>(Value));
+    QCOMPARE(sprite::layout::Composition::fromCharacterLine(line), std::optional<sprite::layout::Composition>(Value));
 }
 
 void TestComposition::drawnOverFollowsTheOrder_data()
@@ -115,10 +115,10 @@ void TestComposition::drawnOverFollowsTheOrder()
 void TestComposition::soldierTakesAndGivesComposition()
 {
     TOmegaImageList Sheets;
-    loadSheets(Sheets);
+    sprite::loadSheets(Sheets);
     TOmegaSprite Engine;
     tZolnierz *S = Engine.Create<tZolnierz>(Sheets);
-    Composition Value = Composition::fromFirstFrames(24, 36, -1, 300);
+    sprite::layout::Composition Value = sprite::layout::Composition::fromFirstFrames(24, 36, -1, 300);
     Value.setLayer(Layer::Weapon, -1, -1);
     S->setComposition(Value);
     QCOMPARE(S->BodySheet, 0);

@@ -17,7 +17,7 @@ namespace {
 
 QString sheetName(int Index)
 {
-    return QString::fromUtf16(SheetTable[size_t(Index)].Name);
+    return QString::fromUtf16(sprite::SheetTable[size_t(Index)].Name);
 }
 
 // Returns every role of Row recoloured to its own base colour.
@@ -79,7 +79,7 @@ private Q_SLOTS:
 void TestRecolour::everySheetHasRoles_data()
 {
     QTest::addColumn<int>("index");
-    for (int Index = 0; Index < int(SheetTable.size()); ++Index)
+    for (int Index = 0; Index < int(sprite::SheetTable.size()); ++Index)
         QTest::newRow(qPrintable(sheetName(Index))) << Index;
 }
 
@@ -88,9 +88,9 @@ void TestRecolour::everySheetHasRoles_data()
 void TestRecolour::everySheetHasRoles()
 {
     QFETCH(int, index);
-    const auto Map = embeddedRoles(index);
+    const auto Map = sprite::embeddedRoles(index);
     QVERIFY(Map);
-    const QImage Sheet = embeddedSheet(index);
+    const QImage Sheet = sprite::embeddedSheet(index);
     QCOMPARE(QSize(Map->width(), Map->height()), Sheet.size());
     QCOMPARE(int(Map->layer()), index);
     std::vector<int> PaintedPixels(roleNames(Map->layer()).size(), 0);
@@ -128,9 +128,9 @@ void TestRecolour::ownBaseGivesTheSheet_data()
 void TestRecolour::ownBaseGivesTheSheet()
 {
     QFETCH(int, index);
-    const auto Map = embeddedRoles(index);
+    const auto Map = sprite::embeddedRoles(index);
     QVERIFY(Map);
-    const QImage Sheet = embeddedSheet(index);
+    const QImage Sheet = sprite::embeddedSheet(index);
     const QImage Recoloured = recolourEachRow(Sheet, *Map, [&](int Row) { return ownBases(*Map, Row); });
     QCOMPARE(Recoloured, Sheet);
     // And the same through the whole-sheet path the picker uses, for every row at once: each
@@ -160,13 +160,13 @@ void TestRecolour::recolourChangesOnlyItsRole()
     QFETCH(int, index);
     QFETCH(QString, role);
     QFETCH(QString, colour);
-    const auto Map = embeddedRoles(index);
+    const auto Map = sprite::embeddedRoles(index);
     QVERIFY(Map);
     const int Role = roleIndex(Map->layer(), role);
     QVERIFY(Role >= 0);
     Recolours Colours;
     Colours.set(Map->layer(), Role, *colourFromText(colour));
-    const QImage Sheet = embeddedSheet(index);
+    const QImage Sheet = sprite::embeddedSheet(index);
     const QImage Recoloured = recolouredSheet(Sheet, *Map, Colours);
     QCOMPARE(Recoloured.size(), Sheet.size());
     int Changed = 0;
@@ -263,13 +263,13 @@ void TestRecolour::teamRolesDeclared_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("roles");
-    for (int Row = 0; Row < (SheetTable[0].Height / 32); ++Row)
+    for (int Row = 0; Row < (sprite::SheetTable[0].Height / 32); ++Row)
         QTest::addRow("korpus %d", Row) << 0 << Row << (Row == 6 || Row == 7 ? u"under"_s : u"main"_s);
-    for (int Row = 0; Row < (SheetTable[3].Height / 32); ++Row)
+    for (int Row = 0; Row < (sprite::SheetTable[3].Height / 32); ++Row)
         QTest::addRow("tarcze %d", Row) << 3 << Row << (Row == 21 ? u"field charge back"_s : u"field back"_s);
-    for (int Row = 0; Row < (SheetTable[1].Height / 32); ++Row)
+    for (int Row = 0; Row < (sprite::SheetTable[1].Height / 32); ++Row)
         QTest::addRow("twarze %d", Row) << 1 << Row << QString();
-    for (int Row = 0; Row < (SheetTable[2].Height / 32); ++Row)
+    for (int Row = 0; Row < (sprite::SheetTable[2].Height / 32); ++Row)
         QTest::addRow("bron %d", Row) << 2 << Row << QString();
 }
 
@@ -278,7 +278,7 @@ void TestRecolour::teamRolesDeclared()
     QFETCH(int, index);
     QFETCH(int, row);
     QFETCH(QString, roles);
-    const auto Map = embeddedRoles(index);
+    const auto Map = sprite::embeddedRoles(index);
     QVERIFY(Map);
     QStringList Declared;
     for (int Role = 0; Role < MaxRoles; ++Role)
@@ -293,7 +293,7 @@ void TestRecolour::teamColourReadsAtAGlance_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("colour");
     for (const int Index : {0, 3})
-        for (int Row = 0; Row < (SheetTable[size_t(Index)].Height / 32); ++Row)
+        for (int Row = 0; Row < (sprite::SheetTable[size_t(Index)].Height / 32); ++Row)
             for (const QString &Colour : {u"#a02828"_s, u"#2848a0"_s, u"#e8e8e4"_s})
                 QTest::addRow("%s %d %s", qPrintable(sheetName(Index)), Row, qPrintable(Colour))
                     << Index << Row << Colour;
@@ -306,9 +306,9 @@ void TestRecolour::teamColourReadsAtAGlance()
     QFETCH(int, index);
     QFETCH(int, row);
     QFETCH(QString, colour);
-    const auto Map = embeddedRoles(index);
+    const auto Map = sprite::embeddedRoles(index);
     QVERIFY(Map);
-    const QImage Sheet = embeddedSheet(index).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage Sheet = sprite::embeddedSheet(index).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     Recolours Team;
     Team.set(Map->layer(), teamRole(Map->layer()), *colourFromText(colour));
     const QImage Made = recolouredSheet(Sheet, *Map, Team);
@@ -331,7 +331,7 @@ void TestRecolour::teamColourReadsAtAGlance()
 // leaves the other roles' own recolours alone.
 void TestRecolour::teamColourWinsOverTheRolesOwn()
 {
-    const auto Map = embeddedRoles(0);
+    const auto Map = sprite::embeddedRoles(0);
     QVERIFY(Map);
     Recolours Own;
     Own.set(Layer::Body, body::Under, {0x2e, 0x8c, 0x3a});
@@ -343,7 +343,7 @@ void TestRecolour::teamColourWinsOverTheRolesOwn()
     Expected.set(Layer::Body, body::Legs, {0xe0, 0xbc, 0x30});
     QCOMPARE(Map->resolvedFor(6, WithTeam).tokens(), Expected.tokens());
     QCOMPARE(Map->resolvedFor(6, Own).tokens(), Own.tokens());
-    const QImage Sheet = embeddedSheet(0);
+    const QImage Sheet = sprite::embeddedSheet(0);
     const QImage Made = recolouredSheet(Sheet, *Map, WithTeam);
     const QImage Want = recolourEachRow(Sheet, *Map, [&](int Row) { return Map->resolvedFor(Row, WithTeam); });
     QCOMPARE(Made, Want);

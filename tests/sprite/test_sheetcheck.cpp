@@ -364,7 +364,7 @@ void TestSheetCheck::samePixelsAsQt_data()
     QTest::addColumn<QByteArray>("bytes");
     // The built-in sheets as a user saves them, opaque and with their transparency.
     for (int Sheet = 0; Sheet < 4; ++Sheet) {
-        const QImage Art = embeddedSheet(Sheet);
+        const QImage Art = sprite::embeddedSheet(Sheet);
         const QByteArray Name = sheetFileName(Sheet).toUtf8();
         QTest::newRow(Name + " RGB") << encoded(Art.convertToFormat(QImage::Format_RGB32));
         QTest::newRow(Name + " RGBA") << encoded(Art.convertToFormat(QImage::Format_ARGB32));

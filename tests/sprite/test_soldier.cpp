@@ -131,7 +131,7 @@ Shown walk(bool Busy, int Seconds, qint64 FrameMicros, qint64 WakeLateMicros = 0
 {
     qint64 Now = 0;
     TOmegaImageList Sheets;
-    loadSheets(Sheets);
+    sprite::loadSheets(Sheets);
     TOmegaSprite Engine;
     auto *Soldier = Engine.Create<tZolnierz>(Sheets);
     TOmegaTimer Timer(std::make_unique<ManualClock>(Now, MicrosPerSecond));
@@ -396,7 +396,7 @@ void TestSoldier::embeddedSheets()
 {
     TOmegaScreen Screen;
     TOmegaImageList List;
-    loadSheets(List);
+    sprite::loadSheets(List);
     List.SetOmegaScreen(&Screen);
     Screen.InitDevice();
     QCOMPARE(List.ImageList.Count(), 4);

@@ -17,7 +17,7 @@ QImage figure(const Dress &which, int scale)
     exporter::CharacterRenderer renderer(1);
     const QImage frame =
         renderer
-            .renderFrame(Composition::fromFirstFrames(which.body, which.face, which.weapon, which.shield),
+            .renderFrame(sprite::layout::Composition::fromFirstFrames(which.body, which.face, which.weapon, which.shield),
                          which.direction + which.step)
             .convertToFormat(QImage::Format_ARGB32);
     QImage out(frame.size() * scale, QImage::Format_ARGB32);

@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
             return fail(u"%1: %2 x %3 is not made of whole 32 x 32 tiles"_s.arg(Png)
                             .arg(Picture.width())
                             .arg(Picture.height()));
-        const QImage Texture = makeTexture(Picture, qRgb(0, 0, 0), true);
+        const QImage Texture = omega::makeTexture(Picture, qRgb(0, 0, 0), true);
         if (Texture.isNull() || Texture.bytesPerLine() != qsizetype(Texture.width()) * 4)
             return fail(u"%1: out of memory"_s.arg(Png));
         const QString Raw = Folder + u'/' + QFileInfo(Png).completeBaseName() + u".argb"_s;
@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
         Table += "    {" + Symbol + ", " + QByteArray::number(Texture.width()) + ", "
                  + QByteArray::number(Texture.height()) + ", " + RolesEntry + "},\n";
     }
-    Source += "const std::array<TEmbeddedSheet, SheetTable.size()> EmbeddedSheets{{\n" + Table + "}};\n";
+    Source += "const std::array<sprite::TEmbeddedSheet, sprite::SheetTable.size()> sprite::EmbeddedSheets{{\n" + Table + "}};\n";
     QSaveFile File(Output);
     if (!File.open(QIODevice::WriteOnly) || File.write(Source) != Source.size() || !File.commit())
         return fail(u"%1: cannot be written"_s.arg(Output));

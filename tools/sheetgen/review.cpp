@@ -42,7 +42,7 @@ QImage figures(unsigned seed)
     screen.Height = 2 * kFigures * kCellH * kZoom;
     TOmegaImageList sheets;
     sheets.SetOmegaScreen(&screen);
-    loadSheets(sheets);
+    sprite::loadSheets(sheets);
     screen.InitDevice();
     screen.ScaleX = screen.ScaleY = float(kZoom);
     for (int floor = 0; floor < 2; ++floor) {
