@@ -8,6 +8,7 @@
 
 #include "tests/export/formatcheck.h"
 
+#include "tests/support/chromium.h"
 #include "exporter/exporter.h"
 #include "exporter/render.h"
 
@@ -16,11 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -29,8 +27,6 @@ using namespace exporter;
 
 namespace {
 
-constexpr int Skipped = 77;
-const QString Chromium = u"/usr/bin/chromium"_s;
 
 QJsonObject readJson(const QString &FileName)
 {
@@ -63,17 +59,11 @@ void TestExportPhaser::phaserBuildsTheAnimations()
     QCOMPARE(pngColourType(Folder.filePath(u"army-1.png"_s)), 2);
     QCOMPARE(pngColourType(Folder.filePath(u"army-2.png"_s)), 3);
 
-    QProcess Browser;
-    Browser.start(Chromium, {u"--headless"_s, u"--disable-gpu"_s, u"--no-sandbox"_s,
-                             u"--allow-file-access-from-files"_s,
-                             u"--user-data-dir="_s + Folder.filePath(u"profile"_s),
-                             u"--virtual-time-budget=20000"_s, u"--dump-dom"_s,
-                             QUrl::fromLocalFile(Folder.filePath(u"index.html"_s)).toString() + u"?army-1&army-2"_s});
-    QVERIFY(Browser.waitForFinished(60'000));
-    const QString Dom = QString::fromUtf8(Browser.readAllStandardOutput());
-    const QRegularExpressionMatch Found = QRegularExpression(u"<pre id=\"result\">(.*)</pre>"_s).match(Dom);
-    QVERIFY2(Found.hasMatch(), qPrintable(Dom.left(2000) + QString::fromUtf8(Browser.readAllStandardError()).right(2000)));
-    const QString Text = Found.captured(1).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+    const chromium::PageResult Browser = chromium::runPage(Folder.filePath(u"index.html"_s), u"army-1&army-2"_s,
+                                                        Folder.filePath(u"profile"_s));
+    QVERIFY(Browser.Finished);
+    QVERIFY2(Browser.Found, qPrintable(Browser.Diagnostic));
+    const QString &Text = Browser.Text;
     const QJsonDocument Result = QJsonDocument::fromJson(Text.toUtf8());
     QVERIFY2(Result.isArray(), qPrintable(Text.left(2000)));
     const QJsonArray Pages = Result.array();
@@ -143,10 +133,10 @@ void TestExportPhaser::phaserBuildsTheAnimations()
 int main(int argc, char *argv[])
 {
     QCoreApplication App(argc, argv);
-    if (!QFile::exists(Chromium) || !QFile::exists(QStringLiteral(TALIWOR_PHASER_JS))) {
+    if (!QFile::exists(chromium::Program) || !QFile::exists(QStringLiteral(TALIWOR_PHASER_JS))) {
         std::printf("SKIP: needs %s and Phaser 3 at %s (tools/taliwor.sh test installs it)\n",
-                    qPrintable(Chromium), TALIWOR_PHASER_JS);
-        return Skipped;
+                    qPrintable(chromium::Program), TALIWOR_PHASER_JS);
+        return chromium::Skipped;
     }
     TestExportPhaser Test;
     return QTest::qExec(&Test, argc, argv);

@@ -5,6 +5,7 @@
 // frame objects are built. Skipped (exit status 77) when Chromium or the PixiJS package is not
 // installed.
 
+#include "tests/support/chromium.h"
 #include "exporter/exporter.h"
 #include "exporter/render.h"
 #include "exporter/timing.h"
@@ -14,11 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,8 +27,6 @@ using namespace exporter;
 
 namespace {
 
-constexpr int Skipped = 77;
-const QString Chromium = u"/usr/bin/chromium"_s;
 
 QJsonObject readJson(const QString &FileName)
 {
@@ -60,27 +56,11 @@ void TestExportPixi::pixiHoldsEachStepForItsDuration()
     exportCompositions(List, Renderer, {Folder.filePath(u"army"_s), 1, false});
     QVERIFY2(QFile::exists(Folder.filePath(u"army.png"_s)), qPrintable(QDir(Folder.path()).entryList().join(u' ')));
 
-    // The page decodes its PNG with createImageBitmap, off the page's thread, where Chromium's
-    // virtual time does not wait: on a loaded machine the budget can run out before the decode
-    // is done, and the page is dumped still "pending". That says nothing of PixiJS, so such a run
-    // is repeated, up to three times in all; any other result is judged as it stands.
-    QString Dom, Errors;
-    for (int Attempt = 0; Attempt < 3; ++Attempt) {
-        QProcess Browser;
-        Browser.start(Chromium, {u"--headless"_s, u"--disable-gpu"_s, u"--no-sandbox"_s,
-                                 u"--allow-file-access-from-files"_s,
-                                 u"--user-data-dir="_s + Folder.filePath(u"profile"_s),
-                                 u"--virtual-time-budget=20000"_s, u"--dump-dom"_s,
-                                 QUrl::fromLocalFile(Folder.filePath(u"index.html"_s)).toString() + u"?army"_s});
-        QVERIFY(Browser.waitForFinished(60'000));
-        Dom = QString::fromUtf8(Browser.readAllStandardOutput());
-        Errors = QString::fromUtf8(Browser.readAllStandardError());
-        if (!Dom.contains(u"<pre id=\"result\">pending</pre>"_s))
-            break;
-    }
-    const QRegularExpressionMatch Found = QRegularExpression(u"<pre id=\"result\">(.*)</pre>"_s).match(Dom);
-    QVERIFY2(Found.hasMatch(), qPrintable(Dom.left(2000) + Errors.right(2000)));
-    const QString Text = Found.captured(1).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+    const chromium::PageResult Browser = chromium::runPage(Folder.filePath(u"index.html"_s), u"army"_s,
+                                                        Folder.filePath(u"profile"_s));
+    QVERIFY(Browser.Finished);
+    QVERIFY2(Browser.Found, qPrintable(Browser.Diagnostic));
+    const QString &Text = Browser.Text;
     const QJsonObject Built = QJsonDocument::fromJson(Text.toUtf8()).object();
     QVERIFY2(Built.contains(u"walks"_s), qPrintable(Text.left(2000)));
 
@@ -155,10 +135,10 @@ void TestExportPixi::pixiHoldsEachStepForItsDuration()
 int main(int argc, char *argv[])
 {
     QCoreApplication App(argc, argv);
-    if (!QFile::exists(Chromium) || !QFile::exists(QStringLiteral(TALIWOR_PIXI_JS))) {
+    if (!QFile::exists(chromium::Program) || !QFile::exists(QStringLiteral(TALIWOR_PIXI_JS))) {
         std::printf("SKIP: needs %s and PixiJS 8 at %s (tools/taliwor.sh test installs it)\n",
-                    qPrintable(Chromium), TALIWOR_PIXI_JS);
-        return Skipped;
+                    qPrintable(chromium::Program), TALIWOR_PIXI_JS);
+        return chromium::Skipped;
     }
     TestExportPixi Test;
     return QTest::qExec(&Test, argc, argv);
