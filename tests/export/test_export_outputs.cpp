@@ -135,6 +135,17 @@ int exportOverMountedJson(const QString &Folder)
     return 0;
 }
 
+// The signals that end a run, and SIGINT inherited as ignored, which a background job of a
+// script has: that one stays ignored, and the run goes on.
+void addSignalRows()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("inheritedIgnored");
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT ignored when inherited so") << int(SIGINT) << true;
+}
+
 } // namespace
 
 class TestExportOutputs : public QObject
@@ -311,12 +322,7 @@ void TestExportOutputs::interrupted()
 
 void TestExportOutputs::interruptedWhileDrawing_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::addColumn<bool>("inheritedIgnored");
-    QTest::newRow("SIGINT") << int(SIGINT) << false;
-    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
-    // A background job of a script: an ignored SIGINT stays ignored, and the run goes on.
-    QTest::newRow("SIGINT ignored when inherited so") << int(SIGINT) << true;
+    addSignalRows();
 }
 
 // A signal that comes while the first page is drawn ends the run there, before the second
@@ -609,12 +615,7 @@ void TestExportOutputs::killedBeforeRenamingUndone()
 
 void TestExportOutputs::signalEndsTheLockWait_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::addColumn<bool>("inheritedIgnored");
-    QTest::newRow("SIGINT") << int(SIGINT) << false;
-    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
-    // A background job of a script: an ignored SIGINT stays ignored, and the run goes on.
-    QTest::newRow("SIGINT ignored when inherited so") << int(SIGINT) << true;
+    addSignalRows();
 }
 
 void TestExportOutputs::signalEndsTheLockWait()
