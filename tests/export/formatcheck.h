@@ -7,8 +7,21 @@
 
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QRect>
+
+// Returns the JSON object in FileName; an empty one where the file cannot be read or is not JSON.
+inline QJsonObject readJson(const QString &FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    QJsonParseError Error{};
+    const QJsonDocument Document = QJsonDocument::fromJson(File.readAll(), &Error);
+    return Error.error == QJsonParseError::NoError ? Document.object() : QJsonObject();
+}
 
 // A list of Count characters that differ from line to line, every layer used.
 inline QList<sprite::layout::Composition> differingList(int Count)

@@ -2,6 +2,7 @@
 // frame cut out of the PNG by its rectangle, against the frame rendered alone; paging past one
 // page; the walk's timing derived from the soldier; GIFs read back with Qt's reader.
 
+#include "tests/export/formatcheck.h"
 #include "exporter/atlas.h"
 #include "exporter/exporter.h"
 #include "exporter/gif.h"
@@ -52,15 +53,6 @@ QList<sprite::layout::Composition> longList(int Count)
     return List;
 }
 
-QJsonObject readJson(const QString &FileName)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    QJsonParseError Error{};
-    const QJsonDocument Document = QJsonDocument::fromJson(File.readAll(), &Error);
-    return Error.error == QJsonParseError::NoError ? Document.object() : QJsonObject();
-}
 
 QJsonObject rect(int X, int Y, int W, int H)
 {

@@ -25,17 +25,6 @@
 using namespace Qt::StringLiterals;
 using namespace exporter;
 
-namespace {
-
-
-QJsonObject readJson(const QString &FileName)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(File.readAll()).object() : QJsonObject();
-}
-
-} // namespace
-
 class TestExportPhaser : public QObject
 {
     Q_OBJECT

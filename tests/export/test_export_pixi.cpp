@@ -5,6 +5,7 @@
 // frame objects are built. Skipped (exit status 77) when Chromium or the PixiJS package is not
 // installed.
 
+#include "tests/export/formatcheck.h"
 #include "tests/support/chromium.h"
 #include "exporter/exporter.h"
 #include "exporter/render.h"
@@ -24,17 +25,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace exporter;
-
-namespace {
-
-
-QJsonObject readJson(const QString &FileName)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(File.readAll()).object() : QJsonObject();
-}
-
-} // namespace
 
 class TestExportPixi : public QObject
 {

@@ -2,6 +2,7 @@
 // figures drawn from sheets recoloured whole beforehand; the JSON's characters carry their
 // recolours, a list's own tokens are kept and --recolour is laid over them.
 
+#include "tests/export/formatcheck.h"
 #include "exporter/exporter.h"
 #include "exporter/render.h"
 
@@ -36,13 +37,6 @@ void writeFile(const QString &Path, const QByteArray &Bytes)
     QCOMPARE(File.write(Bytes), Bytes.size());
 }
 
-QJsonObject readJson(const QString &Path)
-{
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(File.readAll()).object();
-}
 
 } // namespace
 
