@@ -1,5 +1,7 @@
 #include "exporter/png.h"
 
+#include "exporter/rowdeflate.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -32,15 +34,13 @@ constexpr int PairLevel = 7;
 // The share of a band's rows that repeat the row above from which it gets PairLevel: half the
 // rows of a 2:1 page, three in four of a 4:1 one, a few in a hundred at 1:1.
 constexpr int PairShareDivisor = 4;
-// The search for a band where rows stored whole though they repeat are frequent (a page at 4:1,
-// whose runs of repeated rows outreach the window): zlib's level 9, with a long chain and the
-// longest nice length, so that it finds those rows' matches one to three rows back through the
-// long chains that runs of transparent pixels make. On the benchmark's 4:1 pages it makes them
-// 7 % smaller than libdeflate's level 9, in 1.3 times its time; libdeflate's near-optimal
-// levels make them smaller still only in 10 to 20 times the time. Such a band starts from the
-// 32 KiB before it as its dictionary, which zlib takes and libdeflate does not.
-constexpr int SearchLevel = 9;
-constexpr int SearchGood = 8, SearchLazy = 16, SearchNice = 258, SearchChain = 4096;
+// A band where rows stored whole though they repeat are frequent (a page at 4:1, whose runs of
+// repeated rows outreach the window) is deflated by the row search (rowdeflate.h), which tries
+// one to three rows back first, where those rows' matches lie behind the long chains that runs
+// of transparent pixels make for a general search. On the benchmark's 4:1 pages it makes them
+// 1 % larger than zlib's level 9 with a chain of 4,096 did, in a fifth of its time (libdeflate's
+// level 9 left them 7 % larger, its near-optimal levels took 10 to 20 times as long). Such a
+// band starts from the 32 KiB before it as its dictionary.
 // The share of a band's rows kept whole though they repeat from which it gets that search: 4:1
 // pages have one in four, 1:1 and 2:1 pages a few in a hundred.
 constexpr int SearchShareDivisor = 8;
@@ -359,7 +359,7 @@ struct Band
 // row's zeros are not read: n zeros leave Adler-32's first sum as it is and add n times it to the
 // second, which is what adler32_combine does with the checksum of n zeros alone, (n << 16) | 1.
 // Three rows in four of a 4:1 page are such rows.
-quint32 adlerOfRows(const std::vector<uchar> &Raw, qsizetype RowLength, const uchar *Kinds)
+quint32 adlerOfRows(const uchar *Raw, size_t Size, qsizetype RowLength, const uchar *Kinds)
 {
     constexpr uLong Modulus = 65521;
     const size_t Zeros = size_t(RowLength - 1);
@@ -367,18 +367,18 @@ quint32 adlerOfRows(const std::vector<uchar> &Raw, qsizetype RowLength, const uc
     uLong Adler = 1;
     size_t Read = 0; // bytes of Raw in Adler
     size_t Unread = 0; // bytes of rows stored whole not yet read: read together
-    for (size_t Row = 0; Row * size_t(RowLength) < Raw.size(); ++Row) {
+    for (size_t Row = 0; Row * size_t(RowLength) < Size; ++Row) {
         if (Kinds[Row] != Repeated) {
             Unread += size_t(RowLength);
             continue;
         }
         // The filter byte with the rows stored whole before it, then the zeros.
-        Adler = libdeflate_adler32(quint32(Adler), Raw.data() + Read, Unread + 1);
+        Adler = libdeflate_adler32(quint32(Adler), Raw + Read, Unread + 1);
         Adler = adler32_combine(Adler, OfZeros, z_off_t(Zeros));
         Read += Unread + size_t(RowLength);
         Unread = 0;
     }
-    return libdeflate_adler32(quint32(Adler), Raw.data() + Read, Unread);
+    return libdeflate_adler32(quint32(Adler), Raw + Read, Unread);
 }
 
 // Reads a deflate stream's bits, least significant first, as deflate packs them.
@@ -587,49 +587,6 @@ void continueIntoNext(std::vector<uchar> &Deflated)
     Deflated.insert(Deflated.end(), {uchar(0x00), uchar(0x00), uchar(0xff), uchar(0xff)});
 }
 
-struct Deflater
-{
-    z_stream Stream{};
-    Deflater()
-    {
-        if (deflateInit2(&Stream, SearchLevel, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::bad_alloc();
-        if (deflateTune(&Stream, SearchGood, SearchLazy, SearchNice, SearchChain) != Z_OK)
-            throw std::logic_error("zlib refused the search's lengths");
-    }
-    ~Deflater() { deflateEnd(&Stream); }
-    Deflater(const Deflater &) = delete;
-    Deflater &operator=(const Deflater &) = delete;
-};
-
-// Deflates Raw with zlib's long search, from the 32 KiB of filtered rows before First, ended by a
-// sync flush (a byte boundary) or, for the last band, by the final block.
-std::vector<uchar> searchBand(const QImage &Picture, int First, const Storage &How, const std::vector<uchar> &Raw, bool Last)
-{
-    const qsizetype RowLength = How.rowBytes(Picture.width()) + 1;
-    Deflater D;
-    if (First > 0) {
-        const int From = std::max(0, First - int((Window + RowLength - 1) / RowLength));
-        std::vector<uchar> Before;
-        filterRows(Picture, From, First, How, Before);
-        const size_t Take = std::min(Before.size(), size_t(Window));
-        if (deflateSetDictionary(&D.Stream, Before.data() + Before.size() - Take, uInt(Take)) != Z_OK)
-            throw std::bad_alloc();
-    }
-    const size_t Room = deflateBound(&D.Stream, uLong(Raw.size())) + 16;
-    const std::unique_ptr<uchar[]> Output(new uchar[Room]);
-    D.Stream.next_in = const_cast<uchar *>(Raw.data());
-    D.Stream.avail_in = uInt(Raw.size());
-    D.Stream.next_out = Output.get();
-    D.Stream.avail_out = uInt(Room);
-    const int Status = deflate(&D.Stream, Last ? Z_FINISH : Z_SYNC_FLUSH);
-    if (Status != (Last ? Z_STREAM_END : Z_OK) || D.Stream.avail_in != 0)
-        throw std::runtime_error("zlib could not deflate a PNG band");
-    return std::vector<uchar>(Output.get(), Output.get() + (Room - D.Stream.avail_out));
-}
-
-// Deflates Raw with libdeflate at Chosen, ended so that the next band follows, or by the final
-// block for the last band.
 // What a thread keeps between the bands it deflates: the filtered rows' buffer, the output's
 // room and a libdeflate compressor for each level, so that a band does not fault in fresh
 // megabytes (a sixth of a 1:1 export went to the kernel's page faults). Kept until the thread
@@ -695,18 +652,23 @@ std::vector<uchar> deflateWhole(const std::vector<uchar> &Raw, int Chosen, bool 
 Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, bool Last)
 {
     const qsizetype RowLength = How.rowBytes(Picture.width()) + 1;
-    std::vector<uchar> &Raw = bandScratch().Raw;
-    Raw.clear();
-    Raw.reserve(size_t((End - First) * RowLength));
-    filterRows(Picture, First, End, How, Raw);
-    Band Result;
-    Result.Length = qsizetype(Raw.size());
-    Result.Adler = adlerOfRows(Raw, RowLength, How.Kinds.data() + First);
     const auto Kinds = How.Kinds.begin();
     const auto Kept = std::count(Kinds + First, Kinds + End, uchar(RowKind::Kept));
     const auto Repeats = std::count(Kinds + First, Kinds + End, uchar(RowKind::Repeated));
-    if (Kept * SearchShareDivisor >= End - First)
-        Result.Deflated = searchBand(Picture, First, How, Raw, Last);
+    const bool Search = Kept * SearchShareDivisor >= End - First;
+    // The row search starts from the 32 KiB of rows before the band, filtered into the same
+    // buffer before it.
+    const int From = Search ? std::max(0, First - int((Window + RowLength - 1) / RowLength)) : First;
+    std::vector<uchar> &Raw = bandScratch().Raw;
+    Raw.clear();
+    Raw.reserve(size_t((End - From) * RowLength));
+    filterRows(Picture, From, End, How, Raw);
+    const size_t Before = size_t(First - From) * size_t(RowLength);
+    Band Result;
+    Result.Length = qsizetype(Raw.size() - Before);
+    Result.Adler = adlerOfRows(Raw.data() + Before, Raw.size() - Before, RowLength, How.Kinds.data() + First);
+    if (Search)
+        Result.Deflated = deflateRows(Raw.data(), Before, Raw.size(), size_t(RowLength), How.Indexed ? 1 : How.Channels, Last);
     else
         Result.Deflated = deflateWhole(Raw, Repeats * PairShareDivisor >= End - First ? PairLevel : Level, Last);
     return Result;
@@ -817,9 +779,9 @@ PngRows::PngRows(const QImage &Picture_, const Workers &Pool, qsizetype BandByte
     if (Picture.format() != QImage::Format_RGBA8888 || Picture.isNull())
         throw std::invalid_argument("the PNG encoder takes an RGBA8888 picture");
     Chosen = std::make_unique<Plan>(Plan{chooseStorage(takeCensus(Picture, Pool), Picture.width()), {}});
-    // A picture whose bands mostly get zlib's long search (a 4:1 page) is cut finer: those bands
-    // take the 32 KiB before them as their dictionary, so they lose nothing by it, and each costs
-    // several times a libdeflate band, so that larger ones left workers waiting at a page's end.
+    // A picture whose bands mostly get the row search (a 4:1 page) is cut finer: those bands
+    // take the 32 KiB before them as their dictionary, so they lose nothing by it, and smaller
+    // bands leave fewer workers waiting at a page's end.
     const std::vector<uchar> &Kinds = Chosen->How.Kinds;
     if (std::count(Kinds.begin(), Kinds.end(), uchar(RowKind::Kept)) * SearchShareDivisor >= qsizetype(Kinds.size()))
         BandBytes = std::min(BandBytes, PngSearchBandBytes);

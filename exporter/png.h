@@ -12,7 +12,8 @@
 // once. libdeflate deflates most bands (about twice as fast as zlib at the same level, and as
 // small or smaller); it takes whole buffers only, so a band starts without a dictionary and its
 // final block is turned into one that the next band follows. Bands where many repeated rows are
-// stored whole (4:1 pages) are deflated by zlib with a long search, from the 32 KiB before them.
+// stored whole (4:1 pages) are deflated by our own row search (rowdeflate.h), from the 32 KiB
+// before them.
 // The bytes depend on the picture alone, not on the number of workers: the bands are cut by the
 // picture's size, and the palette is ordered by colour.
 
@@ -28,12 +29,12 @@ namespace exporter {
 
 // The rows of a deflate band, counted in RGBA bytes (a quarter of it, or less, once stored with a
 // palette). Each band is deflated alone, with nothing before it as a dictionary (but for the
-// bands that zlib's long search takes, below): its first 32 KiB find no match behind them, so a
+// bands that the row search takes, below): its first 32 KiB find no match behind them, so a
 // band is large enough for that loss to stay small (against zlib's bands of 1 MiB with their
 // dictionaries, bands of 1 MiB made the benchmark's 1:1 and 2:1 pages 2 to 3 % larger, bands of
 // 4 MiB 1.3 %), and small enough that a 1:1 page still makes several.
 inline constexpr qsizetype PngBandBytes = 4 << 20;
-// The bands of a picture most of whose rows are deflated by zlib's long search (4:1 pages), at
+// The bands of a picture most of whose rows are deflated by the row search (4:1 pages), at
 // most: those bands start from the 32 KiB before them, and are the longest pieces of a page.
 inline constexpr qsizetype PngSearchBandBytes = 1 << 20;
 
@@ -48,9 +49,9 @@ inline constexpr qsizetype PngSearchBandBytes = 1 << 20;
 //   exporter's pages: 8-bit RGB with black as the transparent colour (tRNS);
 // - else 8-bit RGBA.
 // Decoded, it gives Picture's pixels exactly. Throws std::invalid_argument for another format,
-// std::bad_alloc when zlib or libdeflate has no memory.
+// std::bad_alloc when there is no memory.
 // The bands are cut every BandBytes of RGBA rows (at least one row), or every
-// PngSearchBandBytes when that is less and most rows get zlib's long search.
+// PngSearchBandBytes when that is less and most rows get the row search.
 QByteArray encodePng(const QImage &Picture, const Workers &Pool, qsizetype BandBytes = PngBandBytes);
 
 // Returns the number of bands a picture of Size pixels is cut in every BandBytes of RGBA rows.
