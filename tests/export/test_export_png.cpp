@@ -1,11 +1,12 @@
 // The pages' PNG encoder and the export's workers: every picture decodes (with Qt's reader, over
 // libpng, and with ImageMagick's) to exactly its pixels, in the kind of PNG its pixels allow,
-// with the same bytes on any number of workers; and the workers run every piece once and pass a
-// failure on.
+// with the same bytes on any number of workers; the row search's streams inflate (zlib) to their
+// bytes; and the workers run every piece once and pass a failure on.
 
 #include "exporter/atlas.h"
 #include "exporter/png.h"
 #include "exporter/render.h"
+#include "exporter/rowdeflate.h"
 #include "exporter/workers.h"
 
 #include <QImage>
@@ -14,9 +15,13 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <zlib.h>
+
 #include <atomic>
+#include <random>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace exporter;
@@ -171,6 +176,83 @@ QImage pictureOf(Kind Which)
     return {};
 }
 
+// Inputs of the row search.
+enum class Bytes {
+    Nothing,
+    Noise,
+    Zeros,
+    OneByte,
+    TwoBytes,
+    EnlargedRows,
+    Skewed,
+    RowsOfOne
+};
+
+// Size bytes of kind Which, rows of RowLength where they have rows, the same on every call.
+std::vector<uchar> bytesOf(Bytes Which, size_t Size, size_t RowLength)
+{
+    std::vector<uchar> Data(Size);
+    std::mt19937 Random(7);
+    switch (Which) {
+    case Bytes::Nothing:
+    case Bytes::Zeros:
+        break;
+    case Bytes::Noise:
+        for (uchar &Byte : Data)
+            Byte = uchar(Random());
+        break;
+    case Bytes::OneByte:
+        std::fill(Data.begin(), Data.end(), uchar(0xab));
+        break;
+    case Bytes::TwoBytes:
+        for (size_t At = 0; At < Size; ++At)
+            Data[At] = Random() % 2 ? 'a' : 'b';
+        break;
+    case Bytes::EnlargedRows: {
+        // Rows as a 4:1 page stores them: a filter byte, then RGB pixels that repeat four times
+        // along the row, most of them transparent black; each row stored whole, kept whole as the
+        // row above, or as "Up" (zeros), in turn; now and then a pixel changes from one row to the
+        // next.
+        std::vector<uchar> Row(RowLength);
+        for (size_t First = 0; First < Size; First += RowLength) {
+            const size_t Index = First / RowLength;
+            uchar *To = Data.data() + First;
+            const size_t Length = std::min(RowLength, Size - First);
+            if (Index % 4 == 0) {
+                for (size_t X = 1; X + 12 <= RowLength; X += 12) {
+                    if (Index > 0 && Random() % 8 != 0)
+                        continue;
+                    const bool Clear = Random() % 3 == 0;
+                    const uchar Pixel[3] = {uchar(Clear ? 0 : Random()), uchar(Clear ? 0 : Random()), uchar(Clear ? 0 : 200)};
+                    for (size_t Copy = 0; Copy < 12; ++Copy)
+                        Row[X + Copy] = Pixel[Copy % 3];
+                }
+                Row[0] = 0;
+                std::copy(Row.begin(), Row.begin() + qsizetype(Length), To);
+            } else if (Index % 4 == 1) {
+                std::copy(Row.begin(), Row.begin() + qsizetype(Length), To);
+            } else {
+                To[0] = 2;
+            }
+        }
+        break;
+    }
+    case Bytes::Skewed:
+        // Byte k about once in 2^(k + 1): a literal code deeper than deflate's 15 bits, unless it
+        // is limited.
+        for (uchar &Byte : Data) {
+            const quint32 Bits = quint32(Random()) | 1u << 30;
+            Byte = uchar(__builtin_ctz(Bits));
+        }
+        break;
+    case Bytes::RowsOfOne:
+        for (size_t At = 0; At < Size; ++At)
+            Data[At] = uchar(At / 5 % 3);
+        break;
+    }
+    return Data;
+}
+
 // Returns the PNG colour type in Png's header: 2 RGB, 3 indexed, 6 RGBA.
 int colourType(const QByteArray &Png)
 {
@@ -235,6 +317,8 @@ class TestExportPng : public QObject
 private Q_SLOTS:
     void decodesToThePicture_data();
     void decodesToThePicture();
+    void rowSearchInflatesToItsBytes_data();
+    void rowSearchInflatesToItsBytes();
     void workersRunEachPieceOnce();
     void workersPassAFailureOn();
 };
@@ -301,6 +385,70 @@ void TestExportPng::decodesToThePicture()
     QImage Whole;
     QVERIFY(Whole.loadFromData(encodePng(Picture, Workers(3)), "PNG"));
     QCOMPARE(firstDifferentRow(Whole.convertToFormat(QImage::Format_RGBA8888), Picture), -1);
+}
+
+void TestExportPng::rowSearchInflatesToItsBytes_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("rowLength");
+    QTest::addColumn<int>("pixelBytes");
+    QTest::addColumn<int>("start"); // the bytes before it are the dictionary
+    QTest::addColumn<bool>("last");
+    QTest::newRow("nothing, last") << int(Bytes::Nothing) << 0 << 1 << 1 << 0 << true;
+    QTest::newRow("nothing after a dictionary, not last") << int(Bytes::Zeros) << 5000 << 100 << 3 << 5000 << false;
+    QTest::newRow("one byte") << int(Bytes::Noise) << 1 << 1 << 1 << 0 << true;
+    QTest::newRow("two bytes, shorter than any match") << int(Bytes::OneByte) << 2 << 1 << 1 << 0 << true;
+    // More symbols than a block holds: several blocks.
+    QTest::newRow("noise: literals only, several blocks") << int(Bytes::Noise) << 200'000 << 300 << 3 << 0 << true;
+    QTest::newRow("zeros: one distance, one length") << int(Bytes::Zeros) << 300'000 << 1 << 1 << 0 << false;
+    QTest::newRow("one byte repeated, rows of 7") << int(Bytes::OneByte) << 10'000 << 7 << 4 << 0 << true;
+    QTest::newRow("two bytes at random: short matches") << int(Bytes::TwoBytes) << 150'000 << 64 << 1 << 0 << true;
+    QTest::newRow("enlarged rows") << int(Bytes::EnlargedRows) << 9217 * 85 << 9217 << 3 << 0 << true;
+    // A band of those rows after the 32 KiB before it, as the encoder cuts a page.
+    QTest::newRow("enlarged rows after a dictionary, not last") << int(Bytes::EnlargedRows) << 9217 * 170 << 9217 << 3
+                                                               << 9217 * 81 << false;
+    QTest::newRow("enlarged rows, dictionary longer than the window") << int(Bytes::EnlargedRows) << 9217 * 30 << 9217 << 3
+                                                                      << 9217 * 10 << true;
+    QTest::newRow("skewed bytes: long codes limited") << int(Bytes::Skewed) << 1'000'000 << 1000 << 1 << 0 << true;
+    QTest::newRow("runs in rows shorter than a pixel") << int(Bytes::RowsOfOne) << 50'000 << 1 << 8 << 1000 << false;
+}
+
+void TestExportPng::rowSearchInflatesToItsBytes()
+{
+    QFETCH(int, bytes);
+    QFETCH(int, size);
+    QFETCH(int, rowLength);
+    QFETCH(int, pixelBytes);
+    QFETCH(int, start);
+    QFETCH(bool, last);
+    const std::vector<uchar> Data = bytesOf(Bytes(bytes), size_t(size), size_t(rowLength));
+    std::vector<uchar> Stream = deflateRows(Data.data(), size_t(start), Data.size(), size_t(rowLength), pixelBytes, last);
+    // A stream that is not the last ends as zlib's sync flush does, on an empty stored block,
+    // and another may follow: a final empty block (fixed codes, end of block) is appended.
+    if (!last) {
+        QVERIFY(Stream.size() >= 4);
+        QCOMPARE(std::vector<uchar>(Stream.end() - 4, Stream.end()), (std::vector<uchar>{0x00, 0x00, 0xff, 0xff}));
+        Stream.insert(Stream.end(), {uchar(0x03), uchar(0x00)});
+    }
+    z_stream Inflater{};
+    QCOMPARE(inflateInit2(&Inflater, -15), Z_OK);
+    const size_t Dictionary = std::min<size_t>(size_t(start), 32768);
+    if (Dictionary > 0)
+        QCOMPARE(inflateSetDictionary(&Inflater, Data.data() + start - Dictionary, uInt(Dictionary)), Z_OK);
+    std::vector<uchar> Back(Data.size() - size_t(start) + 1);
+    Inflater.next_in = Stream.data();
+    Inflater.avail_in = uInt(Stream.size());
+    Inflater.next_out = Back.data();
+    Inflater.avail_out = uInt(Back.size());
+    const int Status = inflate(&Inflater, Z_FINISH);
+    const size_t Made = Back.size() - Inflater.avail_out;
+    const uInt Left = Inflater.avail_in;
+    inflateEnd(&Inflater);
+    QVERIFY2(Status == Z_STREAM_END, qPrintable(u"zlib: %1"_s.arg(Status)));
+    QCOMPARE(Left, uInt(0));
+    QCOMPARE(Made, Data.size() - size_t(start));
+    QVERIFY(std::equal(Back.begin(), Back.begin() + qsizetype(Made), Data.begin() + start));
 }
 
 void TestExportPng::workersRunEachPieceOnce()
