@@ -1,6 +1,6 @@
 #include "exporter/png.h"
 
-#include "exporter/rowdeflate.h"
+#include "exporter/rowdeflate/rowdeflate.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -35,7 +35,7 @@ constexpr int PairLevel = 7;
 // rows of a 2:1 page, three in four of a 4:1 one, a few in a hundred at 1:1.
 constexpr int PairShareDivisor = 4;
 // A band where rows stored whole though they repeat are frequent (a page at 4:1, whose runs of
-// repeated rows outreach the window) is deflated by the row search (rowdeflate.h), which tries
+// repeated rows outreach the window) is deflated by the row search (exporter/rowdeflate/), which tries
 // one to three rows back first, where those rows' matches lie behind the long chains that runs
 // of transparent pixels make for a general search. On the benchmark's 4:1 pages it makes them
 // 1 % larger than zlib's level 9 with a chain of 4,096 did, in a fifth of its time (libdeflate's
@@ -668,7 +668,7 @@ Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, 
     Result.Length = qsizetype(Raw.size() - Before);
     Result.Adler = adlerOfRows(Raw.data() + Before, Raw.size() - Before, RowLength, How.Kinds.data() + First);
     if (Search)
-        Result.Deflated = deflateRows(Raw.data(), Before, Raw.size(), size_t(RowLength), How.Indexed ? 1 : How.Channels, Last);
+        Result.Deflated = rowdeflate::deflateRows(Raw.data(), Before, Raw.size(), size_t(RowLength), How.Indexed ? 1 : How.Channels, Last);
     else
         Result.Deflated = deflateWhole(Raw, Repeats * PairShareDivisor >= End - First ? PairLevel : Level, Last);
     return Result;

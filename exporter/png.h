@@ -12,7 +12,7 @@
 // once. libdeflate deflates most bands (about twice as fast as zlib at the same level, and as
 // small or smaller); it takes whole buffers only, so a band starts without a dictionary and its
 // final block is turned into one that the next band follows. Bands where many repeated rows are
-// stored whole (4:1 pages) are deflated by our own row search (rowdeflate.h), from the 32 KiB
+// stored whole (4:1 pages) are deflated by our own row search (exporter/rowdeflate/), from the 32 KiB
 // before them.
 // The bytes depend on the picture alone, not on the number of workers: the bands are cut by the
 // picture's size, and the palette is ordered by colour.

@@ -109,7 +109,8 @@ fuzz() {
     build fuzz
     local target seeds out
     for target in charline:tests/fuzz/corpus listreader:tests/fuzz/corpus_listreader \
-        sheetcheck:tests/fuzz/corpus_sheetcheck rolefile:tests/fuzz/corpus_rolefile; do
+        sheetcheck:tests/fuzz/corpus_sheetcheck rolefile:tests/fuzz/corpus_rolefile \
+        rowdeflate:tests/fuzz/corpus_rowdeflate; do
         seeds=${target#*:}
         target=fuzz_${target%%:*}
         out=build/fuzz/run/$target

@@ -6,7 +6,7 @@
 #include "exporter/atlas.h"
 #include "exporter/png.h"
 #include "exporter/render.h"
-#include "exporter/rowdeflate.h"
+#include "exporter/rowdeflate/rowdeflate.h"
 #include "exporter/workers.h"
 
 #include <QImage>
@@ -423,7 +423,7 @@ void TestExportPng::rowSearchInflatesToItsBytes()
     QFETCH(int, start);
     QFETCH(bool, last);
     const std::vector<uchar> Data = bytesOf(Bytes(bytes), size_t(size), size_t(rowLength));
-    std::vector<uchar> Stream = deflateRows(Data.data(), size_t(start), Data.size(), size_t(rowLength), pixelBytes, last);
+    std::vector<uchar> Stream = rowdeflate::deflateRows(Data.data(), size_t(start), Data.size(), size_t(rowLength), pixelBytes, last);
     // A stream that is not the last ends as zlib's sync flush does, on an empty stored block,
     // and another may follow: a final empty block (fixed codes, end of block) is appended.
     if (!last) {

@@ -12,12 +12,10 @@
 // Every match is checked against the bytes, so the stream inflates to Data exactly whatever the
 // bytes are; the rows' structure only makes it small and quick.
 
-#include <QtGlobal>
-
 #include <cstddef>
 #include <vector>
 
-namespace exporter {
+namespace exporter::rowdeflate {
 
 // Returns the raw deflate stream (no zlib header) of Data[Start, Size): the bytes before Start
 // (at most the last 32 KiB are used) are the dictionary, what came before in the same stream.
@@ -25,6 +23,6 @@ namespace exporter {
 // of a pixel (1 to 8); rows are counted from Data[0]. With Last, the last block is the final one;
 // else the stream ends on a byte boundary after an empty stored block (as zlib's sync flush
 // ends), so that another stream may follow it. Throws std::bad_alloc when it has no memory.
-std::vector<uchar> deflateRows(const uchar *Data, size_t Start, size_t Size, size_t RowLength, int PixelBytes, bool Last);
+std::vector<unsigned char> deflateRows(const unsigned char *Data, size_t Start, size_t Size, size_t RowLength, int PixelBytes, bool Last);
 
-} // namespace exporter
+} // namespace exporter::rowdeflate

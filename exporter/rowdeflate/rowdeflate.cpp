@@ -1,4 +1,4 @@
-#include "exporter/rowdeflate.h"
+#include "exporter/rowdeflate/rowdeflate.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,11 @@
 #include <new>
 #include <utility>
 
-namespace exporter {
+namespace exporter::rowdeflate {
 
 namespace {
+
+using uchar = unsigned char;
 
 constexpr size_t Window = 32768;
 constexpr size_t MinMatch = 3;
@@ -536,7 +538,7 @@ private:
 
 } // namespace
 
-std::vector<uchar> deflateRows(const uchar *Data, size_t Start, size_t Size, size_t RowLength, int PixelBytes, bool Last)
+std::vector<unsigned char> deflateRows(const uchar *Data, size_t Start, size_t Size, size_t RowLength, int PixelBytes, bool Last)
 {
     std::vector<uchar> Out;
     Out.reserve((Size - Start) / 16 + 64);
@@ -544,4 +546,4 @@ std::vector<uchar> deflateRows(const uchar *Data, size_t Start, size_t Size, siz
     return Out;
 }
 
-} // namespace exporter
+} // namespace exporter::rowdeflate
