@@ -26,22 +26,24 @@ constexpr qsizetype Window = 32768;
 constexpr qsizetype Reach = Window - 262;
 // libdeflate's level for a band: its lazy search.
 constexpr int Level = 6;
-// libdeflate's level for a band whose rows repeat in pairs or more (a page at 2:1): a different
-// row's best matches lie two rows back, behind a row of zeros, and level 6's shorter search
-// leaves the benchmark's 2:1 pages 12 % larger than zlib's level 6 with dictionaries did; level 7
-// brings that to 1.2 %, for an eighth more of the export's time.
-constexpr int PairLevel = 7;
-// The share of a band's rows that repeat the row above from which it gets PairLevel: half the
+// A band whose rows repeat in pairs or more (a page at 2:1 or 4:1) is deflated by the row search
+// (exporter/rowdeflate/), from the 32 KiB before it as its dictionary: a different row's best
+// matches lie two or more rows back, behind rows of zeros, where it looks first and a general
+// search (libdeflate's level 6 left the benchmark's 2:1 pages 10 % larger) finds them late.
+// The share of a band's rows that repeat the row above from which it gets that search: half the
 // rows of a 2:1 page, three in four of a 4:1 one, a few in a hundred at 1:1.
 constexpr int PairShareDivisor = 4;
-// A band where rows stored whole though they repeat are frequent (a page at 4:1, whose runs of
-// repeated rows outreach the window) is deflated by the row search (exporter/rowdeflate/), which tries
-// one to three rows back first, where those rows' matches lie behind the long chains that runs
-// of transparent pixels make for a general search. On the benchmark's 4:1 pages it makes them
-// 1 % larger than zlib's level 9 with a chain of 4,096 did, in a fifth of its time (libdeflate's
-// level 9 left them 7 % larger, its near-optimal levels took 10 to 20 times as long). Such a
-// band starts from the 32 KiB before it as its dictionary.
-// The share of a band's rows kept whole though they repeat from which it gets that search: 4:1
+// The depth of its hash chain for such a band: on the benchmark's 2:1 pages, 64 makes them 1 %
+// smaller than libdeflate's level 7 did, in 0.65 of its time (48: 0.6 % larger).
+constexpr int PairDepth = 64;
+// The depth for a band where rows stored whole though they repeat are frequent (a page at 4:1,
+// whose runs of repeated rows outreach the window): the next different row finds the one it
+// follows three rows back, in the row kept whole, and its shifted pieces only through the chain.
+// On the benchmark's 4:1 pages, 512 makes them 1 % larger than zlib's level 9 with a chain of
+// 4,096 did, in a fifth of its time (256: 2.4 % larger; libdeflate's level 9 left them 7 %
+// larger, its near-optimal levels took 10 to 20 times as long).
+constexpr int SearchDepth = 512;
+// The share of a band's rows kept whole though they repeat from which it gets SearchDepth: 4:1
 // pages have one in four, 1:1 and 2:1 pages a few in a hundred.
 constexpr int SearchShareDivisor = 8;
 constexpr uchar FilterNone = 0;
@@ -656,9 +658,10 @@ Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, 
     const auto Kept = std::count(Kinds + First, Kinds + End, uchar(RowKind::Kept));
     const auto Repeats = std::count(Kinds + First, Kinds + End, uchar(RowKind::Repeated));
     const bool Search = Kept * SearchShareDivisor >= End - First;
+    const bool Rows = Search || Repeats * PairShareDivisor >= End - First;
     // The row search starts from the 32 KiB of rows before the band, filtered into the same
     // buffer before it.
-    const int From = Search ? std::max(0, First - int((Window + RowLength - 1) / RowLength)) : First;
+    const int From = Rows ? std::max(0, First - int((Window + RowLength - 1) / RowLength)) : First;
     std::vector<uchar> &Raw = bandScratch().Raw;
     Raw.clear();
     Raw.reserve(size_t((End - From) * RowLength));
@@ -667,10 +670,11 @@ Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, 
     Band Result;
     Result.Length = qsizetype(Raw.size() - Before);
     Result.Adler = adlerOfRows(Raw.data() + Before, Raw.size() - Before, RowLength, How.Kinds.data() + First);
-    if (Search)
-        Result.Deflated = rowdeflate::deflateRows(Raw.data(), Before, Raw.size(), size_t(RowLength), How.Indexed ? 1 : How.Channels, Last);
+    if (Rows)
+        Result.Deflated = rowdeflate::deflateRows(Raw.data(), Before, Raw.size(), size_t(RowLength), How.Indexed ? 1 : How.Channels,
+                                                  Search ? SearchDepth : PairDepth, Last);
     else
-        Result.Deflated = deflateWhole(Raw, Repeats * PairShareDivisor >= End - First ? PairLevel : Level, Last);
+        Result.Deflated = deflateWhole(Raw, Level, Last);
     return Result;
 }
 

@@ -9,11 +9,11 @@
 // repeats the row above, which makes it all zeros (every row of an enlarged page repeats Scale
 // times). The rows are deflated in bands (PngBandBytes), each band on its own worker, and the
 // bands joined into the one zlib stream a PNG holds, so that a page is encoded on every worker at
-// once. libdeflate deflates most bands (about twice as fast as zlib at the same level, and as
-// small or smaller); it takes whole buffers only, so a band starts without a dictionary and its
-// final block is turned into one that the next band follows. Bands where many repeated rows are
-// stored whole (4:1 pages) are deflated by our own row search (exporter/rowdeflate/), from the 32 KiB
-// before them.
+// once. The bands of a page whose rows repeat (2:1, 4:1) are deflated by our own row search
+// (exporter/rowdeflate/), which looks rows back first, from the 32 KiB before them; the others
+// (1:1) by libdeflate (about twice as fast as zlib at the same level, and as small or smaller),
+// which takes whole buffers only, so such a band starts without a dictionary and its final block
+// is turned into one that the next band follows.
 // The bytes depend on the picture alone, not on the number of workers: the bands are cut by the
 // picture's size, and the palette is ordered by colour.
 

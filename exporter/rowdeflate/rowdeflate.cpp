@@ -23,14 +23,8 @@ constexpr size_t TooFar = 4096;
 // back (a row kept whole) and the one before it three rows back; narrow rows are left to the
 // chain.
 constexpr size_t RowsBack = 4;
-// The chain's search: the most candidates a position tries, and the length past which the
-// first match found is taken. On the benchmark's 4:1 pages, 128 candidates left them 5 % larger
-// than zlib's long search, 256 2 %, 512 1 %, in 0.2 of its time.
-constexpr int ChainDepth = 512;
+// The length past which the first match the chain finds is taken.
 constexpr size_t NiceLength = MaxMatch;
-// A match shorter than this is first compared with the one that starts a byte later (lazy
-// matching, as zlib's levels 4 to 9 do).
-constexpr size_t LazyLength = 32;
 constexpr int HashBits = 15;
 // Symbols a block holds before its codes are made and it is written: enough that its header (at
 // most a few hundred bytes) is a small share, few enough that a band's codes follow its content.
@@ -237,9 +231,10 @@ size_t commonLength(const uchar *A, const uchar *B, size_t Most)
 class Encoder
 {
 public:
-    Encoder(const uchar *Data_, size_t Start_, size_t Size_, size_t RowLength_, int PixelBytes_, std::vector<uchar> &Out_)
+    Encoder(const uchar *Data_, size_t Start_, size_t Size_, size_t RowLength_, int PixelBytes_, int ChainDepth_,
+            std::vector<uchar> &Out_)
         : Data(Data_), Start(Start_), Size(Size_), RowLength(std::max<size_t>(1, RowLength_)),
-          PixelBytes(size_t(std::clamp(PixelBytes_, 1, 8))), Bits(Out_),
+          PixelBytes(size_t(std::clamp(PixelBytes_, 1, 8))), ChainDepth(std::max(0, ChainDepth_)), Bits(Out_),
           Head(size_t(1) << HashBits, -1), Previous(Window, -1)
     {
         // The distances tried first: the byte and the pixel before, then the rows above.
@@ -264,30 +259,17 @@ public:
         size_t At = Start;
         if (At < Size)
             enterRow(At);
-        Match Now = At < Size ? find(At) : Match{};
+        // Greedy: the longest match at each position. Comparing it with the one a byte later
+        // first (zlib's lazy matching) made the benchmark's 2:1 and 4:1 pages no smaller.
         while (At < Size) {
+            const Match Now = find(At);
             if (Now.Length < MinMatch) {
                 literal(At);
                 advance(At, 1);
-                if (At < Size)
-                    Now = find(At);
-                continue;
+            } else {
+                match(Now);
+                advance(At, Now.Length);
             }
-            if (Now.Length < LazyLength && At + 1 < Size) {
-                enterRow(At + 1);
-                const Match Later = find(At + 1);
-                enterRow(At);
-                if (Later.Length > Now.Length) {
-                    literal(At);
-                    advance(At, 1);
-                    Now = Later;
-                    continue;
-                }
-            }
-            match(Now);
-            advance(At, Now.Length);
-            if (At < Size)
-                Now = find(At);
         }
         writeBlock(Last);
         if (!Last) {
@@ -520,6 +502,7 @@ private:
     const size_t Size;
     const size_t RowLength;
     const size_t PixelBytes;
+    const int ChainDepth;
     BitWriter Bits;
     std::vector<size_t> Fixed;
     // The chain: the last position of each hash, and for each position in the window the one
@@ -538,11 +521,12 @@ private:
 
 } // namespace
 
-std::vector<unsigned char> deflateRows(const uchar *Data, size_t Start, size_t Size, size_t RowLength, int PixelBytes, bool Last)
+std::vector<unsigned char> deflateRows(const uchar *Data, size_t Start, size_t Size, size_t RowLength, int PixelBytes,
+                                       int ChainDepth, bool Last)
 {
     std::vector<uchar> Out;
     Out.reserve((Size - Start) / 16 + 64);
-    Encoder(Data, Start, Size, RowLength, PixelBytes, Out).run(Last);
+    Encoder(Data, Start, Size, RowLength, PixelBytes, ChainDepth, Out).run(Last);
     return Out;
 }
 

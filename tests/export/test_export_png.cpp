@@ -394,24 +394,25 @@ void TestExportPng::rowSearchInflatesToItsBytes_data()
     QTest::addColumn<int>("rowLength");
     QTest::addColumn<int>("pixelBytes");
     QTest::addColumn<int>("start"); // the bytes before it are the dictionary
+    QTest::addColumn<int>("depth"); // the hash chain's
     QTest::addColumn<bool>("last");
-    QTest::newRow("nothing, last") << int(Bytes::Nothing) << 0 << 1 << 1 << 0 << true;
-    QTest::newRow("nothing after a dictionary, not last") << int(Bytes::Zeros) << 5000 << 100 << 3 << 5000 << false;
-    QTest::newRow("one byte") << int(Bytes::Noise) << 1 << 1 << 1 << 0 << true;
-    QTest::newRow("two bytes, shorter than any match") << int(Bytes::OneByte) << 2 << 1 << 1 << 0 << true;
+    QTest::newRow("nothing, last") << int(Bytes::Nothing) << 0 << 1 << 1 << 0 << 64 << true;
+    QTest::newRow("nothing after a dictionary, not last") << int(Bytes::Zeros) << 5000 << 100 << 3 << 5000 << 512 << false;
+    QTest::newRow("one byte") << int(Bytes::Noise) << 1 << 1 << 1 << 0 << 0 << true;
+    QTest::newRow("two bytes, shorter than any match") << int(Bytes::OneByte) << 2 << 1 << 1 << 0 << 64 << true;
     // More symbols than a block holds: several blocks.
-    QTest::newRow("noise: literals only, several blocks") << int(Bytes::Noise) << 200'000 << 300 << 3 << 0 << true;
-    QTest::newRow("zeros: one distance, one length") << int(Bytes::Zeros) << 300'000 << 1 << 1 << 0 << false;
-    QTest::newRow("one byte repeated, rows of 7") << int(Bytes::OneByte) << 10'000 << 7 << 4 << 0 << true;
-    QTest::newRow("two bytes at random: short matches") << int(Bytes::TwoBytes) << 150'000 << 64 << 1 << 0 << true;
-    QTest::newRow("enlarged rows") << int(Bytes::EnlargedRows) << 9217 * 85 << 9217 << 3 << 0 << true;
+    QTest::newRow("noise: literals only, several blocks") << int(Bytes::Noise) << 200'000 << 300 << 3 << 0 << 64 << true;
+    QTest::newRow("zeros: one distance, one length") << int(Bytes::Zeros) << 300'000 << 1 << 1 << 0 << 512 << false;
+    QTest::newRow("one byte repeated, rows of 7") << int(Bytes::OneByte) << 10'000 << 7 << 4 << 0 << 0 << true;
+    QTest::newRow("two bytes at random: short matches") << int(Bytes::TwoBytes) << 150'000 << 64 << 1 << 0 << 512 << true;
+    QTest::newRow("enlarged rows") << int(Bytes::EnlargedRows) << 9217 * 85 << 9217 << 3 << 0 << 512 << true;
     // A band of those rows after the 32 KiB before it, as the encoder cuts a page.
     QTest::newRow("enlarged rows after a dictionary, not last") << int(Bytes::EnlargedRows) << 9217 * 170 << 9217 << 3
-                                                               << 9217 * 81 << false;
+                                                               << 9217 * 81 << 64 << false;
     QTest::newRow("enlarged rows, dictionary longer than the window") << int(Bytes::EnlargedRows) << 9217 * 30 << 9217 << 3
-                                                                      << 9217 * 10 << true;
-    QTest::newRow("skewed bytes: long codes limited") << int(Bytes::Skewed) << 1'000'000 << 1000 << 1 << 0 << true;
-    QTest::newRow("runs in rows shorter than a pixel") << int(Bytes::RowsOfOne) << 50'000 << 1 << 8 << 1000 << false;
+                                                                      << 9217 * 10 << 512 << true;
+    QTest::newRow("skewed bytes: long codes limited") << int(Bytes::Skewed) << 1'000'000 << 1000 << 1 << 0 << 64 << true;
+    QTest::newRow("runs in rows shorter than a pixel") << int(Bytes::RowsOfOne) << 50'000 << 1 << 8 << 1000 << 0 << false;
 }
 
 void TestExportPng::rowSearchInflatesToItsBytes()
@@ -421,9 +422,10 @@ void TestExportPng::rowSearchInflatesToItsBytes()
     QFETCH(int, rowLength);
     QFETCH(int, pixelBytes);
     QFETCH(int, start);
+    QFETCH(int, depth);
     QFETCH(bool, last);
     const std::vector<uchar> Data = bytesOf(Bytes(bytes), size_t(size), size_t(rowLength));
-    std::vector<uchar> Stream = rowdeflate::deflateRows(Data.data(), size_t(start), Data.size(), size_t(rowLength), pixelBytes, last);
+    std::vector<uchar> Stream = rowdeflate::deflateRows(Data.data(), size_t(start), Data.size(), size_t(rowLength), pixelBytes, depth, last);
     // A stream that is not the last ends as zlib's sync flush does, on an empty stored block,
     // and another may follow: a final empty block (fixed codes, end of block) is appended.
     if (!last) {

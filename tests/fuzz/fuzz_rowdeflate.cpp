@@ -1,6 +1,6 @@
 // libFuzzer target: the pages' row search (exporter/rowdeflate/), fed arbitrary bytes as rows.
-// Its first five bytes choose the row length (1 to 4,096), the pixel's bytes (1 to 8), whether
-// the stream is the last, and where the dictionary ends; the rest are the bytes. Whatever they
+// Its first five bytes choose the row length (1 to 4,096), the pixel's bytes (1 to 8), the hash
+// chain's depth (0 to 527), whether the stream is the last, and where the dictionary ends; the rest are the bytes. Whatever they
 // are, zlib must inflate the stream, from that dictionary, to exactly the bytes after it; a
 // stream that is not the last must end on an empty stored block and let another follow. Any
 // other outcome, an exception or a sanitizer report is a crash.
@@ -32,13 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         return 0;
     const size_t RowLength = 1 + (size_t(Data[0]) | size_t(Data[1]) << 8) % 4096;
     const int PixelBytes = 1 + Data[2] % 8;
+    const int Depth = Data[2] / 8 * 17;
     const bool Last = Data[3] & 1;
     const unsigned char *Bytes = Data + 5;
     const size_t Length = Size - 5;
     const size_t Start = (size_t(Data[3] >> 1) << 8 | Data[4]) % (Length + 1);
     std::vector<unsigned char> Stream;
     try {
-        Stream = exporter::rowdeflate::deflateRows(Bytes, Start, Length, RowLength, PixelBytes, Last);
+        Stream = exporter::rowdeflate::deflateRows(Bytes, Start, Length, RowLength, PixelBytes, Depth, Last);
     } catch (...) {
         fail("an exception left the row search");
     }
