@@ -28,47 +28,12 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
 
 using namespace Qt::StringLiterals;
 
 namespace exporter {
 
 namespace {
-
-// A page picture as newPagePicture makes it, in memory of its own that the kernel may back with
-// huge pages (2 MiB): a 1:1 page is 60 MiB, and faulting it in 4 KiB at a time while it is drawn
-// took a tenth of a 1:1 export's processor time (46,800 page faults in two exports, 13,100 so).
-// Throws std::bad_alloc when there is no memory.
-QImage pagePicture(QSize Size)
-{
-    // The mapping, unmapped when the picture goes (or when making it fails).
-    struct Mapping
-    {
-        void *Memory = MAP_FAILED;
-        size_t Bytes = 0;
-        ~Mapping()
-        {
-            if (Memory != MAP_FAILED)
-                ::munmap(Memory, Bytes);
-        }
-    };
-    auto Mapped = std::make_unique<Mapping>();
-    Mapped->Bytes = size_t(Size.width()) * 4 * size_t(Size.height());
-    Mapped->Memory = ::mmap(nullptr, Mapped->Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (Mapped->Memory == MAP_FAILED)
-        throw std::bad_alloc();
-    (void)::madvise(Mapped->Memory, Mapped->Bytes, MADV_HUGEPAGE); // a hint: else small pages
-    QImage Picture(static_cast<uchar *>(Mapped->Memory), Size.width(), Size.height(), qsizetype(Size.width()) * 4,
-                   QImage::Format_RGBA8888, [](void *Info) { delete static_cast<Mapping *>(Info); }, Mapped.get());
-    if (Picture.isNull())
-        throw std::bad_alloc();
-    Mapped.release(); // the picture's now
-    // As newPagePicture: the one resolution both programs write.
-    Picture.setDotsPerMeterX(PageDotsPerMeter);
-    Picture.setDotsPerMeterY(PageDotsPerMeter);
-    return Picture;
-}
 
 QString gifName(const QString &Prefix, qsizetype Line)
 {
@@ -487,7 +452,7 @@ void ExportRun::writePages()
             });
             QImage &Picture = Pictures[size_t(Page % 2)];
             if (Picture.size() != Layout.pageSize(Page))
-                Picture = pagePicture(Layout.pageSize(Page));
+                Picture = newPagePicture(Layout.pageSize(Page));
             if (Picture.isNull())
                 throw std::bad_alloc();
             Target = PixelRows::of(Picture);
