@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "fileio/filename.h"
 #include "fileio/standardoutput.h"
 #include "sprite/layout/taliworversion.h"
 
@@ -82,10 +83,8 @@ std::optional<QtOption> qtOptionOf(const QString &Argument, bool &ValueIncluded)
 
 QStringList argumentsOf(int Argc, char **Argv)
 {
-    QStringList Arguments;
-    for (int Index = 0; Index < Argc; ++Index)
-        Arguments << QString::fromLocal8Bit(Argv[Index]);
-    return Arguments;
+    // As the bytes given: a list or a folder whose name is not UTF-8 is the one opened.
+    return fileio::argumentsOf(Argc, Argv);
 }
 
 QStringList withoutQtOptions(const QStringList &Arguments)

@@ -1,5 +1,6 @@
 #include "charlist/listfile.h"
 
+#include "fileio/messages.h"
 #include "fileio/safesave.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ void saveListFile(const QStringList &Lines, const QString &FileName)
     case fileio::SaveResult::Saved:
         return;
     case fileio::SaveResult::CannotCreate:
-        throw EFCreateError(QDir::toNativeSeparators(FileName));
+        throw EFCreateError(fileio::quotedName(QDir::toNativeSeparators(FileName)));
     case fileio::SaveResult::WriteFailed:
         throw EWriteError();
     }

@@ -4,6 +4,8 @@
 #include "exporter/png.h"
 #include "exporter/workers.h"
 
+#include "fileio/filename.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileDevice>
@@ -254,9 +256,10 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
     for (const QString &Name : Written)
         WrittenNames << QFileInfo(Name).fileName();
     QStringList Left;
-    const QDir Folder = Prefix.absoluteDir();
-    for (const QString &Name : Folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        if (Ours.match(Name).hasMatch() && !WrittenNames.contains(Name))
+    // Listed as bytes: a prefix that is not UTF-8 finds its own files.
+    const QString Folder = QFileInfo(fileio::absolutePath(Options.Prefix)).path();
+    for (const QString &Name : fileio::folderEntries(Folder))
+        if (Ours.match(Name).hasMatch() && !WrittenNames.contains(Name) && fileio::kindOfName(Folder + u'/' + Name) != fileio::NameKind::Folder)
             Left << Options.Prefix.chopped(Prefix.fileName().size()) + Name;
     // Numbered names in the order of their numbers, as the pages and lines go.
     std::sort(Left.begin(), Left.end(), [](const QString &A, const QString &B) {
