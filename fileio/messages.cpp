@@ -112,9 +112,15 @@ QString quotedName(const QString &Name)
             return u"\\%1\\%2"_s.arg(0xC2, 3, 8, QChar(u'0')).arg(0x80 | (Unit & 0x3f), 3, 8, QChar(u'0'));
         return QString();
     };
+    // The second half of a surrogate pair is a character's, never a byte's.
+    const auto escapeAt = [&](qsizetype At) {
+        const bool Paired = At > 0 && Name[At].isLowSurrogate() && Name[At - 1].isHighSurrogate();
+        return Paired ? QString() : escapeOf(Name[At].unicode());
+    };
     bool Escapes = false, Quote = false, DoubleQuoteSpecial = false;
-    for (const QChar Char : Name) {
-        if (!escapeOf(Char.unicode()).isEmpty())
+    for (qsizetype At = 0; At < Name.size(); ++At) {
+        const QChar Char = Name[At];
+        if (!escapeAt(At).isEmpty())
             Escapes = true;
         else if (Char == u'\'')
             Quote = true;
@@ -127,8 +133,9 @@ QString quotedName(const QString &Name)
         return u'"' + Name + u'"';
     QString Quoted;
     enum { Outside, InQuotes, InEscape } State = Outside;
-    for (const QChar Char : Name) {
-        const QString Escape = escapeOf(Char.unicode());
+    for (qsizetype At = 0; At < Name.size(); ++At) {
+        const QChar Char = Name[At];
+        const QString Escape = escapeAt(At);
         if (!Escape.isEmpty()) {
             if (State == InEscape)
                 Quoted.chop(1); // one $'...' for a run of them
