@@ -144,6 +144,9 @@ QString polishProblem(const charlist::ListProblem &P)
     }
     case Rule::NoCharacter:
         return u"lista nie zawiera żadnej postaci"_s;
+    case Rule::NotSavedCopyKept:
+        return u"nie udało się zapisać całego pliku; lista sprzed przerwanego zapisu jest nadal w pliku %1: "
+               "przywróć jego nazwę, aby ją otworzyć"_s.arg(fileio::quotedName(QDir::toNativeSeparators(A(0))));
     }
     return QString();
 }
@@ -154,5 +157,7 @@ QString polishText(const charlist::ListProblem &Problem)
     if (Problem.Line > 0)
         return u"Plik %1 nie jest poprawną listą postaci.\nWiersz %2: %3"_s.arg(File, QString::number(Problem.Line),
                                                                                 polishProblem(Problem));
+    if (Problem.What == charlist::Rule::NotSavedCopyKept)
+        return u"Nie zapisano listy %1: %2"_s.arg(File, polishProblem(Problem));
     return u"Nie można otworzyć listy %1: %2"_s.arg(File, polishProblem(Problem));
 }

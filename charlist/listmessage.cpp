@@ -129,6 +129,9 @@ QString englishProblem(const ListProblem &P)
         return tokenText(P, sprite::layout::TokenProblem::Twice);
     case Rule::NoCharacter:
         return u"the list holds no character"_s;
+    case Rule::NotSavedCopyKept:
+        return u"not saved: the file could not be written whole; the list as it was before an interrupted save is "
+               "still in %1: rename that file back to open it"_s.arg(fileio::quotedName(A(0)));
     }
     return QString();
 }

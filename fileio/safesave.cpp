@@ -334,6 +334,8 @@ SaveResult saveFile(const QString &FileName, const QByteArray &Bytes)
         return writeInPlace(FileName, Bytes);
 
     const QString Target = Old.Exists ? resolvedPath(FileName) : FileName;
+    // The copy a killed in-place save left of this file: stale once the new file has its place.
+    const QString StaleCopy = Old.Exists ? interruptedSaveCopy(FileName) : QString();
     NewFile File(Target);
     if (!File.isOpen()) {
         // The folder takes no new file; the old one may still be written.
@@ -358,6 +360,8 @@ SaveResult saveFile(const QString &FileName, const QByteArray &Bytes)
             return writeInPlace(FileName, Bytes);
         return SaveResult::CannotCreate;
     }
+    if (!StaleCopy.isEmpty())
+        (void)::unlink(nameBytes(StaleCopy).constData());
     syncFolderOf(Target);
     return SaveResult::Saved;
 }

@@ -223,6 +223,8 @@ private Q_SLOTS:
     void inPlaceSaveKilled_data();
     void inPlaceSaveKilled();
     void foreignRecoveryCopyNotTrusted();
+    void failedSaveOverInterruptedListNamesTheCopy_data();
+    void failedSaveOverInterruptedListNamesTheCopy();
     void savedBackUnderItsBytes_data();
     void savedBackUnderItsBytes();
 
@@ -686,6 +688,46 @@ void TestCharlistText::foreignRecoveryCopyNotTrusted()
     QCOMPARE(::link(QFile::encodeName(Copy).constData(), QFile::encodeName(Folder->filePath(u"second.txt"_s)).constData()), 0);
     QCOMPARE(fileio::interruptedSaveCopy(Target), QString());
     QCOMPARE(bytesOf(Elsewhere), QByteArray("0 -1 -1 -1\r\n"));
+}
+
+void TestCharlistText::failedSaveOverInterruptedListNamesTheCopy_data()
+{
+    QTest::addColumn<bool>("secondLink"); // the save then writes in place
+    QTest::newRow("replaced") << false;
+    QTest::newRow("written in place") << true;
+}
+
+void TestCharlistText::failedSaveOverInterruptedListNamesTheCopy()
+{
+    // A list that a killed in-place save left: its first byte a NUL, its list in the copy.
+    QFETCH(bool, secondLink);
+    const QString Target = Folder->filePath(u"lista.txt"_s);
+    const QString Copy = fileio::recoveryCopyName(Target);
+    const QByteArray Old = listFileBytes(childLines(40));
+    const QByteArray Left = '\0' + Old.mid(1);
+    writeBytes(Target, Left);
+    writeBytes(Copy, Old);
+    QVERIFY(setMode(Copy, 0600));
+    if (secondLink)
+        QCOMPARE(::link(QFile::encodeName(Target).constData(),
+                        QFile::encodeName(Folder->filePath(u"kopia.txt"_s)).constData()), 0);
+    const QStringList Entries = entriesOf(Folder->path());
+    // The save fails: the disk fills after 30 bytes. Its message says where the list is.
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(), {u"--save-with-size-limit"_s, u"30"_s, Target, u"8"_s});
+    QVERIFY(Child.waitForFinished(60'000));
+    QCOMPARE(Child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(Child.readAllStandardOutput()),
+             u"%1: not saved: the file could not be written whole; the list as it was before an interrupted save is "
+             "still in %2: rename that file back to open it\n"_s.arg(Target, Copy));
+    QCOMPARE(entriesOf(Folder->path()), Entries);
+    QCOMPARE(bytesOf(Target), Left);
+    QCOMPARE(bytesOf(Copy), Old);
+    // A save that ends writes the list whole and the copy goes, by either way.
+    const QStringList Lines{u"0 -1 -1 -1"_s};
+    saveListFile(Lines, Target);
+    QCOMPARE(bytesOf(Target), listFileBytes(Lines));
+    QVERIFY(!QFileInfo::exists(Copy));
 }
 
 void TestCharlistText::savedBackUnderItsBytes_data()
