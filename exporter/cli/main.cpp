@@ -115,7 +115,8 @@ QString prefixNameProblem(const QString &Given, const QString &Prefix)
     if (Name.isEmpty() || Name == u"."_s || Name == u".."_s || OnlyAnExtension)
         return u"--out %1 names no file; give a name for the files, e.g. %2"_s.arg(
             fileio::quotedName(Given),
-            QFileInfo(Prefix).path() == u"."_s ? u"army"_s : QDir(QFileInfo(Prefix).path()).filePath(u"army"_s));
+            QFileInfo(Prefix).path() == u"."_s ? u"army"_s
+                                                : fileio::quotedName(QDir(QFileInfo(Prefix).path()).filePath(u"army"_s)));
     return {};
 }
 
