@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "fileio/filename.h"
+#include "fileio/messages.h"
 #include "fileio/standardoutput.h"
 #include "sprite/layout/taliworversion.h"
 
@@ -134,7 +135,8 @@ std::optional<StartOptions> readStartOptions(const QStringList &Arguments)
         return Refuse(Command.Line.errorText());
     const QStringList Files = Command.Line.positionalArguments();
     if (Files.size() > 1)
-        return Refuse(u"one list file at a time, not '%1' and '%2'"_s.arg(Files.at(0), Files.at(1)));
+        return Refuse(u"one list file at a time, not %1 and %2"_s.arg(fileio::quotedName(Files.at(0)),
+                                                                     fileio::quotedName(Files.at(1))));
     StartOptions Options;
     if (!Files.isEmpty()) {
         Options.ListFile = Files.constFirst();
