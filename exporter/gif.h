@@ -45,6 +45,7 @@ struct GifAnimation
     QList<QRgb> Palette;      // opaque colours (alpha 255) but for the transparent entry
     int TransparentIndex = -1; // -1: no pixel is transparent
     bool Quantised = false;    // true: more than 255 colours were reduced
+    bool Loops = true;         // false: played once, the last frame held (no loop extension)
     QList<GifFrame> Frames;
 };
 
@@ -54,7 +55,16 @@ GifAnimation walkAnimation(CharacterRenderer &Renderer, const sprite::layout::Co
 GifAnimation walkAnimation(CharacterRenderer &Renderer, const sprite::layout::Composition &Value,
                            const DirectionOrder &Directions);
 
-// Writes Animation to Device as a GIF89a that loops forever, each frame its changed rectangle.
+// Returns Which of Value in Directions, in that order, at Renderer's scale: the walk as
+// walkAnimation() has it; another animation's frames each with its duration from the table (in
+// hundredths), each direction's frames GifCyclesPerDirection times for one that loops and once
+// for one that does not, which then plays once (Loops false).
+GifAnimation animationGif(CharacterRenderer &Renderer, const sprite::layout::Composition &Value,
+                          const DirectionOrder &Directions, sprite::layout::Animation Which);
+
+// Writes Animation to Device as a GIF89a, each frame its changed rectangle: looping forever
+// (the NETSCAPE2.0 extension with a count of 0) when Animation.Loops, else without the
+// extension, which viewers play once, holding the last frame.
 // Throws EGifError when giflib or the device fails.
 void writeGif(const GifAnimation &Animation, QIODevice &Device);
 
