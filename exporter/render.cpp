@@ -255,13 +255,12 @@ QString CharacterRenderer::missingSheet(sprite::layout::Animation Which) const
 
 QString missingAnimationSheet(const TOmegaImageList &Sheets, sprite::layout::Animation Which)
 {
-    if (Which == sprite::layout::Animation::Walk)
+    if (sprite::animationAvailable(Sheets, Which))
         return {};
     for (const sprite::layout::Layer Each : sprite::layout::Layers) {
         const TImageListItem *Item = Sheets.ImageList.Item(sprite::layout::sheetIndex(Which, Each));
         if (!Item || Item->Picture.isNull())
-            return QString::fromUtf16(sprite::layout::BuiltInSheets[size_t(Each)].Name) + u'_'
-                   + QString::fromUtf16(sprite::layout::animationInfo(Which).SheetSuffix) + QStringLiteral(".png");
+            return sprite::animationSheetName(Which, Each) + QStringLiteral(".png");
     }
     return {};
 }
