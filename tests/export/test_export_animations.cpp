@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 using namespace exporter;
 using sprite::layout::Animation;
@@ -64,6 +66,49 @@ int expectedDuration(Animation Which, int Step)
     return sprite::layout::animationInfo(Which).Frame[size_t(Step)].DurationMs;
 }
 
+// Returns frame Step of Which towards Towards of Value composed here from the embedded sheets'
+// pixels and role maps, apart from the exporter's drawing: for each layer in the table's order
+// for the direction, the variant's tile of the layer's sheet for the animation (its row the walk
+// sheet's, its column the frame's in the direction groups), recoloured by the roles with Value's
+// recolours, laid over what is below where it is not the sheets' transparent black; the face at
+// the table's place above the body tile; then every pixel enlarged Scale times. RGBA8888, what
+// no layer covers transparent.
+QImage composedFrame(const sprite::layout::Composition &Value, Animation Which, Direction Towards, int Step,
+                     int Scale)
+{
+    using sprite::layout::Layer;
+    const int Tile = sprite::layout::TileSize;
+    QImage Frame(FrameWidth, FrameHeight, QImage::Format_RGBA8888);
+    Frame.fill(Qt::transparent);
+    const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Which);
+    for (const Layer Each : Info.Order[size_t(Towards)]) {
+        const int First = Value.firstFrame(Each);
+        if (First < 0)
+            continue;
+        const int Index = sprite::layout::sheetIndex(Which, Each);
+        QImage Sheet = sprite::embeddedSheet(Index);
+        if (const auto Roles = sprite::embeddedRoles(Index))
+            Sheet = sprite::roles::recolouredSheet(Sheet, *Roles, Value.recolours());
+        Sheet = Sheet.convertToFormat(QImage::Format_ARGB32);
+        const int Row = First / sprite::layout::FramesPerRow;
+        const int Column = Which == Animation::Walk ? int(Towards) * 3 + Step : int(Towards) * Info.Frames + Step;
+        const int Lift = Each == Layer::Face ? (Which == Animation::Walk ? -sprite::layout::FaceLift
+                                                                          : Info.Frame[size_t(Step)].FaceY[size_t(Towards)])
+                                             : 0;
+        for (int Y = 0; Y < Tile; ++Y)
+            for (int X = 0; X < Tile; ++X) {
+                const QRgb Pixel = Sheet.pixel(Column * Tile + X, Row * Tile + Y);
+                // The sheets' key: pure black, transparent in the embedded pictures.
+                if (qAlpha(Pixel) == 0 || (Pixel & 0xFFFFFFu) == 0)
+                    continue;
+                const int At = BodyOrigin.y() + Lift + Y;
+                if (At >= 0 && At < FrameHeight)
+                    Frame.setPixelColor(BodyOrigin.x() + X, At, QColor(qRed(Pixel), qGreen(Pixel), qBlue(Pixel)));
+            }
+    }
+    return Frame.scaled(Frame.size() * Scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 } // namespace
 
 class TestExportAnimations : public QObject
@@ -83,6 +128,11 @@ private Q_SLOTS:
     void jsonTagsFollowTheTable();
     void rpgMakerRefusedBeforeWriting();
     void unavailableAnimationRefused();
+    void pagesShowTheSheetsFrames_data();
+    void pagesShowTheSheetsFrames();
+    void gifOfEachAnimation_data();
+    void gifOfEachAnimation();
+    void walkAloneKeepsItsFiles();
 };
 
 void TestExportAnimations::readsTheOption_data()
@@ -402,6 +452,154 @@ void TestExportAnimations::unavailableAnimationRefused()
     }
     QCOMPARE(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void TestExportAnimations::pagesShowTheSheetsFrames_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("all layers, 1:1") << u"24 12 36 48"_s << 1;
+    QTest::newRow("body alone, 2:1") << u"0 -1 -1 -1"_s << 2;
+    QTest::newRow("last rows, recoloured, 1:1")
+        << u"252 336 384 300 body.main=#a02828 shield.field=#2848a0"_s << 1;
+    QTest::newRow("team colour, no weapon, 4:1") << u"60 24 -1 72 body.team=#20a040 shield.team=#20a040"_s << 4;
+    QTest::newRow("face and weapon recoloured, no shield, 2:1")
+        << u"120 48 96 -1 face.hair=#d0c020 weapon.metal=#40e0e0 weapon.grip=#603010"_s << 2;
+}
+
+void TestExportAnimations::pagesShowTheSheetsFrames()
+{
+    QFETCH(QString, line);
+    QFETCH(int, scale);
+    const sprite::layout::Composition Value = *sprite::layout::Composition::fromCharacterLine(line);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    CharacterRenderer Renderer(scale);
+    ExportOptions Options;
+    Options.Prefix = Folder.filePath(u"moves"_s);
+    Options.Animations = {allAnimations(), true};
+    // Two of the same, so that the second block stands beside the first.
+    exportCompositions({Value, Value}, Renderer, Options);
+    const QImage Page = QImage(Folder.filePath(u"moves.png"_s)).convertToFormat(QImage::Format_RGBA8888);
+    QVERIFY(!Page.isNull());
+    const QJsonObject Frames = readJson(Folder.filePath(u"moves.json"_s))[u"frames"_s].toObject();
+    QSet<QString> Shown;
+    for (auto Entry = Frames.begin(); Entry != Frames.end(); ++Entry) {
+        const QJsonObject Frame = Entry->toObject();
+        const auto Which = sprite::layout::animationNamed(Frame[u"animation"_s].toString().toStdString());
+        const auto Towards = directionNamed(Frame[u"direction"_s].toString());
+        QVERIFY(Which && Towards);
+        const int Step = Frame[u"step"_s].toInt();
+        const QJsonObject R = Frame[u"frame"_s].toObject();
+        const QRect At(R[u"x"_s].toInt(), R[u"y"_s].toInt(), R[u"w"_s].toInt(), R[u"h"_s].toInt());
+        const QImage Expected = composedFrame(Value, *Which, *Towards, Step, scale);
+        const QImage Got = cut(Page, At);
+        if (Got != shown(Expected)) {
+            for (int Y = 0; Y < Got.height(); ++Y)
+                for (int X = 0; X < Got.width(); ++X)
+                    if (Got.pixelColor(X, Y) != shown(Expected).pixelColor(X, Y))
+                        QFAIL(qPrintable(u"%1 %2 %3 frame %4, pixel (%5, %6): %7, not %8"_s.arg(Entry.key(), animationName(*Which),
+                                             Frame[u"direction"_s].toString()).arg(Step).arg(X).arg(Y)
+                                             .arg(Got.pixelColor(X, Y).name(QColor::HexArgb),
+                                                  shown(Expected).pixelColor(X, Y).name(QColor::HexArgb))));
+        }
+        Shown << u"%1/%2/%3/%4"_s.arg(Frame[u"line"_s].toInt()).arg(animationName(*Which), Frame[u"direction"_s].toString()).arg(Step);
+    }
+    int Expected = 0;
+    for (Animation Which : sprite::layout::Animations)
+        Expected += 2 * sprite::layout::DirectionCount * sprite::layout::animationInfo(Which).Frames;
+    QCOMPARE(Shown.size(), Expected);
+    // What no frame covers (a shorter row's end) is transparent.
+    QImage Rest = Page;
+    for (auto Entry = Frames.begin(); Entry != Frames.end(); ++Entry) {
+        const QJsonObject R = Entry->toObject()[u"frame"_s].toObject();
+        for (int Y = 0; Y < R[u"h"_s].toInt(); ++Y)
+            std::memset(Rest.scanLine(R[u"y"_s].toInt() + Y) + R[u"x"_s].toInt() * 4, 0, size_t(R[u"w"_s].toInt()) * 4);
+    }
+    for (int Y = 0; Y < Rest.height(); ++Y)
+        for (int X = 0; X < Rest.width(); ++X)
+            if (qAlpha(Rest.pixel(X, Y)) != 0)
+                QFAIL(qPrintable(u"(%1, %2) lies in no frame but is not transparent"_s.arg(X).arg(Y)));
+}
+
+void TestExportAnimations::gifOfEachAnimation_data()
+{
+    QTest::addColumn<int>("animation");
+    QTest::addColumn<DirectionOrder>("directions");
+    for (Animation Which : sprite::layout::Animations)
+        if (Which != Animation::Walk)
+            QTest::addRow("%s", sprite::layout::animationInfo(Which).Name)
+                << int(Which) << (Which == Animation::Hurt ? DirectionOrder{Direction::East, Direction::South}
+                                                            : defaultDirections());
+}
+
+void TestExportAnimations::gifOfEachAnimation()
+{
+    QFETCH(int, animation);
+    QFETCH(DirectionOrder, directions);
+    const Animation Which = Animation(animation);
+    const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Which);
+    const sprite::layout::Composition Value = *sprite::layout::Composition::fromCharacterLine(u"24 12 36 48 body.main=#a02828"_s);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    CharacterRenderer Renderer(2);
+    ExportOptions Options;
+    Options.Prefix = Folder.filePath(u"moves"_s);
+    Options.Gif = true;
+    Options.Directions = directions;
+    Options.Animations = {{Which, Animation::Walk}, false};
+    const QStringList Written = exportCompositions({Value}, Renderer, Options);
+    const QString Name = Folder.filePath(u"moves-0-%1.gif"_s.arg(QLatin1StringView(Info.Name)));
+    QVERIFY2(Written.contains(Name) && Written.contains(Folder.filePath(u"moves-0.gif"_s)),
+             qPrintable(Written.join(u' ')));
+    QFile File(Name);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = File.readAll();
+    // Looping for ever (the loop extension with a count of 0), or played once (no extension).
+    QCOMPARE(Bytes.contains("NETSCAPE2.0"), Info.Loops);
+    QBuffer Device;
+    Device.setData(Bytes);
+    QVERIFY(Device.open(QIODevice::ReadOnly));
+    QImageReader Reader(&Device, "gif");
+    int Count = 0;
+    for (Direction Towards : directions)
+        for (int Cycle = 0; Cycle < (Info.Loops ? GifCyclesPerDirection : 1); ++Cycle)
+            for (int Step = 0; Step < Info.Frames; ++Step) {
+                const QImage Read = Reader.read();
+                QVERIFY2(!Read.isNull(), qPrintable(Reader.errorString()));
+                QCOMPARE(Reader.nextImageDelay(), Info.Frame[size_t(Step)].DurationMs);
+                QVERIFY2(shown(Read) == shown(composedFrame(Value, Which, Towards, Step, 2)),
+                         qPrintable(u"frame %1"_s.arg(Count)));
+                ++Count;
+            }
+    QVERIFY(Reader.read().isNull());
+    QCOMPARE(Reader.loopCount(), Info.Loops ? -1 : 0);
+}
+
+void TestExportAnimations::walkAloneKeepsItsFiles()
+{
+    // The walk named alone, forward, is the export without the option, byte for byte, in every
+    // format; the walk beside another animation keeps its frames' pixels.
+    const QList<sprite::layout::Composition> List = differingList(3);
+    CharacterRenderer Renderer(1);
+    for (Format Which : formatWriters()) {
+        QTemporaryDir Plain, Named;
+        QVERIFY(Plain.isValid() && Named.isValid());
+        ExportOptions Options;
+        Options.Formats = {Which};
+        Options.Gif = true;
+        Options.Prefix = Plain.filePath(u"army"_s);
+        const QStringList Before = exportCompositions(List, Renderer, Options);
+        Options.Prefix = Named.filePath(u"army"_s);
+        Options.Animations = {{Animation::Walk}, false};
+        const QStringList After = exportCompositions(List, Renderer, Options);
+        QCOMPARE(After.size(), Before.size());
+        for (qsizetype Index = 0; Index < Before.size(); ++Index) {
+            QFile A(Before[Index]), B(After[Index]);
+            QVERIFY(A.open(QIODevice::ReadOnly) && B.open(QIODevice::ReadOnly));
+            QVERIFY2(A.readAll() == B.readAll(), qPrintable(Before[Index]));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExportAnimations)
