@@ -309,6 +309,11 @@ int main(int argc, char *argv[])
     // Own sheets: every file found is checked before anything is read or written.
     TOmegaImageList OwnSheets;
     const TOmegaImageList *DrawnFrom = nullptr;
+    // The layers drawn from an own walk sheet, and the built-in pictures of every item: an
+    // animation's item of such a layer that still holds the built-in picture would draw the
+    // built-in variants' frames over the own walk's rows.
+    std::array<bool, sprite::layout::LayerCount> OwnLayer{};
+    QList<QImage> BuiltInPictures;
     if (Parser.isSet(Sheets)) {
         const sprite::check::SheetFolderRead Read = sprite::check::readSheetFolder(Parser.value(Sheets));
         for (const sprite::check::SheetNotice &Notice : Read.Notices)
@@ -321,6 +326,9 @@ int main(int argc, char *argv[])
             BuiltIn.append(OwnSheets.ImageList[Index].Picture);
         sprite::useSheets(OwnSheets, Read.Pictures, BuiltIn, Read.Roles);
         DrawnFrom = &OwnSheets;
+        BuiltInPictures = BuiltIn;
+        for (int Sheet = 0; Sheet < sprite::layout::LayerCount; ++Sheet)
+            OwnLayer[size_t(Sheet)] = !Read.Pictures.at(size_t(Sheet)).isNull();
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())
                 Options.Inputs << QDir(Parser.value(Sheets)).filePath(sprite::check::sheetFileName(Sheet));
@@ -350,15 +358,23 @@ int main(int argc, char *argv[])
         TOmegaImageList BuiltIn;
         if (!DrawnFrom)
             sprite::loadSheets(BuiltIn);
-        for (const sprite::layout::Animation Which : Options.Animations.Animations)
-            if (const QString Missing = exporter::missingAnimationSheet(DrawnFrom ? *DrawnFrom : BuiltIn, Which);
-                !Missing.isEmpty())
+        for (const sprite::layout::Animation Which : Options.Animations.Animations) {
+            QString Missing = exporter::missingAnimationSheet(DrawnFrom ? *DrawnFrom : BuiltIn, Which);
+            for (const sprite::layout::Layer Of : sprite::layout::Layers) {
+                const int Item = sprite::layout::sheetIndex(Which, Of);
+                if (Missing.isEmpty() && Which != sprite::layout::Animation::Walk && OwnLayer[size_t(Of)]
+                    && Item < BuiltInPictures.size() && Item < OwnSheets.ImageList.Count()
+                    && OwnSheets.ImageList[Item].Picture.cacheKey() == BuiltInPictures[Item].cacheKey())
+                    Missing = sprite::animationSheetName(Which, Of) + u".png"_s;
+            }
+            if (!Missing.isEmpty())
                 return complain(u"taliwor-export: %1"_s.arg(exporter::englishText(
                                     {exporter::Rule::AnimationUnavailable, {}, 0,
                                      {exporter::animationName(Which),
                                       Parser.isSet(Sheets) ? QDir(Parser.value(Sheets)).filePath(Missing) : Missing},
                                      0})),
                                 BadInput);
+        }
     }
 
     // Made for this run only: a failure below removes them with the outputs.
