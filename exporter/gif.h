@@ -3,7 +3,8 @@
 // The animated GIF of one character's walk, through giflib: each direction in turn (north,
 // south, west, east), two cycles of its three steps each, at the renderer's scale, looping
 // forever (the NETSCAPE2.0 extension). The delays are the walk's own, in hundredths of a
-// second. Uncovered pixels take the transparent index. The colours are exact when the figure
+// second. Another animation of the table likewise (animationGif), with the table's delays, and
+// played once when the table says it does not loop. Uncovered pixels take the transparent index. The colours are exact when the figure
 // has at most 255; past that, libimagequant picks 256 entries (one transparent), without
 // dithering. Each frame stores only the rectangle in which it differs from what the canvas shows
 // before it, pixels already shown there as transparent ones; a frame whose successor takes some
