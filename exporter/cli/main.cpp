@@ -155,7 +155,7 @@ int main(int argc, char *argv[])
                                  u"PREFIX"_s);
     const QCommandLineOption Scale(u"scale"_s, u"Draw at 1, 2 or 4 times the sheets' size (default 1)."_s,
                                    u"1|2|4"_s, u"1"_s);
-    const QCommandLineOption Gif(u"gif"_s, u"Also write an animated GIF of each character's walk."_s);
+    const QCommandLineOption Gif(u"gif"_s, u"Also write an animated GIF of each character's walk and other animations."_s);
     const QCommandLineOption Sheets(u"sheets"_s,
                                     u"Draw from the own sheets in FOLDER."_s,
                                     u"FOLDER"_s);
