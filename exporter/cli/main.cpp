@@ -383,7 +383,9 @@ int main(int argc, char *argv[])
                 return complain(u"taliwor-export: %1"_s.arg(exporter::englishText(
                                     {exporter::Rule::AnimationUnavailable, {}, 0,
                                      {exporter::animationName(Which),
-                                      Parser.isSet(Sheets) ? QDir(Parser.value(Sheets)).filePath(Missing) : Missing},
+                                      // Quoted as every message quotes a name.
+                                      fileio::quotedName(Parser.isSet(Sheets) ? QDir(Parser.value(Sheets)).filePath(Missing)
+                                                                              : Missing)},
                                      0})),
                                 BadInput);
         }
