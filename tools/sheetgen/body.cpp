@@ -120,8 +120,9 @@ public:
             tabard();
         if (o_.kind == Kind::Plate)
             tassets();
-        arm(p_.handR);
-        arm(p_.handL);
+        // The figure's right shoulder is on the screen's left seen from the front.
+        arm(p_.handR, south_ ? 8 : kTile - 1 - 8);
+        arm(p_.handL, south_ ? kTile - 1 - 8 : 8);
         belt();
         if (o_.kind == Kind::Cloak && !south_)
             cloakOver();
@@ -394,19 +395,29 @@ private:
         }
     }
 
-    void arm(Pt hand)
+    // The arm from the shoulder above column shoulderX down to the hand; a hand held away from
+    // under the shoulder draws the arm slanting to it.
+    void arm(Pt hand, int shoulderX)
     {
-        const bool screenLeft = hand.x < 16;
+        const bool screenLeft = shoulderX < 16;
         t_.part(true);
-        const int x0 = hand.x - 1, x1 = hand.x + 1;
+        const int x0 = shoulderX - 1, x1 = shoulderX + 1;
         const bool robe = o_.kind == Kind::Robe;
         const int sleeve = (o_.kind == Kind::Chain || o_.kind == Kind::Tabard) ? m_.main
                            : (o_.kind == Kind::Plate || robe) ? m_.main
                                                                : m_.under;
+        auto across = [&](int y) {
+            const int top = r(4), last = hand.y - 1;
+            if (last <= top || hand.x == shoulderX)
+                return hand.x - shoulderX;
+            const int num = (hand.x - shoulderX) * (y - top) * 2, den = (last - top) * 2;
+            return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
+        };
         for (int y = r(4); y < hand.y; ++y) {
             // Robes flare into wide sleeves over the last rows.
             const bool flare = robe && y >= hand.y - 3;
-            const int a = flare ? x0 - 1 : x0, z = flare ? x1 + 1 : x1;
+            const int dx = y == r(4) ? 0 : across(y);
+            const int a = (flare ? x0 - 1 : x0) + dx, z = (flare ? x1 + 1 : x1) + dx;
             if (o_.kind == Kind::Chain || o_.kind == Kind::Tabard) {
                 mailSpan(y, a, z, sleeve);
             } else {
@@ -416,18 +427,21 @@ private:
         // Rounded shoulder: the outer top pixel stays empty.
         t_.clear(screenLeft ? x0 : x1, r(4));
         t_.span(r(4), screenLeft ? x0 + 1 : x0, screenLeft ? x1 : x1 - 1, sleeve, Light);
+        const int h0 = hand.x - 1, h1 = hand.x + 1;
         if (o_.kind == Kind::Plate) {
-            // Vambrace seam and elbow glint.
-            t_.span(r(10), x0, x1, sleeve, Dark);
-            t_.put(x0, r(11), sleeve, Hi);
-        } else if (!robe) {
-            t_.span(hand.y - 1, x0, x1, o_.kind == Kind::Harness ? m_.leather : sleeve, Shadow);
+            // Vambrace seam and elbow glint, where the arm reaches them.
+            if (r(11) < hand.y) {
+                t_.span(r(10), x0 + across(r(10)), x1 + across(r(10)), sleeve, Dark);
+                t_.put(x0 + across(r(11)), r(11), sleeve, Hi);
+            }
+        } else if (!robe && hand.y - 1 > r(4)) {
+            t_.span(hand.y - 1, h0, h1, o_.kind == Kind::Harness ? m_.leather : sleeve, Shadow);
         }
         // The fist, lit on top.
         t_.part(true);
-        t_.span(hand.y, x0, x1, m_.gloves, Light);
-        t_.spanCyl(hand.y + 1, x0, x1, m_.gloves, -1);
-        t_.put(x0 + 1, hand.y, m_.gloves, Base);
+        t_.span(hand.y, h0, h1, m_.gloves, Light);
+        t_.spanCyl(hand.y + 1, h0, h1, m_.gloves, -1);
+        t_.put(h0 + 1, hand.y, m_.gloves, Base);
     }
 
     void belt()
@@ -727,8 +741,12 @@ private:
         const Pt shoulder{16, r(4)};
         const Pt elbow{(16 + hand.x + 1) / 2 + (hand.x > 16 ? 1 : 0), r(11)};
         t_.part(true);
+        // A hand raised to the elbow's height or above straightens the arm.
+        const bool straight = hand.y - 1 <= elbow.y;
         for (int y = shoulder.y; y < hand.y; ++y) {
-            const int cx = y <= elbow.y ? lerpX(shoulder, elbow, y) : lerpX(elbow, {hand.x, hand.y - 1}, y);
+            const int cx = straight       ? lerpX(shoulder, {hand.x, hand.y - 1}, y)
+                           : y <= elbow.y ? lerpX(shoulder, elbow, y)
+                                          : lerpX(elbow, {hand.x, hand.y - 1}, y);
             const bool flare = robe && y >= hand.y - 3;
             const int a = cx - 1 - (flare ? 1 : 0), z = cx + 1 + (flare ? 1 : 0);
             if (mail())
@@ -737,11 +755,11 @@ private:
                 cylF(y, a, z, sleeve, shift);
         }
         spanF(shoulder.y, 15, 17, sleeve, Light + shift);
-        if (o_.kind == Kind::Plate)
+        if (o_.kind == Kind::Plate && !straight)
             spanF(elbow.y, lerpX(shoulder, elbow, elbow.y) - 1, lerpX(shoulder, elbow, elbow.y) + 1, sleeve, Dark);
-        else if (!robe) {
+        else if (!robe && !(o_.kind == Kind::Plate)) {
             // A cuff: the sleeve's last row in shadow where the glove begins.
-            const int cx = lerpX(elbow, {hand.x, hand.y - 1}, hand.y - 1);
+            const int cx = straight ? hand.x : lerpX(elbow, {hand.x, hand.y - 1}, hand.y - 1);
             spanF(hand.y - 1, cx - 1, cx + 1, sleeve, Shadow + shift);
         }
         t_.part(true);
@@ -910,7 +928,7 @@ std::uint8_t bodyTeamRoles(int row)
     return std::uint8_t(1u << (o.kind == Kind::Tabard ? sprite::layout::body::Under : sprite::layout::body::Main));
 }
 
-void drawBody(Tile &t, int row, Dir d, const Pose &p)
+void drawBody(Tile &t, int row, Dir d, const Pose &pose)
 {
     const Outfit &o = kOutfits[static_cast<std::size_t>(row)];
     Mats m{};
@@ -923,6 +941,10 @@ void drawBody(Tile &t, int row, Dir d, const Pose &p)
     m.metal = t.material(o.metal, sprite::layout::body::Metal);
     std::mt19937 rng = variantRng(0, row);
     const Folds folds = drawFolds(rng);
+    // Drawn upright; a lean moves the upper body, down to the hips, afterwards.
+    Pose p = pose;
+    p.chin.x -= pose.lean, p.handR.x -= pose.lean, p.handL.x -= pose.lean;
+    t.settleAs(pose.lean, pose.hipR.y, pose.lying, pose.drop);
     if (p.facing == 0) {
         FrontBack fb(t, o, m, folds, p, d == Dir::South);
         fb.draw();

@@ -267,6 +267,7 @@ std::uint8_t shieldTeamRoles(int row)
 
 void drawShield(Tile &t, int row, Dir d, const Pose &pose)
 {
+    t.settleAs(0, -1, pose.lying, pose.drop);
     Painter p(t, kShields[static_cast<std::size_t>(row)], pose, d);
     p.draw();
 }
