@@ -334,10 +334,13 @@ private:
                 t_.put(x + sway_, hem, o_.detail == 0 ? m_.under : m_.main, x < 13 ? Base : Shadow);
     }
 
+    // A hem no lower than the feet's row, for a figure sunk onto its knees.
+    static int hemAt(int y) { return std::min(y, 29); }
+
     void mailSkirt()
     {
         t_.part();
-        const int hem = r(23);
+        const int hem = hemAt(r(23));
         // Split at the front and back for walking: the legs show through the slit.
         for (int y = r(17); y <= hem; ++y) {
             const int shift = y >= hem - 1 ? sway_ : 0;
@@ -353,7 +356,7 @@ private:
     void tabard()
     {
         t_.part();
-        for (int y = r(4); y <= r(25); ++y) {
+        for (int y = r(4); y <= hemAt(r(25)); ++y) {
             const int shift = y >= r(23) ? sway_ : 0;
             t_.spanCyl(y, 12 + shift, 19 + shift, m_.under);
         }
@@ -374,9 +377,9 @@ private:
             }
         }
         // Hem split and folds.
-        t_.put(13 + sway_, r(25), m_.under, Shadow);
-        t_.put(18 + sway_, r(24), m_.under, Dark);
-        t_.put(18 + sway_, r(25), m_.under, Dark);
+        t_.put(13 + sway_, hemAt(r(25)), m_.under, Shadow);
+        t_.put(18 + sway_, hemAt(r(24)), m_.under, Dark);
+        t_.put(18 + sway_, hemAt(r(25)), m_.under, Dark);
     }
 
     void tassets()
@@ -390,7 +393,7 @@ private:
         if (o_.extra == Extra::Flap) {
             // A cloth flap hanging from the belt between the tassets.
             t_.part();
-            for (int y = r(17); y <= r(24); ++y)
+            for (int y = r(17); y <= hemAt(r(24)); ++y)
                 t_.spanCyl(y, 14 + (y > r(22) ? sway_ : 0), 17 + (y > r(22) ? sway_ : 0), m_.under);
         }
     }
@@ -460,7 +463,7 @@ private:
             for (int x = torsoLeft(y); x <= torsoRight(y); ++x)
                 t_.put(x, y + 1, mat, (x & 1) ? Base : Shadow);
             const int kx = south_ ? 13 : 18;
-            for (int dy = 2; dy <= 6; ++dy)
+            for (int dy = 2; dy <= 6 && y + dy <= 29; ++dy)
                 t_.put(kx, y + dy, mat, dy < 4 ? Base : Shadow);
             return;
         }
@@ -825,7 +828,7 @@ private:
     void mailSkirt()
     {
         t_.part();
-        const int hem = r(23);
+        const int hem = std::min(r(23), 29);
         for (int y = r(17); y <= hem; ++y) {
             const int shift = y >= hem - 1 ? sway_ : 0;
             bodyCyl(y, 12 + shift, 20 + shift, m_.main);
@@ -835,7 +838,7 @@ private:
     void tabard()
     {
         t_.part();
-        for (int y = r(4); y <= r(25); ++y) {
+        for (int y = r(4); y <= std::min(r(25), 29); ++y) {
             const int shift = y >= r(23) ? sway_ : 0;
             cylF(y, 12 + shift, 14 + shift, m_.under);
             if (y <= r(16) || y >= r(19))
@@ -865,7 +868,7 @@ private:
         putF(13, y, m_.metal, Hi);
         putF(13, y + 1, m_.metal, Base);
         if (o_.kind == Kind::Robe && o_.detail == 1)
-            for (int dy = 2; dy <= 6; ++dy)
+            for (int dy = 2; dy <= 6 && y + dy <= 29; ++dy)
                 putF(14, y + dy, m_.leather, dy < 4 ? Base : Shadow);
     }
 

@@ -108,8 +108,8 @@ public:
         // little forward of the hand.
         cx_ = hand.x + (profile ? p_.facing : 0);
         top_ = hand.y - (s_.shape == Shape::Buckler ? 4 : (h * 2) / 3);
-        if (profile && face)
-            top_ = std::max(top_, 8 + p_.bob);  // keep the chin free
+        if (profile && face && !p_.lying)
+            top_ = std::max(top_, 8 + p_.bob);  // keep the chin free; lying, it lies over it
         hw_ = hw;
         t_.part();
         for (int i = 0; i < h; ++i)

@@ -251,7 +251,7 @@ inline constexpr std::array<StrikeFrame, 4> kStrikeSouth{{
 // side instead, so that it shows.
 inline constexpr std::array<StrikeFrame, 4> kStrikeNorth{{
     {{24, 10}, hold(Axis::Up, 1), hold(Axis::Up, 1)},
-    {{24, 12}, hold(Axis::Right, 0), hold(Axis::Right, 0)},
+    {{22, 12}, hold(Axis::Right, 0), hold(Axis::Right, 0)},
     {{23, 18}, hold(Axis::Down, 1), hold(Axis::Right, 0)},
     {{23, 17}, {}, {}},
 }};
@@ -279,9 +279,12 @@ constexpr Pose animationPose(Animation a, Dir d, int frame)
             p.handR = {mirrorStrike ? mirrorX(s.hand.x) : s.hand.x, s.hand.y};
             p.weapon = mirrorStrike ? mirrored(s.swing) : s.swing;
             p.thrust = mirrorStrike ? mirrored(s.thrust) : s.thrust;
-            // The whole body goes into the blow: it sinks a pixel as the arm comes down.
-            if (f >= 1)
-                p = sunk(p, 1), p.handR.y -= 1;
+            // The whole body goes into the blow: it sinks a pixel as the arm comes down and one
+            // more as the blow goes through.
+            if (f >= 1) {
+                const int n = f == 2 ? 2 : 1;
+                p = sunk(p, n), p.handR.y -= n;
+            }
         }
         break;
     }
@@ -302,18 +305,26 @@ constexpr Pose animationPose(Animation a, Dir d, int frame)
             // The knees give way: the body sinks onto them, the weapon's point drops to the
             // ground ahead.
             p = sunk(p, 8);
-            p.weapon = profile ? (d == Dir::West ? hold(Axis::Left, 1) : hold(Axis::Right, 1)) : hold(Axis::Down, 0);
+            p.handR.y -= 3, p.handL.y -= 3;  // resting on the knees
+            p.weapon = profile ? (d == Dir::West ? hold(Axis::Left, 1) : hold(Axis::Right, 1)) : hold(Axis::Up, 0);
             p.thrust = p.weapon;
         } else {
             // Lying: the kneeling figure sunk further, so that head to heel it is as long as
             // the tile is wide, turned onto the ground.
             p = sunk(p, 10);
+            // The arms lie bent at the sides, the hands at the chest (seen from the front or
+            // behind, on it), the weapon along the body.
+            p.handR.y = p.handL.y = p.bob + 10;
+            if (!profile) {
+                const bool south = d == Dir::South;
+                p.handR.x = south ? 11 : mirrorX(11);
+                p.handL.x = south ? mirrorX(11) : 11;
+            }
             p.weapon = hold(Axis::Up, 0);
             p.thrust = p.weapon;
             p.lying = true;
-            // Onto the ground: as low as the widest figure lets it lie (a shield and a weapon
-            // beside the body seen from the front or behind, the narrower profile otherwise).
-            p.drop = profile ? 5 : 2;
+            // Onto the ground: as low as the widest figure lets it lie.
+            p.drop = profile ? 6 : 4;
         }
         break;
     }

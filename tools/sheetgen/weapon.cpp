@@ -169,7 +169,15 @@ private:
         }
     }
 
-    int shear(int u) const { return tilt_ * (u / 2); }
+    // Held across, the fist is only two rows high: the grip runs straight through it for two
+    // pixels each side before the lean sets in, so that it enters and leaves the fist.
+    int shear(int u) const
+    {
+        if (!across())
+            return tilt_ * (u / 2);
+        const int past = std::max(0, std::abs(u) - 1) / 2;
+        return tilt_ * (u < 0 ? -past : past);
+    }
     // The weapon's frame on the screen. Up: u up from the fist's top row, v across to the right.
     // Down: u down from its lower row. Right and Left: u along the fist's top row away from its
     // middle, v down, so the side lit in the upright drawing (v < 0) is the top.
@@ -202,6 +210,18 @@ private:
         case Axis::Down: return kTile - 2 - hand_.y;
         case Axis::Right: return kTile - 1 - hand_.x;
         case Axis::Left: return hand_.x;
+        }
+        return hand_.y;
+    }
+
+    // How far the weapon may reach back past the fist (u < 0) before touching the tile's edge.
+    int roomBehind() const
+    {
+        switch (axis_) {
+        case Axis::Up: return kTile - 2 - hand_.y;
+        case Axis::Down: return hand_.y;
+        case Axis::Right: return hand_.x - 1;
+        case Axis::Left: return kTile - 2 - hand_.x;
         }
         return hand_.y;
     }
@@ -415,7 +435,8 @@ private:
     void flail()
     {
         grip(-3, 1);
-        const int top = std::min(w_.length, room() - 10);
+        // At least the ring clear of the fist, where the chain has little room.
+        const int top = std::max(1, std::min(w_.length, room() - 10));
         haft(2, top);
         px(-4, 0, grip_, Shadow);
         px(top + 1, 0, metal_, Light);  // the ring the chain hangs from
@@ -493,7 +514,7 @@ private:
     void staff()
     {
         const int top = std::min(w_.length, room() - 5);
-        for (int u = -10; u <= top; ++u)
+        for (int u = -std::min(10, roomBehind()); u <= top; ++u)
             px(u, 0, grip_, (u % 5 == 0) ? Shadow : Base);
         if (w_.head == Head::Crook) {
             // A shepherd's hook curling out and down.
