@@ -36,12 +36,14 @@ void TForm1::useSheets(const sprite::check::SheetPictures &Pictures, const sprit
 {
     sprite::useSheets(*OmegaImageList1, Pictures, BuiltInSheets, Roles);
     showSelectedSheet();
+    updateAnimationItems();
 }
 
 void TForm1::useSheets(const sprite::SheetTextures &Textures, const sprite::check::SheetRoleMaps &Roles)
 {
     sprite::useSheets(*OmegaImageList1, Textures, BuiltInSheets, Roles);
     showSelectedSheet();
+    updateAnimationItems();
 }
 
 void TForm1::showSelectedSheet()
