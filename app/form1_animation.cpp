@@ -9,23 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// True when the image list holds every layer's sheet of Which.
-bool framesAvailable(const TOmegaImageList &Sheets, sprite::layout::Animation Which)
-{
-    if (Which == sprite::layout::Animation::Walk)
-        return true;
-    for (sprite::layout::Layer Layer : sprite::layout::Layers) {
-        const TImageListItem *Item = Sheets.ImageList.Item(sprite::layout::sheetIndex(Which, Layer));
-        if (!Item || Item->Picture.isNull())
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void TForm1::MenuAnimationClick(sprite::layout::Animation Which)
 {
     // Picking the one played plays it again too; only another animation is a step of undo.
@@ -47,10 +30,10 @@ void TForm1::showAnimationItem()
 void TForm1::updateAnimationItems()
 {
     for (sprite::layout::Animation Which : sprite::layout::Animations)
-        MenuAnimations[size_t(Which)]->setEnabled(framesAvailable(*OmegaImageList1, Which));
+        MenuAnimations[size_t(Which)]->setEnabled(sprite::animationAvailable(*OmegaImageList1, Which));
     // The sheets just put in place lack the frames of the animation played: the walk, which
     // every sheet has, takes its place, and no step of undo is made, as the sheets are none.
-    if (Soldier && !framesAvailable(*OmegaImageList1, Soldier->animation())) {
+    if (Soldier && !sprite::animationAvailable(*OmegaImageList1, Soldier->animation())) {
         Soldier->setAnimation(sprite::layout::Animation::Walk);
         showAnimationItem();
         LastSoldier = soldierState();

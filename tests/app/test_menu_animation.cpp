@@ -213,6 +213,9 @@ void TestMenuAnimation::framesShowAsComposed()
     chooseAnimation(Which);
     QVERIFY(Form->MenuAnimations[size_t(Which)]->isChecked());
     const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Which);
+    // The frames tell apart, so that a frame shown out of its time shows.
+    for (int Frame = 1; Frame < Info.Frames; ++Frame)
+        QVERIFY2(composed(Which, facing(), Frame) != composed(Which, facing(), Frame - 1), qPrintable(QString::number(Frame)));
     // Each frame for its time from the table, the first drawn at once.
     for (int Frame = 0; Frame < Info.Frames; ++Frame) {
         frame(0);
@@ -252,11 +255,12 @@ void TestMenuAnimation::lastFrameHeldAsleep()
     // Holding, the loop waits for events alone, and presents nothing more however long it runs.
     QVERIFY(!Form->OmegaTimer1->nextTick());
     const quint64 Presented = Form->Panel1->presentCount();
-    QCOMPARE(Form->Panel1->presentedPicture(), Last);
+    const QImage Shown = Form->Panel1->presentedPicture().copy();
     for (int Frame = 0; Frame < 30; ++Frame)
         frame(100);
     QTest::qWait(20);
     QCOMPARE(Form->Panel1->presentCount(), Presented);
+    QCOMPARE(Form->Panel1->presentedPicture(), Shown);
     QCOMPARE(drawnSurface(), Last);
     QVERIFY(!Form->OmegaTimer1->nextTick());
 }
@@ -331,8 +335,10 @@ void TestMenuAnimation::directionChange()
 
 void TestMenuAnimation::undoAndRedoTheChoice()
 {
-    addLine(0, 12, -1, 24);
+    // The soldier as dressed, in the list.
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
     const QStringList Lines = lines();
+    QCOMPARE(Lines.size(), 1);
     const QImage Walking = drawnSurface();
     QCOMPARE(Walking, composed(Animation::Walk, facing(), 0));
     const int Steps = Form->UndoStack->count();
