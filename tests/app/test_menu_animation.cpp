@@ -75,6 +75,7 @@ private Q_SLOTS:
     void directionChange_data();
     void directionChange();
     void undoAndRedoTheChoice();
+    void standsStillUnderAModalWindow();
     void ownSheetsLackingAnAnimation();
     void ownAnimationSheetsDrawn();
 
@@ -367,6 +368,36 @@ void TestMenuAnimation::undoAndRedoTheChoice()
     frame(0);
     QCOMPARE(drawnSurface(), composed(Animation::Hurt, facing(), 0));
     QCOMPARE(lines(), Lines);
+}
+
+void TestMenuAnimation::standsStillUnderAModalWindow()
+{
+    // The strike in its first frame; a message box over the window while two seconds pass.
+    chooseAnimation(Animation::Attack);
+    frame(0);
+    const QImage First = drawnSurface();
+    const quint64 Presented = Form->Panel1->presentCount();
+    ModalScript Script;
+    int Inside = -1;
+    quint64 PresentedInside = 0;
+    Script.messageBox(nullptr, {}, [&] {
+        for (int Turn = 0; Turn < 20; ++Turn) {
+            Now += 100;
+            QTest::qWait(1);
+        }
+        Inside = Soldier->animationFrame();
+        PresentedInside = Form->Panel1->presentCount();
+    });
+    chooseFromMenu(Form->MenuHelp, Form->MenuAbout);
+    QVERIFY(Script.done());
+    QCOMPARE(Inside, 0);
+    QCOMPARE(PresentedInside, Presented);
+    QCOMPARE(drawnSurface(), First);
+    // Afterwards one capped step: the first frame's length is more than a step, so it still
+    // shows, and the strike goes on from there, not two seconds on.
+    QTRY_VERIFY(Form->Panel1->presentCount() > Presented || Soldier->frameSeconds() > 0);
+    QCOMPARE(Soldier->animationFrame(), 0);
+    QVERIFY(Soldier->frameSeconds() <= 1.0 / Form->OmegaTimer1->MinFPS + 1e-6);
 }
 
 void TestMenuAnimation::ownSheetsLackingAnAnimation()
