@@ -1034,10 +1034,14 @@ void TestSheetCheck::animationSheetsTakenBesideTheirWalkSheet()
     QCOMPARE(sheetSource(Read.Pictures, sheetIndex(Animation::Walk, Layer::Weapon)), SheetSource::BuiltIn);
     QVERIFY(Read.Pictures[size_t(sheetIndex(Animation::Attack, Layer::Shield))].isNull());
 
-    QStringList Notices;
-    for (const SheetNotice &Notice : Read.Notices)
+    QStringList Notices, NoticesPolish;
+    for (const SheetNotice &Notice : Read.Notices) {
         Notices << englishText(Notice);
+        NoticesPolish << polishText(Notice);
+    }
     const QString F = Folder.path();
+    QCOMPARE(NoticesPolish.value(1), u"Plik "_s + F + u"/tarcze_cios.png pominięto: arkusz animacji jest używany tylko obok "
+                                                     "własnego arkusza tarcze.png; rysowany jest wbudowany"_s);
     QCOMPARE(Notices, (QStringList{F + u"/KORPUS_UPADEK.PNG: not taken; a sheet is read only from a file named exactly korpus_upadek.png"_s,
                                    F + u"/tarcze_cios.png: not taken; an animation sheet is used only beside its own tarcze.png, and the built-in one is drawn"_s}));
     // Once an animation, the first layer lacking it: the strike for the face, the others for the
