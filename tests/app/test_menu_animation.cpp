@@ -8,6 +8,8 @@
 #include "tests/support/sheetfiles.h"
 #include "sprite/layout/animation.h"
 #include "sprite/layout/previewgeometry.h"
+#include "sprite/roles/sheetroles.h"
+#include "sprite/sheets.h"
 #include "sprite/zolnierz.h"
 
 #include <QMenu>
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void directionChange();
     void undoAndRedoTheChoice();
     void standsStillUnderAModalWindow();
+    void recolouredInEveryFrame();
     void ownSheetsLackingAnAnimation();
     void ownAnimationSheetsDrawn();
 
@@ -398,6 +401,33 @@ void TestMenuAnimation::standsStillUnderAModalWindow()
     QTRY_VERIFY(Form->Panel1->presentCount() > Presented || Soldier->frameSeconds() > 0);
     QCOMPARE(Soldier->animationFrame(), 0);
     QVERIFY(Soldier->frameSeconds() <= 1.0 / Form->OmegaTimer1->MinFPS + 1e-6);
+}
+
+void TestMenuAnimation::recolouredInEveryFrame()
+{
+    // A figure of the list in team colours: every frame of the strike shows the sheets recoloured
+    // whole by their role maps, as the sheet picker shows them.
+    const QString Line = u"%1 %2 %3 %4 body.team=#2848a0 shield.team=#2848a0"_s.arg(
+        QString::number(WornRow[0] * 12), QString::number(WornRow[1] * 12), QString::number(WornRow[2] * 12),
+        QString::number(WornRow[3] * 12));
+    Form->openListFile(writeList(u"druzyna.txt"_s, Line.toUtf8() + "\r\n"), false);
+    pickLine(0);
+    QVERIFY(Soldier->Colours.anyIn(sprite::layout::Layer::Body));
+    std::array<QImage, sprite::layout::SheetCount> Recoloured = Files;
+    for (int Index = 0; Index < sprite::layout::SheetCount; ++Index)
+        if (const auto Map = sprite::embeddedRoles(Index))
+            Recoloured[size_t(Index)] = sprite::roles::recolouredSheet(Files[size_t(Index)], *Map, Soldier->Colours)
+                                            .convertToFormat(QImage::Format_RGB32);
+    const int Strike = sprite::layout::sheetIndex(Animation::Attack, sprite::layout::Layer::Body);
+    QVERIFY(Recoloured[size_t(Strike)] != Files[size_t(Strike)]);
+    QTest::mouseClick(Form->RadioGroup1->button(2), Qt::LeftButton);
+    chooseAnimation(Animation::Attack);
+    for (int Frame = 0; Frame < sprite::layout::animationInfo(Animation::Attack).Frames; ++Frame) {
+        frame(0);
+        QCOMPARE(drawnSurface(), composed(Animation::Attack, facing(), Frame, Recoloured));
+        QVERIFY(drawnSurface() != composed(Animation::Attack, facing(), Frame));
+        play(sprite::layout::animationInfo(Animation::Attack).Frame[size_t(Frame)].DurationMs);
+    }
 }
 
 void TestMenuAnimation::ownSheetsLackingAnAnimation()
