@@ -96,7 +96,11 @@ void TForm::keyPressEvent(QKeyEvent *Event)
     // when the focused control left it unused, so other controls keep their own handling.
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
         if (auto *Button = qobject_cast<QPushButton *>(focusWidget())) {
-            Button->click();
+            // Only the press itself clicks. A key held down repeats: the Enter that closed a
+            // message box, still held, would click the button again with each repeat and
+            // open its dialog and the box anew, while the preview stands under them.
+            if (!Event->isAutoRepeat())
+                Button->click();
             return;
         }
     }

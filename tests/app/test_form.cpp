@@ -72,6 +72,8 @@ private Q_SLOTS:
     void noFrameWhileModalLoopRuns();
     void walksAgainAfterFailedSave_data();
     void walksAgainAfterFailedSave();
+    void heldEnterAfterFailedSaveOpensNothing_data();
+    void heldEnterAfterFailedSaveOpensNothing();
     void walksAgainAfterModalWindowEnds_data();
     void walksAgainAfterModalWindowEnds();
     void enterPressesFocusedButton_data();
@@ -389,6 +391,66 @@ void TestForm::walksAgainAfterFailedSave()
     QVERIFY2(Stalls.isEmpty(), qPrintable(u"stood still after repetitions "_s + Stalls.join(u", ")));
 }
 
+void TestForm::heldEnterAfterFailedSaveOpensNothing_data()
+{
+    QTest::addColumn<bool>("busy");   // the back-to-back loop; else the sleeping one
+    QTest::addColumn<int>("repeats"); // presses the held key repeats in the main window
+    QTest::newRow("sleeping, one repeat") << false << 1;
+    QTest::newRow("sleeping, a second held") << false << 25;
+    QTest::newRow("back to back, one repeat") << true << 1;
+    QTest::newRow("back to back, a second held") << true << 25;
+}
+
+void TestForm::heldEnterAfterFailedSaveOpensNothing()
+{
+    // The message box of a failed save is closed with Enter, and the key stays down: once the
+    // box has gone, its repeats reach the main window, where the save button still has the
+    // focus. They must open nothing (each one opened the save dialog again, took the same name
+    // and failed into the box again, the preview standing under them), and the preview walks
+    // on from its next frame.
+    QFETCH(bool, busy);
+    QFETCH(int, repeats);
+    Form->OmegaTimer1->setBusyLoop(busy);
+    showForm();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    const QString Missing = QDir::tempPath() + u"/taliwor-no-such-folder/lista.txt"_s;
+    QVERIFY(!QFileInfo::exists(QFileInfo(Missing).absolutePath()));
+    ModalScript Script;
+    ShownBox Box;
+    Script.fileDialog(Missing);
+    Script.messageBoxKey(&Box, Qt::Key_Return);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "_s), QString());
+    QVERIFY2(Box.Icon == QMessageBox::Critical, qPrintable(Box.Text));
+    // The window manager gives the focus back to the main window, to the button clicked.
+    Form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    QCOMPARE(QApplication::focusWidget(), Form->Button3);
+
+    const auto FramesRun = [this] {
+        return Form->OmegaSurface1->presentedFrames() + Form->OmegaSurface1->skippedFrames();
+    };
+    const QImage Before = Form->Panel1->presentedPicture().copy();
+    // The repeats come as the window system sends them: presses marked as repeated, then the
+    // release. (The box had the first press, and here its release too, which changes nothing.)
+    for (int Repeat = 0; Repeat < repeats; ++Repeat)
+        QTest::simulateEvent(Form->windowHandle(), true, Qt::Key_Return, Qt::NoModifier, u"\r"_s, true);
+    QTest::simulateEvent(Form->windowHandle(), false, Qt::Key_Return, Qt::NoModifier, u"\r"_s, false);
+    QTest::qWait(20); // a dialog opened by a repeat would be taken by the script's poll
+    QCOMPARE(Script.Unexpected.join(u" / "_s), QString());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(Form->ComboBox2->count(), 0);
+
+    // The walk's next tile is at most 0.2 s away on the clock, moved on 20 ms a frame.
+    for (int Step = 0; Step < 20 && Form->Panel1->presentedPicture() == Before; ++Step) {
+        const quint64 Frames = FramesRun();
+        Now += 20;
+        QTRY_VERIFY(FramesRun() > Frames);
+    }
+    QVERIFY2(Form->Panel1->presentedPicture() != Before, "the preview stood still after the box");
+}
+
 void TestForm::walksAgainAfterModalWindowEnds_data()
 {
     QTest::addColumn<bool>("busy");
@@ -439,25 +501,30 @@ void TestForm::enterPressesFocusedButton_data()
     QTest::addColumn<QString>("focus"); // the control with the focus
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("held");      // presses the key repeats, held down, before its release
     QTest::addColumn<int>("lines");     // in the list afterwards
     QTest::addColumn<QString>("dialog"); // the modal window it opened, if any
     const Qt::KeyboardModifiers None;
-    QTest::newRow("Dodaj do listy, Enter") << u"Button1"_s << int(Qt::Key_Return) << None << 1
+    const Qt::KeyboardModifiers Keypad = Qt::KeypadModifier;
+    QTest::newRow("Dodaj do listy, Enter") << u"Button1"_s << int(Qt::Key_Return) << None << 0 << 1
                                            << QString();
     QTest::newRow("Dodaj do listy, keypad Enter")
-        << u"Button1"_s << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1
-        << QString();
-    QTest::newRow("Dodaj do listy, Space") << u"Button1"_s << int(Qt::Key_Space) << None << 1
+        << u"Button1"_s << int(Qt::Key_Enter) << Keypad << 0 << 1 << QString();
+    QTest::newRow("Dodaj do listy, Space") << u"Button1"_s << int(Qt::Key_Space) << None << 0 << 1
                                            << QString();
+    // A key held down clicks once, with its press; its repeats click nothing.
+    QTest::newRow("Dodaj do listy, Enter held: one line")
+        << u"Button1"_s << int(Qt::Key_Return) << None << 6 << 1 << QString();
+    QTest::newRow("Dodaj do listy, keypad Enter held: one line")
+        << u"Button1"_s << int(Qt::Key_Enter) << Keypad << 6 << 1 << QString();
     QTest::newRow("Zapisz listę do pliku, Enter")
-        << u"Button3"_s << int(Qt::Key_Return) << None << 0 << u"QFileDialog"_s;
+        << u"Button3"_s << int(Qt::Key_Return) << None << 0 << 0 << u"QFileDialog"_s;
     QTest::newRow("sheet picker, Enter: nothing") << u"ComboBox1"_s << int(Qt::Key_Return) << None
-                                                  << 0 << QString();
+                                                  << 0 << 0 << QString();
     QTest::newRow("direction item, Enter: nothing")
-        << u"RadioGroup1"_s << int(Qt::Key_Return) << None << 0 << QString();
+        << u"RadioGroup1"_s << int(Qt::Key_Return) << None << 0 << 0 << QString();
     QTest::newRow("character list, keypad Enter: nothing")
-        << u"ComboBox2"_s << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0
-        << QString();
+        << u"ComboBox2"_s << int(Qt::Key_Enter) << Keypad << 0 << 0 << QString();
 }
 
 void TestForm::enterPressesFocusedButton()
@@ -465,6 +532,7 @@ void TestForm::enterPressesFocusedButton()
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, held);
     QFETCH(int, lines);
     QFETCH(QString, dialog);
     showForm();
@@ -482,7 +550,17 @@ void TestForm::enterPressesFocusedButton()
         onNextModal([&](QWidget *Modal) {
             Opened = QString::fromLatin1(Modal->metaObject()->className());
         });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    if (held == 0) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    } else {
+        // As the window system sends a held key: the press, presses marked as repeated, the
+        // release.
+        QWindow *Window = Form->windowHandle();
+        QTest::simulateEvent(Window, true, key, modifiers, QString(), false);
+        for (int Repeat = 0; Repeat < held; ++Repeat)
+            QTest::simulateEvent(Window, true, key, modifiers, QString(), true);
+        QTest::simulateEvent(Window, false, key, modifiers, QString(), false);
+    }
     QCOMPARE(Opened, dialog);
     QCOMPARE(Form->ComboBox2->count(), lines);
     QCOMPARE(Form->ComboBox1->currentIndex(), Sheet);
