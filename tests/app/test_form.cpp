@@ -91,6 +91,24 @@ private Q_SLOTS:
     void handlerExceptionIsShownAndProgramGoesOn();
     void errorTextIsShownAsPlainText();
 
+private:
+    // Frames run, whether their picture is presented or repeats the one shown and is skipped.
+    quint64 framesRun() const
+    {
+        return Form->OmegaSurface1->presentedFrames() + Form->OmegaSurface1->skippedFrames();
+    }
+    // Moves the clock on 20 ms a frame, each waited for, until the preview shows another
+    // picture than Before; the walk's next tile is at most 0.2 s away. Returns whether it did.
+    bool previewWalksFrom(const QImage &Before)
+    {
+        for (int Step = 0; Step < 20 && Form->Panel1->presentedPicture() == Before; ++Step) {
+            const quint64 Frames = framesRun();
+            Now += 20;
+            if (!QTest::qWaitFor([&] { return framesRun() > Frames; }))
+                return false;
+        }
+        return Form->Panel1->presentedPicture() != Before;
+    }
 };
 
 void TestForm::init()
@@ -428,9 +446,6 @@ void TestForm::heldEnterAfterFailedSaveOpensNothing()
     QTRY_COMPARE(QApplication::activeWindow(), Form.data());
     QCOMPARE(QApplication::focusWidget(), Form->Button3);
 
-    const auto FramesRun = [this] {
-        return Form->OmegaSurface1->presentedFrames() + Form->OmegaSurface1->skippedFrames();
-    };
     const QImage Before = Form->Panel1->presentedPicture().copy();
     // The repeats come as the window system sends them: presses marked as repeated, then the
     // release. (The box had the first press, and here its release too, which changes nothing.)
@@ -442,57 +457,58 @@ void TestForm::heldEnterAfterFailedSaveOpensNothing()
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(Form->ComboBox2->count(), 0);
 
-    // The walk's next tile is at most 0.2 s away on the clock, moved on 20 ms a frame.
-    for (int Step = 0; Step < 20 && Form->Panel1->presentedPicture() == Before; ++Step) {
-        const quint64 Frames = FramesRun();
-        Now += 20;
-        QTRY_VERIFY(FramesRun() > Frames);
-    }
-    QVERIFY2(Form->Panel1->presentedPicture() != Before, "the preview stood still after the box");
+    QVERIFY2(previewWalksFrom(Before), "the preview stood still after the box");
 }
 
 void TestForm::walksAgainAfterModalWindowEnds_data()
 {
     QTest::addColumn<bool>("busy");
-    QTest::addColumn<bool>("destroyed"); // the modal window is destroyed; else hidden
-    QTest::newRow("sleeping, hidden") << false << false;
-    QTest::newRow("sleeping, destroyed") << false << true;
-    QTest::newRow("back to back, hidden") << true << false;
-    QTest::newRow("back to back, destroyed") << true << true;
+    QTest::addColumn<QString>("ending"); // how the modal window goes
+    for (const bool Busy : {false, true}) {
+        const QString Loop = Busy ? u"back to back, "_s : u"sleeping, "_s;
+        QTest::newRow(qPrintable(Loop + u"hidden"_s)) << Busy << u"hidden"_s;
+        QTest::newRow(qPrintable(Loop + u"destroyed"_s)) << Busy << u"destroyed"_s;
+        // Qt takes a window that is no longer modal off its modal windows only when it is
+        // destroyed, after its last event: nothing passes the loop's filter after that.
+        QTest::newRow(qPrintable(Loop + u"modality dropped, then destroyed"_s))
+            << Busy << u"modality dropped"_s;
+    }
 }
 
 void TestForm::walksAgainAfterModalWindowEnds()
 {
     // A modal window ends from a handler of its own; nothing else happens afterwards (no
-    // input, no timer of the test): the frames must go on by themselves.
+    // input, no timer of the test): the frames must go on by themselves, from the next turn of
+    // the event loop.
     QFETCH(bool, busy);
-    QFETCH(bool, destroyed);
+    QFETCH(QString, ending);
     Form->OmegaTimer1->setBusyLoop(busy);
-    Form->OmegaTimer1->setClock(std::make_unique<TSteadyClock>());
     showForm();
-    QTRY_VERIFY(Form->OmegaSurface1->presentedFrames() > 0);
+    QTRY_VERIFY(framesRun() > 0);
     QPointer<QWindow> Modal = new QWindow;
     Modal->setModality(Qt::ApplicationModal);
     Modal->resize(100, 100);
     Modal->show();
     QVERIFY(QTest::qWaitForWindowExposed(Modal));
     QCOMPARE(QGuiApplication::modalWindow(), Modal.data());
-    // Frames stop under the modal window.
-    QTest::qWait(50);
-    const double Under = Soldier->WalkPhase;
-    QTest::qWait(50);
-    QCOMPARE(Soldier->WalkPhase, Under);
-    if (destroyed)
-        delete Modal.data();
-    else
+    // The first frame that comes under the modal window stops the frames.
+    Now += 20;
+    QTRY_VERIFY(Form->OmegaTimer1->suspended());
+    const QImage Before = Form->Panel1->presentedPicture().copy();
+    if (ending == u"modality dropped"_s) {
+        Modal->setModality(Qt::NonModal);
+        QCoreApplication::processEvents();
+        QCOMPARE(QGuiApplication::modalWindow(), Modal.data());
+    }
+    if (ending == u"hidden"_s)
         Modal->hide();
+    else
+        delete Modal.data();
     QVERIFY(!QGuiApplication::modalWindow());
-    // Only the event loop runs from here: no event is sent or posted by the test.
-    QElapsedTimer Since;
-    Since.start();
-    while (Soldier->WalkPhase == Under && Since.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    QVERIFY2(Soldier->WalkPhase != Under, "the preview stood still after the modal window");
+    // One turn of the event loop, with nothing posted by the test.
+    QCoreApplication::processEvents();
+    QVERIFY2(!Form->OmegaTimer1->suspended(), "the frames still wait for the modal window");
+    QVERIFY2(previewWalksFrom(Before), "the preview stood still after the modal window");
     delete Modal.data();
 }
 
