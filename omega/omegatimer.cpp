@@ -169,8 +169,12 @@ void TOmegaTimer::restart()
     // Lossy mode and a missing handler leave the idle loop alone.
     const bool Runs = IsEnabled && OnTimer && !LossyMode;
     // The sleeping loop sees every event, to run a frame after each batch; a suspended loop
-    // watches for the end of the modal window.
-    const bool Watch = QCoreApplication::instance() && (Suspended || (Runs && !IsBusy));
+    // watches for the end of the modal window. The busy loop's filter is installed with it too,
+    // though it needs it only while suspended: a filter installed while an event passes the
+    // application's filters (a modal window opened by one of them, under which the loop is
+    // suspended) moves the others along in Qt's list, and one of them is asked again about
+    // the same event. Removing one is safe: Qt leaves its place empty.
+    const bool Watch = QCoreApplication::instance() && (Suspended || Runs);
     if (Watch != Filtering) {
         Filtering = Watch;
         if (Watch)

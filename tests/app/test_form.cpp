@@ -74,6 +74,8 @@ private Q_SLOTS:
     void walksAgainAfterFailedSave();
     void heldEnterAfterFailedSaveOpensNothing_data();
     void heldEnterAfterFailedSaveOpensNothing();
+    void walksAgainAfterNestedModalLoops_data();
+    void walksAgainAfterNestedModalLoops();
     void walksAgainAfterModalWindowEnds_data();
     void walksAgainAfterModalWindowEnds();
     void enterPressesFocusedButton_data();
@@ -458,6 +460,99 @@ void TestForm::heldEnterAfterFailedSaveOpensNothing()
     QCOMPARE(Form->ComboBox2->count(), 0);
 
     QVERIFY2(previewWalksFrom(Before), "the preview stood still after the box");
+}
+
+void TestForm::walksAgainAfterNestedModalLoops_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("where"); // where the message box opens from
+    for (const bool Busy : {false, true}) {
+        const QString Loop = Busy ? u"back to back, "_s : u"sleeping, "_s;
+        // Two modal loops, one inside the other: the inner one's end must not resume the
+        // frames under the outer box, nor the outer one's end leave them waiting.
+        QTest::newRow(qPrintable(Loop + u"a box inside a box"_s)) << Busy << u"box"_s;
+        // The frame's handler fails: its box runs inside the frame.
+        QTest::newRow(qPrintable(Loop + u"a box from a frame"_s)) << Busy << u"frame"_s;
+        // Another event filter of the application opens the box, inside the event's delivery.
+        QTest::newRow(qPrintable(Loop + u"a box from an event filter"_s)) << Busy << u"filter"_s;
+    }
+}
+
+namespace {
+
+// Shows an error box, as a failing handler does, when Target gets an event of type Type.
+class FailingFilter : public QObject
+{
+public:
+    FailingFilter(QObject *Watched, QEvent::Type Kind) : Target(Watched), Type(Kind) {}
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == Target && Event->type() == Type)
+            guard([] { throw std::runtime_error("From a filter"); });
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QObject *Target;
+    QEvent::Type Type;
+};
+
+} // namespace
+
+void TestForm::walksAgainAfterNestedModalLoops()
+{
+    QFETCH(bool, busy);
+    QFETCH(QString, where);
+    Form->OmegaTimer1->setBusyLoop(busy);
+    showForm();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    QTRY_VERIFY(framesRun() > 0);
+    const QImage Before = Form->Panel1->presentedPicture().copy();
+    ModalScript Script;
+    ShownBox Outer;
+    bool InnerSuspended = false;
+    bool OuterSuspendedAfterInner = false;
+    if (where == u"box"_s) {
+        Script.messageBox(&Outer, {}, [&] {
+            // The inner box, closed by its own poll: the script waits inside the outer one.
+            onNextModal([&](QWidget *) { InnerSuspended = Form->OmegaTimer1->suspended(); });
+            guard([] { throw std::runtime_error("Inner"); });
+            QCoreApplication::processEvents();
+            OuterSuspendedAfterInner = Form->OmegaTimer1->suspended();
+        });
+        guard([] { throw std::runtime_error("Outer"); });
+        QVERIFY(InnerSuspended);
+        QVERIFY2(OuterSuspendedAfterInner, "frames ran under the outer box");
+    } else if (where == u"frame"_s) {
+        Script.messageBoxKey(&Outer, Qt::Key_Return);
+        bool Failed = false;
+        const std::function<void()> Frame = Form->OmegaTimer1->OnTimer;
+        Form->OmegaTimer1->OnTimer = [&] {
+            if (!std::exchange(Failed, true))
+                guard([] { throw std::runtime_error("In a frame"); });
+            Frame();
+        };
+        Now += 20;
+        QTRY_VERIFY(Script.done());
+        Form->OmegaTimer1->OnTimer = Frame;
+    } else {
+        Script.messageBoxKey(&Outer, Qt::Key_Return);
+        const auto Type = QEvent::Type(QEvent::registerEventType());
+        FailingFilter Filter(Form->Button1, Type);
+        QCoreApplication::instance()->installEventFilter(&Filter);
+        QEvent Event(Type);
+        QCoreApplication::sendEvent(Form->Button1, &Event);
+        QCoreApplication::instance()->removeEventFilter(&Filter);
+    }
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "_s), QString());
+    QVERIFY2(Outer.Icon == QMessageBox::Critical, qPrintable(Outer.Text));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCoreApplication::processEvents();
+    QVERIFY2(!Form->OmegaTimer1->suspended(), "the frames still wait for a modal window");
+    QVERIFY2(previewWalksFrom(Before), "the preview stood still after the boxes");
 }
 
 void TestForm::walksAgainAfterModalWindowEnds_data()
