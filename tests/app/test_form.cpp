@@ -94,6 +94,35 @@ private Q_SLOTS:
     void errorTextIsShownAsPlainText();
 
 private:
+    // Sends Key with Modifiers to the main window as the window system delivers it, one
+    // step of Steps every 40 ms of its clock: "press", "release", "repeat" (a press marked as
+    // repeated) and "pair" (X's repeat, a release and a press of the same time, unmarked, as Qt
+    // leaves it when the press has not arrived by the time it reads the release).
+    void sendKeys(Qt::Key Key, Qt::KeyboardModifiers Modifiers, const QStringList &Steps)
+    {
+        const auto send = [&](QEvent::Type Type, bool Repeat) {
+            QKeyEvent Event(Type, Key, Modifiers, QString(), Repeat);
+            Event.setTimestamp(KeyTime);
+            // To the main window's focused control, as X sends it to the window under the
+            // key; the application's may have gone with a dialog.
+            QWidget *Target = Form->focusWidget() ? Form->focusWidget() : Form.data();
+            QApplication::sendEvent(Target, &Event);
+        };
+        for (const QString &Step : Steps) {
+            KeyTime += 40;
+            if (Step == u"press"_s || Step == u"repeat"_s)
+                send(QEvent::KeyPress, Step == u"repeat"_s);
+            else if (Step == u"release"_s)
+                send(QEvent::KeyRelease, false);
+            else if (Step == u"pair"_s) {
+                send(QEvent::KeyRelease, false);
+                send(QEvent::KeyPress, false);
+            } else
+                QFAIL(qPrintable(u"no key step "_s + Step));
+        }
+    }
+    quint64 KeyTime = 5'000'000; // ms
+
     // Frames run, whether their picture is presented or repeats the one shown and is skipped.
     quint64 framesRun() const
     {
@@ -413,12 +442,19 @@ void TestForm::walksAgainAfterFailedSave()
 
 void TestForm::heldEnterAfterFailedSaveOpensNothing_data()
 {
-    QTest::addColumn<bool>("busy");   // the back-to-back loop; else the sleeping one
-    QTest::addColumn<int>("repeats"); // presses the held key repeats in the main window
-    QTest::newRow("sleeping, one repeat") << false << 1;
-    QTest::newRow("sleeping, a second held") << false << 25;
-    QTest::newRow("back to back, one repeat") << true << 1;
-    QTest::newRow("back to back, a second held") << true << 25;
+    QTest::addColumn<bool>("busy");        // the back-to-back loop; else the sleeping one
+    QTest::addColumn<QStringList>("keys"); // what the held key sends the main window (sendKeys)
+    const QStringList OneRepeat{u"repeat"_s, u"release"_s};
+    QStringList Second(25, u"repeat"_s);
+    Second << u"release"_s;
+    QStringList SecondUnmarked(25, u"pair"_s);
+    SecondUnmarked << u"release"_s;
+    for (const bool Busy : {false, true}) {
+        const QString Loop = Busy ? u"back to back, "_s : u"sleeping, "_s;
+        QTest::newRow(qPrintable(Loop + u"one repeat"_s)) << Busy << OneRepeat;
+        QTest::newRow(qPrintable(Loop + u"a second held"_s)) << Busy << Second;
+        QTest::newRow(qPrintable(Loop + u"a second held, its repeats unmarked"_s)) << Busy << SecondUnmarked;
+    }
 }
 
 void TestForm::heldEnterAfterFailedSaveOpensNothing()
@@ -429,7 +465,7 @@ void TestForm::heldEnterAfterFailedSaveOpensNothing()
     // and failed into the box again, the preview standing under them), and the preview walks
     // on from its next frame.
     QFETCH(bool, busy);
-    QFETCH(int, repeats);
+    QFETCH(QStringList, keys);
     Form->OmegaTimer1->setBusyLoop(busy);
     showForm();
     QTRY_COMPARE(QApplication::activeWindow(), Form.data());
@@ -449,11 +485,8 @@ void TestForm::heldEnterAfterFailedSaveOpensNothing()
     QCOMPARE(QApplication::focusWidget(), Form->Button3);
 
     const QImage Before = Form->Panel1->presentedPicture().copy();
-    // The repeats come as the window system sends them: presses marked as repeated, then the
-    // release. (The box had the first press, and here its release too, which changes nothing.)
-    for (int Repeat = 0; Repeat < repeats; ++Repeat)
-        QTest::simulateEvent(Form->windowHandle(), true, Qt::Key_Return, Qt::NoModifier, u"\r"_s, true);
-    QTest::simulateEvent(Form->windowHandle(), false, Qt::Key_Return, Qt::NoModifier, u"\r"_s, false);
+    // The box had the first press; the repeats and the release come here.
+    sendKeys(Qt::Key_Return, Qt::NoModifier, keys);
     QTest::qWait(20); // a dialog opened by a repeat would be taken by the script's poll
     QCOMPARE(Script.Unexpected.join(u" / "_s), QString());
     QVERIFY(!QApplication::activeModalWidget());
@@ -612,30 +645,44 @@ void TestForm::enterPressesFocusedButton_data()
     QTest::addColumn<QString>("focus"); // the control with the focus
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<int>("held");      // presses the key repeats, held down, before its release
+    QTest::addColumn<QStringList>("keys"); // what the key sends (sendKeys); empty: one click
     QTest::addColumn<int>("lines");     // in the list afterwards
     QTest::addColumn<QString>("dialog"); // the modal window it opened, if any
     const Qt::KeyboardModifiers None;
     const Qt::KeyboardModifiers Keypad = Qt::KeypadModifier;
-    QTest::newRow("Dodaj do listy, Enter") << u"Button1"_s << int(Qt::Key_Return) << None << 0 << 1
-                                           << QString();
+    const QStringList Click; // QTest's click
+    QTest::newRow("Dodaj do listy, Enter")
+        << u"Button1"_s << int(Qt::Key_Return) << None << Click << 1 << QString();
     QTest::newRow("Dodaj do listy, keypad Enter")
-        << u"Button1"_s << int(Qt::Key_Enter) << Keypad << 0 << 1 << QString();
-    QTest::newRow("Dodaj do listy, Space") << u"Button1"_s << int(Qt::Key_Space) << None << 0 << 1
-                                           << QString();
-    // A key held down clicks once, with its press; its repeats click nothing.
+        << u"Button1"_s << int(Qt::Key_Enter) << Keypad << Click << 1 << QString();
+    QTest::newRow("Dodaj do listy, Space")
+        << u"Button1"_s << int(Qt::Key_Space) << None << Click << 1 << QString();
+    // A key held down clicks once, with its press; its repeats click nothing, marked or not.
+    QStringList Held{u"press"_s};
+    QStringList HeldUnmarked{u"press"_s};
+    for (int Repeat = 0; Repeat < 6; ++Repeat) {
+        Held << u"repeat"_s;
+        HeldUnmarked << u"pair"_s;
+    }
+    Held << u"release"_s;
+    HeldUnmarked << u"release"_s;
     QTest::newRow("Dodaj do listy, Enter held: one line")
-        << u"Button1"_s << int(Qt::Key_Return) << None << 6 << 1 << QString();
+        << u"Button1"_s << int(Qt::Key_Return) << None << Held << 1 << QString();
     QTest::newRow("Dodaj do listy, keypad Enter held: one line")
-        << u"Button1"_s << int(Qt::Key_Enter) << Keypad << 6 << 1 << QString();
+        << u"Button1"_s << int(Qt::Key_Enter) << Keypad << Held << 1 << QString();
+    QTest::newRow("Dodaj do listy, Enter held, its repeats unmarked: one line")
+        << u"Button1"_s << int(Qt::Key_Return) << None << HeldUnmarked << 1 << QString();
+    QTest::newRow("Dodaj do listy, Enter twice: two lines")
+        << u"Button1"_s << int(Qt::Key_Return) << None
+        << QStringList{u"press"_s, u"release"_s, u"press"_s, u"release"_s} << 2 << QString();
     QTest::newRow("Zapisz listę do pliku, Enter")
-        << u"Button3"_s << int(Qt::Key_Return) << None << 0 << 0 << u"QFileDialog"_s;
-    QTest::newRow("sheet picker, Enter: nothing") << u"ComboBox1"_s << int(Qt::Key_Return) << None
-                                                  << 0 << 0 << QString();
+        << u"Button3"_s << int(Qt::Key_Return) << None << Click << 0 << u"QFileDialog"_s;
+    QTest::newRow("sheet picker, Enter: nothing")
+        << u"ComboBox1"_s << int(Qt::Key_Return) << None << Click << 0 << QString();
     QTest::newRow("direction item, Enter: nothing")
-        << u"RadioGroup1"_s << int(Qt::Key_Return) << None << 0 << 0 << QString();
+        << u"RadioGroup1"_s << int(Qt::Key_Return) << None << Click << 0 << QString();
     QTest::newRow("character list, keypad Enter: nothing")
-        << u"ComboBox2"_s << int(Qt::Key_Enter) << Keypad << 0 << 0 << QString();
+        << u"ComboBox2"_s << int(Qt::Key_Enter) << Keypad << Click << 0 << QString();
 }
 
 void TestForm::enterPressesFocusedButton()
@@ -643,7 +690,7 @@ void TestForm::enterPressesFocusedButton()
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    QFETCH(int, held);
+    QFETCH(QStringList, keys);
     QFETCH(int, lines);
     QFETCH(QString, dialog);
     showForm();
@@ -661,17 +708,10 @@ void TestForm::enterPressesFocusedButton()
         onNextModal([&](QWidget *Modal) {
             Opened = QString::fromLatin1(Modal->metaObject()->className());
         });
-    if (held == 0) {
+    if (keys.isEmpty())
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-    } else {
-        // As the window system sends a held key: the press, presses marked as repeated, the
-        // release.
-        QWindow *Window = Form->windowHandle();
-        QTest::simulateEvent(Window, true, key, modifiers, QString(), false);
-        for (int Repeat = 0; Repeat < held; ++Repeat)
-            QTest::simulateEvent(Window, true, key, modifiers, QString(), true);
-        QTest::simulateEvent(Window, false, key, modifiers, QString(), false);
-    }
+    else
+        sendKeys(Qt::Key(key), modifiers, keys);
     QCOMPARE(Opened, dialog);
     QCOMPARE(Form->ComboBox2->count(), lines);
     QCOMPARE(Form->ComboBox1->currentIndex(), Sheet);
