@@ -346,7 +346,9 @@ void TForm1::showWornRow()
 void TForm1::FormShow(QObject *)
 {
     ComboBox1->clear();
-    for (int Index = 0; Index < OmegaImageList1->ImageList.Count(); ++Index)
+    // The picker offers the four walk sheets; the animation sheets after them are drawn from, not
+    // picked from.
+    for (int Index = 0; Index < int(sprite::SheetTable.size()); ++Index)
         ComboBox1->addItem(OmegaImageList1->ImageList[Index].Name);
     ComboBox1->setCurrentIndex(0); // from the program: ComboBox1Click does not run
     showSheet(0);

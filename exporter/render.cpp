@@ -64,6 +64,7 @@ CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets, b
             Item.TransparentColor = From.TransparentColor;
             Item.Transparent = From.Transparent;
             Item.Roles = From.Roles;
+            Item.TextureOnFirstUse = From.TextureOnFirstUse;
             // A sibling's sheets are another renderer's, whose textures were made from exactly
             // these pictures and keys: one copy of their pixels serves every renderer.
             if (ShareTextures && !From.texture().isNull())

@@ -11,6 +11,7 @@ using namespace Qt::StringLiterals;
 
 QRect TImageListItem::tileRect(int Frame) const
 {
+    textureOnFirstUse();
     if (Frame < 0 || TileWidth <= 0 || TileHeight <= 0)
         return {};
     const int Columns = PictureWidth / TileWidth;
@@ -27,6 +28,7 @@ void TImageListItem::DrawTile(int X, int Y, int Frame, int BlendMode) const
     TOmegaScreen *Screen = List.OmegaScreen();
     if (!Screen || !Screen->IsReady() || BlendMode != 0)
         return;
+    textureOnFirstUse();
     const QRect Tile = tileRect(Frame);
     if (!Tile.isEmpty())
         Screen->drawImage(TextureImage, Tile, X, Y);
@@ -100,7 +102,37 @@ void TImageListItem::setPreparedPicture(const QImage &Ready)
     PreparedTransparent = Transparent;
 }
 
-bool TImageListItem::makeOwnTexture()
+const QImage &TImageListItem::texture() const
+{
+    textureOnFirstUse();
+    return TextureImage;
+}
+
+void TImageListItem::textureOnFirstUse() const
+{
+    if (!TextureOnFirstUse)
+        return;
+    const TOmegaScreen *Screen = List.OmegaScreen();
+    if (!Screen || !Screen->IsReady())
+        return;
+    const std::lock_guard Lock(FirstUse);
+    if (!TextureMade) {
+        // Without a picture there is no texture to make: the item draws nothing.
+        (void)makeOwnTexture();
+        TextureMade = true;
+    }
+}
+
+void TImageListItem::dropTexture()
+{
+    const std::lock_guard Lock(FirstUse);
+    TextureImage = QImage();
+    PictureWidth = 0;
+    PictureHeight = 0;
+    TextureMade = false;
+}
+
+bool TImageListItem::makeOwnTexture() const
 {
     PictureWidth = std::max(1, Picture.width());
     PictureHeight = std::max(1, Picture.height());
@@ -136,6 +168,10 @@ void TOmegaImageList::makeTextures()
 {
     for (int Index = 0; Index < ImageList.Count(); ++Index) {
         TImageListItem &Item = ImageList[Index];
+        if (Item.TextureOnFirstUse) {
+            Item.dropTexture();
+            continue;
+        }
         if (!Item.makeOwnTexture())
             throw EOmegaFatal(u"Error"_s, u"Error creating texture "_s + Item.Name);
     }
@@ -145,7 +181,9 @@ void TOmegaImageList::replacePicture(int Index, const QImage &Picture,
                                      std::shared_ptr<const sprite::roles::SheetRoles> NewRoles)
 {
     TImageListItem &Item = ImageList[Index];
-    if (!Screen || !Screen->IsReady()) {
+    if (Item.TextureOnFirstUse)
+        Item.dropTexture();
+    if (!Screen || !Screen->IsReady() || Item.TextureOnFirstUse) {
         Item.Picture = Picture;
         Item.Roles = std::move(NewRoles);
         return;
@@ -170,7 +208,9 @@ void TOmegaImageList::replacePreparedPicture(int Index, const QImage &Ready,
     const QRgb OldColor = Item.PreparedColor;
     const bool OldTransparent = Item.PreparedTransparent;
     Item.setPreparedPicture(Ready);
-    if (!Screen || !Screen->IsReady() || Item.makeOwnTexture()) {
+    if (Item.TextureOnFirstUse)
+        Item.dropTexture();
+    if (!Screen || !Screen->IsReady() || Item.TextureOnFirstUse || Item.makeOwnTexture()) {
         Item.Roles = std::move(NewRoles);
         return;
     }
@@ -185,5 +225,8 @@ void TOmegaImageList::replacePreparedPicture(int Index, const QImage &Ready,
 void TOmegaImageList::releaseTextures()
 {
     for (int Index = 0; Index < ImageList.Count(); ++Index)
-        ImageList[Index].TextureImage = QImage();
+        if (ImageList[Index].TextureOnFirstUse)
+            ImageList[Index].dropTexture();
+        else
+            ImageList[Index].TextureImage = QImage();
 }

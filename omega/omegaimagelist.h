@@ -7,6 +7,7 @@
 #include "sprite/roles/sheetroles.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TOmegaImageList;
@@ -47,8 +48,10 @@ public:
     void drawTileFrom(const QImage &Rows, int RowY, int X, int Y, int Frame) const;
 
     // The texture made by the screen's InitDevice: the picture as ARGB32 premultiplied, with
-    // TransparentColor fully transparent (when Transparent) and every other colour opaque.
-    const QImage &texture() const { return TextureImage; }
+    // TransparentColor fully transparent (when Transparent) and every other colour opaque. An
+    // item with TextureOnFirstUse makes it here, the first time it is asked for once the device
+    // has started; null while it has no picture.
+    const QImage &texture() const;
 
     // Takes a picture that is already its own texture, makeTexture(Ready, TransparentColor,
     // Transparent) pixel for pixel with the keying set now (as a sheet made at build time is):
@@ -59,8 +62,13 @@ public:
     QString Name;
     QImage Picture;
     QString Filepath; // empty: the picture is held in the item
-    int PictureWidth = 0;  // filled when the texture is made
-    int PictureHeight = 0; // filled when the texture is made
+    // Filled when the texture is made (for an item with TextureOnFirstUse, at its first use).
+    mutable int PictureWidth = 0;  // pixels
+    mutable int PictureHeight = 0; // pixels
+    // The device's start passes the item by and its texture is made when a tile of it is first
+    // drawn or its texture or a tile rectangle is asked for; an item without a picture is then
+    // no fault, it draws nothing. For sheets that most runs never show.
+    bool TextureOnFirstUse = false;
     int TileWidth = 32;
     int TileHeight = 32;
     QRgb TransparentColor = qRgb(0, 0, 0);
@@ -70,10 +78,17 @@ public:
 
 private:
     friend class TOmegaImageList;
-    [[nodiscard]] bool makeOwnTexture();
+    [[nodiscard]] bool makeOwnTexture() const;
+    // Makes the texture of a TextureOnFirstUse item not made yet, once the device has started.
+    void textureOnFirstUse() const;
+    // Forgets the texture of a TextureOnFirstUse item, to be made again at its next use.
+    void dropTexture();
 
     TOmegaImageList &List;
-    QImage TextureImage;
+    mutable QImage TextureImage;
+    // Guards the texture made on first use: renderers on worker threads may ask at once.
+    mutable std::mutex FirstUse;
+    mutable bool TextureMade = false;
     // The picture given by setPreparedPicture (its cacheKey()) and the keying it was made with.
     qint64 PreparedKey = 0;
     QRgb PreparedColor = 0;

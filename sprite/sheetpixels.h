@@ -1,9 +1,10 @@
 #pragma once
 
-// The four sheets as the textures the program draws from, made at build time by
+// The sheets as the textures the program draws from, made at build time by
 // tools/sheetbake from the PNGs that tools/sheetgen draws, and embedded as read-only data.
 
 #include "sprite/sheets.h"
+#include "sprite/layout/animation.h"
 
 #include <array>
 
@@ -21,7 +22,8 @@ struct TEmbeddedSheet
     int RolesSize; // bytes
 };
 
-// In SheetTable order.
-extern const std::array<TEmbeddedSheet, SheetTable.size()> EmbeddedSheets;
+// In image-list order (sprite::layout::sheetIndex): the four walk sheets in SheetTable order,
+// then each further animation's four.
+extern const std::array<TEmbeddedSheet, sprite::layout::SheetCount> EmbeddedSheets;
 
 } // namespace sprite

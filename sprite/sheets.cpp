@@ -13,7 +13,7 @@ namespace sprite {
 
 std::shared_ptr<const sprite::roles::SheetRoles> embeddedRoles(int Index)
 {
-    static std::array<std::shared_ptr<const sprite::roles::SheetRoles>, SheetTable.size()> Made;
+    static std::array<std::shared_ptr<const sprite::roles::SheetRoles>, sprite::layout::SheetCount> Made;
     static std::once_flag Once;
     std::call_once(Once, [] {
         for (size_t Each = 0; Each < Made.size(); ++Each) {
@@ -23,7 +23,7 @@ std::shared_ptr<const sprite::roles::SheetRoles> embeddedRoles(int Index)
             // sheetbake checked the map, every code of it, when it embedded it: at start only
             // its header and row colours are read.
             auto Map = sprite::roles::SheetRoles::fromMapFile(
-                sprite::layout::Layer(Each),
+                sprite::layout::Layer(Each % sprite::layout::LayerCount),
                 QByteArray::fromRawData(reinterpret_cast<const char *>(Sheet.Roles), Sheet.RolesSize),
                 nullptr, true);
             if (Map)
@@ -45,11 +45,34 @@ QImage embeddedSheet(int Index)
                   QImage::Format_ARGB32_Premultiplied);
 }
 
+QString animationSheetName(sprite::layout::Animation Which, sprite::layout::Layer Of)
+{
+    const QString Walk = QString::fromUtf16(SheetTable[size_t(Of)].Name);
+    if (Which == sprite::layout::Animation::Walk)
+        return Walk;
+    return Walk + u'_' + QString::fromUtf16(sprite::layout::animationInfo(Which).SheetSuffix);
+}
+
+bool animationAvailable(const TOmegaImageList &List, sprite::layout::Animation Which)
+{
+    if (Which == sprite::layout::Animation::Walk)
+        return true;
+    for (const sprite::layout::Layer Of : sprite::layout::Layers) {
+        const TImageListItem *Item = List.ImageList.Item(sprite::layout::sheetIndex(Which, Of));
+        if (!Item || Item->Picture.isNull())
+            return false;
+    }
+    return true;
+}
+
 void loadSheets(TOmegaImageList &List)
 {
-    for (int Index = 0; Index < int(SheetTable.size()); ++Index) {
+    for (int Index = 0; Index < sprite::layout::SheetCount; ++Index) {
+        const auto Which = sprite::layout::Animation(Index / sprite::layout::LayerCount);
+        const auto Of = sprite::layout::Layer(Index % sprite::layout::LayerCount);
         TImageListItem &Item = List.Add();
-        Item.Name = QString::fromUtf16(SheetTable[size_t(Index)].Name);
+        Item.Name = animationSheetName(Which, Of);
+        Item.TextureOnFirstUse = Which != sprite::layout::Animation::Walk;
         Item.TileWidth = sprite::layout::TileSize;
         Item.TileHeight = sprite::layout::TileSize;
         Item.TransparentColor = qRgb(0, 0, 0);
@@ -58,6 +81,20 @@ void loadSheets(TOmegaImageList &List)
         Item.Roles = embeddedRoles(Index);
     }
 }
+
+namespace {
+
+// Puts the built-in picture back into animation sheet Index of List, or none when the layer's
+// walk sheet is the user's (OwnWalk): built-in frames would dress the wrong variants.
+void animationSheetBack(TOmegaImageList &List, int Index, bool OwnWalk, const QList<QImage> &BuiltIn)
+{
+    if (OwnWalk)
+        List.replacePreparedPicture(Index, QImage(), nullptr);
+    else if (Index < BuiltIn.size())
+        List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
+}
+
+} // namespace
 
 sprite::layout::SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets)
 {
@@ -73,6 +110,10 @@ void useSheets(TOmegaImageList &List, const sprite::check::SheetPictures &Own, c
                const sprite::check::SheetRoleMaps &OwnRoles)
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
+        if (Index >= int(Own.size())) {
+            animationSheetBack(List, Index, !Own.at(size_t(Index) % Own.size()).isNull(), BuiltIn);
+            continue;
+        }
         const QImage &Picture = Own.at(size_t(Index));
         // A built-in sheet comes back with its roles, as the texture it is; an own sheet has
         // those of its role file.
@@ -103,6 +144,10 @@ void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QIma
                const sprite::check::SheetRoleMaps &OwnRoles)
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
+        if (Index >= int(Own.Textures.size())) {
+            animationSheetBack(List, Index, !Own.Textures.at(size_t(Index) % Own.Textures.size()).isNull(), BuiltIn);
+            continue;
+        }
         const QImage &Texture = Own.Textures.at(size_t(Index));
         if (Texture.isNull())
             List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));

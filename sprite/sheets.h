@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sprite/layout/animation.h"
 #include "sprite/layout/composition.h"
 #include "sprite/check/sheetcheck.h"
 #include "sprite/layout/spritelayout.h"
@@ -38,18 +39,30 @@ inline constexpr std::array<TSheetInfo, 4> SheetTable = [] {
     return Table;
 }();
 
-// Adds the four embedded sheets to List in index order, each with 32 x 32 tiles and pure black
-// transparent, and its role map. The sheets are embedded as their textures, made at build time: nothing is
-// decoded, and each item's Picture and texture share the one read-only copy of its pixels. A
-// sheet that the build did not embed is added without a picture, so that making its texture
-// fails loudly when the device starts.
+// Adds the embedded sheets to List in image-list order (sprite::layout::sheetIndex: the four walk
+// sheets, then each further animation's four layers), each with 32 x 32 tiles and pure black
+// transparent, and its role map; an animation sheet is named "<walk sheet>_<suffix>". The sheets
+// are embedded as their textures, made at build time: nothing is decoded, and each item's Picture
+// and texture share the one read-only copy of its pixels. A walk sheet that the build did not
+// embed is added without a picture, so that making its texture fails loudly when the device
+// starts. The animation sheets make their textures on first use (TextureOnFirstUse), so that the
+// device's start costs what it did with the walk alone.
 void loadSheets(TOmegaImageList &List);
 
-// Returns the role map of embedded sheet Index (SheetTable order), over the read-only data; null
+// Returns the name of the sheet of layer Of for animation Which: the walk sheet's name
+// (SheetTable), or "<walk sheet's name>_<the animation's sheet suffix>" ("korpus_cios").
+QString animationSheetName(sprite::layout::Animation Which, sprite::layout::Layer Of);
+
+// Returns whether Which can be drawn from List: all four of its layers' items
+// (sprite::layout::sheetIndex) are there with a picture. Always true for the walk, whose sheets
+// the list always holds.
+bool animationAvailable(const TOmegaImageList &List, sprite::layout::Animation Which);
+
+// Returns the role map of embedded sheet Index (image-list order), over the read-only data; null
 // for an index that names no sheet or a sheet embedded without one. Made once and shared.
 std::shared_ptr<const sprite::roles::SheetRoles> embeddedRoles(int Index);
 
-// Returns embedded sheet Index (SheetTable order) as a picture over the read-only pixels:
+// Returns embedded sheet Index (image-list order) as a picture over the read-only pixels:
 // ARGB32 premultiplied, pure black transparent. Null for an index that names no sheet.
 QImage embeddedSheet(int Index);
 
@@ -58,10 +71,12 @@ QImage embeddedSheet(int Index);
 // a list against.
 sprite::layout::SheetRowCounts sheetRowCounts(const TOmegaImageList &Sheets);
 
-// Puts, for each sheet of List (filled by loadSheets), the user's own picture of Own in place of
-// its picture, or BuiltIn's picture of that index where Own's is null, through
-// TOmegaImageList::replacePicture (so a started device remakes the textures at once). Names,
-// tiles and keys stay. The window and taliwor-export's --sheets both take their sheets so.
+// Puts, for each walk sheet of List (filled by loadSheets), the user's own picture of Own in place
+// of its picture, or BuiltIn's picture of that index where Own's is null, through
+// TOmegaImageList::replacePicture (so a started device remakes the textures at once). An
+// animation sheet of a layer whose walk sheet is the user's loses its picture (its built-in
+// frames dress other variants), and the animation is unavailable; one of a built-in layer gets
+// BuiltIn's back. Names, tiles and keys stay. The window and taliwor-export's --sheets both take their sheets so.
 // BuiltIn holds the pictures loadSheets gave List, kept by the caller to go back to them.
 // ASSUMPTION: every picture of Own has passed the sheet check, and BuiltIn has one picture per
 // item of List.

@@ -3,7 +3,9 @@
 # the desktop entry, AppStream file and manual pages naming each other and the version VERSION.
 # WITH_EXPORT is 1 when the build has taliwor-export; HOMEPAGE is the address the pages must give.
 # Every file a manual page names under /usr must be installed, and the four built-in sheets are
-# there as PNG files that a sheet check would take (384 pixels wide, whole rows of 32).
+# there as PNG files that a sheet check would take (384 pixels wide, whole rows of 32), each with
+# its animation sheets beside it ("<sheet>_<animation>.png": as many rows, four whole direction
+# groups of 32-pixel tiles in a row).
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
@@ -31,8 +33,12 @@ set(expected
     share/doc/taliwor/copyright
     share/doc/taliwor/changelog.gz)
 set(sheets korpus twarze bron tarcze)
+set(animations spoczynek cios trafienie upadek)
 foreach(sheet IN LISTS sheets)
     list(APPEND expected share/taliwor/sheets/${sheet}.png)
+    foreach(animation IN LISTS animations)
+        list(APPEND expected share/taliwor/sheets/${sheet}_${animation}.png)
+    endforeach()
 endforeach()
 foreach(program IN LISTS programs)
     list(APPEND expected bin/${program} share/man/man1/${program}.1.gz)
@@ -97,6 +103,24 @@ foreach(sheet IN LISTS sheets)
     elseif(NOT width EQUAL 384 OR height EQUAL 0 OR NOT rows_left EQUAL 0)
         fail("the sheet ${sheet}.png is ${width} x ${height}, not 384 wide in rows of 32")
     endif()
+    foreach(animation IN LISTS animations)
+        set(beside "${PREFIX}/share/taliwor/sheets/${sheet}_${animation}.png")
+        if(NOT EXISTS "${beside}")
+            continue()
+        endif()
+        file(READ "${beside}" header LIMIT 24 HEX)
+        string(SUBSTRING "${header}" 0 16 signature)
+        string(SUBSTRING "${header}" 32 8 own_width)
+        string(SUBSTRING "${header}" 40 8 own_height)
+        math(EXPR own_width "0x${own_width}")
+        math(EXPR own_height "0x${own_height}")
+        math(EXPR groups_left "${own_width} % 128")
+        if(NOT signature STREQUAL "89504e470d0a1a0a")
+            fail("the sheet ${sheet}_${animation}.png is not a PNG")
+        elseif(own_width EQUAL 0 OR NOT groups_left EQUAL 0 OR NOT own_height EQUAL height)
+            fail("the sheet ${sheet}_${animation}.png is ${own_width} x ${own_height}, not ${height} high in four groups of 32-pixel tiles")
+        endif()
+    endforeach()
 endforeach()
 # The installed sheets are a starting point for own ones: the exporter takes the folder as it is,
 # without a word, and draws the same frames from it as from its built-in sheets.

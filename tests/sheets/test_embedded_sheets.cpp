@@ -1,6 +1,7 @@
-// The sheets built into the program: the textures made at build time equal, pixel for pixel,
-// what the drawing layer makes from the PNGs that sheetgen writes, show those PNGs exactly over
-// black, and are held once, shared by each item's picture and texture.
+// The sheets built into the program, the walk's and every other animation's: the textures made
+// at build time equal, pixel for pixel, what the drawing layer makes from the PNGs that sheetgen
+// writes, show those PNGs exactly over black, and are held once, shared by each item's picture
+// and texture. The animation sheets make their textures on first use.
 
 #include "omega/omegaimagelist.h"
 #include "omega/omegascreen.h"
@@ -16,6 +17,33 @@
 using namespace Qt::StringLiterals;
 using namespace sprite::check;
 
+namespace {
+
+sprite::layout::Animation animationOf(int Index)
+{
+    return sprite::layout::Animation(Index / sprite::layout::LayerCount);
+}
+
+sprite::layout::Layer layerOf(int Index)
+{
+    return sprite::layout::Layer(Index % sprite::layout::LayerCount);
+}
+
+// The name the sheet of image-list item Index has: "korpus", "korpus_cios"...
+QString sheetName(int Index)
+{
+    return sprite::animationSheetName(animationOf(Index), layerOf(Index));
+}
+
+// The size the sheet of item Index has: its animation's tiles in a row, its layer's walk rows.
+QSize sheetSize(int Index)
+{
+    return {sprite::layout::animationColumns(animationOf(Index)) * sprite::layout::TileSize,
+            sprite::SheetTable[size_t(layerOf(Index))].Height};
+}
+
+} // namespace
+
 class TestEmbeddedSheets : public QObject
 {
     Q_OBJECT
@@ -29,6 +57,8 @@ private Q_SLOTS:
     void itemsShareOneCopy();
     void otherPictureGetsItsOwnTexture();
     void ownSheetsAreHeldOnce();
+    void animationSheetsOfOwnLayersAreUnavailable_data();
+    void animationSheetsOfOwnLayersAreUnavailable();
 
 private:
     QTemporaryDir Folder;
@@ -47,19 +77,18 @@ void TestEmbeddedSheets::initTestCase()
 void TestEmbeddedSheets::embeddedEqualsDecodedPng_data()
 {
     QTest::addColumn<int>("index");
-    for (int Index = 0; Index < int(sprite::SheetTable.size()); ++Index)
-        QTest::newRow(qPrintable(QString::fromUtf16(sprite::SheetTable[size_t(Index)].Name))) << Index;
+    for (int Index = 0; Index < sprite::layout::SheetCount; ++Index)
+        QTest::newRow(qPrintable(sheetName(Index))) << Index;
 }
 
 void TestEmbeddedSheets::embeddedEqualsDecodedPng()
 {
     QFETCH(int, index);
-    const sprite::TSheetInfo &Info = sprite::SheetTable[size_t(index)];
-    const QImage Png(Folder.filePath(QString::fromUtf16(Info.Name) + u".png"_s));
+    const QImage Png(Folder.filePath(sheetName(index) + u".png"_s));
     QVERIFY(!Png.isNull());
     const QImage Embedded = sprite::embeddedSheet(index);
     QCOMPARE(Embedded.format(), QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(Embedded.size(), QSize(Info.Width, Info.Height));
+    QCOMPARE(Embedded.size(), sheetSize(index));
     QCOMPARE(Embedded.size(), Png.size());
 
     // The texture the drawing layer would make from the decoded PNG, whole.
@@ -91,16 +120,74 @@ void TestEmbeddedSheets::itemsShareOneCopy()
     sprite::loadSheets(List);
     List.SetOmegaScreen(&Screen);
     Screen.InitDevice();
-    QCOMPARE(List.ImageList.Count(), int(sprite::SheetTable.size()));
+    QCOMPARE(List.ImageList.Count(), sprite::layout::SheetCount);
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
         const TImageListItem &Item = List.ImageList[Index];
-        QCOMPARE(Item.Name, QString::fromUtf16(sprite::SheetTable[size_t(Index)].Name));
-        QCOMPARE(Item.PictureWidth, sprite::SheetTable[size_t(Index)].Width);
-        QCOMPARE(Item.PictureHeight, sprite::SheetTable[size_t(Index)].Height);
+        QCOMPARE(Item.Name, sheetName(Index));
+        // The walk's textures are made when the device starts; an animation sheet's is not
+        // made until it is first used.
+        const bool Walk = animationOf(Index) == sprite::layout::Animation::Walk;
+        QCOMPARE(Item.TextureOnFirstUse, !Walk);
+        QCOMPARE(Item.PictureWidth, Walk ? sheetSize(Index).width() : 0);
         // Picture and texture are the read-only embedded pixels themselves, not copies.
         QCOMPARE(Item.Picture.constBits(), sprite::embeddedSheet(Index).constBits());
         QCOMPARE(Item.texture().constBits(), Item.Picture.constBits());
+        QCOMPARE(Item.PictureWidth, sheetSize(Index).width());
+        QCOMPARE(Item.PictureHeight, sheetSize(Index).height());
     }
+    for (const sprite::layout::Animation Which : sprite::layout::Animations)
+        QVERIFY(sprite::animationAvailable(List, Which));
+}
+
+void TestEmbeddedSheets::animationSheetsOfOwnLayersAreUnavailable_data()
+{
+    QTest::addColumn<int>("own");
+    for (const sprite::layout::Layer Of : sprite::layout::Layers)
+        QTest::newRow(qPrintable(QString::fromUtf16(sprite::SheetTable[size_t(Of)].Name))) << int(Of);
+}
+
+// An own walk sheet's variants are not the built-in ones: the built-in animation sheets of its
+// layer must not dress them, so those animations are unavailable and draw nothing, and the
+// device starts without a fault. Going back to the built-in sheets brings them back.
+void TestEmbeddedSheets::animationSheetsOfOwnLayersAreUnavailable()
+{
+    QFETCH(int, own);
+    TOmegaScreen Screen;
+    Screen.Width = Screen.Height = 32;
+    TOmegaImageList List;
+    sprite::loadSheets(List);
+    List.SetOmegaScreen(&Screen);
+    QList<QImage> BuiltIn;
+    for (int Index = 0; Index < List.ImageList.Count(); ++Index)
+        BuiltIn << List.ImageList[Index].Picture;
+    QImage Mine(384, 64, QImage::Format_RGB32);
+    Mine.fill(qRgb(200, 100, 50));
+    SheetPictures Own;
+    Own[size_t(own)] = Mine;
+    sprite::useSheets(List, Own, BuiltIn);
+    Screen.InitDevice();
+    QVERIFY(sprite::animationAvailable(List, sprite::layout::Animation::Walk));
+    for (const sprite::layout::Animation Which : sprite::layout::Animations) {
+        if (Which == sprite::layout::Animation::Walk)
+            continue;
+        QVERIFY(!sprite::animationAvailable(List, Which));
+        for (const sprite::layout::Layer Of : sprite::layout::Layers) {
+            const TImageListItem &Item = List.ImageList[sprite::layout::sheetIndex(Which, Of)];
+            QCOMPARE(Item.Picture.isNull(), int(Of) == own);
+            // What the screen shows of the first tile: nothing for an unavailable sheet.
+            Screen.Clear(0, 0, 0, 255);
+            Item.DrawTile(0, 0, 0, 0);
+            bool Drawn = false;
+            const QImage Shown = Screen.backBuffer();
+            for (int Y = 0; Y < Shown.height() && !Drawn; ++Y)
+                for (int X = 0; X < Shown.width() && !Drawn; ++X)
+                    Drawn = (Shown.pixel(X, Y) & 0xFFFFFFu) != 0;
+            QCOMPARE(Drawn, int(Of) != own);
+        }
+    }
+    sprite::useSheets(List, SheetPictures{}, BuiltIn);
+    for (const sprite::layout::Animation Which : sprite::layout::Animations)
+        QVERIFY(sprite::animationAvailable(List, Which));
 }
 
 void TestEmbeddedSheets::otherPictureGetsItsOwnTexture()
@@ -175,7 +262,7 @@ void TestEmbeddedSheets::embeddedRolesEqualGenerated_data()
 void TestEmbeddedSheets::embeddedRolesEqualGenerated()
 {
     QFETCH(int, index);
-    QFile Written(Folder.filePath(QString::fromUtf16(sprite::SheetTable[size_t(index)].Name) + u".roles"_s));
+    QFile Written(Folder.filePath(sheetName(index) + u".roles"_s));
     QVERIFY(Written.open(QIODevice::ReadOnly));
     const auto Embedded = sprite::embeddedRoles(index);
     QVERIFY(Embedded);

@@ -399,7 +399,8 @@ void TestSoldier::embeddedSheets()
     sprite::loadSheets(List);
     List.SetOmegaScreen(&Screen);
     Screen.InitDevice();
-    QCOMPARE(List.ImageList.Count(), 4);
+    // The four walk sheets first, then the other animations' sheets.
+    QCOMPARE(List.ImageList.Count(), sprite::layout::SheetCount);
     const QStringList Names{u"korpus"_s, u"twarze"_s, u"bron"_s, u"tarcze"_s};
     const QList<int> Heights{704, 928, 1056, 832};
     for (int Index = 0; Index < 4; ++Index) {

@@ -4,7 +4,9 @@
 //   sheetbake OUTPUT_CPP SHEET.png...
 // Each SHEET.png becomes SHEET.argb beside OUTPUT_CPP; its role map SHEET.roles (written by
 // sheetgen --roles beside it), when there is one, is checked and embedded as it is. The sheets
-// are given in layer order. The source defines EmbeddedSheets (sprite/sheetpixels.h). Exits with 1 and a message naming the file when a sheet does not
+// are given in image-list order (sprite::layout::sheetIndex): layer order, animation by
+// animation. The source defines EmbeddedSheets (sprite/sheetpixels.h). Exits with 1 and a
+// message naming the file when a sheet does not
 // decode, has no whole 32 x 32 tiles, or an output cannot be written.
 
 #include "omega/omegaimagelist.h"
@@ -106,7 +108,7 @@ int main(int argc, char *argv[])
             const QByteArray Bytes = Map.readAll();
             QString Problem;
             const auto Parsed = sprite::roles::SheetRoles::fromMapFile(
-                sprite::layout::Layer(std::min(Index - 2, 3)), Bytes, &Problem);
+                sprite::layout::Layer((Index - 2) % sprite::layout::LayerCount), Bytes, &Problem);
             if (!Parsed)
                 return fail(u"%1: %2"_s.arg(Roles, Problem));
             if (Parsed->width() != Picture.width() || Parsed->height() != Picture.height())
@@ -119,7 +121,7 @@ int main(int argc, char *argv[])
         Table += "    {" + Symbol + ", " + QByteArray::number(Texture.width()) + ", "
                  + QByteArray::number(Texture.height()) + ", " + RolesEntry + "},\n";
     }
-    Source += "const std::array<sprite::TEmbeddedSheet, sprite::SheetTable.size()> sprite::EmbeddedSheets{{\n" + Table + "}};\n";
+    Source += "const std::array<sprite::TEmbeddedSheet, sprite::layout::SheetCount> sprite::EmbeddedSheets{{\n" + Table + "}};\n";
     QSaveFile File(Output);
     if (!File.open(QIODevice::WriteOnly) || File.write(Source) != Source.size() || !File.commit())
         return fail(u"%1: cannot be written"_s.arg(Output));

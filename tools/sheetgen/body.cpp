@@ -100,8 +100,8 @@ Folds drawFolds(std::mt19937 &rng)
 // legs 11..14 and 17..20, so that the figure is symmetric about x = 15.5.
 class FrontBack {
 public:
-    FrontBack(Tile &t, const Outfit &o, const Mats &m, const Folds &folds, const Pose &p, bool south, int step)
-        : t_(t), o_(o), m_(m), folds_(folds), p_(p), south_(south), b_(p.bob), sway_(step - 1)
+    FrontBack(Tile &t, const Outfit &o, const Mats &m, const Folds &folds, const Pose &p, bool south)
+        : t_(t), o_(o), m_(m), folds_(folds), p_(p), south_(south), b_(p.bob), sway_(p.stride)
     {
     }
 
@@ -579,7 +579,7 @@ private:
 // (chest at 12), the far limbs one tone darker.
 class Profile {
 public:
-    Profile(Tile &t, const Outfit &o, const Mats &m, const Folds &folds, const Pose &p, int step)
+    Profile(Tile &t, const Outfit &o, const Mats &m, const Folds &folds, const Pose &p)
         : t_(t), o_(o), m_(m), folds_(folds), p_(p), f_{p.facing}, b_(p.bob)
     {
         // In facing-left columns: near and far hand and foot.
@@ -592,7 +592,7 @@ public:
         for (Pt *q : {&nearHand_, &farHand_, &nearFoot_, &farFoot_, &nearHip_, &farHip_})
             q->x = f_(q->x);
         // The hem trails behind in a stride.
-        sway_ = step == 1 ? 0 : 1;
+        sway_ = p.stride == 0 ? 0 : 1;
     }
 
     void draw()
@@ -910,7 +910,7 @@ std::uint8_t bodyTeamRoles(int row)
     return std::uint8_t(1u << (o.kind == Kind::Tabard ? sprite::layout::body::Under : sprite::layout::body::Main));
 }
 
-void drawBody(Tile &t, int row, Dir d, int step)
+void drawBody(Tile &t, int row, Dir d, const Pose &p)
 {
     const Outfit &o = kOutfits[static_cast<std::size_t>(row)];
     Mats m{};
@@ -923,12 +923,11 @@ void drawBody(Tile &t, int row, Dir d, int step)
     m.metal = t.material(o.metal, sprite::layout::body::Metal);
     std::mt19937 rng = variantRng(0, row);
     const Folds folds = drawFolds(rng);
-    const Pose &p = pose(d, step);
     if (p.facing == 0) {
-        FrontBack fb(t, o, m, folds, p, d == Dir::South, step);
+        FrontBack fb(t, o, m, folds, p, d == Dir::South);
         fb.draw();
     } else {
-        Profile pr(t, o, m, folds, p, step);
+        Profile pr(t, o, m, folds, p);
         pr.draw();
     }
     t.finish();

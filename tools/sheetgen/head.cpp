@@ -113,7 +113,7 @@ static_assert(pose(Dir::West, 1).chin.x == 11 && pose(Dir::East, 1).chin.x == 20
 class Painter {
 public:
     Painter(Tile &t, const Head &h, const Pose &p, Dir d, std::mt19937 &rng)
-        : t_(t), h_(h), b_(p.chin.y + kFaceLift - kChin), d_(d), f_{p.facing}
+        : t_(t), h_(h), b_(p.chin.y - p.faceY - kChin), d_(d), f_{p.facing}
     {
         // The expression is the variant's own: drawn from its random stream, the same in
         // every tile of the row.
@@ -661,10 +661,10 @@ private:
 
 }  // namespace
 
-void drawHead(Tile &t, int row, Dir d, int step)
+void drawHead(Tile &t, int row, Dir d, const Pose &pose)
 {
     std::mt19937 rng = variantRng(1, row);
-    Painter p(t, kHeads[static_cast<std::size_t>(row)], pose(d, step), d, rng);
+    Painter p(t, kHeads[static_cast<std::size_t>(row)], pose, d, rng);
     p.draw();
 }
 

@@ -8,26 +8,29 @@ using namespace Qt::StringLiterals;
 
 namespace sheetgen {
 
-SheetArt renderSheetArt(int index)
+SheetArt renderSheetArt(sprite::layout::Animation anim, int index)
 {
-    using Draw = void (*)(Tile &, int, Dir, int);
+    using Draw = void (*)(Tile &, int, Dir, const Pose &);
     static constexpr std::array<Draw, 4> kDraw{drawBody, drawHead, drawWeapon, drawShield};
     const int rows = kSheets[static_cast<std::size_t>(index)].Rows;
     const auto layer = static_cast<sprite::layout::Layer>(index);
     const int roleCount = static_cast<int>(sprite::layout::roleNames(layer).size());
     SheetArt art;
-    QImage img(kColumns * kTile, rows * kTile, QImage::Format_RGB888);
+    const int frames = sprite::layout::animationInfo(anim).Frames;
+    QImage img(sprite::layout::animationColumns(anim) * kTile, rows * kTile, QImage::Format_RGB888);
     img.fill(Qt::black);
     QImage codes(img.size(), QImage::Format_Grayscale8);
     codes.fill(0);
     std::vector<int> bases(static_cast<std::size_t>(rows) * sprite::layout::MaxRoles, -1);
     for (int row = 0; row < rows; ++row)
         for (int g = 0; g < 4; ++g)
-            for (int step = 0; step < kSteps; ++step) {
+            for (int frame = 0; frame < frames; ++frame) {
                 Tile t;
-                kDraw[static_cast<std::size_t>(index)](t, row, kDirs[static_cast<std::size_t>(g)], step);
-                t.blit(img, (g * kSteps + step) * kTile, row * kTile);
-                t.blitRoles(codes, (g * kSteps + step) * kTile, row * kTile);
+                const Dir d = kDirs[static_cast<std::size_t>(g)];
+                kDraw[static_cast<std::size_t>(index)](t, row, d, pose(anim, d, frame));
+                const int x = sprite::layout::animationPattern(anim, d, frame) * kTile;
+                t.blit(img, x, row * kTile);
+                t.blitRoles(codes, x, row * kTile);
                 // A role has one base colour in a whole variant row, so that one recolour of it
                 // and the colour shown for it hold for every tile of the row.
                 for (int role = 0; role < roleCount; ++role) {
@@ -61,7 +64,16 @@ SheetArt renderSheetArt(int index)
     return art;
 }
 
+SheetArt renderSheetArt(int index) { return renderSheetArt(sprite::layout::Animation::Walk, index); }
+
 QImage renderSheet(int index) { return renderSheetArt(index).sheet; }
+
+QString sheetFileName(sprite::layout::Animation anim, int index)
+{
+    const QString walk = QString::fromUtf16(kSheets[static_cast<std::size_t>(index)].Name);
+    const char16_t *suffix = sprite::layout::animationInfo(anim).SheetSuffix;
+    return anim == sprite::layout::Animation::Walk ? walk : walk + u'_' + QString::fromUtf16(suffix);
+}
 
 bool writeSheets(const QString &dir, bool roles, QString *error)
 {
@@ -69,12 +81,30 @@ bool writeSheets(const QString &dir, bool roles, QString *error)
         *error = u"cannot create directory %1"_s.arg(dir);
         return false;
     }
+    for (const sprite::layout::Animation anim : sprite::layout::Animations)
     for (int i = 0; i < 4; ++i) {
-        const QString path = QDir(dir).filePath(QString::fromUtf16(kSheets[static_cast<std::size_t>(i)].Name) + u".png"_s);
-        const SheetArt art = renderSheetArt(i);
+        const QString name = sheetFileName(anim, i);
+        const QString path = QDir(dir).filePath(name + u".png"_s);
+        const SheetArt art = renderSheetArt(anim, i);
         if (!art.fault.isEmpty()) {
             *error = u"%1: %2"_s.arg(path, art.fault);
             return false;
+        }
+        // A role keeps its walk sheet's base colour in every animation sheet, so that a recolour
+        // of a variant applies to all its frames alike.
+        if (anim != sprite::layout::Animation::Walk) {
+            const SheetArt walk = renderSheetArt(i);
+            const int roleCount = static_cast<int>(sprite::layout::roleNames(sprite::layout::Layer(i)).size());
+            for (int row = 0; row < kSheets[static_cast<std::size_t>(i)].Rows; ++row)
+                for (int role = 0; role < roleCount; ++role) {
+                    const auto here = art.roles.base(row, role);
+                    const auto there = walk.roles.base(row, role);
+                    if (here && (!there || here->r != there->r || here->g != there->g || here->b != there->b)) {
+                        *error = u"%1: row %2 paints role %3 in another base colour than the walk sheet"_s
+                                     .arg(path).arg(row).arg(role);
+                        return false;
+                    }
+                }
         }
         QImageWriter writer(path, "png");
         // Plain, uninterlaced, colour type 2: RGB888 without alpha is written that way.
@@ -84,7 +114,7 @@ bool writeSheets(const QString &dir, bool roles, QString *error)
         }
         if (!roles)
             continue;
-        const QString mapPath = QDir(dir).filePath(QString::fromUtf16(kSheets[static_cast<std::size_t>(i)].Name) + u".roles"_s);
+        const QString mapPath = QDir(dir).filePath(name + u".roles"_s);
         QSaveFile map(mapPath);
         const QByteArray bytes = art.roles.toMapFile();
         if (!map.open(QIODevice::WriteOnly) || map.write(bytes) != bytes.size() || !map.commit()) {

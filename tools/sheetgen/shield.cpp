@@ -265,9 +265,9 @@ std::uint8_t shieldTeamRoles(int row)
                         | (bordure ? 1u << sprite::layout::shield::Charge : 0u));
 }
 
-void drawShield(Tile &t, int row, Dir d, int step)
+void drawShield(Tile &t, int row, Dir d, const Pose &pose)
 {
-    Painter p(t, kShields[static_cast<std::size_t>(row)], pose(d, step), d);
+    Painter p(t, kShields[static_cast<std::size_t>(row)], pose, d);
     p.draw();
 }
 

@@ -4,6 +4,7 @@
 // x to the right, y down, (0,0) the tile's top-left pixel. The face layer is drawn kFaceLift px
 // higher, so a point at body row y is head-tile row y + kFaceLift.
 
+#include "sprite/layout/animation.h"
 #include "sprite/layout/spritelayout.h"
 
 #include <array>
@@ -39,6 +40,12 @@ struct Pose {
     Pt footL;
     bool rightNear;  // profile: the right side faces the viewer (east). Front/back: false.
     int facing;      // -1 facing left, +1 facing right, 0 front or back view
+    // The stride: -1 the left foot forward (walk step 0), 0 the feet together, +1 the right foot
+    // forward. The hem sways and a profile weapon leans with it.
+    int stride = 0;
+    // Drawing units the face tile stands below the body tile (sprite::layout::faceY): the head
+    // is drawn into its tile so that its chin meets the body's at `chin` on the screen.
+    int faceY = -kFaceLift;
 };
 
 // A fist is the 3 x 2 block from (hand.x - 1, hand.y) to (hand.x + 1, hand.y + 1); a held grip runs
@@ -142,17 +149,72 @@ constexpr Pose make(Dir d, int step)
     return {};
 }
 
+constexpr Pose walk(Dir d, int step)
+{
+    Pose p = make(d, step);
+    p.stride = step - 1;
+    return p;
+}
+
+// The pose with the upper body (chin, hands, hips) N px lower.
+constexpr Pose sunk(Pose p, int n)
+{
+    p.bob += n;
+    for (Pt *q : {&p.chin, &p.handR, &p.handL, &p.hipR, &p.hipL})
+        q->y += n;
+    return p;
+}
+
+using sprite::layout::Animation;
+
+// The pose of frame `frame` of animation `a` towards d.
+constexpr Pose animationPose(Animation a, Dir d, int frame)
+{
+    Pose p = walk(d, 1);
+    switch (a) {
+    case Animation::Walk: p = walk(d, frame); break;
+    // Breathing: the chest and arms rise and sink by one pixel.
+    case Animation::Idle: p = sunk(walk(d, 1), frame); break;
+    // The weapon arm back, passing, forward, passing.
+    case Animation::Attack: p = walk(d, std::array{2, 1, 0, 1}[static_cast<std::size_t>(frame)]); break;
+    // The blow lands: the figure sags, then stands.
+    case Animation::Hurt: p = sunk(walk(d, 1), frame == 0 ? 1 : 0); break;
+    case Animation::Death: p = sunk(walk(d, 1), 1); break;
+    }
+    p.faceY = sprite::layout::faceY(a, d, frame);
+    return p;
+}
+
+constexpr std::array<std::array<Pose, sprite::layout::MaxAnimationFrames>, 4> animationPoses(Animation a)
+{
+    std::array<std::array<Pose, sprite::layout::MaxAnimationFrames>, 4> poses{};
+    for (std::size_t g = 0; g < poses.size(); ++g)
+        for (int f = 0; f < sprite::layout::animationInfo(a).Frames; ++f)
+            poses[g][static_cast<std::size_t>(f)] = animationPose(a, kDirs[g], f);
+    return poses;
+}
+
 }  // namespace detail
 
-// kPoses[direction group][step]
-inline constexpr std::array<std::array<Pose, kSteps>, 4> kPoses{{
-    {detail::make(Dir::North, 0), detail::make(Dir::North, 1), detail::make(Dir::North, 2)},
-    {detail::make(Dir::South, 0), detail::make(Dir::South, 1), detail::make(Dir::South, 2)},
-    {detail::make(Dir::West, 0), detail::make(Dir::West, 1), detail::make(Dir::West, 2)},
-    {detail::make(Dir::East, 0), detail::make(Dir::East, 1), detail::make(Dir::East, 2)},
-}};
+// kAnimationPoses[animation][direction group][frame]: the skeleton of every frame of every
+// animation, the walk's three steps first.
+inline constexpr std::array<std::array<std::array<Pose, sprite::layout::MaxAnimationFrames>, 4>,
+                            sprite::layout::AnimationCount>
+    kAnimationPoses{detail::animationPoses(sprite::layout::Animation::Walk),
+           detail::animationPoses(sprite::layout::Animation::Idle),
+           detail::animationPoses(sprite::layout::Animation::Attack),
+           detail::animationPoses(sprite::layout::Animation::Hurt),
+           detail::animationPoses(sprite::layout::Animation::Death)};
 
-constexpr const Pose &pose(Dir d, int step) { return kPoses[static_cast<int>(d)][step]; }
+// kPoses[direction group][step]: the walk's.
+inline constexpr const auto &kPoses = kAnimationPoses[0];
+
+constexpr const Pose &pose(sprite::layout::Animation a, Dir d, int frame)
+{
+    return kAnimationPoses[static_cast<std::size_t>(a)][static_cast<std::size_t>(d)][static_cast<std::size_t>(frame)];
+}
+// The walk's step 0..2.
+constexpr const Pose &pose(Dir d, int step) { return pose(sprite::layout::Animation::Walk, d, step); }
 
 // The four sheets in image-list order.
 inline constexpr const auto &kSheets = sprite::layout::BuiltInSheets;

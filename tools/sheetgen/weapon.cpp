@@ -93,7 +93,7 @@ static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(kWeapons)>>
 
 class Painter {
 public:
-    Painter(Tile &t, const Weapon &w, const Pose &p, Dir d, int step) : t_(t), w_(w), hand_(p.handR)
+    Painter(Tile &t, const Weapon &w, const Pose &p, Dir d) : t_(t), w_(w), hand_(p.handR)
     {
         metal_ = t.material(w.metal, sprite::layout::weapon::Metal);
         grip_ = t.material(w.grip, sprite::layout::weapon::Grip);
@@ -103,7 +103,7 @@ public:
             out_ = p.facing;
             // Forward with the swing and while passing the body, so the blade clears the face;
             // leaning back on the back swing.
-            tilt_ = step == 2 ? -p.facing : p.facing;
+            tilt_ = p.stride > 0 ? -p.facing : p.facing;
         } else {
             out_ = d == Dir::South ? -1 : 1;
             tilt_ = 0;
@@ -117,7 +117,7 @@ public:
                              w.type == Type::Sabre || w.type == Type::Flail;
         if (p.facing == 0 && !upright)
             tilt_ = out_;
-        step_ = step;
+        stride_ = p.stride;
         facing_ = p.facing;
     }
 
@@ -380,7 +380,7 @@ private:
         // forward swing and while passing, ahead on the back swing).
         int dir = out_;
         if (facing_ != 0)
-            dir = step_ == 2 ? facing_ : -facing_;
+            dir = stride_ > 0 ? facing_ : -facing_;
         px(top + 2, dir, metal_, Light);
         px(top + 3, 2 * dir, metal_, Shadow);
         px(top + 4, 3 * dir, metal_, Light);
@@ -473,15 +473,15 @@ private:
     int out_ = 1;
     int tilt_ = 0;
     bool over_ = false;
-    int step_ = 1;
+    int stride_ = 0;
     int facing_ = 0;
 };
 
 }  // namespace
 
-void drawWeapon(Tile &t, int row, Dir d, int step)
+void drawWeapon(Tile &t, int row, Dir d, const Pose &pose)
 {
-    Painter p(t, kWeapons[static_cast<std::size_t>(row)], pose(d, step), d, step);
+    Painter p(t, kWeapons[static_cast<std::size_t>(row)], pose, d);
     p.draw();
 }
 
