@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-// A monotonic clock in counts, with its counts per second. Tests replace it.
 class QWindow;
 
+// A monotonic clock in counts, with its counts per second. Tests replace it.
 class TOmegaClock
 {
 public:
