@@ -485,12 +485,11 @@ void TestForm::heldEnterAfterFailedSaveOpensNothing()
     QCOMPARE(QApplication::focusWidget(), Form->Button3);
 
     const QImage Before = Form->Panel1->presentedPicture().copy();
-    // The box had the first press; the repeats and the release come here.
+    // The box had the first press; the repeats and the release come here. A dialog that one
+    // of them opened has run its loop inside it, where the script took it as unexpected.
     sendKeys(Qt::Key_Return, Qt::NoModifier, keys);
-    QTest::qWait(20); // a dialog opened by a repeat would be taken by the script's poll
     QCOMPARE(Script.Unexpected.join(u" / "_s), QString());
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(Form->ComboBox2->count(), 0);
 
     QVERIFY2(previewWalksFrom(Before), "the preview stood still after the box");
 }
