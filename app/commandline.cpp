@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "fileio/filename.h"
+#include "fileio/messages.h"
 #include "fileio/standardoutput.h"
 #include "sprite/layout/taliworversion.h"
 
@@ -82,10 +84,8 @@ std::optional<QtOption> qtOptionOf(const QString &Argument, bool &ValueIncluded)
 
 QStringList argumentsOf(int Argc, char **Argv)
 {
-    QStringList Arguments;
-    for (int Index = 0; Index < Argc; ++Index)
-        Arguments << QString::fromLocal8Bit(Argv[Index]);
-    return Arguments;
+    // As the bytes given: a list or a folder whose name is not UTF-8 is the one opened.
+    return fileio::argumentsOf(Argc, Argv);
 }
 
 QStringList withoutQtOptions(const QStringList &Arguments)
@@ -135,7 +135,8 @@ std::optional<StartOptions> readStartOptions(const QStringList &Arguments)
         return Refuse(Command.Line.errorText());
     const QStringList Files = Command.Line.positionalArguments();
     if (Files.size() > 1)
-        return Refuse(u"one list file at a time, not '%1' and '%2'"_s.arg(Files.at(0), Files.at(1)));
+        return Refuse(u"one list file at a time, not %1 and %2"_s.arg(fileio::quotedName(Files.at(0)),
+                                                                     fileio::quotedName(Files.at(1))));
     StartOptions Options;
     if (!Files.isEmpty()) {
         Options.ListFile = Files.constFirst();

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/polish.h"
 
+#include "fileio/messages.h"
 #include "sprite/layout/preview.h"
 #include "sprite/roles/sheetroles.h"
 #include "sprite/sheets.h"
@@ -378,7 +379,8 @@ void TForm1::updateCaption()
     if (FileName.isEmpty())
         setWindowTitle(WindowCaption + u"[*]"_s);
     else
-        setWindowTitle(WindowCaption + u"– %1[*]: %2"_s.arg(QFileInfo(FileName).fileName(),
+        // Quoted as every message names a file: a byte that is not UTF-8 shows as its number.
+        setWindowTitle(WindowCaption + u"– %1[*]: %2"_s.arg(fileio::quotedName(QFileInfo(FileName).fileName()),
                                                              characterCountText(CharacterList1->count())));
     setWindowModified(CharacterList1->isModified());
 }

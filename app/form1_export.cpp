@@ -14,6 +14,7 @@
 #include "exporter/exporter.h"
 #include "charlist/listfile.h"
 #include "charlist/listreader.h"
+#include "fileio/filename.h"
 #include "fileio/outputset.h"
 #include "sprite/sheets.h"
 #include "sprite/layout/usermessage.h"
@@ -67,7 +68,7 @@ QString someNames(const QStringList &Paths, qsizetype Shown)
 {
     QStringList Names;
     for (qsizetype Index = 0; Index < Paths.size() && Index < Shown; ++Index)
-        Names << QFileInfo(Paths[Index]).fileName();
+        Names << fileio::quotedName(QFileInfo(Paths[Index]).fileName());
     if (Paths.size() > Shown)
         Names << u"…"_s;
     return Names.join(u", "_s);
@@ -79,7 +80,7 @@ bool mayReplace(QWidget *Parent, const QString &Title, const QStringList &Target
 {
     QStringList Existing;
     for (const QString &Target : Targets)
-        if (QFileInfo::exists(Target))
+        if (fileio::leadsToSomething(Target))
             Existing << Target;
     if (Existing.isEmpty())
         return true;
@@ -107,10 +108,10 @@ void reportWritten(QWidget *Parent, const QString &Title, const QStringList &Wri
         return QFileInfo(Name).absoluteFilePath() == QFileInfo(Typed).absoluteFilePath();
     });
     if (!TypedWritten && !Single)
-        Text = u"Pliku %1 nie zapisano: %2.\n\n"_s.arg(QFileInfo(Typed).fileName(), Why);
+        Text = u"Pliku %1 nie zapisano: %2.\n\n"_s.arg(fileio::quotedName(QFileInfo(Typed).fileName()), Why);
     const QString Folder = Written.isEmpty() ? QString() : QFileInfo(Written.constFirst()).absolutePath();
     Text += u"Zapisano %1 w folderze %2:\n%3"_s.arg(filesText(Written.size()),
-                                                     QDir::toNativeSeparators(Folder),
+                                                     fileio::quotedName(QDir::toNativeSeparators(Folder)),
                                                      someNames(Written, 4));
     if (!TypedWritten && Single && !Why.isEmpty())
         Text += u"\n\n"_s + Why;
@@ -158,8 +159,8 @@ QString singleNameNote(const ExportOptions &Options, const QString &Typed, const
     if (Written.isEmpty())
         return {};
     return u"%1 rozpoznaje arkusz pojedynczej postaci po nazwie %2 (zamiast %3)."_s.arg(
-        Options.Formats.constFirst()->dialogLabel(), QFileInfo(Written.constLast()).fileName(),
-        QFileInfo(Typed).fileName());
+        Options.Formats.constFirst()->dialogLabel(), fileio::quotedName(QFileInfo(Written.constLast()).fileName()),
+        fileio::quotedName(QFileInfo(Typed).fileName()));
 }
 
 // Returns the word for one piece of an export in Options' format, as the progress shows it.

@@ -71,7 +71,7 @@ QString polishProblem(const charlist::ListProblem &P)
         return u"nie można go otworzyć: %1"_s.arg(polishSystemReason(P.Errno));
     case Rule::Interrupted:
         return u"zapis przerwano, zanim lista była cała; lista sprzed tego zapisu jest w pliku %1: przywróć jego "
-               "nazwę, aby ją otworzyć, albo zapisz listę ponownie, aby zastąpić oba pliki"_s.arg(QDir::toNativeSeparators(A(0)));
+               "nazwę, aby ją otworzyć, albo zapisz listę ponownie, aby zastąpić oba pliki"_s.arg(fileio::quotedName(QDir::toNativeSeparators(A(0))));
     case Rule::CannotRead:
         return u"nie można go odczytać: %1"_s.arg(P.Errno ? polishSystemReason(P.Errno) : A(0));
     case Rule::TooLarge:
@@ -144,15 +144,20 @@ QString polishProblem(const charlist::ListProblem &P)
     }
     case Rule::NoCharacter:
         return u"lista nie zawiera żadnej postaci"_s;
+    case Rule::NotSavedCopyKept:
+        return u"nie udało się zapisać całego pliku; lista sprzed przerwanego zapisu jest nadal w pliku %1: "
+               "przywróć jego nazwę, aby ją otworzyć"_s.arg(fileio::quotedName(QDir::toNativeSeparators(A(0))));
     }
     return QString();
 }
 
 QString polishText(const charlist::ListProblem &Problem)
 {
-    const QString File = QDir::toNativeSeparators(Problem.File);
+    const QString File = fileio::quotedName(QDir::toNativeSeparators(Problem.File));
     if (Problem.Line > 0)
         return u"Plik %1 nie jest poprawną listą postaci.\nWiersz %2: %3"_s.arg(File, QString::number(Problem.Line),
                                                                                 polishProblem(Problem));
+    if (Problem.What == charlist::Rule::NotSavedCopyKept)
+        return u"Nie zapisano listy %1: %2"_s.arg(File, polishProblem(Problem));
     return u"Nie można otworzyć listy %1: %2"_s.arg(File, polishProblem(Problem));
 }

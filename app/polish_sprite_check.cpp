@@ -35,7 +35,7 @@ QString kindText(const QString &Argument)
 QString polishText(const sprite::check::SheetProblem &P)
 {
     const auto A = [&P](qsizetype Index) { return P.Args.value(Index); };
-    const QString F = QDir::toNativeSeparators(P.File);
+    const QString F = fileio::quotedName(QDir::toNativeSeparators(P.File));
     const QString Damaged = u"Plik PNG %1 jest uszkodzony: %2"_s;
     switch (P.What) {
     case Rule::NotReadable:
@@ -127,7 +127,7 @@ QString polishText(const sprite::check::SheetProblem &P)
 // Counts follow a colon, which needs no plural form.
 QString polishText(const sprite::check::SheetNotice &N)
 {
-    const QString F = QDir::toNativeSeparators(N.File);
+    const QString F = fileio::quotedName(QDir::toNativeSeparators(N.File));
     switch (N.What) {
     case Notice::NotTaken:
         return u"Plik %1 pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie %2"_s.arg(F, N.Args.value(0));

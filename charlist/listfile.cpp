@@ -1,5 +1,8 @@
 #include "charlist/listfile.h"
 
+#include "charlist/listmessage.h"
+
+#include "fileio/messages.h"
 #include "fileio/safesave.h"
 
 #include <QDir>
@@ -18,11 +21,17 @@ QByteArray listFileBytes(const QStringList &Lines)
 
 void saveListFile(const QStringList &Lines, const QString &FileName)
 {
-    switch (fileio::saveFile(FileName, listFileBytes(Lines))) {
+    const fileio::SaveResult Result = fileio::saveFile(FileName, listFileBytes(Lines));
+    // Over a list that an interrupted save left, the list as it was is still in its recovery
+    // copy: the one thing the user needs to know of the failure.
+    if (Result != fileio::SaveResult::Saved)
+        if (const QString Copy = fileio::interruptedSaveCopy(FileName); !Copy.isEmpty())
+            throw listError({Rule::NotSavedCopyKept, FileName, 0, {Copy}, 0});
+    switch (Result) {
     case fileio::SaveResult::Saved:
         return;
     case fileio::SaveResult::CannotCreate:
-        throw EFCreateError(QDir::toNativeSeparators(FileName));
+        throw EFCreateError(fileio::quotedName(QDir::toNativeSeparators(FileName)));
     case fileio::SaveResult::WriteFailed:
         throw EWriteError();
     }

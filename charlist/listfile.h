@@ -20,7 +20,9 @@ QByteArray listFileBytes(const QStringList &Lines);
 // mode and place, or the old file written over in place where that replace would lose something
 // or cannot be done).
 // Throws EFCreateError when the file cannot be created or opened for writing, EWriteError when
-// the bytes cannot all be written.
+// the bytes cannot all be written; but EListFileError (Rule::NotSavedCopyKept, naming the
+// recovery copy) for either when FileName is a list that an interrupted save left, whose list
+// as it was is still in its recovery copy.
 void saveListFile(const QStringList &Lines, const QString &FileName);
 
 } // namespace charlist

@@ -3,6 +3,7 @@
 #include "charlist/listreader.h"
 
 #include "fileio/inputfile.h"
+#include "fileio/messages.h"
 #include "sprite/layout/roles.h"
 
 #include <array>
@@ -61,7 +62,7 @@ QString englishProblem(const ListProblem &P)
         return u"cannot be opened: %1"_s.arg(message::systemReason(P.Errno));
     case Rule::Interrupted:
         return u"a save was interrupted before the list was whole; the list as it was before that save is in %1: "
-               "rename that file back to open it, or save the list again to replace both"_s.arg(A(0));
+               "rename that file back to open it, or save the list again to replace both"_s.arg(fileio::quotedName(A(0)));
     case Rule::CannotRead:
         return u"cannot be read: %1"_s.arg(A(0));
     case Rule::TooLarge:
@@ -128,6 +129,9 @@ QString englishProblem(const ListProblem &P)
         return tokenText(P, sprite::layout::TokenProblem::Twice);
     case Rule::NoCharacter:
         return u"the list holds no character"_s;
+    case Rule::NotSavedCopyKept:
+        return u"not saved: the file could not be written whole; the list as it was before an interrupted save is "
+               "still in %1: rename that file back to open it"_s.arg(fileio::quotedName(A(0)));
     }
     return QString();
 }
@@ -135,8 +139,8 @@ QString englishProblem(const ListProblem &P)
 QString englishText(const ListProblem &Problem)
 {
     if (Problem.Line > 0)
-        return u"%1:%2: %3"_s.arg(Problem.File, QString::number(Problem.Line), englishProblem(Problem));
-    return u"%1: %2"_s.arg(Problem.File, englishProblem(Problem));
+        return u"%1:%2: %3"_s.arg(fileio::quotedName(Problem.File), QString::number(Problem.Line), englishProblem(Problem));
+    return u"%1: %2"_s.arg(fileio::quotedName(Problem.File), englishProblem(Problem));
 }
 
 EListFileError listError(ListProblem Problem)

@@ -49,6 +49,8 @@ enum class Rule {
     TokenColour,  // a colour not "#rrggbb"
     TokenTwice,   // a role given twice in the line
     NoCharacter,  // a list to export that holds no character
+    NotSavedCopyKept, // a save that failed over a list that an interrupted save left: Args {the
+                      // recovery copy, which still holds the list as it was}
 };
 
 // A list's problem: File as given, Line from 1 (0 for the file as a whole).

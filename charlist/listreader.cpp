@@ -222,8 +222,10 @@ QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &Fi
     qint64 Total = 0;
     int Line = 0;
     bool MarkChecked = false;
-    // A CR in a line is an old line end when the pieces it parts each look like a line of their
-    // own (four fields or more; a whole file of them is one long line), else it is inside a line.
+    // A CR in a line is an old line end when the pieces it parts look like lines of their own
+    // (four fields or more; a whole file of them is one long line): every piece, or the first
+    // and at least one more, so that a file of such line ends with a faulty line among them (an
+    // empty one, a short one) is still called what it is. Else the CR is inside a line.
     const auto crProblem = [](QByteArrayView Bytes) {
         QList<QByteArrayView> Pieces;
         for (qsizetype Start = 0;;) {
@@ -235,9 +237,9 @@ QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &Fi
         }
         if (Pieces.back().isEmpty())
             Pieces.removeLast();
-        const bool Lines = std::all_of(Pieces.begin(), Pieces.end(), [](QByteArrayView Piece) {
-            return Piece.count(' ') >= sprite::layout::LayerCount - 1;
-        });
+        const auto lineLike = [](QByteArrayView Piece) { return Piece.count(' ') >= sprite::layout::LayerCount - 1; };
+        const bool Lines = std::all_of(Pieces.begin(), Pieces.end(), lineLike)
+                           || (lineLike(Pieces.front()) && std::count_if(Pieces.begin(), Pieces.end(), lineLike) >= 2);
         return Lines ? problem(Rule::CrAlone) : crInLine(Bytes);
     };
     const auto finishLine = [&](QByteArrayView Bytes) {

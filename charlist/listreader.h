@@ -10,7 +10,8 @@
 //   control character (C0, DEL, C1), with CR and LF only as line ends; a UTF-8 byte-order mark
 //   at the very start is allowed and skipped; a UTF-16 file is called one;
 // - lines that end in LF or CR LF, the last one with or without its end; a CR alone is called
-//   an old line end where the pieces it parts each hold four fields or more, else a CR inside
+//   an old line end where the pieces it parts hold four fields or more (each of them, or the
+//   first and at least one more: a faulty line among such line ends), else a CR inside
 //   the line, with its field; an empty file is an empty list; a file that a killed in-place save
 //   left (its first byte a NUL, its recovery copy beside it) is refused with the copy's name;
 // - each line at most MaxListLineBytes bytes, not empty, holding four fields

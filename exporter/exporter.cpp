@@ -4,6 +4,8 @@
 #include "exporter/png.h"
 #include "exporter/workers.h"
 
+#include "fileio/filename.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileDevice>
@@ -244,7 +246,6 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
         QString Pattern = QRegularExpression::escape(Name);
         // A GIF is always numbered.
         const QString AnyNumber = Name.endsWith(u".gif"_s) ? u"-(0|[1-9][0-9]*)"_s : u"(-(0|[1-9][0-9]*))?"_s;
-        Pattern.replace(QRegularExpression::escape(QString(Base)), QRegularExpression::escape(Prefix.fileName()));
         Pattern.replace(QRegularExpression::escape(QString(Number)), AnyNumber);
         Patterns << Pattern;
     }
@@ -254,10 +255,26 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
     for (const QString &Name : Written)
         WrittenNames << QFileInfo(Name).fileName();
     QStringList Left;
-    const QDir Folder = Prefix.absoluteDir();
-    for (const QString &Name : Folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        if (Ours.match(Name).hasMatch() && !WrittenNames.contains(Name))
-            Left << Options.Prefix.chopped(Prefix.fileName().size()) + Name;
+    // Listed as bytes: a prefix that is not UTF-8 finds its own files.
+    const QString Folder = QFileInfo(fileio::absolutePath(Options.Prefix)).path();
+    // The prefix's file name stands in the patterns as Base: it may hold bytes that are not
+    // UTF-8, which no regular expression takes. A name is matched with Base where the prefix's
+    // name stands in it, at its start or after the one character ("$") a format puts before it.
+    const QString BaseName = Prefix.fileName();
+    const auto ours = [&](const QString &Name) {
+        for (const qsizetype At : {qsizetype(0), qsizetype(1)}) {
+            if (!QStringView(Name).sliced(std::min(At, Name.size())).startsWith(BaseName))
+                continue;
+            const QString Candidate = Name.first(At) + Base + Name.sliced(At + BaseName.size());
+            const bool Text = std::none_of(Candidate.begin(), Candidate.end(), [](QChar C) { return C.isSurrogate(); });
+            if (Text && Ours.match(Candidate).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    for (const QString &Name : fileio::folderEntries(Folder))
+        if (ours(Name) && !WrittenNames.contains(Name) && !fileio::isFolder(Folder + u'/' + Name))
+            Left << Options.Prefix.chopped(BaseName.size()) + Name;
     // Numbered names in the order of their numbers, as the pages and lines go.
     std::sort(Left.begin(), Left.end(), [](const QString &A, const QString &B) {
         return A.size() != B.size() ? A.size() < B.size() : A < B;

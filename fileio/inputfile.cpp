@@ -1,5 +1,7 @@
 #include "fileio/inputfile.h"
 
+#include "fileio/filename.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -32,7 +34,7 @@ InputKind kindOf(mode_t Mode)
 OpenedInput openRegularInput(const QString &FileName)
 {
     OpenedInput Result;
-    const QByteArray Name = QFile::encodeName(FileName);
+    const QByteArray Name = nameBytes(FileName);
     struct stat Info {};
     // Looked at before it is opened: opening some devices already does something.
     if (::stat(Name.constData(), &Info) != 0) {

@@ -1,5 +1,8 @@
 #include "fileio/messages.h"
 
+#include "fileio/filename.h"
+
+
 using namespace Qt::StringLiterals;
 
 namespace fileio {
@@ -86,48 +89,74 @@ QString englishText(const Message &Value)
 
 QString quotedName(const QString &Name)
 {
-    // As ls and the other coreutils quote a name that holds control characters (a newline, a
-    // tab): in single quotes, a quote as '\'' and each control character as $'\n' or $'\ooo'
-    // outside them. Other names, blanks included, stay as they are, as the messages always gave
-    // them.
-    bool Plain = true;
-    for (const QChar Char : Name)
-        if (Char.unicode() < 0x20 || Char.unicode() == 0x7f) {
-            Plain = false;
-            break;
-        }
-    if (Plain)
+    // In the form of ls --quoting-style=shell-escape, which a shell reads back as the name, but
+    // only where the name cannot stand as it is: a name that holds a control character, a byte
+    // that is not UTF-8 or a quote. Such a name goes in single quotes, with a quote as \' and
+    // each control character or byte outside them as $'\n', $'\t', $'\r' or $'\ooo' (octal, a
+    // byte each); a name whose only odd character is a quote goes in double quotes ("it's"), as
+    // ls gives it. Every other name stays as it is (blanks, "$" and a leading "-" included), as
+    // the messages and the list of files written always gave them: a name shown with a quote is
+    // then always in this form.
+    const auto escapeOf = [](char16_t Unit) -> QString {
+        if (const int Byte = rawByteOf(Unit); Byte >= 0)
+            return u"\\%1"_s.arg(Byte, 3, 8, QChar(u'0'));
+        if (Unit == u'\n')
+            return u"\\n"_s;
+        if (Unit == u'\t')
+            return u"\\t"_s;
+        if (Unit == u'\r')
+            return u"\\r"_s;
+        if (Unit < 0x20 || Unit == 0x7f)
+            return u"\\%1"_s.arg(int(Unit), 3, 8, QChar(u'0'));
+        if (Unit >= 0x80 && Unit <= 0x9f) // C1: its two bytes in UTF-8
+            return u"\\%1\\%2"_s.arg(0xC2, 3, 8, QChar(u'0')).arg(0x80 | (Unit & 0x3f), 3, 8, QChar(u'0'));
+        return QString();
+    };
+    // The second half of a surrogate pair is a character's, never a byte's.
+    const auto escapeAt = [&](qsizetype At) {
+        const bool Paired = At > 0 && Name[At].isLowSurrogate() && Name[At - 1].isHighSurrogate();
+        return Paired ? QString() : escapeOf(Name[At].unicode());
+    };
+    bool Escapes = false, Quote = false, DoubleQuoteSpecial = false;
+    for (qsizetype At = 0; At < Name.size(); ++At) {
+        const QChar Char = Name[At];
+        if (!escapeAt(At).isEmpty())
+            Escapes = true;
+        else if (Char == u'\'')
+            Quote = true;
+        else if (u"\"$`\\!"_s.contains(Char))
+            DoubleQuoteSpecial = true;
+    }
+    if (!Escapes && !Quote)
         return Name;
-    QString Quoted = u"'"_s;
-    for (const QChar Char : Name) {
-        if (Char == u'\'') {
-            Quoted += u"'\\''"_s;
-        } else if (Char.unicode() < 0x20 || Char.unicode() == 0x7f) {
-            QString Escape;
-            switch (Char.unicode()) {
-            case u'\n':
-                Escape = u"\\n"_s;
-                break;
-            case u'\t':
-                Escape = u"\\t"_s;
-                break;
-            case u'\r':
-                Escape = u"\\r"_s;
-                break;
-            default:
-                Escape = u"\\%1"_s.arg(Char.unicode(), 3, 8, QChar(u'0'));
-            }
-            Quoted += u"'$'"_s + Escape + u"''"_s;
+    if (!Escapes && !DoubleQuoteSpecial)
+        return u'"' + Name + u'"';
+    QString Quoted;
+    enum { Outside, InQuotes, InEscape } State = Outside;
+    for (qsizetype At = 0; At < Name.size(); ++At) {
+        const QChar Char = Name[At];
+        const QString Escape = escapeAt(At);
+        if (!Escape.isEmpty()) {
+            if (State == InEscape)
+                Quoted.chop(1); // one $'...' for a run of them
+            else if (State == InQuotes)
+                Quoted += u'\'';
+            Quoted += (State == InEscape ? QString() : u"$'"_s) + Escape + u'\'';
+            State = InEscape;
+        } else if (Char == u'\'') {
+            if (State == InQuotes)
+                Quoted += u'\'';
+            Quoted += u"\\'"_s;
+            State = Outside;
         } else {
+            if (State != InQuotes)
+                Quoted += u'\'';
             Quoted += Char;
+            State = InQuotes;
         }
     }
-    Quoted += u'\'';
-    // '' at either end adds nothing.
-    if (Quoted.startsWith(u"''$"_s))
-        Quoted.remove(0, 2);
-    if (Quoted.endsWith(u"''"_s) && Quoted.size() > 2)
-        Quoted.chop(2);
+    if (State == InQuotes)
+        Quoted += u'\'';
     return Quoted;
 }
 

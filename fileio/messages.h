@@ -65,8 +65,10 @@ using Message = message::Message<Rule>;
 // space left on device".
 QString englishText(const Message &Value);
 
-// Returns Name as the shell's tools quote a name that holds control characters ('a'$'\n''b');
-// any other name as it is.
+// Returns Name (a name as fileio/filename.h holds it) the one way every message shows a file's
+// name: as it is, unless it holds a control character, a byte that is not UTF-8 or a quote;
+// then quoted as ls --quoting-style=shell-escape quotes it, which a shell reads back as the
+// name: 'arm'$'\351''y', 'a'$'\n''b', "it's".
 QString quotedName(const QString &Name);
 
 } // namespace fileio

@@ -1,5 +1,7 @@
 #include "fileio/outputset.h"
 
+#include "fileio/filename.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +62,13 @@ mode_t processUmask()
 
 QByteArray encoded(const QString &Path)
 {
-    return QFile::encodeName(Path);
+    return nameBytes(Path);
+}
+
+// The folder of Path made absolute, as a name (fileio/filename.h).
+QString absoluteFolderOf(const QString &Path)
+{
+    return QFileInfo(absolutePath(Path)).path();
 }
 
 // Flushes a folder's entries (renames, new and removed names) to disk.
@@ -173,7 +181,7 @@ quint64 fnv1a(const QByteArray &Bytes)
 
 QString stemOfBase(const QString &Base)
 {
-    return u".taliwor-%1"_s.arg(fnv1a(QFile::encodeName(Base)), 16, 16, QChar(u'0'));
+    return u".taliwor-%1"_s.arg(fnv1a(nameBytes(Base)), 16, 16, QChar(u'0'));
 }
 
 QString randomPart()
@@ -196,7 +204,7 @@ struct JournalEntry
 
 QByteArray percent(const QString &Name)
 {
-    return QFile::encodeName(Name).toPercentEncoding();
+    return nameBytes(Name).toPercentEncoding();
 }
 
 QByteArray journalText(const QString &Base, const std::vector<JournalEntry> &Entries)
@@ -270,7 +278,7 @@ Journal readJournal(const QString &Path, const QString &Stem)
     QList<QByteArray> Lines = Bytes.split('\n');
     if (!Lines.isEmpty() && Lines.constLast().isEmpty())
         Lines.removeLast();
-    const auto decoded = [](const QByteArray &Field) { return QFile::decodeName(QByteArray::fromPercentEncoding(Field)); };
+    const auto decoded = [](const QByteArray &Field) { return nameOf(QByteArray::fromPercentEncoding(Field)); };
     // The header names the prefix: the journal's own name must be of that prefix.
     const QList<QByteArray> Header = Lines.isEmpty() ? QList<QByteArray>() : Lines.front().split(' ');
     if (Header.size() != 3 || Header[0] != "taliwor-journal" || Header[1] != "2")
@@ -399,7 +407,7 @@ bool interruptCleanupInstalled()
 
 void *registerMadeFolder(const QString &Folder)
 {
-    return registerEntry(encoded(QFileInfo(Folder).absoluteFilePath()), true);
+    return registerEntry(encoded(absolutePath(Folder)), true);
 }
 
 void forgetMadeFolder(void *Handle)
@@ -439,9 +447,9 @@ QString OutputSet::lockName()
 }
 
 OutputSet::OutputSet(const QString &Prefix, int LockTimeoutMs)
-    : Folder(QFileInfo(Prefix).absolutePath()), Base(QFileInfo(Prefix).fileName()), Stem(ownNameStem(Prefix))
+    : Folder(absoluteFolderOf(Prefix)), Base(QFileInfo(Prefix).fileName()), Stem(ownNameStem(Prefix))
 {
-    if (!QFileInfo(Folder).isDir())
+    if (!isFolder(Folder))
         return; // reported by the first write, naming its file
     takeLock(LockTimeoutMs);
     if (Held)
@@ -516,9 +524,9 @@ void OutputSet::settleInterrupted()
 {
     // Every journal of the folder: with one lock per folder, a killed run of any prefix there is
     // settled before this one writes, so that no stale journal can later replay over its files.
-    const QDir Dir(Folder);
+    const QStringList Entries = folderEntries(Folder);
     const QRegularExpression JournalName(u"^\\.taliwor-[0-9a-f]{16}\\.journal$"_s);
-    for (const QString &Name : Dir.entryList({u".taliwor-*.journal"_s}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
+    for (const QString &Name : Entries) {
         if (!JournalName.match(Name).hasMatch())
             continue;
         const QString Path = Folder + u'/' + Name;
@@ -529,7 +537,7 @@ void OutputSet::settleInterrupted()
     // Then the leftover temporaries and old versions of the killed runs: only this user's
     // regular files of the set's naming.
     const QRegularExpression Leftover(u"^\\.taliwor-[0-9a-f]{16}-[a-z0-9]{8}\\.(new|old)$"_s);
-    for (const QString &Name : Dir.entryList({u".taliwor-*"_s}, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &Name : Entries) {
         struct stat Info {};
         const QByteArray Path = encoded(Folder + u'/' + Name);
         if (Leftover.match(Name).hasMatch() && ::lstat(Path.constData(), &Info) == 0 && S_ISREG(Info.st_mode)
@@ -550,15 +558,15 @@ OutputSet::~OutputSet()
 void OutputSet::refuseInput(const QString &FileName) const
 {
     // The same file as an input, by what it is or by where it leads.
-    const QFileInfo Target(FileName);
     struct stat Info {};
     const bool TargetExists = ::stat(encoded(FileName).constData(), &Info) == 0;
-    const QString Resolved = Target.exists() ? Target.canonicalFilePath() : Target.absoluteFilePath();
+    const QString TargetResolved = resolvedPath(FileName);
+    const QString Resolved = TargetResolved.isEmpty() ? absolutePath(FileName) : TargetResolved;
     for (qsizetype Index = 0; Index < InputNames.size(); ++Index) {
-        const QFileInfo Input(InputPaths[Index]);
+        const QString InputResolved = resolvedPath(InputPaths[Index]);
         const bool SameFile = TargetExists && size_t(Index) < InputIds.size() && InputIds[size_t(Index)].first == quint64(Info.st_dev)
                               && InputIds[size_t(Index)].second == quint64(Info.st_ino);
-        if (SameFile || Resolved == (Input.exists() ? Input.canonicalFilePath() : InputPaths[Index]))
+        if (SameFile || Resolved == (InputResolved.isEmpty() ? InputPaths[Index] : InputResolved))
             throw EOutputIsInput(Message{Rule::OutputIsInput, QDir::toNativeSeparators(FileName), 0,
                                          {QDir::toNativeSeparators(InputNames[Index])}, 0});
     }
@@ -572,7 +580,7 @@ void OutputSet::protectInputs(const QStringList &Inputs, const QStringList &Outp
             InputIds.emplace_back(quint64(Info.st_dev), quint64(Info.st_ino));
         else
             InputIds.emplace_back(~quint64(0), ~quint64(0));
-        InputPaths << QFileInfo(Input).absoluteFilePath();
+        InputPaths << absolutePath(Input);
         InputNames << Input;
     }
     for (const QString &Output : Outputs)
@@ -581,13 +589,13 @@ void OutputSet::protectInputs(const QStringList &Inputs, const QStringList &Outp
 
 void OutputSet::write(const QString &FileName, const std::function<void(QIODevice &)> &Write)
 {
-    const QFileInfo Target(FileName);
+    const QString TargetFolder = absoluteFolderOf(FileName);
     refuseInput(FileName);
-    if (Target.isDir())
+    if (isFolder(FileName))
         fail(Rule::OutputIsFolder, FileName);
-    if (!Target.absoluteDir().exists())
-        fail(Rule::FolderMissing, FileName, {QDir::toNativeSeparators(Target.absolutePath())});
-    if (Target.absolutePath() != Folder)
+    if (!isFolder(TargetFolder))
+        fail(Rule::FolderMissing, FileName, {QDir::toNativeSeparators(TargetFolder)});
+    if (TargetFolder != Folder)
         fail(Rule::NotInSetFolder, FileName, {QDir::toNativeSeparators(Folder)});
     if (!Held)
         failErrno(FileName, LockError ? LockError : EIO);

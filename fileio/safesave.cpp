@@ -1,11 +1,13 @@
 #include "fileio/safesave.h"
 
+#include "fileio/filename.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include <fcntl.h>
@@ -18,19 +20,11 @@ namespace fileio {
 
 namespace {
 
-// Writes all of Bytes to File, which is open unbuffered, and returns true if every byte went.
-// A write that stops short is tried again for the rest, so that the reason (a full disk, a
-// file-size limit) shows in File's error.
-bool writeAll(QFileDevice &File, const QByteArray &Bytes)
+mode_t processUmask()
 {
-    qint64 Done = 0;
-    while (Done < Bytes.size()) {
-        const qint64 Written = File.write(Bytes.constData() + Done, Bytes.size() - Done);
-        if (Written <= 0)
-            return false;
-        Done += Written;
-    }
-    return File.error() == QFileDevice::NoError;
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return Mask;
 }
 
 // Returns false when Bytes cannot fit where the file Handle (of Old bytes on disk) stands: more
@@ -57,7 +51,7 @@ bool roomFor(int Handle, qint64 NewSize)
 // Flushes the entries of the folder that holds FileName to disk.
 void syncFolderOf(const QString &FileName)
 {
-    const int Handle = ::open(QFile::encodeName(QFileInfo(FileName).absolutePath()).constData(),
+    const int Handle = ::open(nameBytes(QFileInfo(absolutePath(FileName)).path()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Handle >= 0) {
         (void)::fsync(Handle);
@@ -88,7 +82,7 @@ bool writeAllAt(int Handle, const QByteArray &Bytes, qint64 Offset = 0)
 // write is replaced: the file it was kept for is about to be written whole again.
 bool keepRecoveryCopy(const QString &Copy, const QByteArray &Old)
 {
-    const QByteArray Name = QFile::encodeName(Copy);
+    const QByteArray Name = nameBytes(Copy);
     struct stat Info {};
     if (::lstat(Name.constData(), &Info) == 0) {
         if (!S_ISREG(Info.st_mode) || Info.st_uid != ::geteuid())
@@ -113,7 +107,7 @@ bool keepRecoveryCopy(const QString &Copy, const QByteArray &Old)
 // what is checked is what is read.
 bool readTrustedCopy(const QString &Copy, QByteArray *Bytes)
 {
-    const int Handle = ::open(QFile::encodeName(Copy).constData(),
+    const int Handle = ::open(nameBytes(Copy).constData(),
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Handle < 0)
         return false;
@@ -150,7 +144,7 @@ bool readTrustedCopy(const QString &Copy, QByteArray *Bytes)
 // refused with the old bytes in the copy; the copy goes once the file is whole.
 SaveResult writeInPlace(const QString &FileName, const QByteArray &Bytes)
 {
-    const int Handle = ::open(QFile::encodeName(FileName).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const int Handle = ::open(nameBytes(FileName).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (Handle < 0)
         return SaveResult::CannotCreate;
     struct Closer { int H; ~Closer() { ::close(H); } } Closing{Handle};
@@ -172,7 +166,7 @@ SaveResult writeInPlace(const QString &FileName, const QByteArray &Bytes)
         Kept = keepRecoveryCopy(Copy, Old);
     const auto dropCopy = [&] {
         if (Kept) {
-            (void)::unlink(QFile::encodeName(Copy).constData());
+            (void)::unlink(nameBytes(Copy).constData());
             syncFolderOf(Copy);
         }
     };
@@ -209,14 +203,13 @@ struct Existing
 Existing existingFile(const QString &FileName)
 {
     Existing Result;
-    const QFileInfo File(FileName);
-    if (!File.exists() || !File.isFile())
+#ifdef Q_OS_UNIX
+    if (::stat(nameBytes(FileName).constData(), &Result.Info) != 0 || !S_ISREG(Result.Info.st_mode))
         return Result;
     Result.Exists = true;
-#ifdef Q_OS_UNIX
-    // The new file takes the place of the one a symbolic link leads to, as QSaveFile does.
-    const QString Target = File.canonicalFilePath();
-    if (::stat(QFile::encodeName(Target).constData(), &Result.Info) != 0) {
+    // The new file takes the place of the one a symbolic link leads to.
+    const QString Target = resolvedPath(FileName);
+    if (Target.isEmpty() || ::stat(nameBytes(Target).constData(), &Result.Info) != 0) {
         // Nothing known to keep it by: the file itself is written.
         Result.NeedsInPlace = true;
         return Result;
@@ -227,7 +220,7 @@ Existing existingFile(const QString &FileName)
     // In a sticky folder only the owner of the file or of the folder may rename over it (short
     // of a capability); trying would leave the new file behind where it cannot be removed.
     struct stat Folder {};
-    if (::stat(QFile::encodeName(QFileInfo(Target).absolutePath()).constData(), &Folder) == 0
+    if (::stat(nameBytes(QFileInfo(Target).path()).constData(), &Folder) == 0
         && (Folder.st_mode & S_ISVTX) && ::geteuid() != Result.Info.st_uid
         && ::geteuid() != Folder.st_uid)
         Result.NeedsInPlace = true;
@@ -235,12 +228,10 @@ Existing existingFile(const QString &FileName)
     return Result;
 }
 
-// Gives the new file the old one's owner, group and mode. Returns false where the system does
-// not allow it (only a privileged process may give a file away, or a group it is not in).
-bool keepOwnerAndMode([[maybe_unused]] QSaveFile &File, [[maybe_unused]] const Existing &Old)
+// Gives the new file Handle the old one's owner, group and mode. Returns false where the system
+// does not allow it (only a privileged process may give a file away, or a group it is not in).
+bool keepOwnerAndMode(int Handle, const Existing &Old)
 {
-#ifdef Q_OS_UNIX
-    const int Handle = File.handle();
     const mode_t Mode = Old.Info.st_mode & 07777;
     // The mode while the new file is still this process's own: only the owner may change it.
     struct stat New {};
@@ -252,16 +243,68 @@ bool keepOwnerAndMode([[maybe_unused]] QSaveFile &File, [[maybe_unused]] const E
         return false;
     // A change of owner may clear the set-user and set-group bits.
     return (New.st_mode & 07777) == Mode || ::fchmod(Handle, Mode) == 0;
-#else
-    return true;
-#endif
 }
+
+// The new file of a replace, beside the file it replaces (a link's target), made with the
+// system's calls on the name's own bytes: QSaveFile would make it, and rename it, under a name
+// re-encoded through UTF-8.
+class NewFile
+{
+public:
+    explicit NewFile(const QString &Replaced) : Target(nameBytes(Replaced))
+    {
+        Name = Target + ".XXXXXX";
+        Handle = ::mkostemp(Name.data(), O_CLOEXEC);
+        if (Handle < 0)
+            Name.clear();
+    }
+    ~NewFile()
+    {
+        if (Handle >= 0)
+            ::close(Handle);
+        if (!Name.isEmpty())
+            (void)::unlink(Name.constData());
+    }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    bool isOpen() const { return Handle >= 0; }
+    int handle() const { return Handle; }
+    // Writes all of Bytes and flushes them to disk; returns 0 or the errno of the failure.
+    int write(const QByteArray &Bytes)
+    {
+        qsizetype Done = 0;
+        while (Done < Bytes.size()) {
+            const ssize_t Written = ::write(Handle, Bytes.constData() + Done, size_t(Bytes.size() - Done));
+            if (Written < 0 && errno == EINTR)
+                continue;
+            if (Written <= 0)
+                return Written < 0 ? errno : ENOSPC;
+            Done += Written;
+        }
+        return ::fsync(Handle) == 0 ? 0 : errno;
+    }
+    // Gives the new file the target's name; false when the rename fails (the new file goes).
+    bool commit()
+    {
+        const int Closed = ::close(std::exchange(Handle, -1));
+        if (Closed != 0 || ::rename(Name.constData(), Target.constData()) != 0)
+            return false;
+        Name.clear();
+        return true;
+    }
+
+private:
+    QByteArray Target;
+    QByteArray Name;
+    int Handle = -1;
+};
 
 } // namespace
 
 QString interruptedSaveCopy(const QString &FileName)
 {
-    const int Handle = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int Handle = ::open(nameBytes(FileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Handle < 0)
         return {};
     char First = 1;
@@ -285,43 +328,41 @@ QString recoveryCopyName(const QString &FileName)
 SaveResult saveFile(const QString &FileName, const QByteArray &Bytes)
 {
     const Existing Old = existingFile(FileName);
-    if (Old.Exists && !QFileInfo(FileName).isWritable())
+    if (Old.Exists && ::access(nameBytes(FileName).constData(), W_OK) != 0)
         return SaveResult::CannotCreate;
     if (Old.NeedsInPlace)
         return writeInPlace(FileName, Bytes);
 
-    QSaveFile File(FileName);
-    // Unbuffered, so that a disk that fills part way shows as a short write here: a buffered
-    // save file loses the error in its final flush and commits the fragment as if whole.
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    const QString Target = Old.Exists ? resolvedPath(FileName) : FileName;
+    // The copy a killed in-place save left of this file: stale once the new file has its place.
+    const QString StaleCopy = Old.Exists ? interruptedSaveCopy(FileName) : QString();
+    NewFile File(Target);
+    if (!File.isOpen()) {
         // The folder takes no new file; the old one may still be written.
         if (Old.Exists)
             return writeInPlace(FileName, Bytes);
         return SaveResult::CannotCreate;
     }
-    if (Old.Exists && !keepOwnerAndMode(File, Old)) {
-        File.cancelWriting();
-        File.commit(); // removes the new file
-        return writeInPlace(FileName, Bytes);
+    if (Old.Exists ? !keepOwnerAndMode(File.handle(), Old) : ::fchmod(File.handle(), 0666 & ~processUmask()) != 0) {
+        if (Old.Exists)
+            return writeInPlace(FileName, Bytes);
+        return SaveResult::CannotCreate;
     }
-    if (!writeAll(File, Bytes)) {
-        const QFileDevice::FileError Error = File.error();
-        File.cancelWriting();
-        File.commit();
+    if (const int Error = File.write(Bytes); Error != 0) {
         // A full disk may still hold one copy: the old file's own room.
-        if (Old.Exists && Error == QFileDevice::ResourceError)
+        if (Old.Exists && (Error == ENOSPC || Error == EDQUOT))
             return writeInPlace(FileName, Bytes);
         return SaveResult::WriteFailed;
     }
     if (!File.commit()) {
         // Everything was written, but the new file could not take the old one's place.
-        if (File.error() == QFileDevice::RenameError) {
-            if (Old.Exists)
-                return writeInPlace(FileName, Bytes);
-            return SaveResult::CannotCreate;
-        }
-        return SaveResult::WriteFailed;
+        if (Old.Exists)
+            return writeInPlace(FileName, Bytes);
+        return SaveResult::CannotCreate;
     }
+    if (!StaleCopy.isEmpty())
+        (void)::unlink(nameBytes(StaleCopy).constData());
+    syncFolderOf(Target);
     return SaveResult::Saved;
 }
 

@@ -12,6 +12,7 @@
 #include "exporter/exporter.h"
 #include "exporter/formatwriter.h"
 #include "charlist/listfile.h"
+#include "fileio/filename.h"
 #include "fileio/outputset.h"
 #include "charlist/listreader.h"
 #include "omega/omegaimagelist.h"
@@ -97,6 +98,14 @@ void openClosedStandardDescriptors()
         }
 }
 
+QStringList quotedNames(const QStringList &Names)
+{
+    QStringList Quoted;
+    for (const QString &Name : Names)
+        Quoted << fileio::quotedName(Name);
+    return Quoted;
+}
+
 // Returns the problem of a prefix that names no file of its own: "o/.", "o/..", ".png".
 QString prefixNameProblem(const QString &Given, const QString &Prefix)
 {
@@ -106,7 +115,8 @@ QString prefixNameProblem(const QString &Given, const QString &Prefix)
     if (Name.isEmpty() || Name == u"."_s || Name == u".."_s || OnlyAnExtension)
         return u"--out %1 names no file; give a name for the files, e.g. %2"_s.arg(
             fileio::quotedName(Given),
-            QFileInfo(Prefix).path() == u"."_s ? u"army"_s : QDir(QFileInfo(Prefix).path()).filePath(u"army"_s));
+            QFileInfo(Prefix).path() == u"."_s ? u"army"_s
+                                                : fileio::quotedName(QDir(QFileInfo(Prefix).path()).filePath(u"army"_s)));
     return {};
 }
 
@@ -186,7 +196,9 @@ int main(int argc, char *argv[])
     const auto usageError = [&](const QString &Message) {
         return complain(u"taliwor-export: %1\nTry 'taliwor-export --help'."_s.arg(Message), BadInput);
     };
-    if (!Parser.parse(App.arguments()))
+    // The arguments as the bytes given (App.arguments() makes a U+FFFD of each byte that is not
+    // UTF-8): the list, --out and --sheets name the files the user meant.
+    if (!Parser.parse(fileio::argumentsOf(argc, argv)))
         return usageError(Parser.errorText());
     if (Parser.isSet(Help)) {
         std::fputs(Parser.helpText().toLocal8Bit().constData(), stdout);
@@ -234,9 +246,9 @@ int main(int argc, char *argv[])
     Options.Prefix = prefixOf(Parser.value(Out));
     if (const QString Problem = prefixNameProblem(Parser.value(Out), Options.Prefix); !Problem.isEmpty())
         return usageError(Problem);
-    if (Options.Prefix.endsWith(u'/') || QFileInfo(Options.Prefix).isDir())
+    if (Options.Prefix.endsWith(u'/') || fileio::isFolder(Options.Prefix))
         return usageError(u"--out %1 is a folder; give a path without extension, e.g. %2"_s.arg(
-            Options.Prefix, QDir(Options.Prefix).filePath(u"army"_s)));
+            fileio::quotedName(Options.Prefix), fileio::quotedName(QDir(Options.Prefix).filePath(u"army"_s))));
     Options.Gif = Parser.isSet(Gif);
     const QString ScaleText = Parser.value(Scale);
     if (ScaleText != u"1"_s && ScaleText != u"2"_s && ScaleText != u"4"_s)
@@ -315,7 +327,7 @@ int main(int argc, char *argv[])
         }
         // The role file is read too: an output over it would end every later run on the folder.
         const QString RoleFile = QDir(Parser.value(Sheets)).filePath(QString::fromUtf16(sprite::check::RoleFileName));
-        if (QFileInfo::exists(RoleFile))
+        if (fileio::leadsToSomething(RoleFile))
             Options.Inputs << RoleFile;
     }
 
@@ -368,7 +380,7 @@ int main(int argc, char *argv[])
         }
         if (!Left.isEmpty())
             std::fprintf(stderr, "taliwor-export: not part of this export, left as they were: %s\n",
-                         Left.join(u' ').toLocal8Bit().constData());
+                         quotedNames(Left).join(u' ').toLocal8Bit().constData());
         return fileio::finishStandardOutput(u"taliwor-export"_s) ? 0 : OutputFailed;
     } catch (const charlist::EListFileError &Error) {
         return complain(QString::fromUtf8(Error.what()), BadInput);

@@ -4,6 +4,7 @@
 #include "sprite/check/sheetcheck.h"
 
 #include "fileio/inputfile.h"
+#include "fileio/messages.h"
 #include "sprite/layout/spritelayout.h"
 
 #include <QStringList>
@@ -49,7 +50,7 @@ QString roleNamesOf(const QString &Sheet)
 QString englishText(const SheetProblem &P)
 {
     const auto A = [&P](qsizetype Index) { return P.Args.value(Index); };
-    const QString &F = P.File;
+    const QString F = fileio::quotedName(P.File);
     const QString Damaged = u"%1: a damaged PNG file: %2"_s;
     switch (P.What) {
     case Rule::NotReadable:
@@ -138,14 +139,14 @@ QString englishText(const SheetNotice &N)
 {
     switch (N.What) {
     case Notice::NotTaken:
-        return u"%1: not taken; a sheet is read only from a file named exactly %2"_s.arg(N.File, N.Args.value(0));
+        return u"%1: not taken; a sheet is read only from a file named exactly %2"_s.arg(fileio::quotedName(N.File), N.Args.value(0));
     case Notice::RoleFileNotTaken:
-        return u"%1: not taken; the colour roles are read only from a file named exactly %2"_s.arg(N.File, N.Args.value(0));
+        return u"%1: not taken; the colour roles are read only from a file named exactly %2"_s.arg(fileio::quotedName(N.File), N.Args.value(0));
     case Notice::PartlyTransparent:
         return u"%1: partly transparent pixels, drawn opaque: %2 (the first at x %3, y %4)"_s.arg(
-            N.File, N.Args.value(0), N.Args.value(1), N.Args.value(2));
+            fileio::quotedName(N.File), N.Args.value(0), N.Args.value(1), N.Args.value(2));
     }
-    return N.File;
+    return fileio::quotedName(N.File);
 }
 
 } // namespace sprite::check

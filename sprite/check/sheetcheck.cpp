@@ -1,4 +1,5 @@
 #include "sprite/check/sheetcheck.h"
+#include "fileio/filename.h"
 #include "fileio/inputfile.h"
 
 #include "sprite/check/pngdecode.h"
@@ -282,7 +283,7 @@ SheetFolderRead readSheetFolder(const QString &Folder)
 {
     SheetFolderRead Result;
     const QDir Dir(Folder);
-    if (!QFileInfo(Folder).isDir()) {
+    if (!fileio::isFolder(Folder)) {
         Result.Problem = SheetProblem{Rule::NoFolder, Folder, 0, {}, 0};
         return Result;
     }
@@ -291,7 +292,10 @@ SheetFolderRead readSheetFolder(const QString &Folder)
     QList<QByteArray> Formats = QImageReader::supportedImageFormats();
     Formats << "png";
     const QString RoleName = QString::fromUtf16(RoleFileName);
-    for (const QString &Name : Dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+    // Listed through fileio: a name that is not UTF-8 is named as its bytes.
+    for (const QString &Name : fileio::folderEntries(Folder)) {
+        if (!fileio::isRegularFile(Dir.filePath(Name)))
+            continue;
         if (const std::optional<int> Sheet = lookalikeSheet(Name, Formats))
             Result.Notices.append(SheetNotice{Notice::NotTaken, Dir.filePath(Name), 0, {sheetFileName(*Sheet)}, 0});
         else if (Name != RoleName && Name.compare(RoleName, Qt::CaseInsensitive) == 0)
@@ -303,7 +307,7 @@ SheetFolderRead readSheetFolder(const QString &Folder)
     std::array<std::future<SheetRead>, std::tuple_size_v<SheetPictures>> Reads;
     for (int Sheet = 0; Sheet < int(Reads.size()); ++Sheet) {
         const QString Path = Dir.filePath(sheetFileName(Sheet));
-        if (QFileInfo::exists(Path))
+        if (fileio::leadsToSomething(Path))
             Reads[size_t(Sheet)] = std::async(std::launch::async, [Path] { return readSheetFile(Path); });
     }
     for (int Sheet = 0; Sheet < int(Result.Pictures.size()); ++Sheet) {
@@ -330,7 +334,7 @@ SheetFolderRead readSheetFolder(const QString &Folder)
         return Result;
     }
     const QString RolePath = Dir.filePath(QString::fromUtf16(RoleFileName));
-    if (!QFileInfo::exists(RolePath) && !QFileInfo(RolePath).isSymLink())
+    if (!fileio::nameExists(RolePath))
         return Result;
     const auto refuseRoles = [&](SheetProblem Problem) {
         Result.Pictures = {};

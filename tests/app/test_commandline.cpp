@@ -147,7 +147,9 @@ void TestCommandLine::refused_data()
     QTest::newRow("unknown option after a list") << Taliwor << QStringList{u"lista.txt"_s, u"-x"_s}
                                                  << u"taliwor: Unknown option 'x'."_s + Hint;
     QTest::newRow("two lists") << Taliwor << QStringList{u"lista.txt"_s, u"inna.txt"_s}
-                               << u"taliwor: one list file at a time, not 'lista.txt' and 'inna.txt'"_s + Hint;
+                               << u"taliwor: one list file at a time, not lista.txt and inna.txt"_s + Hint;
+    QTest::newRow("two lists, one of odd name") << Taliwor << QStringList{u"lista.txt"_s, u"it's.txt"_s}
+                               << u"taliwor: one list file at a time, not lista.txt and \"it's.txt\""_s + Hint;
     QTest::newRow("an empty list name") << Taliwor << QStringList{QString()}
                                         << u"taliwor: the list file's name is empty"_s + Hint;
     // Qt's own options are its own, with their values: neither an unknown option nor a list.
@@ -156,7 +158,7 @@ void TestCommandLine::refused_data()
         << u"taliwor: Unknown option 'bogus'."_s + Hint;
     QTest::newRow("a Qt option's value is no list") << Taliwor
         << QStringList{u"lista.txt"_s, u"-display"_s, u":99"_s, u"inna.txt"_s}
-        << u"taliwor: one list file at a time, not 'lista.txt' and 'inna.txt'"_s + Hint;
+        << u"taliwor: one list file at a time, not lista.txt and inna.txt"_s + Hint;
     QTest::newRow("--sheets without folder") << Taliwor << QStringList{u"--sheets"_s}
                                              << u"taliwor: Missing value after '--sheets'."_s + Hint;
     QTest::newRow("no such folder") << Taliwor << QStringList{u"--sheets"_s, Sheets + u"/brak"_s}

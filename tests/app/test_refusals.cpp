@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/start.h"
 #include "charlist/listreader.h"
+#include "fileio/filename.h"
 #include "sprite/check/sheetcheck.h"
 #include "sprite/layout/roles.h"
 #include "sprite/sheets.h"
@@ -22,6 +23,9 @@
 #include <QTranslator>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +90,7 @@ private Q_SLOTS:
     void listRefusals();
     void sheetRefusals_data();
     void sheetRefusals();
+    void nameNotUtf8Shown();
 
 private:
     void make(const QString &Path, const QByteArray &How);
@@ -367,6 +372,37 @@ void TestRefusals::sheetRefusals()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     checkBox(Box, message.arg(Own), English);
     QCOMPARE(Form->OmegaImageList1->ImageList[0].Picture, Before.constFirst());
+}
+
+// A list whose name is not UTF-8, given on the command line: it is the file opened, and the
+// window names it as every message does, with the byte as its number.
+void TestRefusals::nameNotUtf8Shown()
+{
+    const QByteArray Path = QFile::encodeName(Folder->path()) + "/l\xe9.txt";
+    const auto put = [&](const QByteArray &Bytes) {
+        const int Handle = ::open(Path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        QVERIFY(Handle >= 0);
+        QCOMPARE(::write(Handle, Bytes.constData(), size_t(Bytes.size())), Bytes.size());
+        ::close(Handle);
+    };
+    const QString Shown = u"'%1/l'$'\\351''.txt'"_s.arg(Folder->path());
+    StartOptions Options;
+    Options.ListFile = fileio::nameOf(Path);
+    put("0 x12 -1 -1\r\n");
+    {
+        ShownBox Box;
+        ModalScript Script;
+        Script.messageBox(&Box);
+        applyStartOptions(*Form, Options, {}, {});
+        QTRY_VERIFY(Script.done());
+        QCOMPARE(Box.Text, u"Plik %1 nie jest poprawną listą postaci.\nWiersz 1: 'x12' nie jest poprawną liczbą całkowitą."_s
+                               .arg(Shown));
+    }
+    put("0 -1 -1 -1\r\n12 -1 -1 -1\r\n");
+    applyStartOptions(*Form, Options, {}, {});
+    QTRY_COMPARE(lines(), (QStringList{u"0 -1 -1 -1"_s, u"12 -1 -1 -1"_s}));
+    QVERIFY2(Form->windowTitle().contains(u"'l'$'\\351''.txt'"_s), qPrintable(Form->windowTitle()));
+    QVERIFY(::unlink(Path.constData()) == 0);
 }
 
 int main(int argc, char *argv[])

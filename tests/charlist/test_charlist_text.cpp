@@ -10,6 +10,7 @@
 #include "charlist/listerrors.h"
 #include "charlist/listfile.h"
 #include "charlist/listreader.h"
+#include "fileio/filename.h"
 #include "fileio/safesave.h"
 
 #include <QBuffer>
@@ -25,6 +26,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using charlist::listFileBytes;
@@ -158,6 +163,33 @@ QString messageOf(Call &&Run)
     return u"<nothing thrown>"_s;
 }
 
+// The names in Folder as the system gives them, in byte order: no Qt name in between.
+QList<QByteArray> rawEntriesOf(const QByteArray &Folder)
+{
+    QList<QByteArray> Names;
+    if (DIR *Dir = ::opendir(Folder.constData())) {
+        while (const dirent *Entry = ::readdir(Dir))
+            if (qstrcmp(Entry->d_name, ".") != 0 && qstrcmp(Entry->d_name, "..") != 0)
+                Names << QByteArray(Entry->d_name);
+        ::closedir(Dir);
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+QByteArray rawBytesOf(const QByteArray &Path)
+{
+    QByteArray Bytes;
+    const int Handle = ::open(Path.constData(), O_RDONLY | O_CLOEXEC);
+    if (Handle < 0)
+        return "<missing>";
+    char Buffer[4096];
+    for (ssize_t Got; (Got = ::read(Handle, Buffer, sizeof Buffer)) > 0;)
+        Bytes.append(Buffer, Got);
+    ::close(Handle);
+    return Bytes;
+}
+
 } // namespace
 
 class TestCharlistText : public QObject
@@ -191,6 +223,10 @@ private Q_SLOTS:
     void inPlaceSaveKilled_data();
     void inPlaceSaveKilled();
     void foreignRecoveryCopyNotTrusted();
+    void failedSaveOverInterruptedListNamesTheCopy_data();
+    void failedSaveOverInterruptedListNamesTheCopy();
+    void savedBackUnderItsBytes_data();
+    void savedBackUnderItsBytes();
 
 private:
     std::unique_ptr<QTemporaryDir> Folder;
@@ -652,6 +688,97 @@ void TestCharlistText::foreignRecoveryCopyNotTrusted()
     QCOMPARE(::link(QFile::encodeName(Copy).constData(), QFile::encodeName(Folder->filePath(u"second.txt"_s)).constData()), 0);
     QCOMPARE(fileio::interruptedSaveCopy(Target), QString());
     QCOMPARE(bytesOf(Elsewhere), QByteArray("0 -1 -1 -1\r\n"));
+}
+
+void TestCharlistText::failedSaveOverInterruptedListNamesTheCopy_data()
+{
+    QTest::addColumn<bool>("secondLink"); // the save then writes in place
+    QTest::newRow("replaced") << false;
+    QTest::newRow("written in place") << true;
+}
+
+void TestCharlistText::failedSaveOverInterruptedListNamesTheCopy()
+{
+    // A list that a killed in-place save left: its first byte a NUL, its list in the copy.
+    QFETCH(bool, secondLink);
+    const QString Target = Folder->filePath(u"lista.txt"_s);
+    const QString Copy = fileio::recoveryCopyName(Target);
+    const QByteArray Old = listFileBytes(childLines(40));
+    const QByteArray Left = '\0' + Old.mid(1);
+    writeBytes(Target, Left);
+    writeBytes(Copy, Old);
+    QVERIFY(setMode(Copy, 0600));
+    if (secondLink)
+        QCOMPARE(::link(QFile::encodeName(Target).constData(),
+                        QFile::encodeName(Folder->filePath(u"kopia.txt"_s)).constData()), 0);
+    const QStringList Entries = entriesOf(Folder->path());
+    // The save fails: the disk fills after 30 bytes. Its message says where the list is.
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(), {u"--save-with-size-limit"_s, u"30"_s, Target, u"8"_s});
+    QVERIFY(Child.waitForFinished(60'000));
+    QCOMPARE(Child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(Child.readAllStandardOutput()),
+             u"%1: not saved: the file could not be written whole; the list as it was before an interrupted save is "
+             "still in %2: rename that file back to open it\n"_s.arg(Target, Copy));
+    QCOMPARE(entriesOf(Folder->path()), Entries);
+    QCOMPARE(bytesOf(Target), Left);
+    QCOMPARE(bytesOf(Copy), Old);
+    // A save that ends writes the list whole and the copy goes, by either way.
+    const QStringList Lines{u"0 -1 -1 -1"_s};
+    saveListFile(Lines, Target);
+    QCOMPARE(bytesOf(Target), listFileBytes(Lines));
+    QVERIFY(!QFileInfo::exists(Copy));
+}
+
+void TestCharlistText::savedBackUnderItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("how"); // "replaced", "linked" (a second link: in place), "read-only folder"
+    for (const QString &How : {u"replaced"_s, u"linked"_s, u"read-only folder"_s}) {
+        QTest::addRow("not UTF-8, %s", qPrintable(How)) << QByteArray("l\xe9.txt") << How;
+        QTest::addRow("an encoded surrogate, %s", qPrintable(How)) << QByteArray("l\xed\xb3\xa9.txt") << How;
+        QTest::addRow("a newline and a quote, %s", qPrintable(How)) << QByteArray("it's\nl.txt") << How;
+        QTest::addRow("a leading dash, %s", qPrintable(How)) << QByteArray("-l.txt") << How;
+    }
+}
+
+void TestCharlistText::savedBackUnderItsBytes()
+{
+    // An existing list of that name is opened and saved back under the same bytes, as the window
+    // does with the list it was started with: no other file appears, and the file holds the new
+    // list.
+    QFETCH(QByteArray, name);
+    QFETCH(QString, how);
+    const QByteArray Here = QFile::encodeName(Folder->path());
+    const QByteArray Path = Here + '/' + name;
+    const QByteArray Old = "0 -1 -1 -1\r\n";
+    {
+        const int Handle = ::open(Path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(Handle >= 0);
+        QCOMPARE(::write(Handle, Old.constData(), size_t(Old.size())), Old.size());
+        ::close(Handle);
+    }
+    QList<QByteArray> Expected{name};
+    if (how == u"linked"_s) {
+        QCOMPARE(::link(Path.constData(), (Here + "/second").constData()), 0);
+        Expected << "second";
+    }
+    std::sort(Expected.begin(), Expected.end());
+    // The name as the program holds one it was given.
+    const QString Name = fileio::nameOf(Path);
+    const QList<sprite::layout::Composition> Read = charlist::readListFile(Name, {22, 22, 22, 26});
+    QCOMPARE(Read.size(), 1);
+    if (how == u"read-only folder"_s)
+        QVERIFY(setMode(Folder->path(), 0555));
+    saveListFile({Read.front().toCharacterLine(), u"12 -1 -1 -1"_s}, Name);
+    QVERIFY(setMode(Folder->path(), 0700));
+    QCOMPARE(rawEntriesOf(Here), Expected);
+    QCOMPARE(rawBytesOf(Path), QByteArray("0 -1 -1 -1\r\n12 -1 -1 -1\r\n"));
+    if (how == u"linked"_s)
+        QCOMPARE(rawBytesOf(Here + "/second"), rawBytesOf(Path));
+    // A name Qt cannot give back is removed here: the folder's cleanup goes through Qt's names.
+    for (const QByteArray &Each : rawEntriesOf(Here))
+        QCOMPARE(::unlink((Here + '/' + Each).constData()), 0);
 }
 
 int main(int argc, char *argv[])

@@ -223,6 +223,10 @@ void TestListReader::readsOrRefuses_data()
     bad("CR line ends, short", "0 -1 -1 -1\r12 -1 -1 -1\r", u"1"_s + CrAlone);
     bad("CR line ends after LF ones", "0 -1 -1 -1\n0 -1 -1 -1\r0 -1 -1 -1\r", u"2"_s + CrAlone);
     bad("CR line ends, longer than a line", QByteArray("0 -1 -1 -1\r").repeated(1000), u"1"_s + CrAlone);
+    // A file of CR line ends and a last LF, with a faulty line among them: still CR line ends.
+    bad("CR line ends with an empty line, then LF", "0 -1 -1 -1\r\r12 -1 -1 -1\n", u"1"_s + CrAlone);
+    bad("CR line ends with a short line, then CR LF", "0 -1 -1 -1\r0 -1\r12 -1 -1 -1\r\n", u"1"_s + CrAlone);
+    bad("one CR after a whole line, then a short one", "0 -1 -1 -1\r12 -1\n", u"1"_s + CrInLine.arg(4));
     const QString Utf16 = u" a UTF-16 file: save it as UTF-8"_s;
     bad("UTF-16 LE with its mark", QByteArray("\xFF\xFE" "0\0 \0-\0" "1\0\r\0\n\0", 14), Utf16);
     bad("UTF-16 BE with its mark", QByteArray("\xFE\xFF\0" "0\0 \0-\0" "1", 10), Utf16);
