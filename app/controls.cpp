@@ -1,6 +1,10 @@
 #include "app/controls.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTreeView>
@@ -554,9 +558,34 @@ bool TSaveDialog::Execute(QWidget *Parent)
         if (Pattern.startsWith(u"*."_s) && !Pattern.contains(u';') && Pattern.count(u'*') == 1)
             Dialog.setDefaultSuffix(Pattern.mid(2));
     });
+    // The check boxes: a row of the dialog's own grid under the file types (Qt's dialog of its
+    // own lays its label and fields out in a grid: label, field, buttons).
+    QList<QCheckBox *> Boxes;
+    if (!Checks.isEmpty()) {
+        if (auto *Grid = qobject_cast<QGridLayout *>(Dialog.layout())) {
+            auto *Row = new QWidget(&Dialog);
+            Row->setObjectName(u"SaveDialogChecks"_s);
+            auto *Boxed = new QHBoxLayout(Row);
+            Boxed->setContentsMargins(0, 0, 0, 0);
+            for (const TCheck &Each : std::as_const(Checks)) {
+                auto *Box = new QCheckBox(Each.Text, Row);
+                Box->setChecked(Each.Checked);
+                Boxed->addWidget(Box);
+                Boxes << Box;
+            }
+            Boxed->addStretch();
+            const int At = Grid->rowCount();
+            auto *Label = new QLabel(ChecksLabel, &Dialog);
+            Label->setObjectName(u"SaveDialogChecksLabel"_s);
+            Grid->addWidget(Label, At, 0);
+            Grid->addWidget(Row, At, 1, 1, std::max(1, Grid->columnCount() - 1));
+        }
+    }
     offer(Dialog, InitialDir, FileName);
     if (!choose(Dialog, FileName))
         return false;
     FilterIndex = int(indexOf(Dialog.selectedNameFilter())) + 1;
+    for (qsizetype Index = 0; Index < Boxes.size(); ++Index)
+        Checks[Index].Checked = Boxes[Index]->isChecked();
     return true;
 }

@@ -252,4 +252,14 @@ public:
     // chose. Picking a type whose pattern is one "*.ext" makes ext the extension a name typed
     // without one gets.
     int FilterIndex = 1;
+    // Check boxes shown in a row under the file types, after ChecksLabel, each with its text
+    // and state; after Execute with a name confirmed, the states the user left them in. None
+    // shown when empty.
+    struct TCheck
+    {
+        QString Text;
+        bool Checked = false;
+    };
+    QString ChecksLabel;
+    QList<TCheck> Checks;
 };

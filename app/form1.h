@@ -335,6 +335,13 @@ private:
     bool askExportFormat(const QString &Title, const QString &What, exporter::ExportOptions &Options);
     // The file type of the export formats chosen last, from 1 (as FilterIndex counts).
     int ExportFormatIndex = 1;
+    // The animations the export dialogs chose last in this run (the walk at first).
+    exporter::AnimationChoice ExportAnimations;
+    // Shows the animations' check boxes in ExportDialog1 as ExportAnimations has them; after it,
+    // takes the boxes' states into ExportAnimations and returns its animations, in the table's
+    // order. Throws EUserMessage when none is checked.
+    exporter::AnimationList askedAnimations();
+    void offerAnimations();
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;

@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/polish.h"
 #include "app/polish_charlist.h"
+#include "app/polish_exporter.h"
 #include "app/polish_fileio.h"
 #include "app/question.h"
 #include "exporter/exporter.h"
@@ -259,6 +260,28 @@ bool TForm1::executeExportDialog(const QString &Extension)
     return true;
 }
 
+void TForm1::offerAnimations()
+{
+    ExportDialog1->ChecksLabel = u"Animacje:"_s;
+    ExportDialog1->Checks.clear();
+    for (const sprite::layout::Animation Which : sprite::layout::Animations)
+        ExportDialog1->Checks.append({polishAnimationLabel(Which), ExportAnimations.Animations.contains(Which)});
+}
+
+AnimationList TForm1::askedAnimations()
+{
+    AnimationList Chosen;
+    for (qsizetype Index = 0; Index < ExportDialog1->Checks.size(); ++Index)
+        if (ExportDialog1->Checks[Index].Checked)
+            Chosen << sprite::layout::Animations[size_t(Index)];
+    ExportDialog1->Checks.clear();
+    // Remembered as the user left them, even when the export does not go ahead.
+    ExportAnimations.Animations = Chosen;
+    if (Chosen.isEmpty())
+        throw EUserMessage(u"Nie wybrano żadnej animacji: zaznacz co najmniej jedną."_s);
+    return Chosen;
+}
+
 bool TForm1::askExportFile(const QString &Title, const QString &Extension, const QString &Description)
 {
     ExportDialog1->Title = Title;
@@ -280,12 +303,19 @@ bool TForm1::askExportFormat(const QString &Title, const QString &What, ExportOp
     ExportDialog1->FilterIndex = std::clamp(ExportFormatIndex, 1, exportFormatCount());
     const Format Offered = formatWriters()[size_t(ExportDialog1->FilterIndex - 1)];
     ExportDialog1->DefaultExt = Offered->dialogExtension();
-    if (!executeExportDialog(Offered->dialogExtension()))
+    offerAnimations();
+    if (!executeExportDialog(Offered->dialogExtension())) {
+        ExportDialog1->Checks.clear();
         return false;
+    }
     ExportFormatIndex = std::clamp(ExportDialog1->FilterIndex, 1, exportFormatCount());
     const Format Chosen = formatWriters()[size_t(ExportFormatIndex - 1)];
     Options.Prefix = prefixOf(ExportDialog1->FileName, Chosen->dialogExtension());
     Options.Formats = {Chosen};
+    Options.Animations.Animations = askedAnimations();
+    // RPG Maker with an animation beyond the walk: refused in the exporter's own words.
+    if (const auto Problem = combinationProblem(Options.Formats, false, Options.Animations))
+        refuse(*Problem);
     return true;
 }
 
@@ -380,7 +410,9 @@ void TForm1::exportToFormat(const QString &Title, const QList<sprite::layout::Co
     ExportOptions Chosen;
     Chosen.Scale = Scale;
     Chosen.Single = Single;
-    const int Pages = AtlasLayout(List.size(), Scale, Chosen.Directions).pages();
+    // The pages of the animations chosen last; the boxes may change them.
+    Chosen.Animations = ExportAnimations;
+    int Pages = AtlasLayout(List.size(), Scale, Chosen.Directions, Chosen.Animations).pages();
     const QString What =
         List.size() == 1 ? u"Postać (12 klatek) w skali %1:1, jako:"_s.arg(Scale)
                          : u"%1 na %2 w skali %3:1, jako:"_s
@@ -392,6 +424,7 @@ void TForm1::exportToFormat(const QString &Title, const QList<sprite::layout::Co
         if (!askExportFormat(Title, What, Chosen))
             return;
     } while (!mayReplace(this, Title, exportFileNames(List.size(), Chosen)));
+    Pages = AtlasLayout(List.size(), Scale, Chosen.Directions, Chosen.Animations).pages();
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
     std::optional<QStringList> Written;
     Written = runExport(Title, pieceWord(Chosen), [&](ExportOptions &Options) {
@@ -399,6 +432,7 @@ void TForm1::exportToFormat(const QString &Title, const QList<sprite::layout::Co
         Options.Scale = Scale;
         Options.Formats = Chosen.Formats;
         Options.Directions = Chosen.Directions;
+        Options.Animations = Chosen.Animations;
         Options.Single = Chosen.Single;
         return exportCompositions(List, *Renderer, Options);
     });
@@ -443,21 +477,41 @@ void TForm1::MenuExportGifClick(QObject *)
         throw EUserMessage(u"Postaci nie można wyeksportować.\n"_s + *Problem);
     const int Scale = exportScale();
     // "Nie zastępuj" goes back to the dialog, for another name; cancelling it ends the export.
+    // The walk goes into the file named, each other animation beside it, under the name with
+    // "-<animation>" before ".gif", as taliwor-export names them.
+    AnimationList Chosen;
+    QStringList Targets;
     do {
+        offerAnimations();
         if (!askExportFile(TitleGif, u"gif"_s,
-                           u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale)))
+                           u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale))) {
+            ExportDialog1->Checks.clear();
             return;
-    } while (!mayReplace(this, TitleGif, {ExportDialog1->FileName}));
+        }
+        Chosen = askedAnimations();
+        const QString Stem = prefixOf(ExportDialog1->FileName, u"gif"_s);
+        Targets.clear();
+        for (const sprite::layout::Animation Which : Chosen)
+            Targets << (Which == sprite::layout::Animation::Walk ? ExportDialog1->FileName
+                                                                 : u"%1-%2.gif"_s.arg(Stem, animationName(Which)));
+    } while (!mayReplace(this, TitleGif, Targets));
     const QString FileName = ExportDialog1->FileName;
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
+    for (const sprite::layout::Animation Which : Chosen)
+        if (const QString Missing = Renderer->missingSheet(Which); !Missing.isEmpty())
+            refuse({Rule::AnimationUnavailable, {}, 0, {animationName(Which), Missing}, 0});
     std::optional<QStringList> Written;
     Written = runExport(TitleGif, u"animacja"_s, [&](ExportOptions &Options) {
-        Options.Progress(1, 1);
-        const GifAnimation Walk = walkAnimation(*Renderer, Character);
         fileio::OutputSet Files(FileName);
         for (const fileio::Message &Told : Files.recovered())
             Options.Notice(Told);
-        Files.write(FileName, [&](QIODevice &Device) { writeGif(Walk, Device); });
+        for (qsizetype Index = 0; Index < Chosen.size(); ++Index) {
+            Options.Progress(int(Index) + 1, int(Chosen.size()));
+            if (Options.Cancelled())
+                throw EExportCancelled();
+            const GifAnimation Animation = animationGif(*Renderer, Character, defaultDirections(), Chosen[Index]);
+            Files.write(Targets[Index], [&](QIODevice &Device) { writeGif(Animation, Device); });
+        }
         if (Options.Cancelled())
             throw EExportCancelled();
         const QStringList Names = Files.fileNames();
@@ -465,5 +519,6 @@ void TForm1::MenuExportGifClick(QObject *)
         return Names;
     });
     if (Written)
-        reportWritten(this, TitleGif, *Written, FileName, QString());
+        reportWritten(this, TitleGif, *Written, FileName,
+                      u"chodu nie wybrano, a każda wybrana animacja ma własny plik, z jej nazwą w nazwie"_s);
 }

@@ -58,6 +58,20 @@ QByteArray tagName(qsizetype Line, sprite::layout::Direction Which)
     return QByteArray::number(Line) + '/' + sprite::layout::directionName(Which);
 }
 
+QByteArray tagName(qsizetype Line, const char *Animation, sprite::layout::Direction Which)
+{
+    return QByteArray::number(Line) + '/' + Animation + '/' + sprite::layout::directionName(Which);
+}
+
+// The frame's duration in ms: the walk's steps as the soldier walks them (Walk), the other
+// animations' from the table.
+int frameDuration(const BlockFrame &Shown, const std::array<int, sprite::layout::StepsPerDirection> &Walk)
+{
+    if (Shown.Which == sprite::layout::Animation::Walk)
+        return Walk[size_t(Shown.Step)];
+    return sprite::layout::animationInfo(Shown.Which).Frame[size_t(Shown.Step)].DurationMs;
+}
+
 } // namespace
 
 QString pageStem(const QString &Prefix, int Page, int PageCount)
@@ -76,10 +90,28 @@ int pageCount(qsizetype Count, int Scale)
 }
 
 AtlasLayout::AtlasLayout(qsizetype Count_, int Scale_, DirectionOrder Directions, int Across_)
-    : Count(Count_), Scale(Scale_), Order(std::move(Directions))
+    : AtlasLayout(Count_, Scale_, std::move(Directions), defaultAnimations(), Across_)
+{
+}
+
+AtlasLayout::AtlasLayout(qsizetype Count_, int Scale_, DirectionOrder Directions, AnimationChoice Animations,
+                         int Across_)
+    : Count(Count_), Scale(Scale_), Order(std::move(Directions)), Chosen(std::move(Animations))
 {
     if (Order.isEmpty() || Order.size() > sprite::layout::DirectionCount)
         throw std::invalid_argument("an export holds one to four directions");
+    if (Chosen.Animations.isEmpty())
+        throw std::invalid_argument("an export holds one animation or more");
+    for (int Row = 0; Row < int(Chosen.Animations.size()); ++Row) {
+        const sprite::layout::Animation Which = Chosen.Animations[Row];
+        if (Chosen.Animations.indexOf(Which) != Row)
+            throw std::invalid_argument("an export holds each animation once");
+        const int Frames = sprite::layout::animationInfo(Which).Frames;
+        for (qsizetype D = 0; D < Order.size(); ++D)
+            for (int Step = 0; Step < Frames; ++Step)
+                Block.push_back({Which, Order[D], Step, QPoint(int(D) * Frames + Step, Row)});
+        BlockColumns = std::max(BlockColumns, int(Order.size()) * Frames);
+    }
     const int Fit = MaxPageSize / blockSize().width();
     if (Across_ > Fit)
         throw std::invalid_argument("the characters side by side must fit on a page");
@@ -88,7 +120,7 @@ AtlasLayout::AtlasLayout(qsizetype Count_, int Scale_, DirectionOrder Directions
 
 int AtlasLayout::framesPerCharacter() const
 {
-    return int(Order.size()) * sprite::layout::StepsPerDirection;
+    return int(Block.size());
 }
 
 QSize AtlasLayout::frameSize() const
@@ -98,23 +130,34 @@ QSize AtlasLayout::frameSize() const
 
 QSize AtlasLayout::blockSize() const
 {
-    return QSize(framesPerCharacter() * frameSize().width(), frameSize().height());
+    return QSize(BlockColumns * frameSize().width(), blockRows() * frameSize().height());
 }
 
 int AtlasLayout::down() const
 {
-    return MaxPageSize / frameSize().height();
-}
-
-sprite::layout::Direction AtlasLayout::directionOf(int Frame) const
-{
-    return Order[Frame / sprite::layout::StepsPerDirection];
+    return MaxPageSize / blockSize().height();
 }
 
 int AtlasLayout::frameOf(sprite::layout::Direction Which, int Step) const
 {
-    const qsizetype At = Order.indexOf(Which);
-    return At < 0 ? -1 : int(At) * sprite::layout::StepsPerDirection + Step;
+    return frameOf(sprite::layout::Animation::Walk, Which, Step);
+}
+
+int AtlasLayout::frameOf(sprite::layout::Animation Which, sprite::layout::Direction Towards, int Step) const
+{
+    for (size_t Frame = 0; Frame < Block.size(); ++Frame)
+        if (Block[Frame].Which == Which && Block[Frame].Towards == Towards && Block[Frame].Step == Step)
+            return int(Frame);
+    return -1;
+}
+
+QList<int> AtlasLayout::rowFrames(int Row) const
+{
+    QList<int> Frames;
+    for (size_t Frame = 0; Frame < Block.size(); ++Frame)
+        if (Block[Frame].Cell.y() == Row)
+            Frames << int(Frame);
+    return Frames;
 }
 
 int AtlasLayout::pages() const
@@ -156,7 +199,9 @@ QPoint AtlasLayout::characterOrigin(qsizetype Line) const
 
 QRect AtlasLayout::frameRect(qsizetype Line, int Frame) const
 {
-    return QRect(characterOrigin(Line) + QPoint(Frame * frameSize().width(), 0), frameSize());
+    const QPoint Cell = frameAt(Frame).Cell;
+    return QRect(characterOrigin(Line) + QPoint(Cell.x() * frameSize().width(), Cell.y() * frameSize().height()),
+                 frameSize());
 }
 
 int AtlasLayout::frameKey(qsizetype Line, int Frame) const
@@ -180,8 +225,28 @@ void drawPageRow(CharacterRenderer &Renderer, const QList<sprite::layout::Compos
 {
     const qsizetype First = Layout.firstLine(Page) + qsizetype(Row) * Layout.across();
     const qsizetype End = std::min(First + Layout.across(), Layout.firstLine(Page) + Layout.lineCount(Page));
-    for (qsizetype Line = First; Line < End; ++Line)
-        Renderer.renderRow(List[Line], Layout.directions(), Picture, Layout.characterOrigin(Line));
+    const int BlockWidth = Layout.blockSize().width();
+    for (qsizetype Line = First; Line < End; ++Line) {
+        const QPoint Origin = Layout.characterOrigin(Line);
+        if (Layout.walkAlone()) {
+            Renderer.renderRow(List[Line], Layout.directions(), Picture, Origin);
+            continue;
+        }
+        for (int Strip = 0; Strip < Layout.blockRows(); ++Strip) {
+            QList<FrameShown> Frames;
+            for (int Frame : Layout.rowFrames(Strip)) {
+                const BlockFrame &Shown = Layout.frameAt(Frame);
+                Frames.append({Shown.Which, Shown.Towards, Shown.Step});
+            }
+            const QPoint RowOrigin = Origin + QPoint(0, Strip * Layout.frameSize().height());
+            Renderer.renderFrames(List[Line], Frames, Picture, RowOrigin);
+            // What a row shorter than the block's widest leaves: transparent.
+            const int Drawn = int(Frames.size()) * Layout.frameSize().width();
+            for (int Y = 0; Y < Layout.frameSize().height(); ++Y)
+                std::memset(Picture.row(RowOrigin.y() + Y) + qsizetype(RowOrigin.x() + Drawn) * 4, 0,
+                            size_t(BlockWidth - Drawn) * 4);
+        }
+    }
     // The places a short last row leaves empty: transparent, as uncovered pixels are.
     const int Drawn = int(End - First) * Layout.blockSize().width();
     if (Drawn < Picture.Size.width()) {
@@ -218,34 +283,57 @@ QByteArray pageJson(const AtlasLayout &Layout, const QList<sprite::layout::Compo
         const qsizetype Line = First + Index;
         const sprite::layout::Composition &Value = List[Line];
         for (int F = 0; F < PerCharacter; ++F) {
-            const int Step = stepOfFrame(F);
+            const BlockFrame &Shown = Layout.frameAt(F);
+            const int Step = Shown.Step;
             const QRect At = Layout.frameRect(Line, F);
             const int Key = Layout.frameKey(Line, F);
             Frames.raw(Index == 0 && F == 0 ? "\"" : ",\"").number(Key)
                 .raw("\":{\"frame\":").rect(At.x(), At.y(), W, H)
                 .raw(",\"rotated\":false,\"trimmed\":false,\"spriteSourceSize\":").rect(0, 0, W, H)
                 .raw(",\"sourceSize\":").size(W, H)
-                .raw(",\"duration\":").number(Durations[size_t(Step)])
+                .raw(",\"duration\":").number(frameDuration(Shown, Durations))
                 .raw(",\"line\":").number(Line)
-                .raw(",\"direction\":\"").raw(sprite::layout::directionName(Layout.directionOf(F)))
+                .raw(",\"direction\":\"").raw(sprite::layout::directionName(Shown.Towards))
                 .raw("\",\"step\":").number(Step)
-                .raw(",\"bodyTile\":").rect(BodyOrigin.x() * Scale, BodyOrigin.y() * Scale, Tile, Tile)
-                .raw("}");
+                .raw(",\"bodyTile\":").rect(BodyOrigin.x() * Scale, BodyOrigin.y() * Scale, Tile, Tile);
+            if (!Layout.walkAlone())
+                Frames.raw(",\"animation\":\"").raw(sprite::layout::animationInfo(Shown.Which).Name).raw("\"");
+            Frames.raw("}");
         }
-        for (qsizetype D = 0; D < Layout.directions().size(); ++D) {
-            const sprite::layout::Direction Which = Layout.directions()[D];
-            const int FromFrame = int(D) * sprite::layout::StepsPerDirection;
-            const int From = Layout.frameKey(Line, FromFrame);
-            const int To = Layout.frameKey(Line, FromFrame + sprite::layout::StepsPerDirection - 1);
-            const QByteArray Name = tagName(Line, Which);
-            const bool FirstTag = Index == 0 && D == 0;
+        bool FirstTag = Index == 0;
+        // One list of frame keys and one tag: Keys in the order played, the tag from the first
+        // frame to the last of the animation's direction.
+        const auto addTag = [&](const QByteArray &Name, const QList<int> &Keys, int From, int To,
+                                const char *Direction, bool Once) {
             Animations.raw(FirstTag ? "\"" : ",\"").raw(Name).raw("\":[");
-            for (int Step = 0; Step < sprite::layout::StepsPerDirection; ++Step)
-                Animations.raw(Step == 0 ? "\"" : ",\"").number(Layout.frameKey(Line, FromFrame + Step)).raw("\"");
+            for (qsizetype K = 0; K < Keys.size(); ++K)
+                Animations.raw(K == 0 ? "\"" : ",\"").number(Keys[K]).raw("\"");
             Animations.raw("]");
             Tags.raw(FirstTag ? "{\"name\":\"" : ",{\"name\":\"").raw(Name)
                 .raw("\",\"from\":").number(From).raw(",\"to\":").number(To)
-                .raw(",\"direction\":\"forward\"}");
+                .raw(",\"direction\":\"").raw(Direction).raw("\"");
+            if (Once)
+                Tags.raw(",\"repeat\":\"1\"");
+            Tags.raw("}");
+            FirstTag = false;
+        };
+        for (const sprite::layout::Animation Which : Layout.animations().Animations) {
+            const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Which);
+            const bool Walk = Which == sprite::layout::Animation::Walk;
+            for (const sprite::layout::Direction Towards : Layout.directions()) {
+                QList<int> Keys;
+                for (int Step = 0; Step < Info.Frames; ++Step)
+                    Keys << Layout.frameKey(Line, Layout.frameOf(Which, Towards, Step));
+                addTag(Walk ? tagName(Line, Towards) : tagName(Line, Info.Name, Towards), Keys, Keys.front(),
+                       Keys.back(), "forward", !Info.Loops);
+            }
+            if (Walk && Layout.animations().WalkPingPong)
+                for (const sprite::layout::Direction Towards : Layout.directions()) {
+                    QList<int> Keys;
+                    for (const int Step : WalkPingPongSteps)
+                        Keys << Layout.frameKey(Line, Layout.frameOf(Which, Towards, Step));
+                    addTag(tagName(Line, WalkPingPongName, Towards), Keys, Keys.front(), Keys[2], "pingpong", false);
+                }
         }
         const auto Frames4 = Value.firstFrames();
         Characters.raw(Index == 0 ? "{\"line\":" : ",{\"line\":").number(Line)

@@ -37,12 +37,24 @@ namespace exporter {
 
 namespace {
 
-QString gifName(const QString &Prefix, qsizetype Line)
+} // namespace
+
+QString gifFileName(const QString &Prefix, qsizetype Line, sprite::layout::Animation Which)
 {
-    return u"%1-%2.gif"_s.arg(Prefix).arg(Line);
+    if (Which == sprite::layout::Animation::Walk)
+        return u"%1-%2.gif"_s.arg(Prefix).arg(Line);
+    return u"%1-%2-%3.gif"_s.arg(Prefix).arg(Line).arg(animationName(Which));
 }
 
-} // namespace
+std::optional<ExportMessage> optionsProblem(const ExportOptions &Options, const CharacterRenderer &Renderer)
+{
+    if (auto Problem = combinationProblem(Options.Formats, Options.Directions != defaultDirections(), Options.Animations))
+        return Problem;
+    for (sprite::layout::Animation Which : Options.Animations.Animations)
+        if (const QString Missing = Renderer.missingSheet(Which); !Missing.isEmpty())
+            return ExportMessage{Rule::AnimationUnavailable, {}, 0, {animationName(Which), Missing}, 0};
+    return std::nullopt;
+}
 
 namespace {
 
@@ -185,11 +197,6 @@ bool pagesWritten(const QList<Format> &Formats)
     return std::any_of(Formats.begin(), Formats.end(), [](Format Which) { return Which->writesPages(); });
 }
 
-void checkOptions(const ExportOptions &Options)
-{
-    if (const auto Problem = combinationProblem(Options.Formats, Options.Directions != defaultDirections()))
-        refuse(*Problem);
-}
 
 // Whether Count characters get the single figure's names.
 bool singleNames(qsizetype Count, const ExportOptions &Options)
@@ -202,7 +209,7 @@ bool singleNames(qsizetype Count, const ExportOptions &Options)
 QStringList exportFileNames(qsizetype Count, const ExportOptions &Options)
 {
     QStringList Names;
-    const AtlasLayout Layout(Count, Options.Scale, Options.Directions);
+    const AtlasLayout Layout(Count, Options.Scale, Options.Directions, Options.Animations);
     const int Pages = Layout.pages();
     const QList<Format> Formats = inWritingOrder(Options.Formats);
     if (pagesWritten(Formats))
@@ -220,7 +227,8 @@ QStringList exportFileNames(qsizetype Count, const ExportOptions &Options)
                 Names << Name;
     if (Options.Gif)
         for (qsizetype Line = 0; Line < Count; ++Line)
-            Names << gifName(Options.Prefix, Line);
+            for (sprite::layout::Animation Which : Options.Animations.Animations)
+                Names << gifFileName(Options.Prefix, Line, Which);
     return Names;
 }
 
@@ -233,6 +241,9 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
     const QChar Base(u'\x01');
     const QChar Number(u'\x02');
     QStringList Names{QString(Base) + Number + u".gif"_s};
+    for (sprite::layout::Animation Which : sprite::layout::Animations)
+        if (Which != sprite::layout::Animation::Walk)
+            Names << QString(Base) + Number + u'-' + animationName(Which) + u".gif"_s;
     QStringList PageFiles{QString(Base) + Number + u".png"_s};
     for (Format Which : formatWriters()) {
         if (Which->writesPages())
@@ -350,13 +361,13 @@ private:
 ExportRun::ExportRun(const QList<sprite::layout::Composition> &List_, CharacterRenderer &Renderer_, const ExportOptions &Options_)
     : List(List_), Renderer(Renderer_), Options(Options_),
       Outputs(Options_.Into ? *Options_.Into : OwnOutputs.emplace(Options_.Prefix)),
-      Layout(List.size(), Renderer.scale(), Options.Directions), Pages(Layout.pages()),
+      Layout(List.size(), Renderer.scale(), Options.Directions, Options.Animations), Pages(Layout.pages()),
       Formats(inWritingOrder(Options.Formats)), PagesWritten(pagesWritten(Formats)),
       Single(singleNames(List.size(), Options)), Pool(Options.Jobs > 0 ? Options.Jobs : defaultJobs()),
       Pieces((PagesWritten ? Pages : 0) +
              int(std::count_if(Formats.begin(), Formats.end(), [](Format Which) { return Which->drawsCharacters(); })) *
                  int(List.size()) +
-             (Options.Gif ? int(List.size()) : 0))
+             (Options.Gif ? int(List.size() * Options.Animations.Animations.size()) : 0))
 {
     // A set given from outside has told its own.
     if (Options.Notice && !Options.Into)
@@ -369,7 +380,8 @@ ExportRun::ExportRun(const QList<sprite::layout::Composition> &List_, CharacterR
     // A step runs on no more workers than it has pieces: the rows of the fullest page with the
     // bands of the page before, or the GIFs of a batch.
     const qsizetype PagePieces = PagesWritten ? Layout.rows(0) + pngBandCount(Layout.pageSize(0), PngSearchBandBytes) : 0;
-    const qsizetype MostPieces = std::max<qsizetype>(PagePieces, Options.Gif ? List.size() : 0);
+    const qsizetype MostPieces =
+        std::max<qsizetype>(PagePieces, Options.Gif ? List.size() * Options.Animations.Animations.size() : 0);
     for (qsizetype Worker = 1; Worker < std::min<qsizetype>(Pool.count(), MostPieces); ++Worker)
         Siblings.push_back(Renderer.sibling());
 }
@@ -527,23 +539,30 @@ void ExportRun::writeCharacters(Format Which)
 
 void ExportRun::writeGifs()
 {
-    // A batch of GIFs, one a worker at a time; written while the next batch is made.
+    // A batch of GIFs, one a worker at a time; written while the next batch is made. The GIFs
+    // go line by line, each line's animations in the order chosen.
+    const AnimationList &Shown = Options.Animations.Animations;
+    const qsizetype Total = List.size() * Shown.size();
     const qsizetype Batch = qsizetype(Pool.count()) * 2;
-    for (qsizetype First = 0; First < List.size(); First += Batch) {
-        const qsizetype Count = std::min(Batch, List.size() - First);
+    for (qsizetype First = 0; First < Total; First += Batch) {
+        const qsizetype Count = std::min(Batch, Total - First);
         for (qsizetype Index = 0; Index < Count; ++Index)
             startPiece();
         auto Made = std::make_shared<std::vector<QByteArray>>(size_t(Count));
         Pool.forEach(Count, [&](qsizetype Index, int Worker) {
             Watch.check();
-            const GifAnimation Walk = walkAnimation(rendererOf(Worker), List[First + Index], Options.Directions);
+            const qsizetype At = First + Index;
+            const GifAnimation Animation = animationGif(rendererOf(Worker), List[At / Shown.size()],
+                                                        Options.Directions, Shown[At % Shown.size()]);
             QBuffer Device(&(*Made)[size_t(Index)]);
             Device.open(QIODevice::WriteOnly);
-            writeGif(Walk, Device);
+            writeGif(Animation, Device);
         });
-        handOff([this, Made, First] {
-            for (size_t Index = 0; Index < Made->size(); ++Index)
-                writeBytes(gifName(Options.Prefix, First + qsizetype(Index)), (*Made)[Index]);
+        handOff([this, Made, First, &Shown] {
+            for (size_t Index = 0; Index < Made->size(); ++Index) {
+                const qsizetype At = First + qsizetype(Index);
+                writeBytes(gifFileName(Options.Prefix, At / Shown.size(), Shown[At % Shown.size()]), (*Made)[Index]);
+            }
         });
     }
 }
@@ -571,7 +590,8 @@ QStringList exportCompositions(const QList<sprite::layout::Composition> &List, C
 {
     if (List.isEmpty())
         refuse(ExportMessage{Rule::EmptyList, {}, 0, {}, 0});
-    checkOptions(Options);
+    if (const auto Problem = optionsProblem(Options, Renderer))
+        refuse(*Problem);
     try {
         return ExportRun(List, Renderer, Options).run();
     } catch (const EInterrupted &) {

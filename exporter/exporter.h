@@ -14,7 +14,9 @@
 //   Prefix-<line>.tres               godot4 or godot3: each character's SpriteFrames;
 //   $<name>-<line>.png               rpgmaker: each character's sheet, in Prefix's folder, where
 //                                    <name> is Prefix's own file name;
-//   Prefix-<line>.gif                with Gif, for each line.
+//   Prefix-<line>.gif                with Gif, for each line: its walk, when the walk is one of
+//                                    the animations;
+//   Prefix-<line>-<animation>.gif    with Gif, for each line and each other animation.
 // The formats and their files are formatWriters() (formatwriter.h); with Single, a list of one
 // character's own files have no "-<line>" (Prefix.tres, $<name>.png).
 
@@ -51,6 +53,9 @@ struct ExportOptions
     // The directions of the atlas, the Godot resources, the tilesets and the GIFs, in order;
     // RPG Maker sheets have their own (see combinationProblem()).
     DirectionOrder Directions = defaultDirections();
+    // The animations of every format, in order, and the pingpong walk; RPG Maker sheets hold
+    // the walk alone (see combinationProblem()).
+    AnimationChoice Animations = defaultAnimations();
     QStringList Inputs{}; // files the run reads (the list, own sheets): no output may be one of them
     // The workers that draw and encode at once; 0 for defaultJobs(), one per processor.
     int Jobs = 0;
@@ -77,13 +82,23 @@ public:
 };
 
 // Returns the names of the files that exporting Count characters with Options writes, in the
-// order they are written: the pages' PNG and JSON, then the GIFs.
+// order they are written: the pages' PNG and JSON, then the GIFs, line by line, each line's in
+// the order of the animations.
 QStringList exportFileNames(qsizetype Count, const ExportOptions &Options);
 
 // Returns the files in the prefix's folder that carry an export's names for Options.Prefix
-// (every format's files for PREFIX, with or without -<n>, and PREFIX-<n>.gif) but are not among
+// (every format's files for PREFIX, with or without -<n>, PREFIX-<n>.gif and
+// PREFIX-<n>-<animation>.gif) but are not among
 // Written: what an earlier, longer export left, which this run neither wrote nor removed.
 QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Written);
+
+// Returns the name of Line's GIF of Which under Prefix: PREFIX-<line>.gif for the walk,
+// PREFIX-<line>-<animation>.gif for another.
+QString gifFileName(const QString &Prefix, qsizetype Line, sprite::layout::Animation Which);
+
+// Returns the first refusal of Options for a list drawn with Renderer: the combination
+// (combinationProblem()) or an animation whose sheets it does not have; nothing when fine.
+std::optional<ExportMessage> optionsProblem(const ExportOptions &Options, const CharacterRenderer &Renderer);
 
 // Exports List with Renderer (which sets the scale; Options.Scale is not read) and returns the
 // names of the files written. The rows of a page are drawn, and the bands of its PNG encoded, on
@@ -92,8 +107,8 @@ QStringList filesNotWritten(const ExportOptions &Options, const QStringList &Wri
 // is drawn, so at most two pages are in memory at a time, and a batch of GIFs as many as twice
 // the workers. The files are the same whatever the number of workers. Throws
 // fileio::EOutputError, EGifError, EExportCancelled or EExportMessage (an empty list, a
-// combination of formats and directions that combinationProblem() refuses); then no file is
-// created or changed.
+// combination of formats, directions and animations that combinationProblem() refuses, an
+// animation whose sheets Renderer does not have); then no file is created or changed.
 QStringList exportCompositions(const QList<sprite::layout::Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options);
 

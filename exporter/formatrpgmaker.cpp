@@ -32,6 +32,8 @@ public:
         return encodePng(rpgMakerSheet(Character.Renderer, Character.List[Character.Line]), Character.Pool);
     }
     bool drawsCharacters() const override { return true; }
+    // A character sheet of the engine's holds its walk and nothing else.
+    bool walkOnly() const override { return true; }
     std::optional<QList<sprite::layout::Direction>> fixedDirections() const override
     {
         return rpgMakerDirections();

@@ -86,6 +86,47 @@ QString directionNames(const DirectionOrder &Order)
 
 } // namespace
 
+AnimationChoice defaultAnimations()
+{
+    return {};
+}
+
+QString animationName(sprite::layout::Animation Which)
+{
+    return QString::fromLatin1(sprite::layout::animationInfo(Which).Name);
+}
+
+NameListRead<sprite::layout::Animation> readAnimationList(const QString &Text)
+{
+    QStringList Known;
+    for (sprite::layout::Animation Which : sprite::layout::Animations)
+        Known << animationName(Which);
+    return readNames<sprite::layout::Animation>(Text, u"--animations"_s, u"animation"_s, Known,
+                                                [](const QString &Name) -> std::optional<sprite::layout::Animation> {
+                                                    // The table's names are ASCII: any other text names none.
+                                                    for (sprite::layout::Animation Which : sprite::layout::Animations)
+                                                        if (Name == animationName(Which))
+                                                            return Which;
+                                                    return std::nullopt;
+                                                });
+}
+
+WalkRead readWalk(const QString &Text)
+{
+    WalkRead Read;
+    if (Text == u"pingpong"_s) {
+        Read.PingPong = true;
+    } else if (Text.isEmpty()) {
+        Read.Problem = ExportMessage{Rule::EmptyEntry, {}, 0, {u"--walk"_s, Text}, 0};
+    } else if (Text != u"forward"_s) {
+        QStringList Args{u"walk"_s, Text, u"--walk"_s, u"forward, pingpong"_s};
+        if (const std::optional<message::LookAlike> Like = message::firstLookAlike(Text))
+            Args << message::characterName(Like->Code) << Like->Like;
+        Read.Problem = ExportMessage{Rule::UnknownName, {}, 0, Args, 0};
+    }
+    return Read;
+}
+
 NameListRead<Format> readFormatList(const QString &Text)
 {
     QStringList Known;
@@ -138,6 +179,21 @@ std::optional<ExportMessage> combinationProblem(const QList<Format> &Formats, bo
             if (Formats.contains(Which))
                 if (const auto Rows = Which->fixedDirections())
                     return ExportMessage{Rule::FixedRows, {}, 0, {Which->name(), directionNames(*Rows)}, 0};
+    return std::nullopt;
+}
+
+std::optional<ExportMessage> combinationProblem(const QList<Format> &Formats, bool DirectionsChosen,
+                                                const AnimationChoice &Animations)
+{
+    if (auto Problem = combinationProblem(Formats, DirectionsChosen))
+        return Problem;
+    if (Animations.WalkPingPong && !Animations.Animations.contains(sprite::layout::Animation::Walk))
+        return ExportMessage{Rule::PingPongWithoutWalk, {}, 0, {}, 0};
+    for (Format Which : formatWriters())
+        if (Formats.contains(Which) && Which->walkOnly())
+            for (sprite::layout::Animation Each : Animations.Animations)
+                if (Each != sprite::layout::Animation::Walk)
+                    return ExportMessage{Rule::WalkOnly, {}, 0, {Which->name(), animationName(Each)}, 0};
     return std::nullopt;
 }
 

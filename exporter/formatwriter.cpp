@@ -29,6 +29,11 @@ bool FormatWriter::drawsCharacters() const
     return false;
 }
 
+bool FormatWriter::walkOnly() const
+{
+    return false;
+}
+
 std::optional<QList<sprite::layout::Direction>> FormatWriter::fixedDirections() const
 {
     return std::nullopt;

@@ -76,6 +76,9 @@ public:
     // otherwise the files are made on the writing thread, all together.
     virtual bool drawsCharacters() const;
 
+    // Whether it carries the walk alone (no other animation of the table).
+    virtual bool walkOnly() const;
+
     // The rows its characters always have, top to bottom, when --directions cannot change them.
     virtual std::optional<QList<sprite::layout::Direction>> fixedDirections() const;
 

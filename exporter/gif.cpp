@@ -177,8 +177,8 @@ QRect boundsWhere(QSize Size, const QByteArray &A, const QByteArray &B, Test Whi
 // what the canvas shows before it, and the canvas after each frame is exactly that frame.
 // A frame is left in place for the next unless the next makes some of its opaque pixels
 // transparent: then its rectangle, grown to hold those pixels, is cleared to the background
-// after it is shown. The last frame is cleared whole, so that the loop starts again on the
-// empty canvas the first frame was planned on. Without a transparent index every frame is
+// after it is shown. The last frame of one that loops is cleared whole, so that the loop starts
+// again on the empty canvas the first frame was planned on. Without a transparent index every frame is
 // opaque wherever it is, and each is left in place.
 std::vector<StoredFrame> storedFrames(const GifAnimation &Animation)
 {
@@ -212,7 +212,8 @@ std::vector<StoredFrame> storedFrames(const GifAnimation &Animation)
             Area = QRect(0, 0, 1, 1); // a frame the same as the one before: one pixel kept as it is
         Plan.push_back({Index, Area, Base, false});
     }
-    if (Clear >= 0 && !Plan.empty()) {
+    // Played once, the last frame stays as it is shown.
+    if (Clear >= 0 && !Plan.empty() && Animation.Loops) {
         StoredFrame &Last = Plan.back();
         const QByteArray &Shown = Animation.Frames.back().Indices;
         const QRect Opaque = boundsWhere(Size, Shown, Shown, [Clear](uchar A, uchar) { return A != uchar(Clear); });
@@ -253,6 +254,42 @@ GifAnimation walkAnimation(CharacterRenderer &Renderer, const sprite::layout::Co
     return Out;
 }
 
+GifAnimation animationGif(CharacterRenderer &Renderer, const sprite::layout::Composition &Value,
+                          const DirectionOrder &Directions, sprite::layout::Animation Which)
+{
+    if (Which == sprite::layout::Animation::Walk)
+        return walkAnimation(Renderer, Value, Directions);
+    const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Which);
+    QList<FrameShown> Shown;
+    for (sprite::layout::Direction Towards : Directions)
+        for (int Step = 0; Step < Info.Frames; ++Step)
+            Shown.append({Which, Towards, Step});
+    const QSize Frame = Renderer.frameSize();
+    QImage Row(int(Shown.size()) * Frame.width(), Frame.height(), QImage::Format_RGBA8888);
+    Renderer.renderFrames(Value, Shown, PixelRows::of(Row), QPoint(0, 0));
+    std::vector<QImage> Pictures;
+    for (qsizetype F = 0; F < Shown.size(); ++F)
+        Pictures.push_back(Row.copy(QRect(QPoint(int(F) * Frame.width(), 0), Frame)));
+    GifAnimation Out;
+    Out.Size = Frame;
+    Out.Loops = Info.Loops;
+    std::vector<QByteArray> Indexed;
+    if (!indexExactly(Pictures, Out, Indexed)) {
+        Out.Palette.clear();
+        Out.TransparentIndex = -1;
+        Indexed.clear();
+        quantise(Pictures, Out, Indexed);
+    }
+    const int Cycles = Info.Loops ? GifCyclesPerDirection : 1;
+    for (qsizetype D = 0; D < Directions.size(); ++D)
+        for (int Cycle = 0; Cycle < Cycles; ++Cycle)
+            for (int Step = 0; Step < Info.Frames; ++Step)
+                // The table's ms are whole tenths of a second: exact in the GIF's hundredths.
+                Out.Frames.append({Indexed[size_t(D * Info.Frames + Step)],
+                                   (Info.Frame[size_t(Step)].DurationMs + 5) / 10});
+    return Out;
+}
+
 void writeGif(const GifAnimation &Animation, QIODevice &Device)
 {
     const GifLibraries &Lib = gifLibraries();
@@ -286,11 +323,13 @@ void writeGif(const GifAnimation &Animation, QIODevice &Device)
     Lib.GifFreeMapObject(Map);
     if (Put != GIF_OK)
         fail("screen description");
-    // Loop forever: the NETSCAPE2.0 application extension with a repeat count of 0.
+    // Loop forever: the NETSCAPE2.0 application extension with a repeat count of 0. Without it
+    // a GIF plays once; a count of 1 would play it twice in browsers, which count repeats.
     const GifByteType Loop[3] = {1, 0, 0};
-    if (Lib.EGifPutExtensionLeader(File, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-        Lib.EGifPutExtensionBlock(File, 11, "NETSCAPE2.0") != GIF_OK ||
-        Lib.EGifPutExtensionBlock(File, 3, Loop) != GIF_OK || Lib.EGifPutExtensionTrailer(File) != GIF_OK)
+    if (Animation.Loops &&
+        (Lib.EGifPutExtensionLeader(File, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+         Lib.EGifPutExtensionBlock(File, 11, "NETSCAPE2.0") != GIF_OK ||
+         Lib.EGifPutExtensionBlock(File, 3, Loop) != GIF_OK || Lib.EGifPutExtensionTrailer(File) != GIF_OK))
         fail("loop extension");
     const std::vector<StoredFrame> Plan = storedFrames(Animation);
     std::vector<GifPixelType> Row;

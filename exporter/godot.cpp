@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <cmath>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -43,26 +44,60 @@ QByteArray idSuffix(int Number)
     return QByteArray(qMax(0, 5 - int(Digits.size())), '0') + Digits;
 }
 
-// One animation: its name and the frames shown, each with how many of the rate's frames.
+// One animation: its name and the frames shown, each with how many of the rate's frames, the
+// rate (frames a second) and whether it loops.
 struct Animation
 {
     QByteArray Name;
     QList<std::pair<int, int>> Frames; // (character's frame, length in frames of the rate)
+    double Speed = 0;
+    bool Loop = true;
 };
 
 QList<Animation> animationsOf(const AtlasLayout &Layout, const WalkAtFrameRate &Walk)
 {
+    constexpr auto Idle = sprite::layout::Animation::Idle;
     QList<Animation> Result;
-    for (sprite::layout::Direction Which : Layout.directions()) {
-        Animation Walking{QByteArray("walk_") + sprite::layout::directionName(Which), {}};
-        for (int Step = 0; Step < sprite::layout::StepsPerDirection; ++Step)
-            Walking.Frames.append({Layout.frameOf(Which, Step), Walk.StepFrames[size_t(Step)]});
-        Result.append(Walking);
+    const AnimationList &Chosen = Layout.animations().Animations;
+    for (const sprite::layout::Animation Which : Chosen) {
+        const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Which);
+        if (Which == sprite::layout::Animation::Walk) {
+            for (sprite::layout::Direction Towards : Layout.directions()) {
+                Animation Walking{QByteArray("walk_") + sprite::layout::directionName(Towards), {}, Walk.FramesPerSecond, true};
+                for (int Step = 0; Step < sprite::layout::StepsPerDirection; ++Step)
+                    Walking.Frames.append({Layout.frameOf(Towards, Step), Walk.StepFrames[size_t(Step)]});
+                Result.append(Walking);
+            }
+            if (Layout.animations().WalkPingPong)
+                for (sprite::layout::Direction Towards : Layout.directions()) {
+                    Animation Walking{QByteArray("walk_pingpong_") + sprite::layout::directionName(Towards), {},
+                                      Walk.FramesPerSecond, true};
+                    for (const int Step : WalkPingPongSteps)
+                        Walking.Frames.append({Layout.frameOf(Towards, Step), Walk.StepFrames[size_t(Step)]});
+                    Result.append(Walking);
+                }
+            // Without the idle animation, idle_<direction> is the walk's standing step (feet
+            // together), as it always was.
+            if (!Chosen.contains(Idle)) {
+                constexpr int Standing = 1;
+                for (sprite::layout::Direction Towards : Layout.directions())
+                    Result.append({QByteArray("idle_") + sprite::layout::directionName(Towards),
+                                   {{Layout.frameOf(Towards, Standing), 1}}, Walk.FramesPerSecond, true});
+            }
+            continue;
+        }
+        // The rate's frame is the longest that divides every frame's duration.
+        int Frame = 0;
+        for (int Step = 0; Step < Info.Frames; ++Step)
+            Frame = std::gcd(Frame, Info.Frame[size_t(Step)].DurationMs);
+        for (sprite::layout::Direction Towards : Layout.directions()) {
+            Animation Shown{QByteArray(Info.Name) + '_' + sprite::layout::directionName(Towards), {}, 1000.0 / Frame,
+                            Info.Loops};
+            for (int Step = 0; Step < Info.Frames; ++Step)
+                Shown.Frames.append({Layout.frameOf(Which, Towards, Step), Info.Frame[size_t(Step)].DurationMs / Frame});
+            Result.append(Shown);
+        }
     }
-    // Feet together: the step the walk stands on.
-    constexpr int Standing = 1;
-    for (sprite::layout::Direction Which : Layout.directions())
-        Result.append({QByteArray("idle_") + sprite::layout::directionName(Which), {{Layout.frameOf(Which, Standing), 1}}});
     return Result;
 }
 
@@ -126,9 +161,9 @@ QByteArray godotSpriteFrames(GodotVersion Version, const AtlasLayout &Layout, qs
             }
         }
         Text += Four ? "],\n" : " ],\n";
-        Text += "\"loop\": true,\n";
+        Text += Shown.Loop ? "\"loop\": true,\n" : "\"loop\": false,\n";
         Text += "\"name\": " + (Four ? "&" + quoted(QString::fromLatin1(Shown.Name)) : quoted(QString::fromLatin1(Shown.Name))) + ",\n";
-        Text += "\"speed\": " + real(Walk.FramesPerSecond) + "\n}";
+        Text += "\"speed\": " + real(Shown.Speed) + "\n}";
     }
     Text += Four ? "]\n" : " ]\n";
     return Text;

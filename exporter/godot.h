@@ -5,8 +5,12 @@
 // that holds its frames, which it names by a path relative to itself, so the pair can go into
 // any folder of a project. One AtlasTexture per frame, cut from the page by its region.
 //
-// Animations, in the export's direction order: walk_<direction>, looping, at the walk's own
-// timing; then idle_<direction>, the standing step (feet together) alone.
+// Animations, in the order of the export's animations, each in its direction order:
+// walk_<direction>, looping, at the walk's own timing, then with the pingpong walk
+// walk_pingpong_<direction> (steps 0, 1, 2, 1), then, unless the idle animation is exported,
+// idle_<direction>, the standing step (feet together) alone; every other animation as
+// <animation>_<direction> (idle_north, attack_east...) at the rate whose frame is the longest
+// that divides all its frames' durations in the table, looping for idle, once for the others.
 //   Godot 4 (format=3): a frame rate and each frame's duration in frames of it.
 //   Godot 3 (format=2): no per-frame duration, so a step that stays up for n frames of the
 //   rate is listed n times.

@@ -25,6 +25,12 @@ QString englishText(const ExportMessage &Message)
         return u"%1 and %2 both write %3; export them under two prefixes"_s.arg(arg(0), arg(1), arg(2));
     case Rule::FixedRows:
         return u"--directions cannot be used with %1: its sheets hold the engine's fixed rows (%2)"_s.arg(arg(0), arg(1));
+    case Rule::WalkOnly:
+        return u"%1 holds the walk alone and cannot carry the animation '%2'; export it in another format"_s.arg(arg(0), arg(1));
+    case Rule::PingPongWithoutWalk:
+        return u"--walk pingpong writes the walk there and back, but --animations does not hold walk"_s;
+    case Rule::AnimationUnavailable:
+        return u"the animation '%1' is not available with these sheets: %2 is missing"_s.arg(arg(0), arg(1));
     case Rule::EmptyList:
         return u"the list holds no character"_s;
     case Rule::Cancelled:

@@ -16,6 +16,9 @@ enum class Rule {
     SameFiles,     // Args: the two formats, the files both write ("PREFIX-<line>.tres")
     FixedRows,     // Args: the format, its rows ("south, west, east, north")
     EmptyList,     // an export of no character
+    WalkOnly,      // Args: the format, the first other animation asked for
+    PingPongWithoutWalk, // --walk pingpong without the walk among the animations
+    AnimationUnavailable, // Args: the animation, the sheet file it looked for ("korpus_cios.png")
     Cancelled,     // the export was stopped by its caller
 };
 

@@ -1,5 +1,6 @@
 #include "exporter/render.h"
 
+#include "sprite/roles/sheetroles.h"
 #include "sprite/sheets.h"
 #include "sprite/zolnierz.h"
 
@@ -8,6 +9,7 @@
 #include "omega/omegasprite.h"
 #include "omega/omegasurface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -39,6 +41,7 @@ struct CharacterRenderer::Rig
     PictureTaker Window;
     tZolnierz *Soldier = nullptr; // owned by Engine
     int Scale = 1;
+    QImage Recoloured; // the recoloured rows of the last animation tile drawn from them
 };
 
 CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets)
@@ -134,40 +137,132 @@ void CharacterRenderer::renderRow(const sprite::layout::Composition &Value, cons
 {
     if (Directions.isEmpty() || Directions.size() > sprite::layout::DirectionCount)
         throw std::invalid_argument("a row holds one to four directions");
-    const int Frames = int(Directions.size()) * sprite::layout::StepsPerDirection;
-    const QSize Drawn(Frames * frameSize().width(), frameSize().height());
+    QList<FrameShown> Frames;
+    for (sprite::layout::Direction Towards : Directions)
+        for (int Step = 0; Step < sprite::layout::StepsPerDirection; ++Step)
+            Frames.append({sprite::layout::Animation::Walk, Towards, Step});
+    renderFrames(Value, Frames, Target, TopLeft);
+}
+
+void CharacterRenderer::renderFrames(const sprite::layout::Composition &Value, const QList<FrameShown> &Frames,
+                                     const PixelRows &Target, QPoint TopLeft)
+{
+    const QSize Drawn(int(Frames.size()) * frameSize().width(), frameSize().height());
     if (!QRect(QPoint(0, 0), Target.Size).contains(QRect(TopLeft, Drawn)))
         throw std::invalid_argument("the row must lie inside an RGBA8888 picture");
+    for (const FrameShown &Frame : Frames)
+        if (Frame.Step < 0 || Frame.Step >= sprite::layout::animationInfo(Frame.Which).Frames)
+            throw std::invalid_argument("a frame of an animation is one of its frames");
     Rig &R = *Parts;
     tZolnierz &S = *R.Soldier;
     S.setComposition(Value);
-    R.Surface.BeginDraw();
-    // Black, the sheets' own key: no drawn pixel can have it, so what stays black is uncovered.
-    R.Screen.Clear(0, 0, 0, 255);
-    for (int Frame = 0; Frame < Frames; ++Frame) {
-        S.Direction = quint8(sprite::layout::directionOffset(Directions[Frame / sprite::layout::StepsPerDirection]));
-        // The phase that rounds to the step, as the walk shows it.
-        S.WalkPhase = stepOfFrame(Frame);
-        S.SetX(float(Frame * FrameWidth + BodyOrigin.x()));
-        S.SetY(float(BodyOrigin.y()));
-        R.Engine.DrawAll();
-    }
-    R.Surface.EndDraw();
+    // The screen holds FramesPerCharacter frames: the frames are drawn in passes of as many.
+    for (qsizetype First = 0; First < Frames.size(); First += FramesPerCharacter) {
+        const int Count = int(std::min<qsizetype>(FramesPerCharacter, Frames.size() - First));
+        R.Surface.BeginDraw();
+        // Black, the sheets' own key: no drawn pixel can have it, so what stays black is uncovered.
+        R.Screen.Clear(0, 0, 0, 255);
+        for (int Index = 0; Index < Count; ++Index) {
+            const FrameShown &Frame = Frames[First + Index];
+            const int X = Index * FrameWidth + BodyOrigin.x();
+            if (Frame.Which == sprite::layout::Animation::Walk) {
+                S.Direction = quint8(sprite::layout::directionOffset(Frame.Towards));
+                // The phase that rounds to the step, as the walk shows it.
+                S.WalkPhase = Frame.Step;
+                S.SetX(float(X));
+                S.SetY(float(BodyOrigin.y()));
+                R.Engine.DrawAll();
+            } else {
+                drawAnimationFrame(Value, Frame, X, BodyOrigin.y());
+            }
+        }
+        R.Surface.EndDraw();
 
-    const QImage &Picture = R.Window.Last;
-    Q_ASSERT(Picture.size() == rowSize() && Picture.format() == QImage::Format_RGB32);
-    for (int Y = 0; Y < Drawn.height(); ++Y) {
-        const auto *In = reinterpret_cast<const quint32 *>(Picture.constScanLine(Y));
-        uchar *Out = Target.row(TopLeft.y() + Y) + qsizetype(TopLeft.x()) * 4;
-        // Red, green, blue and alpha in memory order, made as one little-endian word a pixel,
-        // so that the compiler turns the loop into vector code.
-        // ASSUMPTION: a little-endian machine.
-        quint32 *To = reinterpret_cast<quint32 *>(Out);
-        for (int X = 0; X < Drawn.width(); ++X) {
-            const quint32 Pixel = In[X] & 0x00FFFFFFu;
-            To[X] = (Pixel >> 16) | (Pixel & 0xFF00u) | ((Pixel & 0xFFu) << 16) | (Pixel == 0 ? 0u : 0xFF000000u);
+        const QImage &Picture = R.Window.Last;
+        Q_ASSERT(Picture.size() == rowSize() && Picture.format() == QImage::Format_RGB32);
+        const int Width = Count * frameSize().width();
+        const int Left = TopLeft.x() + int(First) * frameSize().width();
+        for (int Y = 0; Y < Drawn.height(); ++Y) {
+            const auto *In = reinterpret_cast<const quint32 *>(Picture.constScanLine(Y));
+            uchar *Out = Target.row(TopLeft.y() + Y) + qsizetype(Left) * 4;
+            // Red, green, blue and alpha in memory order, made as one little-endian word a pixel,
+            // so that the compiler turns the loop into vector code.
+            // ASSUMPTION: a little-endian machine.
+            quint32 *To = reinterpret_cast<quint32 *>(Out);
+            for (int X = 0; X < Width; ++X) {
+                const quint32 Pixel = In[X] & 0x00FFFFFFu;
+                To[X] = (Pixel >> 16) | (Pixel & 0xFF00u) | ((Pixel & 0xFFu) << 16) | (Pixel == 0 ? 0u : 0xFF000000u);
+            }
         }
     }
+}
+
+void CharacterRenderer::drawAnimationFrame(const sprite::layout::Composition &Value, const FrameShown &Frame, int X,
+                                           int Y)
+{
+    using sprite::layout::Layer;
+    // A figure without a body is not drawn at all, as the soldier draws none.
+    if (Value.firstFrame(Layer::Body) < 0 || Value.sheet(Layer::Body) < 0)
+        return;
+    const sprite::layout::Animation Which = Frame.Which;
+    const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Which);
+    for (const Layer Each : Info.Order[size_t(Frame.Towards)]) {
+        if (Value.firstFrame(Each) < 0 || Value.sheet(Each) < 0)
+            continue;
+        const TImageListItem *Item = Parts->Sheets.ImageList.Item(sprite::layout::sheetIndex(Which, Each));
+        if (!Item)
+            continue;
+        // The variant's row of the walk sheet is its row of the animation's sheet.
+        const int Row = Value.firstFrame(Each) / sprite::layout::FramesPerRow;
+        const int Tile = Row * sprite::layout::animationColumns(Which)
+                         + sprite::layout::animationPattern(Which, Frame.Towards, Frame.Step);
+        const int Top = Y + (Each == Layer::Face ? sprite::layout::faceY(Which, Frame.Towards, Frame.Step) : 0);
+        if (const QImage *Rows = recolouredRows(Value, Each, *Item, Tile))
+            Item->drawTileFrom(*Rows, Item->tileRect(Tile).y(), X, Top, Tile);
+        else
+            Item->DrawTile(X, Top, Tile, 0);
+    }
+}
+
+const QImage *CharacterRenderer::recolouredRows(const sprite::layout::Composition &Value, sprite::layout::Layer Which,
+                                                const TImageListItem &Item, int Tile)
+{
+    // As the soldier recolours its walk: only a layer with recolours, on a sheet with roles.
+    const sprite::layout::Recolours &Colours = Value.recolours();
+    if (!Colours.anyIn(Which) || !Item.Roles || Item.Roles->layer() != Which)
+        return nullptr;
+    const QImage &Texture = Item.texture();
+    const sprite::roles::SheetRoles &Map = *Item.Roles;
+    const QRect At = Item.tileRect(Tile);
+    if (At.isEmpty() || Texture.depth() != 32 || Texture.size() != QSize(Map.width(), Map.height())
+        || At.bottom() >= Texture.height())
+        return nullptr;
+    sprite::roles::RecolourTable Table;
+    sprite::roles::makeRecolourTable(Which, Map.resolvedFor(At.y() / sprite::layout::TileSize, Colours), Table);
+    sprite::roles::recolourRows(Texture, Map, At.y(), At.height(), Table, Parts->Recoloured);
+    return &Parts->Recoloured;
+}
+
+bool CharacterRenderer::animationAvailable(sprite::layout::Animation Which) const
+{
+    return missingSheet(Which).isEmpty();
+}
+
+QString CharacterRenderer::missingSheet(sprite::layout::Animation Which) const
+{
+    return missingAnimationSheet(Parts->Sheets, Which);
+}
+
+QString missingAnimationSheet(const TOmegaImageList &Sheets, sprite::layout::Animation Which)
+{
+    if (sprite::animationAvailable(Sheets, Which))
+        return {};
+    for (const sprite::layout::Layer Each : sprite::layout::Layers) {
+        const TImageListItem *Item = Sheets.ImageList.Item(sprite::layout::sheetIndex(Which, Each));
+        if (!Item || Item->Picture.isNull())
+            return sprite::animationSheetName(Which, Each) + QStringLiteral(".png");
+    }
+    return {};
 }
 
 QImage CharacterRenderer::renderRow(const sprite::layout::Composition &Value)
@@ -175,6 +270,13 @@ QImage CharacterRenderer::renderRow(const sprite::layout::Composition &Value)
     QImage Row(rowSize(), QImage::Format_RGBA8888);
     renderRow(Value, Row, QPoint(0, 0));
     return Row;
+}
+
+QImage CharacterRenderer::renderFrame(const sprite::layout::Composition &Value, FrameShown Frame)
+{
+    QImage Picture(frameSize(), QImage::Format_RGBA8888);
+    renderFrames(Value, {Frame}, PixelRows::of(Picture), QPoint(0, 0));
+    return Picture;
 }
 
 QImage CharacterRenderer::renderFrame(const sprite::layout::Composition &Value, int Frame)

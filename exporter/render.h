@@ -6,6 +6,7 @@
 
 #include "exporter/formats.h"
 
+#include "sprite/layout/animation.h"
 #include "sprite/layout/composition.h"
 #include "sprite/layout/spritelayout.h"
 
@@ -15,6 +16,7 @@
 
 #include <memory>
 
+class TImageListItem;
 class TOmegaImageList;
 
 namespace exporter {
@@ -63,6 +65,20 @@ struct PixelRows
     uchar *row(int Y) const { return Bits + qsizetype(Y) * BytesPerLine; }
 };
 
+// One frame of one of the table's animations: which, towards where, and its frame in that
+// direction (from 0; the walk's step).
+struct FrameShown
+{
+    sprite::layout::Animation Which = sprite::layout::Animation::Walk;
+    sprite::layout::Direction Towards = sprite::layout::Direction::North;
+    int Step = 0;
+};
+
+// Returns the file name of the first layer's sheet of Which that Sheets lacks (no item at its
+// sheetIndex(), or one without a picture): "korpus_cios.png"; empty when Which is available
+// (always for the walk).
+QString missingAnimationSheet(const TOmegaImageList &Sheets, sprite::layout::Animation Which);
+
 // Draws characters' frames as the preview shows them, at a scale of 1, 2 or 4 (nearest
 // neighbour). A pixel that no layer covers, and pure black, the sheets' key, come out fully
 // transparent; every other pixel has exactly the preview's colour, opaque.
@@ -103,6 +119,23 @@ public:
     // lie inside them.
     void renderRow(const sprite::layout::Composition &Value, const DirectionOrder &Directions, const PixelRows &Target,
                    QPoint TopLeft);
+    // Draws the frames Frames of Value side by side into Target as renderRow() does: the walk's
+    // as the soldier walks, every other animation's from its sheets (item sheetIndex() of each
+    // layer, in the animation's layer order for the direction, the face at faceY() below the
+    // body tile), with Value's recolours as the walk has them. Throws std::invalid_argument
+    // when the frames do not lie inside Target or a frame is not one of its animation's.
+    // ASSUMPTION: every animation of Frames is available (animationAvailable()).
+    void renderFrames(const sprite::layout::Composition &Value, const QList<FrameShown> &Frames,
+                      const PixelRows &Target, QPoint TopLeft);
+    // Returns frame Frame of Value alone, as a Format_RGBA8888 picture.
+    QImage renderFrame(const sprite::layout::Composition &Value, FrameShown Frame);
+
+    // Returns whether the sheets drawn from hold all four layers of Which (always for the walk).
+    bool animationAvailable(sprite::layout::Animation Which) const;
+    // Returns the file name of the first layer's sheet of Which that the sheets drawn from lack
+    // ("korpus_cios.png"); empty when it is available.
+    QString missingSheet(sprite::layout::Animation Which) const;
+
     // Returns the 12 frames of Value side by side, as one Format_RGBA8888 picture.
     QImage renderRow(const sprite::layout::Composition &Value);
     // Returns frame Frame (0 to 11) of Value alone, as a Format_RGBA8888 picture.
@@ -112,6 +145,14 @@ private:
     // ShareTextures: Sheets' textures are current (a renderer's own), and the copies take them as
     // their prepared pictures instead of making textures of their own.
     CharacterRenderer(int Scale, const TOmegaImageList *Sheets, bool ShareTextures);
+
+    // Draws the layers of an animation frame other than the walk's with the body tile's
+    // top-left corner at (X, Y), in drawing units of the screen.
+    void drawAnimationFrame(const sprite::layout::Composition &Value, const FrameShown &Frame, int X, int Y);
+    // Returns Item's rows holding Tile recoloured for Value's recolours of layer Which; null
+    // when the layer draws from the texture as it is.
+    const QImage *recolouredRows(const sprite::layout::Composition &Value, sprite::layout::Layer Which,
+                                 const TImageListItem &Item, int Tile);
 
     struct Rig;
     std::unique_ptr<Rig> Parts;

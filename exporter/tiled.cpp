@@ -20,18 +20,36 @@ QByteArray tiledTileset(const AtlasLayout &Layout, int Page, const QString &Name
     const auto tileOf = [&](QRect At) { return At.y() / Frame.height() * Columns + At.x() / Frame.width(); };
     const auto Durations = walkStepMilliseconds();
 
-    struct Walk
+    // One tile's animation: the frames in the order played, with their durations in ms.
+    struct Played
     {
         qsizetype Line;
         sprite::layout::Direction Which;
-        int FirstFrame;
+        QString Animation; // empty: the walk of an export of the walk alone, named as always
+        QList<std::pair<int, int>> Frames; // (character's frame, ms)
     };
-    // Tiled keeps a tileset's tiles in the order of their ids.
-    std::map<int, Walk> Animated;
+    // Tiled keeps a tileset's tiles in the order of their ids. Each animation of a direction
+    // goes on the tile of its first frame; the pingpong walk, which starts where the walk does,
+    // on the tile of the walk's second step.
+    std::map<int, Played> Animated;
+    const AnimationChoice &Chosen = Layout.animations();
     for (qsizetype Line = Layout.firstLine(Page); Line < Layout.firstLine(Page) + Layout.lineCount(Page); ++Line)
-        for (sprite::layout::Direction Which : Layout.directions()) {
-            const int First = Layout.frameOf(Which, 0);
-            Animated.emplace(tileOf(Layout.frameRect(Line, First)), Walk{Line, Which, First});
+        for (const sprite::layout::Animation Shown : Chosen.Animations) {
+            const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Shown);
+            const bool IsWalk = Shown == sprite::layout::Animation::Walk;
+            for (sprite::layout::Direction Which : Layout.directions()) {
+                Played Each{Line, Which, Layout.walkAlone() ? QString() : QString::fromLatin1(Info.Name), {}};
+                for (int Step = 0; Step < Info.Frames; ++Step)
+                    Each.Frames.append({Layout.frameOf(Shown, Which, Step),
+                                        IsWalk ? Durations[size_t(Step)] : Info.Frame[size_t(Step)].DurationMs});
+                Animated.emplace(tileOf(Layout.frameRect(Line, Each.Frames.front().first)), Each);
+                if (IsWalk && Chosen.WalkPingPong) {
+                    Played Back{Line, Which, QString::fromLatin1(WalkPingPongName), {}};
+                    for (const int Step : WalkPingPongSteps)
+                        Back.Frames.append({Layout.frameOf(Shown, Which, Step), Durations[size_t(Step)]});
+                    Animated.emplace(tileOf(Layout.frameRect(Line, Layout.frameOf(Shown, Which, 1))), Back);
+                }
+            }
         }
 
     QByteArray Bytes;
@@ -57,6 +75,12 @@ QByteArray tiledTileset(const AtlasLayout &Layout, int Page, const QString &Name
         Xml.writeStartElement(u"tile"_s);
         Xml.writeAttribute(u"id"_s, QString::number(Tile));
         Xml.writeStartElement(u"properties"_s);
+        if (!Shown.Animation.isEmpty()) {
+            Xml.writeStartElement(u"property"_s);
+            Xml.writeAttribute(u"name"_s, u"animation"_s);
+            Xml.writeAttribute(u"value"_s, Shown.Animation);
+            Xml.writeEndElement();
+        }
         Xml.writeStartElement(u"property"_s);
         Xml.writeAttribute(u"name"_s, u"direction"_s);
         Xml.writeAttribute(u"value"_s, QString::fromLatin1(sprite::layout::directionName(Shown.Which)));
@@ -68,10 +92,10 @@ QByteArray tiledTileset(const AtlasLayout &Layout, int Page, const QString &Name
         Xml.writeEndElement();
         Xml.writeEndElement();
         Xml.writeStartElement(u"animation"_s);
-        for (int Step = 0; Step < sprite::layout::StepsPerDirection; ++Step) {
+        for (const auto &[Played, Ms] : Shown.Frames) {
             Xml.writeStartElement(u"frame"_s);
-            Xml.writeAttribute(u"tileid"_s, QString::number(tileOf(Layout.frameRect(Shown.Line, Shown.FirstFrame + Step))));
-            Xml.writeAttribute(u"duration"_s, QString::number(Durations[size_t(Step)]));
+            Xml.writeAttribute(u"tileid"_s, QString::number(tileOf(Layout.frameRect(Shown.Line, Played))));
+            Xml.writeAttribute(u"duration"_s, QString::number(Ms));
             Xml.writeEndElement();
         }
         Xml.writeEndElement();

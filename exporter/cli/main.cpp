@@ -1,6 +1,6 @@
 // taliwor-export LIST.txt --out PREFIX [--format F[,F...]] [--directions D[,D...]]
 //                [--scale 1|2|4] [--gif] [--sheets FOLDER] [--recolour layer.role=#rrggbb,...]
-//                [--jobs N] [--teams NAME=#rrggbb,...]
+//                [--jobs N] [--teams NAME=#rrggbb,...] [--animations A[,A...]] [--walk forward|pingpong]
 // taliwor-export --random N --seed S --out PREFIX [the same options]
 // Exit status: 0 done; 1 an output could not be written; 2 a bad command line or a bad,
 // missing or unreadable list. On any error no output file is created or changed, and the
@@ -145,7 +145,8 @@ int main(int argc, char *argv[])
     Parser.setApplicationDescription(
         u"Exports the characters of a Taliwor list file for games and their editors.\n"
         "Writes PREFIX.png and PREFIX.json (PREFIX-1.png, PREFIX-1.json, ... for more pages),\n"
-        "the files of each --format and, with --gif, PREFIX-<line>.gif; prints their names.\n"
+        "the files of each --format and, with --gif, PREFIX-<line>.gif (the walk) and\n"
+        "PREFIX-<line>-<animation>.gif (each other animation); prints their names.\n"
         "\n"
         "--format chooses what is written (several at once share one set of files):\n"_s +
         FormatLines +
@@ -164,7 +165,7 @@ int main(int argc, char *argv[])
                                  u"PREFIX"_s);
     const QCommandLineOption Scale(u"scale"_s, u"Draw at 1, 2 or 4 times the sheets' size (default 1)."_s,
                                    u"1|2|4"_s, u"1"_s);
-    const QCommandLineOption Gif(u"gif"_s, u"Also write an animated GIF of each character's walk."_s);
+    const QCommandLineOption Gif(u"gif"_s, u"Also write an animated GIF of each character's walk and other animations."_s);
     const QCommandLineOption Sheets(u"sheets"_s,
                                     u"Draw from the own sheets in FOLDER."_s,
                                     u"FOLDER"_s);
@@ -175,6 +176,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption DirectionList(u"directions"_s,
                                            u"Only the directions D (north, south, west, east), in that order."_s,
                                            u"D[,D...]"_s);
+    QStringList AnimationNames;
+    for (const sprite::layout::Animation Which : sprite::layout::Animations)
+        AnimationNames << exporter::animationName(Which);
+    const QCommandLineOption AnimationList(u"animations"_s,
+                                           u"The animations A (%1), in that order (default walk)."_s.arg(
+                                               AnimationNames.join(u", "_s)),
+                                           u"A[,A...]"_s);
+    const QCommandLineOption Walk(u"walk"_s,
+                                  u"pingpong: also write the walk as 0-1-2-1 (default forward: 0-1-2 only)."_s,
+                                  u"forward|pingpong"_s);
     const QCommandLineOption Recolour(u"recolour"_s,
                                       u"Recolour every line, e.g. body.main=#a02828,shield.field=#2848a0."_s,
                                       u"TOKENS"_s);
@@ -190,7 +201,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption Teams(u"teams"_s,
                                    u"Export once per team under PREFIX-NAME in its colour, e.g. red=#a02828,blue=#2848a0."_s,
                                    u"NAME=#rrggbb,..."_s);
-    Parser.addOptions({Out, FormatList, DirectionList, Scale, Gif, Sheets, Recolour, Jobs, Random, Seed, Teams});
+    Parser.addOptions({Out, FormatList, DirectionList, AnimationList, Walk, Scale, Gif, Sheets, Recolour, Jobs, Random,
+                       Seed, Teams});
     Parser.addPositionalArgument(u"LIST.txt"_s, u"The list file saved by taliwor (none with --random)."_s);
 
     const auto usageError = [&](const QString &Message) {
@@ -273,7 +285,20 @@ int main(int argc, char *argv[])
             return usageError(exporter::englishText(*Read.Problem));
         Options.Directions = Read.Values;
     }
-    if (const auto Problem = exporter::combinationProblem(Options.Formats, Parser.isSet(DirectionList)))
+    if (Parser.isSet(AnimationList)) {
+        const auto Read = exporter::readAnimationList(Parser.values(AnimationList).join(u','));
+        if (Read.Problem)
+            return usageError(exporter::englishText(*Read.Problem));
+        Options.Animations.Animations = Read.Values;
+    }
+    if (Parser.isSet(Walk)) {
+        // Given more than once, the last one counts, as for --scale.
+        const exporter::WalkRead Read = exporter::readWalk(Parser.values(Walk).constLast());
+        if (Read.Problem)
+            return usageError(exporter::englishText(*Read.Problem));
+        Options.Animations.WalkPingPong = Read.PingPong;
+    }
+    if (const auto Problem = exporter::combinationProblem(Options.Formats, Parser.isSet(DirectionList), Options.Animations))
         return usageError(exporter::englishText(*Problem));
     sprite::layout::Recolours Over;
     if (Parser.isSet(Recolour)) {
@@ -296,6 +321,11 @@ int main(int argc, char *argv[])
     // Own sheets: every file found is checked before anything is read or written.
     TOmegaImageList OwnSheets;
     const TOmegaImageList *DrawnFrom = nullptr;
+    // The layers drawn from an own walk sheet, and the built-in pictures of every item: an
+    // animation's item of such a layer that still holds the built-in picture would draw the
+    // built-in variants' frames over the own walk's rows.
+    std::array<bool, sprite::layout::LayerCount> OwnLayer{};
+    QList<QImage> BuiltInPictures;
     if (Parser.isSet(Sheets)) {
         const sprite::check::SheetFolderRead Read = sprite::check::readSheetFolder(Parser.value(Sheets));
         for (const sprite::check::SheetNotice &Notice : Read.Notices)
@@ -308,6 +338,9 @@ int main(int argc, char *argv[])
             BuiltIn.append(OwnSheets.ImageList[Index].Picture);
         sprite::useSheets(OwnSheets, Read.Pictures, BuiltIn, Read.Roles);
         DrawnFrom = &OwnSheets;
+        BuiltInPictures = BuiltIn;
+        for (int Sheet = 0; Sheet < sprite::layout::LayerCount; ++Sheet)
+            OwnLayer[size_t(Sheet)] = !Read.Pictures.at(size_t(Sheet)).isNull();
         for (int Sheet = 0; Sheet < int(Read.Pictures.size()); ++Sheet)
             if (!Read.Pictures.at(size_t(Sheet)).isNull())
                 Options.Inputs << QDir(Parser.value(Sheets)).filePath(sprite::check::sheetFileName(Sheet));
@@ -329,6 +362,33 @@ int main(int argc, char *argv[])
         const QString RoleFile = QDir(Parser.value(Sheets)).filePath(QString::fromUtf16(sprite::check::RoleFileName));
         if (fileio::leadsToSomething(RoleFile))
             Options.Inputs << RoleFile;
+    }
+
+    // An animation asked for whose sheets are not there: refused before anything is made, with
+    // the file it looked for (in the own sheets' folder, when there is one).
+    {
+        TOmegaImageList BuiltIn;
+        if (!DrawnFrom)
+            sprite::loadSheets(BuiltIn);
+        for (const sprite::layout::Animation Which : Options.Animations.Animations) {
+            QString Missing = exporter::missingAnimationSheet(DrawnFrom ? *DrawnFrom : BuiltIn, Which);
+            for (const sprite::layout::Layer Of : sprite::layout::Layers) {
+                const int Item = sprite::layout::sheetIndex(Which, Of);
+                if (Missing.isEmpty() && Which != sprite::layout::Animation::Walk && OwnLayer[size_t(Of)]
+                    && Item < BuiltInPictures.size() && Item < OwnSheets.ImageList.Count()
+                    && OwnSheets.ImageList[Item].Picture.cacheKey() == BuiltInPictures[Item].cacheKey())
+                    Missing = sprite::animationSheetName(Which, Of) + u".png"_s;
+            }
+            if (!Missing.isEmpty())
+                return complain(u"taliwor-export: %1"_s.arg(exporter::englishText(
+                                    {exporter::Rule::AnimationUnavailable, {}, 0,
+                                     {exporter::animationName(Which),
+                                      // Quoted as every message quotes a name.
+                                      fileio::quotedName(Parser.isSet(Sheets) ? QDir(Parser.value(Sheets)).filePath(Missing)
+                                                                              : Missing)},
+                                     0})),
+                                BadInput);
+        }
     }
 
     // Made for this run only: a failure below removes them with the outputs.

@@ -48,6 +48,9 @@ private Q_SLOTS:
     void exportCancelLeavesFilesAsTheyWere();
     void exportsEqualCommandLine_data();
     void exportsEqualCommandLine();
+    void exportAnimationsChosenInTheDialog_data();
+    void exportAnimationsChosenInTheDialog();
+    void exportRpgMakerRefusesAnimations();
 };
 
 void TestMenuExport::exportCharacterAtPreviewScale()
@@ -660,6 +663,96 @@ void TestMenuExport::exportsEqualCommandLine()
         QVERIFY(FromWindow.size() > 100);
         QVERIFY2(FromWindow == bytesOf(Line + u'/' + Name), qPrintable(Name));
     }
+}
+
+void TestMenuExport::exportAnimationsChosenInTheDialog_data()
+{
+    // The menu item, the boxes clicked (Chód starts checked), the command line's options and
+    // the files both write, in the window's names.
+    QTest::addColumn<bool>("gif");
+    QTest::addColumn<QStringList>("toggle");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("files"); // window's name, then the command line's
+    QTest::newRow("atlas, strike and fall")
+        << false << QStringList{u"Cios"_s, u"Upadek"_s} << QStringList{u"--animations"_s, u"walk,attack,death"_s}
+        << QStringList{u"wojsko.json"_s, u"wojsko.json"_s, u"wojsko.png"_s, u"wojsko.png"_s};
+    QTest::newRow("atlas, the stand alone")
+        << false << QStringList{u"Chód"_s, u"Spoczynek"_s} << QStringList{u"--animations"_s, u"idle"_s}
+        << QStringList{u"wojsko.json"_s, u"wojsko.json"_s, u"wojsko.png"_s, u"wojsko.png"_s};
+    QTest::newRow("GIF, walk and hit")
+        << true << QStringList{u"Trafienie"_s} << QStringList{u"--animations"_s, u"walk,hurt"_s, u"--gif"_s}
+        << QStringList{u"wojsko.gif"_s, u"wojsko-0.gif"_s, u"wojsko-hurt.gif"_s, u"wojsko-0-hurt.gif"_s};
+}
+
+void TestMenuExport::exportAnimationsChosenInTheDialog()
+{
+    QFETCH(bool, gif);
+    QFETCH(QStringList, toggle);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, files);
+    chooseSheet(Korpus);
+    clickRow(7 * 32 + 5);
+    chooseSheet(Bron);
+    clickRow(8 * 32 + 5);
+    const QString Window = writeFolder(u"okno"_s, {});
+    const QString Line = writeFolder(u"wiersz"_s, {});
+    ModalScript Script;
+    OfferedFile Seen;
+    Script.fileDialog(Window + (gif ? u"/wojsko.gif"_s : u"/wojsko.png"_s), &Seen, false, {}, toggle);
+    Script.messageBox(nullptr); // what was written
+    chooseFromMenu(Form->MenuFile, gif ? Form->MenuExportGif : Form->MenuExportCharacter);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    // The boxes as the run starts: the walk alone.
+    QCOMPARE(Seen.Checks, (QStringList{u"[x] Chód"_s, u"Spoczynek"_s, u"Cios"_s, u"Trafienie"_s, u"Upadek"_s}));
+
+    writeBytes(Folder->filePath(u"lista.txt"_s), Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
+    const Run Exported = run(QStringLiteral(TALIWOR_EXPORT_BINARY),
+                             QStringList{u"lista.txt"_s, u"--out"_s, u"wiersz/wojsko"_s} + options, Folder->path());
+    QCOMPARE(Exported.Err, QString());
+    QCOMPARE(Exported.Status, 0);
+    QStringList FromWindow, FromLine;
+    for (qsizetype Index = 0; Index < files.size(); Index += 2) {
+        FromWindow << files[Index];
+        FromLine << files[Index + 1];
+        const QByteArray Bytes = bytesOf(Window + u'/' + files[Index]);
+        QVERIFY(Bytes.size() > 100);
+        QVERIFY2(Bytes == bytesOf(Line + u'/' + files[Index + 1]), qPrintable(files[Index]));
+    }
+    FromWindow.sort();
+    QCOMPARE(entriesOf(Window), FromWindow);
+    // The command line writes the pages beside its GIFs.
+    for (const QString &Name : std::as_const(FromLine))
+        QVERIFY2(entriesOf(Line).contains(Name), qPrintable(Name));
+
+    // The next dialog of the run offers the boxes as they were left.
+    QStringList Left{u"[x] Chód"_s, u"Spoczynek"_s, u"Cios"_s, u"Trafienie"_s, u"Upadek"_s};
+    for (QString &Box : Left) {
+        const QString Text = Box.startsWith(u"[x] "_s) ? Box.mid(4) : Box;
+        if (toggle.contains(Text))
+            Box = Box.startsWith(u"[x] "_s) ? Text : u"[x] "_s + Text;
+    }
+    ModalScript Again;
+    OfferedFile SeenAgain;
+    Again.fileDialog({}, &SeenAgain, true);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportCharacter);
+    QVERIFY(Again.done());
+    QCOMPARE(SeenAgain.Checks, Left);
+}
+
+void TestMenuExport::exportRpgMakerRefusesAnimations()
+{
+    addLine(24, 12, -1, -1);
+    ModalScript Script;
+    Script.fileDialog(Folder->filePath(u"postac"_s), nullptr, false, u"RPG Maker"_s, {u"Cios"_s});
+    ShownBox Refusal;
+    Script.messageBox(&Refusal);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportList);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QVERIFY2(Refusal.Text.contains(u"rpgmaker zawiera tylko chód: animacji „Cios” nie można w nim zapisać"_s),
+             qPrintable(Refusal.Text));
+    QCOMPARE(entriesOf(Folder->path()), QStringList());
 }
 
 TALIWOR_MENU_TEST_MAIN(TestMenuExport)

@@ -40,6 +40,12 @@ void TestPolishExporter::everyRule_data()
     row(Rule::FixedRows, {u"rpgmaker"_s, u"south, west, east, north"_s},
         u"rpgmaker ma stałe rzędy silnika (south, west, east, north): kierunków nie można wybrać"_s);
     row(Rule::EmptyList, {}, u"lista nie zawiera żadnej postaci"_s);
+    // The animations by the window's names, whatever the command line calls them.
+    row(Rule::WalkOnly, {u"rpgmaker"_s, u"death"_s},
+        u"rpgmaker zawiera tylko chód: animacji „Upadek” nie można w nim zapisać; wybierz inny format"_s);
+    row(Rule::PingPongWithoutWalk, {}, u"chód tam i z powrotem wymaga animacji „Chód”"_s);
+    row(Rule::AnimationUnavailable, {u"idle"_s, u"tarcze_spoczynek.png"_s},
+        u"animacja „Spoczynek” jest niedostępna z tymi arkuszami: brak pliku tarcze_spoczynek.png"_s);
     row(Rule::Cancelled, {}, u"eksport anulowano"_s);
 }
 

@@ -146,6 +146,20 @@ void TestExportCli::refusedAndNothingChanged_data()
                                      << u"taliwor-export: --directions names 'west' twice"_s + TryHelp;
     QTest::newRow("no direction") << Good << (Plain + QStringList{u"--directions"_s, u""_s}) << 2
                                   << u"taliwor-export: --directions has an empty entry in ''"_s + TryHelp;
+    QTest::newRow("animation twice") << Good << (WithGif + QStringList{u"--animations"_s, u"walk,idle,walk"_s}) << 2
+                                     << u"taliwor-export: --animations names 'walk' twice"_s + TryHelp;
+    QTest::newRow("unknown animation") << Good << (Plain + QStringList{u"--animations"_s, u"walk,jump"_s}) << 2
+        << u"taliwor-export: unknown animation 'jump' in --animations; the animations are walk, idle, attack, hurt and death"_s + TryHelp;
+    QTest::newRow("empty animation") << Good << (Plain + QStringList{u"--animations"_s, u"idle,,death"_s}) << 2
+                                     << u"taliwor-export: --animations has an empty entry in 'idle,,death'"_s + TryHelp;
+    QTest::newRow("rpgmaker with the strike") << Good
+        << (Plain + QStringList{u"--format"_s, u"atlas,rpgmaker"_s, u"--animations"_s, u"walk,attack"_s}) << 2
+        << u"taliwor-export: rpgmaker holds the walk alone and cannot carry the animation 'attack'; export it in another format"_s + TryHelp;
+    QTest::newRow("unknown walk") << Good << (Plain + QStringList{u"--walk"_s, u"backwards"_s}) << 2
+        << u"taliwor-export: unknown walk 'backwards' in --walk; the walks are forward and pingpong"_s + TryHelp;
+    QTest::newRow("pingpong without the walk") << Good
+        << (Plain + QStringList{u"--walk"_s, u"pingpong"_s, u"--animations"_s, u"idle"_s}) << 2
+        << u"taliwor-export: --walk pingpong writes the walk there and back, but --animations does not hold walk"_s + TryHelp;
     QTest::newRow("--recolour unknown role") << Good << (Plain + QStringList{u"--recolour"_s, u"body.cape=#a02828"_s}) << 2
         << u"taliwor-export: --recolour: 'body.cape=#a02828': the body has no role 'cape' (main, under, legs, boots, gloves, leather, metal, team)"_s + TryHelp;
     QTest::newRow("--recolour a Cyrillic o in a role") << Good << (Plain + QStringList{u"--recolour"_s, u"body.b\u043Eots=#a02828"_s}) << 2

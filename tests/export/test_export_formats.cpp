@@ -93,6 +93,7 @@ class TestExportFormats : public QObject
 private Q_SLOTS:
     void godot4ByItsRules_data();
     void godot4ByItsRules();
+    void godot4Animations();
     void rpgMakerSheets_data();
     void rpgMakerSheets();
     void chosenDirections();
@@ -205,6 +206,82 @@ void TestExportFormats::godot4ByItsRules()
                     QCOMPARE(qRound(Frame[u"duration"_s].toDouble() / Speed * 1000), Milliseconds[size_t(Step)]);
             }
         }
+    }
+}
+
+void TestExportFormats::godot4Animations()
+{
+    // Every animation of the table and the pingpong walk, as Godot 4 reads them: each frame's
+    // texture the frame rendered alone, shown for its duration from the table (duration / speed
+    // seconds), looping for the walks and the stand only.
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QList<sprite::layout::Composition> List = differingList(2);
+    CharacterRenderer Renderer(1);
+    ExportOptions Options;
+    Options.Prefix = Folder.filePath(u"moves"_s);
+    Options.Formats = {formatNamed(u"godot4")};
+    Options.Directions = {Direction::South, Direction::West};
+    Options.Animations = {AnimationList(sprite::layout::Animations.begin(), sprite::layout::Animations.end()), true};
+    exportCompositions(List, Renderer, Options);
+    const auto WalkMs = walkStepMilliseconds();
+    for (int Line = 0; Line < List.size(); ++Line) {
+        const QList<Section> Sections = sectionsOf(QString::fromUtf8(readAll(Folder.filePath(u"moves-%1.tres"_s.arg(Line)))));
+        QVERIFY(Sections.size() > 3);
+        QCOMPARE(Sections[0].Attributes.value(u"load_steps"_s).toInt(), Sections.size() - 1);
+        const QImage Page(Folder.filePath(u"moves.png"_s));
+        QMap<QString, QImage> Frames;
+        for (const Section &S : Sections)
+            if (S.Tag == u"sub_resource"_s)
+                Frames.insert(S.Attributes.value(u"id"_s).chopped(1).mid(1), cut(Page, rectOf(S.Properties.value(u"region"_s))));
+        QString Animations = Sections.last().Properties.value(u"animations"_s);
+        Animations.replace(u"\"name\": &\""_s, u"\"name\": \""_s);
+        Animations.replace(QRegularExpression(u"SubResource\\(\"(\\w+)\"\\)"_s), u"\"\\1\""_s);
+        QJsonParseError Error{};
+        const QJsonArray Read = QJsonDocument::fromJson(Animations.toUtf8(), &Error).array();
+        QVERIFY2(Error.error == QJsonParseError::NoError, qPrintable(Error.errorString() + u'\n' + Animations));
+        QStringList Names, Expected;
+        for (Direction Which : Options.Directions) {
+            const QString To = QString::fromLatin1(sprite::layout::directionName(Which));
+            Expected << u"walk_pingpong_"_s + To;
+            for (sprite::layout::Animation Each : sprite::layout::Animations)
+                Expected << animationName(Each) + u'_' + To;
+        }
+        for (const QJsonValue &Value : Read) {
+            const QJsonObject Animation = Value.toObject();
+            const QString Name = Animation[u"name"_s].toString();
+            Names << Name;
+            const qsizetype Underscore = Name.lastIndexOf(u'_');
+            const Direction Towards = *directionNamed(Name.mid(Underscore + 1));
+            const bool Back = Name.startsWith(u"walk_pingpong_"_s);
+            const auto Which = Back ? std::optional(sprite::layout::Animation::Walk)
+                                    : sprite::layout::animationNamed(Name.left(Underscore).toStdString());
+            QVERIFY2(Which, qPrintable(Name));
+            const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(*Which);
+            QCOMPARE(Animation[u"loop"_s].toBool(), Info.Loops);
+            QList<int> Steps;
+            for (int Step = 0; Step < Info.Frames; ++Step)
+                Steps << Step;
+            if (Back)
+                Steps = {0, 1, 2, 1};
+            const double Speed = Animation[u"speed"_s].toDouble();
+            QVERIFY(Speed > 0);
+            const QJsonArray Shown = Animation[u"frames"_s].toArray();
+            QCOMPARE(Shown.size(), Steps.size());
+            for (qsizetype Index = 0; Index < Steps.size(); ++Index) {
+                const QJsonObject Frame = Shown[Index].toObject();
+                const int Ms = *Which == sprite::layout::Animation::Walk ? WalkMs[size_t(Steps[Index])]
+                                                                          : Info.Frame[size_t(Steps[Index])].DurationMs;
+                QCOMPARE(qRound(Frame[u"duration"_s].toDouble() / Speed * 1000), Ms);
+                const QString Texture = Frame[u"texture"_s].toString();
+                QVERIFY2(Frames.contains(Texture), qPrintable(Texture));
+                QVERIFY2(Frames[Texture] == shown(Renderer.renderFrame(List[Line], FrameShown{*Which, Towards, Steps[Index]})),
+                         qPrintable(u"%1 frame %2"_s.arg(Name).arg(Index)));
+            }
+        }
+        Names.sort();
+        Expected.sort();
+        QCOMPARE(Names, Expected);
     }
 }
 

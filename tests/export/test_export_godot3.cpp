@@ -93,6 +93,14 @@ void TestExportGodot3::godotLoadsEveryResource()
     Options.Scale = 1;
     Options.Directions = {Direction::East, Direction::North};
     exportCompositions(Pair, Small, Options);
+    // Every animation of the table and the pingpong walk, at 2:1, in two directions.
+    const QList<sprite::layout::Composition> Moves = differingList(2);
+    CharacterRenderer Middle(2);
+    Options.Prefix = Project + u"/moves"_s;
+    Options.Scale = 2;
+    Options.Directions = {Direction::West, Direction::South};
+    Options.Animations = {AnimationList(sprite::layout::Animations.begin(), sprite::layout::Animations.end()), true};
+    exportCompositions(Moves, Middle, Options);
     // A full page of more than 256 colours (RGB), and pages of fewer (indexed).
     QCOMPARE(pngColourType(Project + u"/army-1.png"_s), 2);
     QCOMPARE(pngColourType(Project + u"/army-2.png"_s), 3);
@@ -131,7 +139,7 @@ void TestExportGodot3::godotLoadsEveryResource()
     const auto [Quit, ImportLog] = runGodot({u"--editor"_s, u"--quit"_s});
     if (!Quit)
         qWarning("godot3 --editor --quit did not end cleanly; checking its import");
-    for (const QString &Page : {u"army-1.png"_s, u"army-2.png"_s, u"pair.png"_s}) {
+    for (const QString &Page : {u"army-1.png"_s, u"army-2.png"_s, u"pair.png"_s, u"moves.png"_s}) {
         QFile Import(Project + u'/' + Page + u".import"_s);
         QVERIFY2(Import.open(QIODevice::ReadOnly), qPrintable(Page + u'\n' + ImportLog));
         const QRegularExpressionMatch Made =
@@ -149,7 +157,7 @@ void TestExportGodot3::godotLoadsEveryResource()
             const QJsonObject Resource = QJsonDocument::fromJson(Line.mid(8).toUtf8()).object();
             Loaded.insert(Resource[u"file"_s].toString(), Resource);
         }
-    QCOMPARE(Loaded.size(), Army.size() + Pair.size());
+    QCOMPARE(Loaded.size(), Army.size() + Pair.size() + Moves.size());
 
     const WalkAtFrameRate Walk = walkAtFrameRate();
     const auto Milliseconds = walkStepMilliseconds();
@@ -211,6 +219,64 @@ void TestExportGodot3::godotLoadsEveryResource()
     check(u"pair"_s, Pair, Small, {Direction::East, Direction::North}, 1);
     // Every frame of every animation was held against its rendering.
     QCOMPARE(Compared, (Army.size() * 4 + Pair.size() * 2) * (4 + 1));
+
+    // The animations as Godot plays them: at its speed, each frame of the table shown for as
+    // many of Godot's frames as make its duration, every frame cut by Godot equal to the frame
+    // rendered alone; walk, pingpong walk and idle looping, the others not.
+    for (int Line = 0; Line < Moves.size(); ++Line) {
+        const QString File = u"moves-%1.tres"_s.arg(Line);
+        const QJsonObject Resource = Loaded.value(File);
+        QCOMPARE(Resource[u"class"_s].toString(), u"SpriteFrames"_s);
+        QStringList Names, Expected;
+        for (Direction Which : Options.Directions) {
+            const QString To = QString::fromLatin1(sprite::layout::directionName(Which));
+            Expected << u"walk_pingpong_"_s + To;
+            for (sprite::layout::Animation Each : sprite::layout::Animations)
+                Expected << animationName(Each) + u'_' + To;
+        }
+        for (const QJsonValue &Value : Resource[u"animations"_s].toArray()) {
+            const QJsonObject Animation = Value.toObject();
+            const QString Name = Animation[u"name"_s].toString();
+            Names << Name;
+            const qsizetype Underscore = Name.lastIndexOf(u'_');
+            const Direction Towards = *directionNamed(Name.mid(Underscore + 1));
+            const bool Back = Name.startsWith(u"walk_pingpong_"_s);
+            const auto Which = Back ? std::optional(sprite::layout::Animation::Walk)
+                                    : sprite::layout::animationNamed(Name.left(Underscore).toStdString());
+            QVERIFY2(Which, qPrintable(Name));
+            const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(*Which);
+            QCOMPARE(Animation[u"loop"_s].toBool(), Info.Loops);
+            QList<int> Steps, Durations;
+            for (int Step = 0; Step < Info.Frames; ++Step)
+                Steps << Step;
+            if (Back)
+                Steps = {0, 1, 2, 1};
+            for (int Step : Steps)
+                Durations << (*Which == sprite::layout::Animation::Walk ? Milliseconds[size_t(Step)]
+                                                                         : Info.Frame[size_t(Step)].DurationMs);
+            // Godot's frame at its speed, in ms; every duration a whole number of them.
+            const double Speed = Animation[u"speed"_s].toDouble();
+            QVERIFY(Speed > 0);
+            QList<int> Played;
+            for (qsizetype Index = 0; Index < Steps.size(); ++Index) {
+                const double Repeats = Durations[Index] * Speed / 1000;
+                QVERIFY2(std::abs(Repeats - std::round(Repeats)) < 1e-9 && Repeats >= 1, qPrintable(Name));
+                for (int Repeat = 0; Repeat < qRound(Repeats); ++Repeat)
+                    Played << Steps[Index];
+            }
+            const QJsonArray Frames = Animation[u"frames"_s].toArray();
+            QCOMPARE(Frames.size(), Played.size());
+            for (qsizetype Index = 0; Index < Frames.size(); ++Index) {
+                const QImage Cut(u"%1/moves-%2-%3-%4.png"_s.arg(Cuts).arg(Line).arg(Name).arg(Index));
+                QVERIFY(!Cut.isNull());
+                QVERIFY2(shown(Cut) == shown(Middle.renderFrame(Moves[Line], FrameShown{*Which, Towards, Played[Index]})),
+                         qPrintable(u"%1 frame %2"_s.arg(Name).arg(Index)));
+            }
+        }
+        Names.sort();
+        Expected.sort();
+        QCOMPARE(Names, Expected);
+    }
 
     // The page as pixel art: shown at four times its size, as imported with the settings
     // exported beside it, every pixel of the screenshot is its page pixel's, or the background

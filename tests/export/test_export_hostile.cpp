@@ -84,6 +84,7 @@ enum class Plant {
     RoleFileAsOutput,     // own sheets with kolory.json in out/my
     ReadOnlyOutput,       // out/hero.json mode 0444
     RoleNotOnSheet,       // own sheets in out/my whose kolory.json gives a role no pixel has
+    OwnBodyAlone,         // own sheets in out/my: a body walk sheet and none of its animations'
 };
 
 const QString Journal = stemOf(u"hero"_s) + u".journal"_s;
@@ -139,6 +140,10 @@ void plantInto(Plant What, const QString &Root)
         QVERIFY(QDir(Out).mkdir(u"my"_s));
         QVERIFY(sprite::embeddedSheet(3).convertToFormat(QImage::Format_RGB32).save(at(u"my/tarcze.png"_s)));
         writeFile(at(u"my/kolory.json"_s), "{\"tarcze\": {\"field\": [\"#b02c2d\"]}}\n");
+        return;
+    case Plant::OwnBodyAlone:
+        QVERIFY(QDir(Out).mkdir(u"my"_s));
+        QVERIFY(sprite::embeddedSheet(0).convertToFormat(QImage::Format_RGB32).save(at(u"my/korpus.png"_s)));
         return;
     case Plant::ReadOnlyOutput:
         QVERIFY(QFile::setPermissions(at(u"hero.json"_s), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -207,6 +212,12 @@ void TestExportHostile::refusedAndNothingChanged_data()
         << (Plain + QStringList{u"--directions"_s, u"n\u043Erth"_s}) << 2
         << u"taliwor-export: unknown direction 'n\u043Erth' in --directions: U+043E CYRILLIC SMALL LETTER O looks like "
            "'o' but is another character; the directions are north, south, west and east\nTry 'taliwor-export --help'.\n"_s;
+    // An own body's walk and the built-in strike would be another figure's frames: refused,
+    // naming the file looked for.
+    QTest::newRow("own body sheet without its strike") << int(Plant::OwnBodyAlone) << false
+        << QStringList{u"lista.txt"_s, u"--sheets"_s, u"out/my"_s, u"--out"_s, u"out/hero"_s, u"--animations"_s,
+                       u"walk,attack"_s} << 2
+        << u"taliwor-export: the animation 'attack' is not available with these sheets: out/my/korpus_cios.png is missing\n"_s;
     QTest::newRow("--recolour twice, one role") << int(Plant::Nothing) << false
         << (Plain + QStringList{u"--recolour"_s, u"body.main=#a02828"_s, u"--recolour"_s, u"body.main=#2848a0"_s}) << 2
         << u"taliwor-export: --recolour: 'body.main=#2848a0': the role body.main is given twice\nTry 'taliwor-export --help'.\n"_s;

@@ -11,12 +11,14 @@
 #include "tests/support/chromium.h"
 #include "exporter/exporter.h"
 #include "exporter/render.h"
+#include "exporter/timing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,7 @@ class TestExportPhaser : public QObject
 
 private Q_SLOTS:
     void phaserBuildsTheAnimations();
+    void phaserPlaysEveryAnimation();
 };
 
 void TestExportPhaser::phaserBuildsTheAnimations()
@@ -117,6 +120,83 @@ void TestExportPhaser::phaserBuildsTheAnimations()
     // The tags of the second page name the lines after the first page's.
     QCOMPARE(Pages[1].toObject()[u"animations"_s].toArray()[0].toObject()[u"key"_s].toString(),
              u"%1/north"_s.arg(charactersPerPage(1)));
+}
+
+// Every animation of the table and the pingpong walk, as Phaser builds them from the tags: the
+// frames of each (where the JSON puts them, each as the frame rendered alone), their durations
+// and whether they loop and go there and back, against the table.
+void TestExportPhaser::phaserPlaysEveryAnimation()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PHASER_JS), Folder.filePath(u"phaser.min.js"_s)));
+    QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PHASER_PAGE), Folder.filePath(u"index.html"_s)));
+    const QList<sprite::layout::Composition> List = differingList(3);
+    CharacterRenderer Renderer(2);
+    ExportOptions Options{Folder.filePath(u"moves"_s), 2, false};
+    Options.Animations = {AnimationList(sprite::layout::Animations.begin(), sprite::layout::Animations.end()), true};
+    exportCompositions(List, Renderer, Options);
+
+    const chromium::PageResult Browser = chromium::runPage(Folder.filePath(u"index.html"_s), u"moves"_s,
+                                                           Folder.filePath(u"profile"_s));
+    QVERIFY(Browser.Finished);
+    QVERIFY2(Browser.Found, qPrintable(Browser.Diagnostic));
+    const QJsonArray Pages = QJsonDocument::fromJson(Browser.Text.toUtf8()).array();
+    QVERIFY2(Pages.size() == 1, qPrintable(Browser.Text.left(2000)));
+    const QJsonObject Built = Pages[0].toObject();
+    const QJsonObject Json = readJson(Folder.filePath(u"moves.json"_s));
+    const QJsonObject Frames = Json[u"frames"_s].toObject();
+    QCOMPARE(Built[u"textureFrames"_s].toInt(), Frames.size());
+    const QString Drawn = Built[u"drawn"_s].toString();
+    QImage Texture;
+    QVERIFY(Texture.loadFromData(QByteArray::fromBase64(Drawn.mid(Drawn.indexOf(u',') + 1).toLatin1()), "PNG"));
+
+    QSet<QString> Keys;
+    for (const QJsonValue &Value : Built[u"animations"_s].toArray()) {
+        const QJsonObject Animation = Value.toObject();
+        const QString Key = Animation[u"key"_s].toString();
+        Keys << Key;
+        // "<line>/<direction>" the walk; "<line>/<animation>/<direction>" the others.
+        const QStringList Parts = Key.split(u'/');
+        QVERIFY(Parts.size() == 2 || Parts.size() == 3);
+        const int Line = Parts[0].toInt();
+        const bool Back = Parts.size() == 3 && Parts[1] == u"walk-pingpong"_s;
+        const auto Which = Parts.size() == 2 || Back ? std::optional(sprite::layout::Animation::Walk)
+                                                     : sprite::layout::animationNamed(Parts[1].toStdString());
+        QVERIFY2(Which, qPrintable(Key));
+        const std::optional<sprite::layout::Direction> Towards = directionNamed(Parts.back());
+        QVERIFY(Towards);
+        const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(*Which);
+        // Phaser plays the tag's frames, there and back for the pingpong walk (its yoyo), once
+        // (repeat 0) where the table says the animation does not loop, for ever (-1) where it does.
+        QCOMPARE(Animation[u"yoyo"_s].toBool(), Back);
+        QCOMPARE(Animation[u"repeat"_s].toInt(), Info.Loops ? -1 : 0);
+        const QJsonArray Shown = Animation[u"frames"_s].toArray();
+        QCOMPARE(Shown.size(), Info.Frames);
+        int Total = 0;
+        for (int Step = 0; Step < Info.Frames; ++Step) {
+            const QJsonObject Frame = Shown[Step].toObject();
+            const int Ms = *Which == sprite::layout::Animation::Walk ? walkStepMilliseconds()[size_t(Step)]
+                                                                      : Info.Frame[size_t(Step)].DurationMs;
+            QCOMPARE(Frame[u"duration"_s].toInt(), Ms);
+            Total += Ms;
+            const QRect At(Frame[u"x"_s].toInt(), Frame[u"y"_s].toInt(), Frame[u"w"_s].toInt(), Frame[u"h"_s].toInt());
+            QVERIFY2(cut(Texture, At) == shown(Renderer.renderFrame(List[Line], FrameShown{*Which, *Towards, Step})),
+                     qPrintable(u"%1 frame %2"_s.arg(Key).arg(Step)));
+        }
+        QCOMPARE(Animation[u"duration"_s].toInt(), Total);
+    }
+    // Every animation of every character in every direction, the pingpong walk's too.
+    QSet<QString> Expected;
+    for (qsizetype Line = 0; Line < List.size(); ++Line)
+        for (sprite::layout::Direction Towards : sprite::layout::Directions) {
+            const QString Direction = QString::fromLatin1(sprite::layout::directionName(Towards));
+            Expected << u"%1/%2"_s.arg(Line).arg(Direction) << u"%1/walk-pingpong/%2"_s.arg(Line).arg(Direction);
+            for (sprite::layout::Animation Which : sprite::layout::Animations)
+                if (Which != sprite::layout::Animation::Walk)
+                    Expected << u"%1/%2/%3"_s.arg(Line).arg(animationName(Which), Direction);
+        }
+    QCOMPARE(Keys, Expected);
 }
 
 int main(int argc, char *argv[])

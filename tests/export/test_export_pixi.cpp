@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,7 @@ class TestExportPixi : public QObject
 
 private Q_SLOTS:
     void pixiHoldsEachStepForItsDuration();
+    void pixiPlaysEveryAnimation();
 };
 
 void TestExportPixi::pixiHoldsEachStepForItsDuration()
@@ -120,6 +122,91 @@ void TestExportPixi::pixiHoldsEachStepForItsDuration()
     for (int Tick = 1; Tick < 20; ++Tick)
         Changes += Plain[Tick] != Plain[Tick - 1];
     QVERIFY2(Changes >= 5, qPrintable(u"%1 changes in the first 200 ms"_s.arg(Changes)));
+}
+
+// Every animation of the table and the pingpong walk, built as the PixiJS page of the docs builds
+// them: the frames the JSON lists (0, 1, 2, 1 for the pingpong walk), each held for its duration
+// from the table, looping where the table says so; one that plays once stops on its last frame.
+void TestExportPixi::pixiPlaysEveryAnimation()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PIXI_JS), Folder.filePath(u"pixi.min.js"_s)));
+    QVERIFY(QFile::copy(QStringLiteral(TALIWOR_PIXI_PAGE), Folder.filePath(u"index.html"_s)));
+    const QList<sprite::layout::Composition> List = differingList(2);
+    CharacterRenderer Renderer(1);
+    ExportOptions Options{Folder.filePath(u"moves"_s), 1, false};
+    Options.Animations = {AnimationList(sprite::layout::Animations.begin(), sprite::layout::Animations.end()), true};
+    exportCompositions(List, Renderer, Options);
+    const chromium::PageResult Browser = chromium::runPage(Folder.filePath(u"index.html"_s), u"moves"_s,
+                                                           Folder.filePath(u"profile"_s));
+    QVERIFY(Browser.Finished);
+    QVERIFY2(Browser.Found, qPrintable(Browser.Diagnostic));
+    const QJsonObject Built = QJsonDocument::fromJson(Browser.Text.toUtf8()).object();
+    QVERIFY2(Built.contains(u"walks"_s), qPrintable(Browser.Text.left(2000)));
+    const QJsonObject Json = readJson(Folder.filePath(u"moves.json"_s));
+    const QJsonObject Frames = Json[u"frames"_s].toObject();
+    QCOMPARE(Built[u"textures"_s].toInt(), Frames.size());
+    const auto WalkMs = walkStepMilliseconds();
+    QSet<QString> Seen;
+    for (const QJsonValue &Value : Built[u"walks"_s].toArray()) {
+        const QJsonObject Walk = Value.toObject();
+        const QString Name = Walk[u"name"_s].toString();
+        Seen << Name;
+        const QStringList Parts = Name.split(u'/');
+        const bool Back = Parts.size() == 3 && Parts[1] == u"walk-pingpong"_s;
+        const auto Which = Parts.size() == 2 || Back ? std::optional(sprite::layout::Animation::Walk)
+                                                     : sprite::layout::animationNamed(Parts[1].toStdString());
+        QVERIFY2(Which, qPrintable(Name));
+        const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(*Which);
+        // The frames played, in order, and how long each stays.
+        QList<int> Steps, Durations;
+        for (int Step = 0; Step < Info.Frames; ++Step)
+            Steps << Step;
+        if (Back)
+            Steps = {0, 1, 2, 1};
+        for (int Step : Steps)
+            Durations << (*Which == sprite::layout::Animation::Walk ? WalkMs[size_t(Step)]
+                                                                     : Info.Frame[size_t(Step)].DurationMs);
+        const QJsonArray Shown = Walk[u"frames"_s].toArray();
+        QCOMPARE(Shown.size(), Steps.size());
+        for (qsizetype Index = 0; Index < Shown.size(); ++Index) {
+            const QJsonObject Frame = Shown[Index].toObject();
+            QCOMPARE(Frame[u"time"_s].toInt(), Durations[Index]);
+            const QRect At(Frame[u"x"_s].toInt(), Frame[u"y"_s].toInt(), Frame[u"w"_s].toInt(), Frame[u"h"_s].toInt());
+            // The frame PixiJS cut is the one of that step: the JSON's frame of that line,
+            // direction, animation and step.
+            bool Found = false;
+            for (auto Entry = Frames.begin(); Entry != Frames.end() && !Found; ++Entry) {
+                const QJsonObject F = Entry->toObject();
+                const QJsonObject R = F[u"frame"_s].toObject();
+                Found = QRect(R[u"x"_s].toInt(), R[u"y"_s].toInt(), R[u"w"_s].toInt(), R[u"h"_s].toInt()) == At
+                        && F[u"line"_s].toInt() == Parts[0].toInt() && F[u"direction"_s].toString() == Parts.back()
+                        && F[u"animation"_s].toString() == animationName(*Which) && F[u"step"_s].toInt() == Steps[Index];
+            }
+            QVERIFY2(Found, qPrintable(u"%1 frame %2"_s.arg(Name).arg(Index)));
+        }
+        QCOMPARE(Walk[u"loop"_s].toBool(), Info.Loops);
+        // Played on its own for 1200 ms: a looping one still plays; one that plays once has
+        // stopped on its last frame, each frame having stayed up for its duration (give or take
+        // the tick PixiJS's sums of 10 ms may come late).
+        QCOMPARE(Walk[u"playing"_s].toBool(), Info.Loops);
+        if (!Info.Loops) {
+            QCOMPARE(Walk[u"last"_s].toInt(), int(Steps.size()) - 1);
+            const QJsonArray Looks = Walk[u"looks"_s].toArray();
+            int Tick = 0;
+            for (qsizetype Index = 0; Index + 1 < Steps.size(); ++Index) {
+                int Held = 0;
+                while (Tick < Looks.size() && Looks[Tick].toInt() == int(Index))
+                    ++Held, ++Tick;
+                QVERIFY2(std::abs(Held * 10 - Durations[Index]) <= 10, qPrintable(u"%1: frame %2 held %3 ms"_s.arg(Name).arg(Index).arg(Held * 10)));
+            }
+            for (; Tick < Looks.size(); ++Tick)
+                QCOMPARE(Looks[Tick].toInt(), int(Steps.size()) - 1);
+        }
+    }
+    QCOMPARE(Seen.size(), Json[u"meta"_s].toObject()[u"frameTags"_s].toArray().size());
+    QCOMPARE(Seen.size(), int(List.size()) * 4 * (sprite::layout::AnimationCount + 1));
 }
 
 int main(int argc, char *argv[])

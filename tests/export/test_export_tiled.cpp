@@ -19,6 +19,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSet>
+
+#include <numeric>
 
 #include <cstdio>
 
@@ -74,6 +77,7 @@ class TestExportTiled : public QObject
 
 private Q_SLOTS:
     void tiledReadsEveryTileset();
+    void tiledPlaysEveryAnimation();
 };
 
 void TestExportTiled::tiledReadsEveryTileset()
@@ -201,6 +205,132 @@ void TestExportTiled::tiledReadsEveryTileset()
     }
     QCOMPARE(Animations, (charactersPerPage(4) + 1) * 4 + 2 * 2);
     QCOMPARE(CellsCompared, Animations * 7);
+}
+
+// Every animation of the table and the pingpong walk in one tileset: Tiled reads each animated
+// tile's frames, durations and properties (animation, direction, line) as the table has them,
+// and its renderer draws a map of all of them at moments through the animations, every cell the
+// frame rendered alone that the durations put there.
+void TestExportTiled::tiledPlaysEveryAnimation()
+{
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    CharacterRenderer Renderer(1);
+    const QList<sprite::layout::Composition> List = differingList(2);
+    ExportOptions Options;
+    Options.Prefix = Folder.filePath(u"moves"_s);
+    Options.Formats = {formatNamed(u"tiled")};
+    Options.Directions = {Direction::North, Direction::East};
+    Options.Animations = {AnimationList(sprite::layout::Animations.begin(), sprite::layout::Animations.end()), true};
+    exportCompositions(List, Renderer, Options);
+    const Tool Exporting = runTool(u"tiled"_s, {u"--export-tileset"_s, u"moves.tsx"_s, u"moves-tiled.json"_s}, Folder.path());
+    QVERIFY2(Exporting.Ok, qPrintable(Exporting.Output));
+    QFile File(Folder.filePath(u"moves-tiled.json"_s));
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QJsonObject Tileset = QJsonDocument::fromJson(File.readAll()).object();
+    const QImage Picture(Folder.filePath(u"moves.png"_s));
+    QVERIFY(!Picture.isNull());
+    const QSize Frame = Renderer.frameSize();
+    const int Columns = Tileset[u"columns"_s].toInt();
+    QCOMPARE(Columns, Picture.width() / Frame.width());
+    const auto tileRect = [&](int Id) {
+        return QRect(QPoint(Id % Columns * Frame.width(), Id / Columns * Frame.height()), Frame);
+    };
+    const auto WalkMs = walkStepMilliseconds();
+
+    // What each animated tile plays, as Tiled read it: the frame rendered alone for each
+    // frame, with its duration.
+    struct Played
+    {
+        int Tile;
+        QList<QImage> Frames;
+        QList<int> Durations;
+    };
+    QList<Played> Tiles;
+    QSet<QString> Seen;
+    for (const QJsonValue &Value : Tileset[u"tiles"_s].toArray()) {
+        const QJsonObject Tile = Value.toObject();
+        QMap<QString, QJsonValue> Properties;
+        for (const QJsonValue &P : Tile[u"properties"_s].toArray())
+            Properties.insert(P[u"name"_s].toString(), P[u"value"_s]);
+        const QString Name = Properties.value(u"animation"_s).toString();
+        const int Line = Properties.value(u"line"_s).toInt();
+        const std::optional<Direction> Towards = directionNamed(Properties.value(u"direction"_s).toString());
+        QVERIFY2(Towards, qPrintable(Name));
+        Seen << u"%1/%2/%3"_s.arg(Line).arg(Name, Properties.value(u"direction"_s).toString());
+        const bool Back = Name == u"walk-pingpong"_s;
+        const auto Which = Back ? std::optional(sprite::layout::Animation::Walk)
+                                : sprite::layout::animationNamed(Name.toStdString());
+        QVERIFY2(Which, qPrintable(Name));
+        const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(*Which);
+        QList<int> Steps;
+        for (int Step = 0; Step < Info.Frames; ++Step)
+            Steps << Step;
+        if (Back)
+            Steps = {0, 1, 2, 1};
+        const QJsonArray Animation = Tile[u"animation"_s].toArray();
+        QCOMPARE(Animation.size(), Steps.size());
+        Played Each{Tile[u"id"_s].toInt(), {}, {}};
+        for (qsizetype Index = 0; Index < Steps.size(); ++Index) {
+            const int Ms = *Which == sprite::layout::Animation::Walk ? WalkMs[size_t(Steps[Index])]
+                                                                      : Info.Frame[size_t(Steps[Index])].DurationMs;
+            QCOMPARE(Animation[Index][u"duration"_s].toInt(), Ms);
+            const QImage Alone = shown(Renderer.renderFrame(List[Line], FrameShown{*Which, *Towards, Steps[Index]}));
+            QVERIFY2(cut(Picture, tileRect(Animation[Index][u"tileid"_s].toInt())) == Alone,
+                     qPrintable(u"%1 frame %2"_s.arg(Name).arg(Index)));
+            Each.Frames << Alone;
+            Each.Durations << Ms;
+        }
+        Tiles << Each;
+    }
+    QSet<QString> Expected;
+    for (qsizetype Line = 0; Line < List.size(); ++Line)
+        for (Direction Towards : Options.Directions) {
+            const QString To = QString::fromLatin1(sprite::layout::directionName(Towards));
+            Expected << u"%1/walk-pingpong/%2"_s.arg(Line).arg(To);
+            for (sprite::layout::Animation Which : sprite::layout::Animations)
+                Expected << u"%1/%2/%3"_s.arg(Line).arg(animationName(Which), To);
+        }
+    QCOMPARE(Seen, Expected);
+
+    // One row of a map holding every animated tile, drawn by Tiled at moments through the
+    // animations: Tiled shows a frame until more than its duration has passed, round and round.
+    QByteArrayList Row;
+    for (const Played &Each : std::as_const(Tiles))
+        Row << QByteArray::number(1 + Each.Tile);
+    const QByteArray Width = QByteArray::number(Tiles.size());
+    const QByteArray Map =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" + Width +
+        "\" height=\"1\" tilewidth=\"" + QByteArray::number(Frame.width()) + "\" tileheight=\"" +
+        QByteArray::number(Frame.height()) + "\" infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n"
+        " <tileset firstgid=\"1\" source=\"moves.tsx\"/>\n"
+        " <layer id=\"1\" name=\"moves\" width=\"" + Width + "\" height=\"1\">\n"
+        "  <data encoding=\"csv\">\n" + Row.join(',') + "\n</data>\n </layer>\n</map>\n";
+    QFile MapFile(Folder.filePath(u"moves-map.tmx"_s));
+    QVERIFY(MapFile.open(QIODevice::WriteOnly) && MapFile.write(Map) == Map.size());
+    MapFile.close();
+    for (const int Moment : {0, 150, 350, 601, 1100}) {
+        const QString Shot = Folder.filePath(u"moves-at-%1.png"_s.arg(Moment));
+        const Tool Drawing = runTool(u"tmxrasterizer"_s,
+                                     {u"--advance-animations"_s, QString::number(Moment), u"moves-map.tmx"_s, Shot},
+                                     Folder.path());
+        QVERIFY2(Drawing.Ok, qPrintable(Drawing.Output));
+        const QImage Drawn(Shot);
+        QCOMPARE(Drawn.size(), QSize(Frame.width() * int(Tiles.size()), Frame.height()));
+        for (qsizetype Column = 0; Column < Tiles.size(); ++Column) {
+            const Played &Each = Tiles[Column];
+            const int Cycle = std::accumulate(Each.Durations.begin(), Each.Durations.end(), 0);
+            int Into = Moment % Cycle;
+            qsizetype Index = 0;
+            // Shown while no more than its duration has passed; the moments chosen fall on no
+            // frame's end, where the cycle's start would be one way or the other.
+            while (Into > Each.Durations[Index])
+                Into -= Each.Durations[Index++];
+            QVERIFY2(cut(Drawn, QRect(QPoint(int(Column) * Frame.width(), 0), Frame)) == Each.Frames[Index],
+                     qPrintable(u"tile %1 at %2 ms"_s.arg(Each.Tile).arg(Moment)));
+        }
+    }
 }
 
 int main(int argc, char *argv[])

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QTest>
+#include <QCheckBox>
 #include <QTimer>
 
 #include <functional>
@@ -28,6 +29,8 @@ struct OfferedFile
     QFileDialog::FileMode Files = QFileDialog::AnyFile;
     QString Title, Directory, FileName, ShownFilter, DefaultSuffix, TypeLabel;
     QStringList NameFilters;
+    // The check boxes under the file types, each "text" or "[x] text" when checked, in order.
+    QStringList Checks;
     bool Native = true;
     bool Resizable = false;
 };
@@ -54,8 +57,9 @@ public:
     // Waits for a file dialog: records what it offers, then types Typed into its name field key
     // by key, each key carrying its character, Polish letters included (when not empty) and presses its accepting button, or "Cancel" when Cancel is true.
     // With FileType, first picks that entry of the dialog's file types with the keyboard.
+    // With Toggle, clicks the check boxes of those texts before accepting.
     void fileDialog(const QString &Typed, OfferedFile *Seen = nullptr, bool Cancel = false,
-                    const QString &FileType = {})
+                    const QString &FileType = {}, const QStringList &Toggle = {})
     {
         Steps.append([=, this](QWidget *Modal) {
             auto *Dialog = qobject_cast<QFileDialog *>(Modal);
@@ -75,6 +79,19 @@ public:
                 Seen->TypeLabel = Dialog->labelText(QFileDialog::FileType);
                 Seen->Native = !Dialog->testOption(QFileDialog::DontUseNativeDialog);
                 Seen->Resizable = Dialog->minimumSize() != Dialog->maximumSize();
+                Seen->Checks.clear();
+                for (const QCheckBox *Box : Dialog->findChildren<QCheckBox *>())
+                    Seen->Checks << (Box->isChecked() ? QStringLiteral("[x] ") : QString()) + Box->text();
+            }
+            for (const QString &Text : Toggle) {
+                QCheckBox *Found = nullptr;
+                for (QCheckBox *Box : Dialog->findChildren<QCheckBox *>())
+                    if (Box->text() == Text)
+                        Found = Box;
+                if (Found)
+                    QTest::mouseClick(Found, Qt::LeftButton, {}, QPoint(6, Found->height() / 2));
+                else
+                    Unexpected << QStringLiteral("no check box ") + Text;
             }
             // The dialog lets go of the folders typed on the way to a name only while its name
             // field has the focus, as it has for the user.
