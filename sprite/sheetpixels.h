@@ -20,6 +20,10 @@ struct TEmbeddedSheet
     // The sheet's role map as sheetgen wrote it (sprite::roles::SheetRoles::fromMapFile), or null.
     const unsigned char *Roles;
     int RolesSize; // bytes
+    // A copy of the role map's header and base colours (SheetRoles::headSize bytes), embedded
+    // with every other sheet's together, from which the map is made at start; or null.
+    const unsigned char *RolesHead;
+    int RolesHeadSize; // bytes
 };
 
 // In image-list order (sprite::layout::sheetIndex): the four walk sheets in SheetTable order,

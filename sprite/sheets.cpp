@@ -22,8 +22,11 @@ std::shared_ptr<const sprite::roles::SheetRoles> embeddedRoles(int Index)
                 continue;
             // sheetbake checked the map, every code of it, when it embedded it: at start only
             // its header and row colours are read.
-            auto Map = sprite::roles::SheetRoles::fromMapFile(
+            // Nor are the large maps touched: the header and row colours come from their copies,
+            // which lie together, so that the pages of twenty maps are not brought in at start.
+            auto Map = sprite::roles::SheetRoles::fromMapParts(
                 sprite::layout::Layer(Each % sprite::layout::LayerCount),
+                QByteArray::fromRawData(reinterpret_cast<const char *>(Sheet.RolesHead), Sheet.RolesHeadSize),
                 QByteArray::fromRawData(reinterpret_cast<const char *>(Sheet.Roles), Sheet.RolesSize),
                 nullptr, true);
             if (Map)

@@ -33,21 +33,35 @@ SheetRoles::SheetRoles(Layer Layer, int W, int H, QByteArray AllCodes, std::vect
 std::optional<SheetRoles> SheetRoles::fromMapFile(Layer Layer, const QByteArray &Bytes,
                                                   QString *Problem, bool CodesChecked)
 {
+    return fromMapParts(Layer, Bytes, Bytes, Problem, CodesChecked);
+}
+
+qsizetype SheetRoles::headSize(const QByteArray &Bytes)
+{
+    if (Bytes.size() < HeaderSize)
+        return 0;
+    const int H = qFromLittleEndian<quint16>(Bytes.constData() + 10);
+    return HeaderSize + qsizetype(H / sprite::layout::TileSize) * MaxRoles * 4;
+}
+
+std::optional<SheetRoles> SheetRoles::fromMapParts(Layer Layer, const QByteArray &Head, const QByteArray &Bytes,
+                                                   QString *Problem, bool CodesChecked)
+{
     auto refuse = [Problem](const QString &Why) -> std::optional<SheetRoles> {
         if (Problem)
             *Problem = Why;
         return std::nullopt;
     };
-    if (Bytes.size() < HeaderSize || std::memcmp(Bytes.constData(), Magic, sizeof Magic) != 0)
+    if (Head.size() < HeaderSize || std::memcmp(Head.constData(), Magic, sizeof Magic) != 0)
         return refuse(u"not a role map"_s);
-    const int W = qFromLittleEndian<quint16>(Bytes.constData() + 8);
-    const int H = qFromLittleEndian<quint16>(Bytes.constData() + 10);
+    const int W = qFromLittleEndian<quint16>(Head.constData() + 8);
+    const int H = qFromLittleEndian<quint16>(Head.constData() + 10);
     const int Rows = H / sprite::layout::TileSize;
     const qsizetype BaseBytes = qsizetype(Rows) * MaxRoles * 4;
     if (W <= 0 || H <= 0 || H % sprite::layout::TileSize != 0
-        || Bytes.size() != HeaderSize + BaseBytes + qsizetype(W) * H)
+        || Bytes.size() != HeaderSize + BaseBytes + qsizetype(W) * H || Head.size() < HeaderSize + BaseBytes)
         return refuse(u"the role map's size does not match its %1 x %2 pixels"_s.arg(W).arg(H));
-    const auto *Raw = reinterpret_cast<const unsigned char *>(Bytes.constData());
+    const auto *Raw = reinterpret_cast<const unsigned char *>(Head.constData());
     std::vector<int> RowBases(size_t(Rows) * MaxRoles, -1);
     std::vector<std::uint8_t> Masks(size_t(Rows), 0);
     bool AnyTeam = false;
@@ -64,8 +78,9 @@ std::optional<SheetRoles> SheetRoles::fromMapFile(Layer Layer, const QByteArray 
     }
     const qsizetype CodesAt = HeaderSize + BaseBytes;
     const int Roles = int(roleNames(Layer).size());
+    const auto *Codes = reinterpret_cast<const unsigned char *>(Bytes.constData());
     for (qsizetype At = CodesAt; !CodesChecked && At < Bytes.size(); ++At) {
-        const std::uint8_t Code = Raw[At];
+        const std::uint8_t Code = Codes[At];
         if (Code != 0 && (codeRole(Code) >= Roles || codeTone(Code) >= sprite::layout::tonerule::ToneCount))
             return refuse(u"a pixel's code names no role and tone of the layer"_s);
     }

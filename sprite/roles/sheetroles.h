@@ -46,6 +46,14 @@ public:
     // nothing until it is drawn from.
     static std::optional<SheetRoles> fromMapFile(Layer Which, const QByteArray &Bytes,
                                                  QString *Problem, bool CodesChecked = false);
+    // The same, with the header and base colours read from Head, a copy of the start of Bytes
+    // kept elsewhere (at least up to where the codes begin), so that making the map reads
+    // nothing of Bytes itself: embedded maps whose copies lie together are made at start without
+    // bringing each large map's first pages into memory.
+    static std::optional<SheetRoles> fromMapParts(Layer Which, const QByteArray &Head, const QByteArray &Bytes,
+                                                  QString *Problem, bool CodesChecked = false);
+    // Returns how many bytes of a role file come before its codes: its header and base colours.
+    static qsizetype headSize(const QByteArray &Bytes);
     // Returns the generator's role file of this map.
     QByteArray toMapFile() const;
 

@@ -3,7 +3,8 @@
 // source that embeds them in order, aligned, as read-only data of the program.
 //   sheetbake OUTPUT_CPP SHEET.png...
 // Each SHEET.png becomes SHEET.argb beside OUTPUT_CPP; its role map SHEET.roles (written by
-// sheetgen --roles beside it), when there is one, is checked and embedded as it is. The sheets
+// sheetgen --roles beside it), when there is one, is checked and embedded as it is, and its
+// header and row colours once more as SHEET.rolehead. The sheets
 // are given in image-list order (sprite::layout::sheetIndex): layer order, animation by
 // animation. The source defines EmbeddedSheets (sprite/sheetpixels.h). Exits with 1 and a
 // message naming the file when a sheet does not
@@ -48,10 +49,11 @@ QByteArray quoted(const QByteArray &Text)
 }
 
 // Returns the assembler that embeds the file at Path (quoted) as the read-only symbol Symbol.
-QByteArray embedded(const QByteArray &Symbol, const QByteArray &Path)
+QByteArray embedded(const QByteArray &Symbol, const QByteArray &Path,
+                    const QByteArray &Section = ".rodata.taliwor_sheets")
 {
     // 64-byte alignment: QImage needs 4, the drawing's vector loads like whole lines.
-    return "asm(\".section .rodata.taliwor_sheets,\\\"a\\\"\\n\"\n"
+    return "asm(\".section " + Section + ",\\\"a\\\"\\n\"\n"
            "    \".balign 64\\n\"\n"
            "    \".globl " + Symbol + "\\n\"\n"
            "    \".hidden " + Symbol + "\\n\"\n"
@@ -100,7 +102,7 @@ int main(int argc, char *argv[])
         const QByteArray Path = quoted(QFileInfo(Raw).absoluteFilePath().toLocal8Bit());
         const QString Roles = QFileInfo(Png).absolutePath() + u'/' + QFileInfo(Png).completeBaseName()
                               + u".roles"_s;
-        QByteArray RolesEntry = "nullptr, 0";
+        QByteArray RolesEntry = "nullptr, 0, nullptr, 0";
         if (QFileInfo::exists(Roles)) {
             QFile Map(Roles);
             if (!Map.open(QIODevice::ReadOnly))
@@ -115,7 +117,19 @@ int main(int argc, char *argv[])
                 return fail(u"%1: not the size of %2"_s.arg(Roles, Png));
             const QByteArray RolesSymbol = "taliwor_roles_" + QByteArray::number(Index - 2);
             Source += embedded(RolesSymbol, quoted(QFileInfo(Roles).absoluteFilePath().toLocal8Bit()));
-            RolesEntry = RolesSymbol + ", " + QByteArray::number(Bytes.size());
+            // The map's header and row colours once more, in a section of their own where those
+            // of all the sheets lie together: what the program reads of the maps at start.
+            const QString Head = Folder + u'/' + QFileInfo(Png).completeBaseName() + u".rolehead"_s;
+            const QByteArray HeadBytes = Bytes.left(sprite::roles::SheetRoles::headSize(Bytes));
+            QSaveFile HeadFile(Head);
+            if (!HeadFile.open(QIODevice::WriteOnly) || HeadFile.write(HeadBytes) != HeadBytes.size()
+                || !HeadFile.commit())
+                return fail(u"%1: cannot be written"_s.arg(Head));
+            const QByteArray HeadSymbol = "taliwor_rolehead_" + QByteArray::number(Index - 2);
+            Source += embedded(HeadSymbol, quoted(QFileInfo(Head).absoluteFilePath().toLocal8Bit()),
+                               ".rodata.taliwor_roleheads");
+            RolesEntry = RolesSymbol + ", " + QByteArray::number(Bytes.size()) + ", " + HeadSymbol + ", "
+                         + QByteArray::number(HeadBytes.size());
         }
         Source += embedded(Symbol, Path);
         Table += "    {" + Symbol + ", " + QByteArray::number(Texture.width()) + ", "

@@ -120,8 +120,9 @@ public:
             tabard();
         if (o_.kind == Kind::Plate)
             tassets();
-        arm(p_.handR);
-        arm(p_.handL);
+        // The figure's right shoulder is on the screen's left seen from the front.
+        arm(p_.handR, south_ ? 8 : kTile - 1 - 8);
+        arm(p_.handL, south_ ? kTile - 1 - 8 : 8);
         belt();
         if (o_.kind == Kind::Cloak && !south_)
             cloakOver();
@@ -333,10 +334,13 @@ private:
                 t_.put(x + sway_, hem, o_.detail == 0 ? m_.under : m_.main, x < 13 ? Base : Shadow);
     }
 
+    // A hem no lower than the feet's row, for a figure sunk onto its knees.
+    static int hemAt(int y) { return std::min(y, 29); }
+
     void mailSkirt()
     {
         t_.part();
-        const int hem = r(23);
+        const int hem = hemAt(r(23));
         // Split at the front and back for walking: the legs show through the slit.
         for (int y = r(17); y <= hem; ++y) {
             const int shift = y >= hem - 1 ? sway_ : 0;
@@ -352,7 +356,7 @@ private:
     void tabard()
     {
         t_.part();
-        for (int y = r(4); y <= r(25); ++y) {
+        for (int y = r(4); y <= hemAt(r(25)); ++y) {
             const int shift = y >= r(23) ? sway_ : 0;
             t_.spanCyl(y, 12 + shift, 19 + shift, m_.under);
         }
@@ -373,9 +377,9 @@ private:
             }
         }
         // Hem split and folds.
-        t_.put(13 + sway_, r(25), m_.under, Shadow);
-        t_.put(18 + sway_, r(24), m_.under, Dark);
-        t_.put(18 + sway_, r(25), m_.under, Dark);
+        t_.put(13 + sway_, hemAt(r(25)), m_.under, Shadow);
+        t_.put(18 + sway_, hemAt(r(24)), m_.under, Dark);
+        t_.put(18 + sway_, hemAt(r(25)), m_.under, Dark);
     }
 
     void tassets()
@@ -389,24 +393,34 @@ private:
         if (o_.extra == Extra::Flap) {
             // A cloth flap hanging from the belt between the tassets.
             t_.part();
-            for (int y = r(17); y <= r(24); ++y)
+            for (int y = r(17); y <= hemAt(r(24)); ++y)
                 t_.spanCyl(y, 14 + (y > r(22) ? sway_ : 0), 17 + (y > r(22) ? sway_ : 0), m_.under);
         }
     }
 
-    void arm(Pt hand)
+    // The arm from the shoulder above column shoulderX down to the hand; a hand held away from
+    // under the shoulder draws the arm slanting to it.
+    void arm(Pt hand, int shoulderX)
     {
-        const bool screenLeft = hand.x < 16;
+        const bool screenLeft = shoulderX < 16;
         t_.part(true);
-        const int x0 = hand.x - 1, x1 = hand.x + 1;
+        const int x0 = shoulderX - 1, x1 = shoulderX + 1;
         const bool robe = o_.kind == Kind::Robe;
         const int sleeve = (o_.kind == Kind::Chain || o_.kind == Kind::Tabard) ? m_.main
                            : (o_.kind == Kind::Plate || robe) ? m_.main
                                                                : m_.under;
+        auto across = [&](int y) {
+            const int top = r(4), last = hand.y - 1;
+            if (last <= top || hand.x == shoulderX)
+                return hand.x - shoulderX;
+            const int num = (hand.x - shoulderX) * (y - top) * 2, den = (last - top) * 2;
+            return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
+        };
         for (int y = r(4); y < hand.y; ++y) {
             // Robes flare into wide sleeves over the last rows.
             const bool flare = robe && y >= hand.y - 3;
-            const int a = flare ? x0 - 1 : x0, z = flare ? x1 + 1 : x1;
+            const int dx = y == r(4) ? 0 : across(y);
+            const int a = (flare ? x0 - 1 : x0) + dx, z = (flare ? x1 + 1 : x1) + dx;
             if (o_.kind == Kind::Chain || o_.kind == Kind::Tabard) {
                 mailSpan(y, a, z, sleeve);
             } else {
@@ -416,18 +430,21 @@ private:
         // Rounded shoulder: the outer top pixel stays empty.
         t_.clear(screenLeft ? x0 : x1, r(4));
         t_.span(r(4), screenLeft ? x0 + 1 : x0, screenLeft ? x1 : x1 - 1, sleeve, Light);
+        const int h0 = hand.x - 1, h1 = hand.x + 1;
         if (o_.kind == Kind::Plate) {
-            // Vambrace seam and elbow glint.
-            t_.span(r(10), x0, x1, sleeve, Dark);
-            t_.put(x0, r(11), sleeve, Hi);
-        } else if (!robe) {
-            t_.span(hand.y - 1, x0, x1, o_.kind == Kind::Harness ? m_.leather : sleeve, Shadow);
+            // Vambrace seam and elbow glint, where the arm reaches them.
+            if (r(11) < hand.y) {
+                t_.span(r(10), x0 + across(r(10)), x1 + across(r(10)), sleeve, Dark);
+                t_.put(x0 + across(r(11)), r(11), sleeve, Hi);
+            }
+        } else if (!robe && hand.y - 1 > r(4)) {
+            t_.span(hand.y - 1, h0, h1, o_.kind == Kind::Harness ? m_.leather : sleeve, Shadow);
         }
         // The fist, lit on top.
         t_.part(true);
-        t_.span(hand.y, x0, x1, m_.gloves, Light);
-        t_.spanCyl(hand.y + 1, x0, x1, m_.gloves, -1);
-        t_.put(x0 + 1, hand.y, m_.gloves, Base);
+        t_.span(hand.y, h0, h1, m_.gloves, Light);
+        t_.spanCyl(hand.y + 1, h0, h1, m_.gloves, -1);
+        t_.put(h0 + 1, hand.y, m_.gloves, Base);
     }
 
     void belt()
@@ -446,7 +463,7 @@ private:
             for (int x = torsoLeft(y); x <= torsoRight(y); ++x)
                 t_.put(x, y + 1, mat, (x & 1) ? Base : Shadow);
             const int kx = south_ ? 13 : 18;
-            for (int dy = 2; dy <= 6; ++dy)
+            for (int dy = 2; dy <= 6 && y + dy <= 29; ++dy)
                 t_.put(kx, y + dy, mat, dy < 4 ? Base : Shadow);
             return;
         }
@@ -727,8 +744,12 @@ private:
         const Pt shoulder{16, r(4)};
         const Pt elbow{(16 + hand.x + 1) / 2 + (hand.x > 16 ? 1 : 0), r(11)};
         t_.part(true);
+        // A hand raised to the elbow's height or above straightens the arm.
+        const bool straight = hand.y - 1 <= elbow.y;
         for (int y = shoulder.y; y < hand.y; ++y) {
-            const int cx = y <= elbow.y ? lerpX(shoulder, elbow, y) : lerpX(elbow, {hand.x, hand.y - 1}, y);
+            const int cx = straight       ? lerpX(shoulder, {hand.x, hand.y - 1}, y)
+                           : y <= elbow.y ? lerpX(shoulder, elbow, y)
+                                          : lerpX(elbow, {hand.x, hand.y - 1}, y);
             const bool flare = robe && y >= hand.y - 3;
             const int a = cx - 1 - (flare ? 1 : 0), z = cx + 1 + (flare ? 1 : 0);
             if (mail())
@@ -737,11 +758,11 @@ private:
                 cylF(y, a, z, sleeve, shift);
         }
         spanF(shoulder.y, 15, 17, sleeve, Light + shift);
-        if (o_.kind == Kind::Plate)
+        if (o_.kind == Kind::Plate && !straight)
             spanF(elbow.y, lerpX(shoulder, elbow, elbow.y) - 1, lerpX(shoulder, elbow, elbow.y) + 1, sleeve, Dark);
-        else if (!robe) {
+        else if (!robe && !(o_.kind == Kind::Plate)) {
             // A cuff: the sleeve's last row in shadow where the glove begins.
-            const int cx = lerpX(elbow, {hand.x, hand.y - 1}, hand.y - 1);
+            const int cx = straight ? hand.x : lerpX(elbow, {hand.x, hand.y - 1}, hand.y - 1);
             spanF(hand.y - 1, cx - 1, cx + 1, sleeve, Shadow + shift);
         }
         t_.part(true);
@@ -807,7 +828,7 @@ private:
     void mailSkirt()
     {
         t_.part();
-        const int hem = r(23);
+        const int hem = std::min(r(23), 29);
         for (int y = r(17); y <= hem; ++y) {
             const int shift = y >= hem - 1 ? sway_ : 0;
             bodyCyl(y, 12 + shift, 20 + shift, m_.main);
@@ -817,7 +838,7 @@ private:
     void tabard()
     {
         t_.part();
-        for (int y = r(4); y <= r(25); ++y) {
+        for (int y = r(4); y <= std::min(r(25), 29); ++y) {
             const int shift = y >= r(23) ? sway_ : 0;
             cylF(y, 12 + shift, 14 + shift, m_.under);
             if (y <= r(16) || y >= r(19))
@@ -847,7 +868,7 @@ private:
         putF(13, y, m_.metal, Hi);
         putF(13, y + 1, m_.metal, Base);
         if (o_.kind == Kind::Robe && o_.detail == 1)
-            for (int dy = 2; dy <= 6; ++dy)
+            for (int dy = 2; dy <= 6 && y + dy <= 29; ++dy)
                 putF(14, y + dy, m_.leather, dy < 4 ? Base : Shadow);
     }
 
@@ -910,7 +931,7 @@ std::uint8_t bodyTeamRoles(int row)
     return std::uint8_t(1u << (o.kind == Kind::Tabard ? sprite::layout::body::Under : sprite::layout::body::Main));
 }
 
-void drawBody(Tile &t, int row, Dir d, const Pose &p)
+void drawBody(Tile &t, int row, Dir d, const Pose &pose)
 {
     const Outfit &o = kOutfits[static_cast<std::size_t>(row)];
     Mats m{};
@@ -923,6 +944,10 @@ void drawBody(Tile &t, int row, Dir d, const Pose &p)
     m.metal = t.material(o.metal, sprite::layout::body::Metal);
     std::mt19937 rng = variantRng(0, row);
     const Folds folds = drawFolds(rng);
+    // Drawn upright; a lean moves the upper body, down to the hips, afterwards.
+    Pose p = pose;
+    p.chin.x -= pose.lean, p.handR.x -= pose.lean, p.handL.x -= pose.lean;
+    t.settleAs(pose.lean, pose.hipR.y, pose.lying, pose.drop);
     if (p.facing == 0) {
         FrontBack fb(t, o, m, folds, p, d == Dir::South);
         fb.draw();

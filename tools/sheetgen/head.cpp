@@ -664,6 +664,8 @@ private:
 void drawHead(Tile &t, int row, Dir d, const Pose &pose)
 {
     std::mt19937 rng = variantRng(1, row);
+    // Drawn for the upright chin; the lean moves the whole head.
+    t.settleAs(pose.lean, kTile - 1, pose.lying, pose.drop);
     Painter p(t, kHeads[static_cast<std::size_t>(row)], pose, d, rng);
     p.draw();
 }

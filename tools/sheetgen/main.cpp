@@ -1,5 +1,6 @@
-// sheetgen --out DIR [--roles]: writes the four tile sheets as PNG files into DIR and, with
-// --roles, each one's role map (NAME.roles: every pixel's colour role and tone) beside it.
+// sheetgen --out DIR [--roles]: writes the four walk sheets and every other animation's four
+// sheets ("<walk sheet>_<suffix>.png") as PNG files into DIR and, with --roles, each one's role
+// map (NAME.roles: every pixel's colour role and tone) beside it.
 
 #include "tools/sheetgen/sheetart.h"
 

@@ -100,6 +100,70 @@ void Tile::spanCyl(int y, int x0, int x1, int mat, int toneShift)
     }
 }
 
+void Tile::spanCylV(int x, int y0, int y1, int mat, int toneShift)
+{
+    if (y0 > y1)
+        std::swap(y0, y1);
+    const int h = y1 - y0 + 1;
+    for (int y = y0; y <= y1; ++y) {
+        const int rel = (y - y0) * 12 / h;
+        int tone = Base;
+        if (h >= 3 && rel < 3)
+            tone = Light;
+        else if (h >= 2 && rel >= 8)
+            tone = Shadow;
+        put(x, y, mat, tone + toneShift);
+    }
+}
+
+void Tile::lean(int dx, int toRow)
+{
+    if (dx == 0)
+        return;
+    const auto cells = cells_;
+    const auto reserved = reserved_;
+    for (int y = 0; y <= std::min(toRow, kTile - 1); ++y)
+        for (int x = 0; x < kTile; ++x) {
+            const std::size_t to = static_cast<std::size_t>(y * kTile + x);
+            const int from = x - dx;
+            if (from < 0 || from >= kTile) {
+                cells_[to] = Cell{};
+                reserved_[to] = false;
+                continue;
+            }
+            cells_[to] = cells[static_cast<std::size_t>(y * kTile + from)];
+            reserved_[to] = reserved[static_cast<std::size_t>(y * kTile + from)];
+        }
+    for (int y = 0; y <= std::min(toRow, kTile - 1); ++y)
+        for (int x = 0; x < kTile; ++x) {
+            const int to = x + dx;
+            if ((to < 1 || to > kTile - 2) && cells[static_cast<std::size_t>(y * kTile + x)].mat >= 0)
+                ++clipped_;
+        }
+}
+
+void Tile::turn(int drop)
+{
+    const auto cells = cells_;
+    const auto reserved = reserved_;
+    cells_.fill(Cell{});
+    reserved_.fill(false);
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x) {
+            const std::size_t from = static_cast<std::size_t>(y * kTile + x);
+            const int nx = kTile - 1 - y, ny = x + drop;
+            if (ny < 0 || ny >= kTile) {
+                if (cells[from].mat >= 0)
+                    ++clipped_;
+                continue;
+            }
+            if (cells[from].mat >= 0 && (ny == 0 || ny == kTile - 1 || nx == 0 || nx == kTile - 1))
+                ++clipped_;
+            cells_[static_cast<std::size_t>(ny * kTile + nx)] = cells[from];
+            reserved_[static_cast<std::size_t>(ny * kTile + nx)] = reserved[from];
+        }
+}
+
 void Tile::rect(int x0, int y0, int x1, int y1, int mat, int tone)
 {
     for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
@@ -137,6 +201,10 @@ void Tile::finish(bool selective)
 {
     static constexpr int kNx[4] = {1, -1, 0, 0};
     static constexpr int kNy[4] = {0, 0, 1, -1};
+
+    lean(leanDx_, leanToRow_);
+    if (turned_)
+        turn(drop_);
 
     // Inner contours: earlier parts darken where a contoured later part lies against them.
     std::vector<int> darken;

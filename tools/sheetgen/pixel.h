@@ -66,6 +66,26 @@ public:
     // Clean line: only for slopes 1:0, 1:1 and 1:2 (callers keep to those).
     void line(int x0, int y0, int x1, int y1, int mat, int tone);
 
+    // Shading of a vertical span as spanCyl shades a horizontal one, seen turned: the top quarter
+    // light, the bottom third shadow (a bar lying across the light from the top-left).
+    void spanCylV(int x, int y0, int y1, int mat, int toneShift = 0);
+
+    // Moves what is drawn in rows 0..toRow by dx columns (a lean of the upper body); pixels moved
+    // off the tile are lost and counted as clipped.
+    void lean(int dx, int toRow);
+    // Turns what is drawn a quarter turn clockwise (the top goes to the right, the lit left side
+    // to the top, so the light stays at the top-left) and moves it `drop` rows down:
+    // (x, y) -> (kTile - 1 - y, x + drop). Done before finish(), so that the outline and the
+    // contours are made for the turned drawing.
+    void turn(int drop);
+
+    // Has finish() first lean the rows 0..leanToRow by leanDx and then, when turned, turn the
+    // drawing with `drop`: a layer is drawn standing and settled into the frame's pose at the end.
+    void settleAs(int leanDx, int leanToRow, bool turned, int drop)
+    {
+        leanDx_ = leanDx, leanToRow_ = leanToRow, turned_ = turned, drop_ = drop;
+    }
+
     // Outline with near-black around everything drawn, fill enclosed holes, resolve colours.
     // With selective set, outline pixels above lit material take that material's dark tone.
     void finish(bool selective = false);
@@ -92,6 +112,8 @@ private:
     static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < kTile && y < kTile; }
 
     int clipped_ = 0;
+    int leanDx_ = 0, leanToRow_ = -1, drop_ = 0;
+    bool turned_ = false;
     std::vector<Ramp> ramps_;
     std::vector<Rgb> bases_;
     std::vector<int> roles_;

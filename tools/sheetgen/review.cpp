@@ -2,12 +2,18 @@
 // on a light and on a dark floor, for judging the sheets by eye. The figures are the program's
 // own soldier drawn from the sheets it embeds.
 // sheetreview --out FILE --sheet INDEX: one whole sheet at 3:1 on a tile grid.
+// sheetreview --out FILE --animation NAME [--from ROW --rows N]: a contact sheet of one
+// animation ("walk", "idle", "attack", "hurt", "death") at 4:1 on the light floor: a line per
+// figure, every direction and frame across it, the direction groups a gap apart. Line i wears
+// body i, face i, weapon i and shield i (each counted round its sheet), so that the lines show
+// every body, every weapon and every face and shield. --from and --rows show a part of it.
 
 #include "tools/sheetgen/sheetart.h"
 
 #include "omega/omegaimagelist.h"
 #include "omega/omegascreen.h"
 #include "omega/omegasprite.h"
+#include "sprite/layout/animation.h"
 #include "sprite/sheets.h"
 #include "sprite/zolnierz.h"
 
@@ -72,6 +78,41 @@ QImage figures(unsigned seed)
     return screen.backBuffer();
 }
 
+// The figure of line `line` in every direction and frame of `anim`, composed from the embedded
+// sheets as the program draws a frame: the layers in the animation's order for the direction,
+// the face tile faceY below the body tile.
+QImage contactSheet(sprite::layout::Animation anim, int from, int count)
+{
+    using namespace sprite::layout;
+    const int frames = animationInfo(anim).Frames;
+    const int lines = std::max({kSheets[0].Rows, kSheets[1].Rows, kSheets[2].Rows, kSheets[3].Rows});
+    from = std::clamp(from, 0, lines - 1);
+    count = std::clamp(count, 1, lines - from);
+    constexpr int cellW = kTile + 2, cellH = kTile + kFaceLift + 2, gap = 6;
+    const int width = 4 * (frames * cellW + gap), height = count * cellH;
+    QImage units(width, height, QImage::Format_ARGB32_Premultiplied);
+    const auto &floor = kFloors[0];
+    units.fill(qRgb(floor[0], floor[1], floor[2]));
+    QPainter painter(&units);
+    for (int line = 0; line < count; ++line)
+        for (int g = 0; g < 4; ++g)
+            for (int frame = 0; frame < frames; ++frame) {
+                const Direction towards = Directions[static_cast<std::size_t>(g)];
+                const int x = g * (frames * cellW + gap) + frame * cellW + 1;
+                const int bodyY = line * cellH + 1 + kFaceLift;
+                for (const Layer layer : animationInfo(anim).Order[static_cast<std::size_t>(g)]) {
+                    const int rows = kSheets[static_cast<std::size_t>(layer)].Rows;
+                    const int row = (from + line) % rows;
+                    const QImage sheet = sprite::embeddedSheet(sheetIndex(anim, layer));
+                    const int pattern = animationPattern(anim, towards, frame);
+                    const int y = layer == Layer::Face ? bodyY + faceY(anim, towards, frame) : bodyY;
+                    painter.drawImage(QPoint(x, y), sheet, QRect(pattern * kTile, row * kTile, kTile, kTile));
+                }
+            }
+    painter.end();
+    return units.scaled(width * kZoom, height * kZoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 QImage sheetPrint(int index)
 {
     const QImage s = renderSheet(index);
@@ -102,12 +143,24 @@ int main(int argc, char **argv)
     };
     const QString out = value(u"--out"_s);
     if (out.isEmpty()) {
-        std::fputs("usage: sheetreview --out FILE [--seed N | --sheet INDEX]\n", stderr);
+        std::fputs("usage: sheetreview --out FILE [--seed N | --sheet INDEX | --animation NAME [--from ROW --rows N]]\n",
+                   stderr);
         return 2;
     }
     const QString sheet = value(u"--sheet"_s);
-    const QImage img = sheet.isEmpty() ? figures(value(u"--seed"_s).toUInt())
-                                       : sheetPrint(std::clamp(sheet.toInt(), 0, 3));
+    const QString animation = value(u"--animation"_s);
+    QImage img;
+    if (!animation.isEmpty()) {
+        const auto anim = sprite::layout::animationNamed(animation.toStdString());
+        if (!anim) {
+            std::fprintf(stderr, "sheetreview: no animation named %s\n", qPrintable(animation));
+            return 2;
+        }
+        const QString rows = value(u"--rows"_s);
+        img = contactSheet(*anim, value(u"--from"_s).toInt(), rows.isEmpty() ? 1000 : rows.toInt());
+    } else {
+        img = sheet.isEmpty() ? figures(value(u"--seed"_s).toUInt()) : sheetPrint(std::clamp(sheet.toInt(), 0, 3));
+    }
     QImageWriter writer(out, "png");
     if (!writer.write(img.convertToFormat(QImage::Format_RGB888))) {
         std::fprintf(stderr, "sheetreview: cannot write %s: %s\n", qPrintable(out),

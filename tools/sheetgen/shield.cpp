@@ -108,8 +108,8 @@ public:
         // little forward of the hand.
         cx_ = hand.x + (profile ? p_.facing : 0);
         top_ = hand.y - (s_.shape == Shape::Buckler ? 4 : (h * 2) / 3);
-        if (profile && face)
-            top_ = std::max(top_, 8 + p_.bob);  // keep the chin free
+        if (profile && face && !p_.lying)
+            top_ = std::max(top_, 8 + p_.bob);  // keep the chin free; lying, it lies over it
         hw_ = hw;
         t_.part();
         for (int i = 0; i < h; ++i)
@@ -267,6 +267,7 @@ std::uint8_t shieldTeamRoles(int row)
 
 void drawShield(Tile &t, int row, Dir d, const Pose &pose)
 {
+    t.settleAs(0, -1, pose.lying, pose.drop);
     Painter p(t, kShields[static_cast<std::size_t>(row)], pose, d);
     p.draw();
 }

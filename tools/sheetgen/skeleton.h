@@ -26,6 +26,20 @@ struct Pt {
     int y = 0;
 };
 
+// Which way a held weapon points from the fist, on the screen: its blade, head or shaft. Up is
+// the walk's way; a weapon held across (Left, Right) or down is the same drawing laid along that
+// axis with its lit side kept on the top or the left, so the light stays at the top-left.
+enum class Axis : std::uint8_t { Up, Down, Left, Right };
+
+// How the weapon is held in a frame. With `set` false the walk's rule chooses (upright or leaning
+// out, with the stride); otherwise `axis`, and `tilt` (-1, 0, +1) leans it 1 px per 2 px along
+// the axis: for Up and Down towards +x with +1, for Left and Right towards +y (down) with +1.
+struct Hold {
+    bool set = false;
+    Axis axis = Axis::Up;
+    int tilt = 0;
+};
+
 // One pose of the walk. Step 0 has the left foot forward (right arm forward), step 1 the feet
 // together, step 2 the right foot forward (left arm forward).
 struct Pose {
@@ -46,7 +60,24 @@ struct Pose {
     // Drawing units the face tile stands below the body tile (sprite::layout::faceY): the head
     // is drawn into its tile so that its chin meets the body's at `chin` on the screen.
     int faceY = -kFaceLift;
+    Hold weapon;  // how the right hand holds a blade, an axe, a mace, a hammer or a flail
+    Hold thrust;  // how it holds a wand or a staff
+    // Columns the upper body (the rows down to the hips) and the head stand moved sideways: a
+    // recoil or a stagger. chin, handR and handL above already include it.
+    int lean = 0;
+    // Lying on the ground: every layer is drawn standing in this pose (the points above are in
+    // those standing drawing coordinates) and then turned a quarter turn clockwise and moved
+    // `drop` rows down (Tile::turn); onScreen() gives where a point lands. The face tile stands
+    // on the body tile then (faceY 0), so the head turns with the body.
+    bool lying = false;
+    int drop = 0;
 };
+
+// Where a point of the pose's drawing shows in the frame's tile.
+constexpr Pt onScreen(const Pose &p, Pt drawn)
+{
+    return p.lying ? Pt{kTile - 1 - drawn.y, drawn.x + p.drop} : drawn;
+}
 
 // A fist is the 3 x 2 block from (hand.x - 1, hand.y) to (hand.x + 1, hand.y + 1); a held grip runs
 // vertically through column hand.x. Layers drawn over the body leave the fist's pixels empty so the
@@ -167,19 +198,135 @@ constexpr Pose sunk(Pose p, int n)
 
 using sprite::layout::Animation;
 
+constexpr Pose leaned(Pose p, int dx)
+{
+    p.lean += dx;
+    for (Pt *q : {&p.chin, &p.handR, &p.handL})
+        q->x += dx;
+    return p;
+}
+
+constexpr Hold hold(Axis axis, int tilt) { return Hold{true, axis, tilt}; }
+
+// The mirror image of a west-facing hold, for east.
+constexpr Hold mirrored(Hold h)
+{
+    if (h.axis == Axis::Left)
+        h.axis = Axis::Right;
+    else if (h.axis == Axis::Right)
+        h.axis = Axis::Left;
+    else
+        h.tilt = -h.tilt;
+    return h;
+}
+
+// Where the weapon hand goes in the strike, and how a blade, an axe, a mace, a hammer or a flail
+// is held then (swing); a wand or a staff is held as `thrust` says. In body-tile pixels for the
+// direction group's own view: west faces left (east is its mirror image), south faces the
+// viewer with the weapon hand on the screen's left, north turns its back with it on the right.
+struct StrikeFrame {
+    Pt hand;
+    Hold swing;
+    Hold thrust;
+};
+// Wind-up (raised behind, the weapon over the shoulder), strike (the arm out in front at
+// shoulder height, the weapon level with it), follow-through (the arm down in front, the weapon
+// pointing at the ground ahead), recover (back to the stand). A wand or staff is raised, then
+// levelled at the foe and held there while the arm comes down: a thrust or a cast.
+inline constexpr std::array<StrikeFrame, 4> kStrikeWest{{
+    {{20, 11}, hold(Axis::Up, 1), hold(Axis::Up, 1)},
+    {{9, 11}, hold(Axis::Left, 0), hold(Axis::Left, 0)},
+    {{10, 17}, hold(Axis::Left, 1), hold(Axis::Left, 0)},
+    {{15, 18}, {}, {}},
+}};
+// Seen from the front the blow comes down across the body, from the weapon side's shoulder to
+// the other hip; a wand or staff is raised and then held up before the chest, towards the foe.
+inline constexpr std::array<StrikeFrame, 4> kStrikeSouth{{
+    {{7, 10}, hold(Axis::Up, -1), hold(Axis::Up, -1)},
+    {{11, 13}, hold(Axis::Right, 0), hold(Axis::Up, 0)},
+    {{14, 19}, hold(Axis::Down, 1), hold(Axis::Up, 0)},
+    {{8, 17}, {}, {}},
+}};
+// From behind, where the body hides what is in front of it, the blow sweeps out past the weapon
+// side instead, so that it shows.
+inline constexpr std::array<StrikeFrame, 4> kStrikeNorth{{
+    {{24, 10}, hold(Axis::Up, 1), hold(Axis::Up, 1)},
+    {{22, 12}, hold(Axis::Right, 0), hold(Axis::Right, 0)},
+    {{23, 18}, hold(Axis::Down, 1), hold(Axis::Right, 0)},
+    {{23, 17}, {}, {}},
+}};
+
 // The pose of frame `frame` of animation `a` towards d.
 constexpr Pose animationPose(Animation a, Dir d, int frame)
 {
+    const std::size_t f = static_cast<std::size_t>(frame);
+    const bool profile = d == Dir::West || d == Dir::East;
+    // Backwards: away from where the figure faces; seen from the front or behind, to its side.
+    const int back = d == Dir::West ? 1 : d == Dir::East ? -1 : d == Dir::South ? 1 : -1;
     Pose p = walk(d, 1);
     switch (a) {
-    case Animation::Walk: p = walk(d, frame); break;
-    // Breathing: the chest and arms rise and sink by one pixel.
-    case Animation::Idle: p = sunk(walk(d, 1), frame); break;
-    // The weapon arm back, passing, forward, passing.
-    case Animation::Attack: p = walk(d, std::array{2, 1, 0, 1}[static_cast<std::size_t>(frame)]); break;
-    // The blow lands: the figure sags, then stands.
-    case Animation::Hurt: p = sunk(walk(d, 1), frame == 0 ? 1 : 0); break;
-    case Animation::Death: p = sunk(walk(d, 1), 1); break;
+    case Animation::Walk:
+        p = walk(d, frame);
+        break;
+    case Animation::Idle:
+        // Breathing: the shoulders, the arms and the head sink by one pixel and rise again.
+        p = sunk(p, frame);
+        break;
+    case Animation::Attack: {
+        const StrikeFrame &s = (profile ? kStrikeWest : d == Dir::South ? kStrikeSouth : kStrikeNorth)[f];
+        const bool mirrorStrike = d == Dir::East;
+        if (f + 1 < kStrikeWest.size()) {
+            p.handR = {mirrorStrike ? mirrorX(s.hand.x) : s.hand.x, s.hand.y};
+            p.weapon = mirrorStrike ? mirrored(s.swing) : s.swing;
+            p.thrust = mirrorStrike ? mirrored(s.thrust) : s.thrust;
+            // The whole body goes into the blow: it sinks a pixel as the arm comes down and one
+            // more as the blow goes through.
+            if (f >= 1) {
+                const int n = f == 2 ? 2 : 1;
+                p = sunk(p, n), p.handR.y -= n;
+            }
+        }
+        break;
+    }
+    case Animation::Hurt:
+        // The blow snaps the upper body back and down and jerks the arms up; then it steadies,
+        // still a pixel back.
+        if (frame == 0) {
+            p = leaned(sunk(p, 1), 2 * back);
+            p.handR.y -= 2, p.handL.y -= 2;
+        } else {
+            p = leaned(p, back);
+        }
+        break;
+    case Animation::Death:
+        if (frame == 0) {
+            p = leaned(sunk(p, 1), 2 * back);  // the stagger
+        } else if (frame == 1) {
+            // The knees give way: the body sinks onto them, the weapon's point drops to the
+            // ground ahead.
+            p = sunk(p, 8);
+            p.handR.y -= 3, p.handL.y -= 3;  // resting on the knees
+            p.weapon = profile ? (d == Dir::West ? hold(Axis::Left, 1) : hold(Axis::Right, 1)) : hold(Axis::Up, 0);
+            p.thrust = p.weapon;
+        } else {
+            // Lying: the kneeling figure sunk further, so that head to heel it is as long as
+            // the tile is wide, turned onto the ground.
+            p = sunk(p, 10);
+            // The arms lie bent at the sides, the hands at the chest (seen from the front or
+            // behind, on it), the weapon along the body.
+            p.handR.y = p.handL.y = p.bob + 10;
+            if (!profile) {
+                const bool south = d == Dir::South;
+                p.handR.x = south ? 11 : mirrorX(11);
+                p.handL.x = south ? mirrorX(11) : 11;
+            }
+            p.weapon = hold(Axis::Up, 0);
+            p.thrust = p.weapon;
+            p.lying = true;
+            // Onto the ground: as low as the widest figure lets it lie.
+            p.drop = profile ? 6 : 4;
+        }
+        break;
     }
     p.faceY = sprite::layout::faceY(a, d, frame);
     return p;

@@ -119,6 +119,13 @@ public:
             tilt_ = out_;
         stride_ = p.stride;
         facing_ = p.facing;
+        // A frame of another animation may hold it otherwise: swung, or levelled for a cast.
+        const Hold &h = (w.type == Type::Wand || w.type == Type::Staff) ? p.thrust : p.weapon;
+        if (h.set) {
+            axis_ = h.axis;
+            tilt_ = h.tilt;
+            held_ = true;
+        }
     }
 
     void draw()
@@ -162,15 +169,72 @@ private:
         }
     }
 
-    int shear(int u) const { return tilt_ * (u / 2); }
-    int xAt(int u, int v) const { return hand_.x + v + shear(u); }
-    int yAt(int u) const { return hand_.y - u; }
+    // Held across, the fist is only two rows high: the grip runs straight through it for two
+    // pixels each side before the lean sets in, so that it enters and leaves the fist.
+    int shear(int u) const
+    {
+        if (!across())
+            return tilt_ * (u / 2);
+        const int past = std::max(0, std::abs(u) - 1) / 2;
+        return tilt_ * (u < 0 ? -past : past);
+    }
+    // The weapon's frame on the screen. Up: u up from the fist's top row, v across to the right.
+    // Down: u down from its lower row. Right and Left: u along the fist's top row away from its
+    // middle, v down, so the side lit in the upright drawing (v < 0) is the top.
+    bool across() const { return axis_ == Axis::Left || axis_ == Axis::Right; }
+    int xAt(int u, int v) const
+    {
+        switch (axis_) {
+        case Axis::Up:
+        case Axis::Down: return hand_.x + v + shear(u);
+        case Axis::Right: return hand_.x + u;
+        case Axis::Left: return hand_.x - u;
+        }
+        return hand_.x;
+    }
+    int yAt(int u, int v = 0) const
+    {
+        switch (axis_) {
+        case Axis::Up: return hand_.y - u;
+        case Axis::Down: return hand_.y + 1 + u;
+        case Axis::Right:
+        case Axis::Left: return hand_.y + v + shear(u);
+        }
+        return hand_.y;
+    }
+    // How far u may run from the fist before the weapon's end would touch the tile's edge.
+    int room() const
+    {
+        switch (axis_) {
+        case Axis::Up: return hand_.y;
+        case Axis::Down: return kTile - 2 - hand_.y;
+        case Axis::Right: return kTile - 1 - hand_.x;
+        case Axis::Left: return hand_.x;
+        }
+        return hand_.y;
+    }
 
-    void px(int u, int v, int mat, int tone) { t_.put(xAt(u, v), yAt(u), mat, tone); }
-    // A span across the frame at row u, shaded left light to right dark on the screen.
+    // How far the weapon may reach back past the fist (u < 0) before touching the tile's edge.
+    int roomBehind() const
+    {
+        switch (axis_) {
+        case Axis::Up: return kTile - 2 - hand_.y;
+        case Axis::Down: return hand_.y;
+        case Axis::Right: return hand_.x - 1;
+        case Axis::Left: return kTile - 2 - hand_.x;
+        }
+        return hand_.y;
+    }
+
+    void px(int u, int v, int mat, int tone) { t_.put(xAt(u, v), yAt(u, v), mat, tone); }
+    // A span across the frame at row u, shaded from its lit to its dark side on the screen:
+    // left to right, or top to bottom when held across.
     void cyl(int u, int v0, int v1, int mat, int shift = 0)
     {
-        t_.spanCyl(yAt(u), xAt(u, std::min(v0, v1)), xAt(u, std::max(v0, v1)), mat, shift);
+        if (across())
+            t_.spanCylV(xAt(u, 0), yAt(u, std::min(v0, v1)), yAt(u, std::max(v0, v1)), mat, shift);
+        else
+            t_.spanCyl(yAt(u), xAt(u, std::min(v0, v1)), xAt(u, std::max(v0, v1)), mat, shift);
     }
     // The same with v counted towards the out side.
     void cylOut(int u, int o0, int o1, int mat, int shift = 0) { cyl(u, o0 * out_, o1 * out_, mat, shift); }
@@ -215,7 +279,7 @@ private:
                 pxOut(u, 2, accent_, Base);
             pxOut(-3, 1, accent_, Shadow);
         }
-        const int top = std::min(guard + w_.length, hand_.y - 1);
+        const int top = std::min(guard + w_.length, room() - 1);
         for (int u = guard + 1; u <= top; ++u) {
             const int fromTip = top - u;
             int v0 = -1, v1 = 1;
@@ -256,7 +320,7 @@ private:
 
     void axe()
     {
-        const int top = std::min(w_.length, hand_.y - 2);
+        const int top = std::min(w_.length, room() - 2);
         haft(-4, top);
         px(-5, 0, grip_, Shadow);
         const bool dbl = w_.type == Type::DoubleAxe;
@@ -298,7 +362,7 @@ private:
 
     void mace()
     {
-        const int top = std::min(w_.length + 3, hand_.y - 2);
+        const int top = std::min(w_.length + 3, room() - 2);
         grip(-3, 1);
         haft(2, top - 5);
         px(-4, 0, accent_, Base);
@@ -339,7 +403,7 @@ private:
 
     void hammer()
     {
-        const int top = std::min(w_.length + 2, hand_.y - 2);
+        const int top = std::min(w_.length + 2, room() - 2);
         grip(-3, 1);
         haft(2, top - 1);
         px(-4, 0, grip_, Shadow);
@@ -371,7 +435,8 @@ private:
     void flail()
     {
         grip(-3, 1);
-        const int top = std::min(w_.length, hand_.y - 10);
+        // At least the ring clear of the fist, where the chain has little room.
+        const int top = std::max(1, std::min(w_.length, room() - 10));
         haft(2, top);
         px(-4, 0, grip_, Shadow);
         px(top + 1, 0, metal_, Light);  // the ring the chain hangs from
@@ -439,7 +504,7 @@ private:
 
     void wand()
     {
-        const int top = w_.length;
+        const int top = std::min(w_.length, room() - 5);
         for (int u = -2; u <= top; ++u)
             px(u, 0, grip_, u >= top - 1 ? Light : (u < 2 ? Shadow : Base));
         px(2, 0, metal_, Light);  // ferrule
@@ -448,8 +513,8 @@ private:
 
     void staff()
     {
-        const int top = std::min(w_.length, hand_.y - 5);
-        for (int u = -10; u <= top; ++u)
+        const int top = std::min(w_.length, room() - 5);
+        for (int u = -std::min(10, roomBehind()); u <= top; ++u)
             px(u, 0, grip_, (u % 5 == 0) ? Shadow : Base);
         if (w_.head == Head::Crook) {
             // A shepherd's hook curling out and down.
@@ -475,12 +540,15 @@ private:
     bool over_ = false;
     int stride_ = 0;
     int facing_ = 0;
+    Axis axis_ = Axis::Up;
+    bool held_ = false;  // held as the frame's pose says, not by the walk's rule
 };
 
 }  // namespace
 
 void drawWeapon(Tile &t, int row, Dir d, const Pose &pose)
 {
+    t.settleAs(0, -1, pose.lying, pose.drop);
     Painter p(t, kWeapons[static_cast<std::size_t>(row)], pose, d);
     p.draw();
 }
