@@ -363,6 +363,7 @@ void TForm1::FormShow(QObject *)
                                                   1.0f, sprite::layout::preview::MarginY)));
 
     showWornRow();
+    updateAnimationItems();
     OmegaTimer1->SetEnabled(true);
 
     // The keyboard's place shows from the start, not only after the first Tab.

@@ -3,6 +3,7 @@
 #include "app/colourwindow.h"
 #include "app/controls.h"
 
+#include "sprite/layout/animation.h"
 #include "sprite/layout/composition.h"
 
 #include "omega/omegaimagelist.h"
@@ -13,6 +14,7 @@
 #include "sprite/check/sheetcheck.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "exporter/exporter.h"
 #include "charlist/characterlist.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,14 +37,15 @@ namespace sprite {
 struct SheetTextures;
 }
 
-// The soldier and the list as undo compares them: the soldier's layers, direction, scale and
-// position, and the list's lines (shared with the list, not copied) with its selection. Taken
+// The soldier and the list as undo compares them: the soldier's layers, direction, animation,
+// scale and position, and the list's lines (shared with the list, not copied) with its selection. Taken
 // from the soldier, the screen and the list, not from the controls, since a radio item is
 // already checked when its click handler runs.
 struct TFormState
 {
     sprite::layout::Composition Layers;
     quint8 Direction = 0;
+    sprite::layout::Animation Animation = sprite::layout::Animation::Walk;
     float Scale = 1;
     float X = 0, Y = 0;
     QStringList Lines;
@@ -49,11 +53,13 @@ struct TFormState
     friend bool operator==(const TFormState &, const TFormState &) = default;
 };
 
-// What an undo step keeps of the soldier: its layers, direction, scale and position.
+// What an undo step keeps of the soldier: its layers, direction, animation, scale and position.
+// The animation is the preview's, not the figure's: no line of the list holds it.
 struct TSoldierState
 {
     sprite::layout::Composition Layers;
     quint8 Direction = 0;
+    sprite::layout::Animation Animation = sprite::layout::Animation::Walk;
     float Scale = 1;
     float X = 0, Y = 0;
     friend bool operator==(const TSoldierState &, const TSoldierState &) = default;
@@ -170,6 +176,12 @@ public:
     QAction *MenuTakeOffWeapon;
     QAction *MenuTakeOffShield;
     QAction *MenuColours;
+    // Postać → Animacja: one radio item per animation of the table, in its order (Chód first),
+    // and "Powtórz animację", which plays the chosen one again from its first frame.
+    QMenu *MenuAnimation;
+    QActionGroup *MenuAnimationGroup;
+    std::array<QAction *, sprite::layout::AnimationCount> MenuAnimations{};
+    QAction *MenuReplay;
     QMenu *MenuHelp;
     QAction *MenuAbout;
 
@@ -215,6 +227,15 @@ public:
     void MenuExportCharacterClick(QObject *Sender);
     void MenuExportListClick(QObject *Sender);
     void MenuExportGifClick(QObject *Sender);
+    // The preview's animation (app/form1_animation.cpp): plays Which from its first frame, one
+    // step of undo ("Animacja") when it differs from the one played.
+    void MenuAnimationClick(sprite::layout::Animation Which);
+    void MenuReplayClick(QObject *Sender);
+    // Enables the items of the animations the sheets in use have, and goes back to the walk when
+    // the one played is not among them.
+    void updateAnimationItems();
+    // Checks the item of the animation the soldier plays.
+    void showAnimationItem();
     // The soldier's colours (app/form1_colours.cpp).
     void MenuColoursClick(QObject *Sender);
     // Leaving and the program's description (app/form1_menu.cpp).

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -103,6 +105,40 @@ void TForm1::createMenu()
     MenuCharacter->addSeparator();
     MenuColours = addItem(MenuCharacter, u"&Kolory…"_s, QKeySequence(Qt::CTRL | Qt::Key_K),
                           "MenuColours", [this] { MenuColoursClick(MenuColours); });
+    MenuCharacter->addSeparator();
+    // The preview's animation, a radio choice in the table's order. Its letters are free in the
+    // submenu, and "n" of "Animacja" in Postać (whose a, b, i, k, l and t are taken).
+    MenuAnimation = MenuCharacter->addMenu(u"A&nimacja"_s);
+    MenuAnimation->setObjectName(u"MenuAnimation"_s);
+    MenuAnimationGroup = new QActionGroup(MenuAnimation);
+    MenuAnimationGroup->setExclusive(true);
+    struct AnimationItem
+    {
+        sprite::layout::Animation Which;
+        const char16_t *Text;
+        const char *Name;
+    };
+    constexpr std::array<AnimationItem, sprite::layout::AnimationCount> AnimationItems{{
+        {sprite::layout::Animation::Walk, u"&Chód", "MenuAnimationWalk"},
+        {sprite::layout::Animation::Idle, u"&Spoczynek", "MenuAnimationIdle"},
+        {sprite::layout::Animation::Attack, u"C&ios", "MenuAnimationAttack"},
+        {sprite::layout::Animation::Hurt, u"&Trafienie", "MenuAnimationHurt"},
+        {sprite::layout::Animation::Death, u"&Upadek", "MenuAnimationDeath"},
+    }};
+    for (const AnimationItem &Each : AnimationItems) {
+        const sprite::layout::Animation Which = Each.Which;
+        QAction *Item = addItem(MenuAnimation, QString::fromUtf16(Each.Text), {}, Each.Name,
+                                [this, Which] { MenuAnimationClick(Which); });
+        Item->setCheckable(true);
+        MenuAnimationGroup->addAction(Item);
+        MenuAnimations[size_t(Which)] = Item;
+    }
+    MenuAnimations[size_t(sprite::layout::Animation::Walk)]->setChecked(true);
+    MenuAnimation->addSeparator();
+    // F5, the usual key for "again": Ctrl+R is Losuj's, and a plain letter would be taken from
+    // the sheet and list pickers, whose type-ahead uses letters.
+    MenuReplay = addItem(MenuAnimation, u"&Powtórz animację"_s, QKeySequence(Qt::Key_F5), "MenuReplay",
+                         [this] { MenuReplayClick(MenuReplay); });
 
     MenuHelp = menuBar()->addMenu(u"Pomo&c"_s);
     MenuHelp->setObjectName(u"MenuHelp"_s);

@@ -36,12 +36,14 @@ void TForm1::useSheets(const sprite::check::SheetPictures &Pictures, const sprit
 {
     sprite::useSheets(*OmegaImageList1, Pictures, BuiltInSheets, Roles);
     showSelectedSheet();
+    updateAnimationItems();
 }
 
 void TForm1::useSheets(const sprite::SheetTextures &Textures, const sprite::check::SheetRoleMaps &Roles)
 {
     sprite::useSheets(*OmegaImageList1, Textures, BuiltInSheets, Roles);
     showSelectedSheet();
+    updateAnimationItems();
 }
 
 void TForm1::showSelectedSheet()
@@ -81,9 +83,11 @@ void TForm1::loadSheetFolder(const QString &Folder)
                                                  : withClosingPeriod(Problem) + u'\n' + noticeLines(Read.Notices));
     }
     useSheets(Made, Read.Roles);
-    // The sheets are in use; what the user may not have meant is said after.
-    if (!Read.Notices.isEmpty()) {
-        tell(this, QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s, noticeLines(Read.Notices));
+    // The sheets are in use; what the user may not have meant is said after, with the
+    // animations they lack, whose items are now disabled: once, in the same box.
+    const QList<sprite::check::SheetNotice> Told = Read.Notices + Read.Unavailable;
+    if (!Told.isEmpty()) {
+        tell(this, QMessageBox::Warning, Application ? Application->Title : u"Taliwor"_s, noticeLines(Told));
     }
 }
 

@@ -132,6 +132,7 @@ TSoldierState TForm1::soldierState() const
     if (Soldier) {
         State.Layers = Soldier->composition();
         State.Direction = Soldier->Direction;
+        State.Animation = Soldier->animation();
         State.X = Soldier->GetX();
         State.Y = Soldier->GetY();
     }
@@ -142,14 +143,24 @@ TSoldierState TForm1::soldierState() const
 TFormState TForm1::captureState() const
 {
     const TSoldierState Now = soldierState();
-    return {Now.Layers, Now.Direction, Now.Scale, Now.X, Now.Y, CharacterList1->lines(),
+    return {Now.Layers, Now.Direction, Now.Animation, Now.Scale, Now.X, Now.Y, CharacterList1->lines(),
             CharacterList1->selected()};
 }
 
 void TForm1::restoreSoldier(const TSoldierState &State)
 {
     Soldier->setComposition(State.Layers);
+    // Played from its first frame, as when it was chosen; a non-looping one also when only the
+    // direction comes back, as a change of direction restarts it.
+    if (Soldier->animation() != State.Animation)
+        Soldier->setAnimation(State.Animation);
+    else if (Soldier->Direction != State.Direction)
+        Soldier->directionChanged();
     Soldier->Direction = State.Direction;
+    showAnimationItem();
+    // An animation whose sheets have gone since the step was made: the walk, as loading them
+    // does.
+    updateAnimationItems();
     Soldier->SetX(State.X);
     Soldier->SetY(State.Y);
     // The controls show the restored values; setting them from the program runs no handler.

@@ -5,8 +5,12 @@
 void TForm1::RadioGroup1Click(QObject *)
 {
     // The soldier walks on the spot: only the frames shown and the stacking of its layers change.
-    if (const auto Direction = sprite::layout::preview::directionOfItem(RadioGroup1->ItemIndex()))
+    // A non-looping animation plays again towards the new direction.
+    if (const auto Direction = sprite::layout::preview::directionOfItem(RadioGroup1->ItemIndex())) {
+        if (Soldier->Direction != *Direction)
+            Soldier->directionChanged();
         Soldier->Direction = *Direction;
+    }
 }
 
 void TForm1::RadioGroup2Click(QObject *)

@@ -41,7 +41,7 @@ StartSheets readStartSheets(const QString &Folder)
 // folder was refused.
 bool reportSheets(const sprite::check::SheetFolderRead &Read)
 {
-    for (const sprite::check::SheetNotice &Notice : Read.Notices)
+    for (const sprite::check::SheetNotice &Notice : Read.Notices + Read.Unavailable)
         std::fprintf(stderr, "taliwor: warning: %s\n", qPrintable(sprite::check::englishText(Notice)));
     if (Read.Problem)
         std::fprintf(stderr, "taliwor: %s\n", qPrintable(sprite::check::englishText(*Read.Problem)));

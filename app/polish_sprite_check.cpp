@@ -7,7 +7,11 @@
 #include "sprite/check/rolefile.h"
 #include "sprite/check/sheetcheck.h"
 
+#include "sprite/layout/animation.h"
+
 #include <QDir>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +31,28 @@ QString detail(const sprite::check::SheetProblem &P)
 QString kindText(const QString &Argument)
 {
     return polishInputKind(fileio::InputKind(Argument.toInt()));
+}
+
+// The window's name of the animation named Name in the table ("attack": "Cios"), as the menu
+// Postać → Animacja shows it.
+QString animationText(const QString &Name)
+{
+    const std::optional<sprite::layout::Animation> Which = sprite::layout::animationNamed(Name.toStdString());
+    if (!Which)
+        return Name;
+    switch (*Which) {
+    case sprite::layout::Animation::Walk:
+        return u"Chód"_s;
+    case sprite::layout::Animation::Idle:
+        return u"Spoczynek"_s;
+    case sprite::layout::Animation::Attack:
+        return u"Cios"_s;
+    case sprite::layout::Animation::Hurt:
+        return u"Trafienie"_s;
+    case sprite::layout::Animation::Death:
+        return u"Upadek"_s;
+    }
+    return Name;
 }
 
 } // namespace
@@ -70,6 +96,12 @@ QString polishText(const sprite::check::SheetProblem &P)
     case Rule::TooTall:
         return u"Arkusz %1 ma wysokość %2 px; wysokość może wynosić najwyżej %3 px"_s.arg(
             F, A(0), QString::number(sprite::check::MaxSheetHeight));
+    case Rule::AnimationWidth:
+        return u"Arkusz %1 ma szerokość %2 px; arkusz animacji musi mieć dokładnie %3 px szerokości (%4 kafelków po "
+               "32 px)"_s.arg(F, A(0), A(1), A(2));
+    case Rule::AnimationHeight:
+        return u"Arkusz %1 ma wysokość %2 px; arkusz animacji musi być dokładnie tak wysoki jak %3, czyli mieć %4 px"_s
+            .arg(F, A(0), A(2), A(1));
     case Rule::NoFolder:
         return u"Folder %1 nie istnieje"_s.arg(F);
     case Rule::NoSheets:
@@ -115,6 +147,9 @@ QString polishText(const sprite::check::SheetProblem &P)
     case Rule::RoleNotInSheet:
         return u"Plik %1: %2.%3: żaden piksel pliku %2.png nie ma żadnego z kolorów tej roli, więc zmiana koloru "
                "niczego by nie zmieniła"_s.arg(F, A(0), A(1));
+    case Rule::RoleNotInAnimationSheet:
+        return u"Plik %1: %2.%3: żaden piksel pliku %4 nie ma żadnego z kolorów tej roli, więc animacja zmieniłaby "
+               "jej kolor"_s.arg(F, A(0), A(1), A(2));
     case Rule::RoleTeamNotNames:
         return u"Plik %1: %2.team musi być listą nazw ról arkusza, które biorą kolor drużyny"_s.arg(F, A(0));
     case Rule::RoleTeamRole:
@@ -133,6 +168,12 @@ QString polishText(const sprite::check::SheetNotice &N)
         return u"Plik %1 pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie %2"_s.arg(F, N.Args.value(0));
     case Notice::RoleFileNotTaken:
         return u"Plik %1 pominięto: role kolorów są wczytywane tylko z pliku o nazwie dokładnie %2"_s.arg(F, N.Args.value(0));
+    case Notice::AnimationMissing:
+        return u"Nie ma pliku %1, więc animacja „%2” jest niedostępna z własnym arkuszem %3 (wbudowane klatki by do "
+               "niego nie pasowały)"_s.arg(F, animationText(N.Args.value(0)), N.Args.value(1));
+    case Notice::AnimationNotTaken:
+        return u"Plik %1 pominięto: arkusz animacji jest używany tylko obok własnego arkusza %2; rysowany jest "
+               "wbudowany"_s.arg(F, N.Args.value(0));
     case Notice::PartlyTransparent:
         return u"Arkusz %1 ma piksele częściowo przezroczyste, rysowane jako nieprzezroczyste; ich liczba: %2 "
                "(pierwszy: x %3, y %4)"_s.arg(F, N.Args.value(0), N.Args.value(1), N.Args.value(2));

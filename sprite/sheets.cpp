@@ -87,8 +87,9 @@ void loadSheets(TOmegaImageList &List)
 
 namespace {
 
-// Puts the built-in picture back into animation sheet Index of List, or none when the layer's
-// walk sheet is the user's (OwnWalk): built-in frames would dress the wrong variants.
+// Puts the built-in picture back into sheet Index of List, or none when it is an animation sheet
+// the user's folder lacks beside its own walk sheet (OwnWalk): built-in frames would dress the
+// wrong variants.
 void animationSheetBack(TOmegaImageList &List, int Index, bool OwnWalk, const QList<QImage> &BuiltIn)
 {
     if (OwnWalk)
@@ -113,15 +114,12 @@ void useSheets(TOmegaImageList &List, const sprite::check::SheetPictures &Own, c
                const sprite::check::SheetRoleMaps &OwnRoles)
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
-        if (Index >= int(Own.size())) {
-            animationSheetBack(List, Index, !Own.at(size_t(Index) % Own.size()).isNull(), BuiltIn);
-            continue;
-        }
         const QImage &Picture = Own.at(size_t(Index));
         // A built-in sheet comes back with its roles, as the texture it is; an own sheet has
-        // those of its role file.
+        // those of its role file; an animation sheet missing beside an own walk sheet, none.
         if (Picture.isNull())
-            List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
+            animationSheetBack(List, Index, sprite::check::sheetSource(Own, Index) == sprite::check::SheetSource::None,
+                               BuiltIn);
         else
             List.replacePicture(Index, Picture, OwnRoles.at(size_t(Index)));
     }
@@ -147,13 +145,10 @@ void useSheets(TOmegaImageList &List, const SheetTextures &Own, const QList<QIma
                const sprite::check::SheetRoleMaps &OwnRoles)
 {
     for (int Index = 0; Index < List.ImageList.Count(); ++Index) {
-        if (Index >= int(Own.Textures.size())) {
-            animationSheetBack(List, Index, !Own.Textures.at(size_t(Index) % Own.Textures.size()).isNull(), BuiltIn);
-            continue;
-        }
         const QImage &Texture = Own.Textures.at(size_t(Index));
         if (Texture.isNull())
-            List.replacePreparedPicture(Index, BuiltIn.at(Index), embeddedRoles(Index));
+            animationSheetBack(List, Index,
+                               sprite::check::sheetSource(Own.Textures, Index) == sprite::check::SheetSource::None, BuiltIn);
         else
             List.replacePreparedPicture(Index, Texture, OwnRoles.at(size_t(Index)));
     }

@@ -66,8 +66,62 @@ sprite::layout::Composition tZolnierz::composition() const
     return Value;
 }
 
+namespace {
+
+// A frame's length counts as reached within a microsecond of it: far less than any frame shows
+// (100 ms and more), yet more than the rounding of the float steps the frame loop gives sums to.
+constexpr double FrameTolerance = 1e-6;
+
+double frameLength(sprite::layout::Animation Which, int Frame)
+{
+    return sprite::layout::animationInfo(Which).Frame[size_t(Frame)].DurationMs / 1000.0;
+}
+
+} // namespace
+
+void tZolnierz::setAnimation(sprite::layout::Animation Which)
+{
+    Playing = Which;
+    replay();
+}
+
+void tZolnierz::replay()
+{
+    ShownFrame = 0;
+    FrameTime = 0;
+    if (Playing == sprite::layout::Animation::Walk)
+        WalkPhase = 0;
+}
+
+void tZolnierz::directionChanged()
+{
+    if (!sprite::layout::animationInfo(Playing).Loops)
+        replay();
+}
+
+bool tZolnierz::holding() const
+{
+    const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Playing);
+    return !Info.Loops && ShownFrame == Info.Frames - 1;
+}
+
 void tZolnierz::Move(float Elapsed)
 {
+    if (Playing != sprite::layout::Animation::Walk) {
+        // The walk's phase stays where it was; the animation goes on by the time its frames show.
+        // A frame loop's step is capped, yet a longer one passes as many frames as it covers.
+        const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Playing);
+        FrameTime += Elapsed;
+        while (!holding() && FrameTime + FrameTolerance >= frameLength(Playing, ShownFrame)) {
+            FrameTime = std::max(0.0, FrameTime - frameLength(Playing, ShownFrame));
+            ShownFrame = (ShownFrame + 1) % Info.Frames;
+        }
+        // The last frame of a non-looping animation stays; its time is of no more use.
+        if (holding())
+            FrameTime = 0;
+        TSprite::Move(Elapsed);
+        return;
+    }
     // The reset is decided before the step: a phase just past 2.0 is drawn once at that value.
     if (WalkPhase > 2.0)
         WalkPhase = 0;
@@ -88,8 +142,16 @@ int tZolnierz::frameNumber(int FirstFrame, double Phase, int Dir)
 void tZolnierz::Draw()
 {
     DrawnPhase.reset();
+    DrawnFrame.reset();
     if (BodyFrame < 0)
         return;
+    if (Playing != sprite::layout::Animation::Walk) {
+        if (const auto Group = sprite::layout::directionAtOffset(Direction)) {
+            DrawnFrame = DrawnAnimationFrame{Playing, ShownFrame, Direction};
+            drawAnimation(*Group);
+        }
+        return;
+    }
     SetFrameIndex(frameNumber(BodyFrame, WalkPhase, Direction));
     // A direction between the groups draws nothing, as no group's order applies to it.
     const auto Group = sprite::layout::directionAtOffset(Direction);
@@ -112,6 +174,16 @@ std::array<int, 4> tZolnierz::framesAt(double Phase) const
 double tZolnierz::secondsToChange() const
 {
     constexpr double Never = std::numeric_limits<double>::infinity();
+    if (Playing != sprite::layout::Animation::Walk) {
+        if (!DrawnFrame)
+            return Never;
+        if (!(*DrawnFrame == DrawnAnimationFrame{Playing, ShownFrame, Direction}))
+            return 0; // the last Move passed a frame: the next frame shows it
+        // A held last frame changes only when the user picks again, which brings its own frame.
+        if (holding())
+            return Never;
+        return std::max(0.0, frameLength(Playing, ShownFrame) - FrameTime);
+    }
     // Nothing drawn: only a handler's change can bring the soldier back, and its event brings
     // a frame of its own.
     if (!DrawnPhase)
@@ -198,6 +270,33 @@ void tZolnierz::drawLayer(sprite::layout::Layer Layer, int Sheet, int FirstFrame
         Item->drawTileFrom(Row->Rows, Row->RowY, int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame);
     else
         Item->DrawTile(int(std::lrint(X)), int(std::lrint(Y)) + YOffset, Frame, 0);
+}
+
+void tZolnierz::drawAnimation(sprite::layout::Direction Towards)
+{
+    const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Playing);
+    const int Column = sprite::layout::animationPattern(Playing, Towards, ShownFrame);
+    const int Left = int(std::lrint(X));
+    const int Top = int(std::lrint(Y));
+    const std::array<int, sprite::layout::LayerCount> Sheet{BodySheet, FaceSheet, WeaponSheet, ShieldSheet};
+    const std::array<int, sprite::layout::LayerCount> FirstFrame{BodyFrame, FaceFrame, WeaponFrame, ShieldFrame};
+    for (sprite::layout::Layer Layer : Info.Order[size_t(Towards)]) {
+        if (Sheet[size_t(Layer)] < 0 || FirstFrame[size_t(Layer)] < 0)
+            continue;
+        // The animation sheet of the layer, whose row r dresses the variant of the walk sheet's
+        // row r; an item without a picture (an animation the sheets in use lack) draws nothing.
+        const TImageListItem *Item = Sheets->ImageList.Item(sprite::layout::sheetIndex(Playing, Layer));
+        if (!Item || Item->Picture.isNull())
+            continue;
+        const int Tile = FirstFrame[size_t(Layer)] / sprite::layout::FramesPerRow * sprite::layout::animationColumns(Playing)
+                         + Column;
+        const int YOffset = Layer == sprite::layout::Layer::Face ? sprite::layout::faceY(Playing, Towards, ShownFrame)
+                                                                 : sprite::layout::layerYOffset(Layer);
+        if (const RecolouredRow *Row = recoloured(Layer, *Item, Tile))
+            Item->drawTileFrom(Row->Rows, Row->RowY, Left, Top + YOffset, Tile);
+        else
+            Item->DrawTile(Left, Top + YOffset, Tile, 0);
+    }
 }
 
 const tZolnierz::RecolouredRow *tZolnierz::recoloured(sprite::layout::Layer Layer,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sprite/layout/animation.h"
 #include "sprite/layout/composition.h"
 #include "sprite/layout/roles.h"
 #include "omega/omegasprite.h"
@@ -15,7 +16,9 @@ class TImageListItem;
 class TOmegaImageList;
 
 // The walking soldier: up to four layers (body, face, weapon, shield), each a 32 x 32 tile of its
-// own sheet, stacked in an order that depends on the walking direction.
+// own sheet, stacked in an order that depends on the walking direction. Besides the walk it plays
+// any other animation of sprite/layout/animation.h from that animation's sheets, frame by frame
+// for the lengths its table gives.
 class tZolnierz : public TSprite
 {
 public:
@@ -43,6 +46,22 @@ public:
     // + Direction, rounded to the nearest integer with exact halves to the even one, and never
     // past the direction group's third step.
     static int frameNumber(int FirstFrame, double Phase, int Direction);
+
+    // Plays Which from its first frame (the walk: from phase 0). The same animation again starts
+    // it again, as replay() does.
+    void setAnimation(sprite::layout::Animation Which);
+    sprite::layout::Animation animation() const { return Playing; }
+    // Starts the animation played again from its first frame.
+    void replay();
+    // Starts a non-looping animation again, as a change of direction does; a looping one (the
+    // walk included) goes on where it is.
+    void directionChanged();
+    // The frame of the animation played (not the walk) shown now, from 0, and how long it has
+    // shown, in seconds.
+    int animationFrame() const { return ShownFrame; }
+    double frameSeconds() const { return FrameTime; }
+    // True when a non-looping animation shows its last frame, which it then holds.
+    bool holding() const;
 
     double WalkRate = 5.0;  // phase units per second
     double WalkPhase = 0.0; // 0 up to at most 2.5; the step shown is its rounding
@@ -87,6 +106,22 @@ private:
 
     // The phase of the last Draw that drew something.
     std::optional<double> DrawnPhase;
+
+    // Another animation than the walk: its frame from the sheets of sheetIndex(Playing, layer).
+    void drawAnimation(sprite::layout::Direction Towards);
+    sprite::layout::Animation Playing = sprite::layout::Animation::Walk;
+    int ShownFrame = 0;
+    double FrameTime = 0;
+    // The frame of the last Draw of another animation that drew something (its frame, its
+    // direction offset), so that secondsToChange knows what the picture shows.
+    struct DrawnAnimationFrame
+    {
+        sprite::layout::Animation Which;
+        int Frame;
+        quint8 Direction;
+        friend bool operator==(const DrawnAnimationFrame &, const DrawnAnimationFrame &) = default;
+    };
+    std::optional<DrawnAnimationFrame> DrawnFrame;
 };
 
 // The one soldier, created when the main window is first shown. The sprite engine owns it.

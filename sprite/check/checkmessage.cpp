@@ -85,6 +85,12 @@ QString englishText(const SheetProblem &P)
     case Rule::TooTall:
         return u"%1: the sheet is %2 pixels high; the height must be at most %3"_s.arg(F, A(0),
                                                                                        QString::number(MaxSheetHeight));
+    case Rule::AnimationWidth:
+        return u"%1: the sheet is %2 pixels wide; an animation sheet must be exactly %3 pixels wide (%4 tiles of 32)"_s
+            .arg(F, A(0), A(1), A(2));
+    case Rule::AnimationHeight:
+        return u"%1: the sheet is %2 pixels high; an animation sheet must be exactly as high as %3, %4 pixels"_s.arg(
+            F, A(0), A(2), A(1));
     case Rule::NoFolder:
         return u"%1: no such folder"_s.arg(F);
     case Rule::NoSheets:
@@ -127,6 +133,9 @@ QString englishText(const SheetProblem &P)
     case Rule::RoleNotInSheet:
         return u"%1: %2.%3: no pixel of %2.png has any of the role's colours, so a recolour would change nothing"_s
             .arg(F, A(0), A(1));
+    case Rule::RoleNotInAnimationSheet:
+        return u"%1: %2.%3: no pixel of %4 has any of the role's colours, so the animation would change its colour"_s
+            .arg(F, A(0), A(1), A(2));
     case Rule::RoleTeamNotNames:
         return u"%1: %2.team must be a list of the sheet's role names that carry the team colour"_s.arg(F, A(0));
     case Rule::RoleTeamRole:
@@ -142,6 +151,12 @@ QString englishText(const SheetNotice &N)
         return u"%1: not taken; a sheet is read only from a file named exactly %2"_s.arg(fileio::quotedName(N.File), N.Args.value(0));
     case Notice::RoleFileNotTaken:
         return u"%1: not taken; the colour roles are read only from a file named exactly %2"_s.arg(fileio::quotedName(N.File), N.Args.value(0));
+    case Notice::AnimationMissing:
+        return u"%1: no such file, so the %2 animation is not available with the own %3 (the built-in frames would not fit it)"_s
+            .arg(fileio::quotedName(N.File), N.Args.value(0), N.Args.value(1));
+    case Notice::AnimationNotTaken:
+        return u"%1: not taken; an animation sheet is used only beside its own %2, and the built-in one is drawn"_s.arg(
+            fileio::quotedName(N.File), N.Args.value(0));
     case Notice::PartlyTransparent:
         return u"%1: partly transparent pixels, drawn opaque: %2 (the first at x %3, y %4)"_s.arg(
             fileio::quotedName(N.File), N.Args.value(0), N.Args.value(1), N.Args.value(2));

@@ -29,6 +29,9 @@ enum class Rule {
     Width,        // not exactly SheetWidth pixels wide: Args {the declared width}
     Height,       // not a positive multiple of SheetRowHeight high: Args {the declared height}
     TooTall,      // more than MaxSheetHeight high: Args {the declared height}
+    // An animation sheet (korpus_cios.png).
+    AnimationWidth,  // not exactly its animation's tiles wide: Args {the declared width, the width, the tiles}
+    AnimationHeight, // not as high as its walk sheet: Args {the declared height, the walk sheet's height, its file name}
     // A folder.
     NoFolder, // it does not exist or cannot be listed
     NoSheets, // it holds none of the four sheet files
@@ -51,6 +54,7 @@ enum class Rule {
     RoleLookAlike,       // a sheet or role key that holds a look-alike of ASCII (message/lookalike.h):
                          // Args {the key, its code "U+043E", its Unicode name, what it looks like}
     RoleNotInSheet,      // no pixel of the sheet has any of the role's colours: Args {sheet, role}
+    RoleNotInAnimationSheet, // no pixel of an own animation sheet has any of them: Args {sheet, role, its file name}
     RoleTeamNotNames,    // "team" is not a list of 1 or more role names: Args {sheet}
     RoleTeamRole,        // "team" names a role the sheet's entry gives no colours, or one twice: Args {sheet, the name}
 };
@@ -61,6 +65,12 @@ enum class Notice {
     NotTaken,          // named like a sheet, but not exactly so, and not read: Args {the sheet's file name}
     PartlyTransparent, // a sheet taken holds partly transparent pixels: Args {how many, first x, first y}
     RoleFileNotTaken,  // named like the role file in another case (KOLORY.JSON), not read: Args {its name}
+    // File is the animation sheet looked for beside an own walk sheet, not there: the animation
+    // is unavailable (SheetFolderRead::Unavailable). Args {the animation's name in the table ("attack"), the walk sheet's file name}
+    AnimationMissing,
+    // File is an animation sheet whose layer's walk sheet is not in the folder: not read, the
+    // built-in animation sheet is drawn. Args {the walk sheet's file name}
+    AnimationNotTaken,
 };
 
 using SheetProblem = message::Message<Rule>;

@@ -132,7 +132,7 @@ std::vector<int> declaredTones(const std::vector<sprite::layout::Rgb> &Colours)
     return Tones;
 }
 
-RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &Pictures)
+RoleFileRead readRoleFile(const QByteArray &Bytes, const SheetPictures &Pictures)
 {
     QJsonParseError Error;
     const QJsonDocument Document = QJsonDocument::fromJson(Bytes, &Error);
@@ -217,34 +217,48 @@ RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &
                 TeamMask |= std::uint8_t(1u << Role);
             }
         }
-        const QImage Picture = Pictures[Sheet].convertToFormat(QImage::Format_RGB32);
-        QByteArray Map(qsizetype(Picture.width()) * Picture.height(), '\0');
-        auto *Out = reinterpret_cast<std::uint8_t *>(Map.data());
-        std::array<bool, sprite::layout::MaxRoles> Drawn{};
-        for (int Y = 0; Y < Picture.height(); ++Y) {
-            const auto *In = reinterpret_cast<const QRgb *>(Picture.constScanLine(Y));
-            for (int X = 0; X < Picture.width(); ++X, ++Out) {
-                *Out = Codes.value(In[X] & 0x00FFFFFFu, 0);
-                if (*Out)
-                    Drawn[size_t(sprite::roles::codeRole(*Out))] = true;
+        // The walk sheet first, then the layer's own animation sheets in the table's order.
+        for (const sprite::layout::Animation Which : sprite::layout::Animations) {
+            const size_t Index = size_t(sprite::layout::sheetIndex(Which, Layer));
+            if (Pictures[Index].isNull())
+                continue;
+            const QImage Picture = Pictures[Index].convertToFormat(QImage::Format_RGB32);
+            QByteArray Map(qsizetype(Picture.width()) * Picture.height(), '\0');
+            auto *Out = reinterpret_cast<std::uint8_t *>(Map.data());
+            std::array<bool, sprite::layout::MaxRoles> Drawn{};
+            for (int Y = 0; Y < Picture.height(); ++Y) {
+                const auto *In = reinterpret_cast<const QRgb *>(Picture.constScanLine(Y));
+                for (int X = 0; X < Picture.width(); ++X, ++Out) {
+                    *Out = Codes.value(In[X] & 0x00FFFFFFu, 0);
+                    if (*Out)
+                        Drawn[size_t(sprite::roles::codeRole(*Out))] = true;
+                }
             }
+            // A role none of whose colours is drawn is a mistake (a colour mistyped, the file of
+            // another sheet): its recolour would do nothing without a word. One colour of a role
+            // that no pixel has is kept: a role's list may give the whole five-tone ramp of a
+            // material although the sheet draws only some of the tones. In an animation sheet
+            // the role would change colour when the animation starts.
+            for (int Role = 0; Role < int(sprite::layout::roleNames(Layer).size()); ++Role) {
+                if (Bases[size_t(Role)] < 0 || Drawn[size_t(Role)])
+                    continue;
+                const QString RoleName = QString::fromUtf16(sprite::layout::roleNames(Layer)[size_t(Role)]);
+                if (Which == sprite::layout::Animation::Walk)
+                    return refuse(Rule::RoleNotInSheet, {Name, RoleName});
+                return refuse(Rule::RoleNotInAnimationSheet,
+                              {Name, RoleName,
+                               Name + u'_' + QString::fromUtf16(sprite::layout::animationInfo(Which).SheetSuffix)
+                                   + u".png"_s});
+            }
+            std::vector<int> RowBases;
+            for (int Row = 0; Row < Picture.height() / 32; ++Row)
+                RowBases.insert(RowBases.end(), Bases.begin(), Bases.end());
+            auto Made = std::make_shared<sprite::roles::SheetRoles>(Layer, Picture.width(), Picture.height(),
+                                                                    std::move(Map), std::move(RowBases));
+            if (TeamMask != 0)
+                Made->setTeamRoles(std::vector<std::uint8_t>(size_t(Picture.height() / 32), TeamMask));
+            Read.Roles[Index] = std::move(Made);
         }
-        // A role none of whose colours is drawn is a mistake (a colour mistyped, the file of
-        // another sheet): its recolour would do nothing without a word. One colour of a role
-        // that no pixel has is kept: a role's list may give the whole five-tone ramp of a
-        // material although the sheet draws only some of the tones.
-        for (int Role = 0; Role < int(sprite::layout::roleNames(Layer).size()); ++Role)
-            if (Bases[size_t(Role)] >= 0 && !Drawn[size_t(Role)])
-                return refuse(Rule::RoleNotInSheet,
-                              {Name, QString::fromUtf16(sprite::layout::roleNames(Layer)[size_t(Role)])});
-        std::vector<int> RowBases;
-        for (int Row = 0; Row < Picture.height() / 32; ++Row)
-            RowBases.insert(RowBases.end(), Bases.begin(), Bases.end());
-        auto Made = std::make_shared<sprite::roles::SheetRoles>(Layer, Picture.width(), Picture.height(),
-                                                                std::move(Map), std::move(RowBases));
-        if (TeamMask != 0)
-            Made->setTeamRoles(std::vector<std::uint8_t>(size_t(Picture.height() / 32), TeamMask));
-        Read.Roles[Sheet] = std::move(Made);
     }
     return Read;
 }

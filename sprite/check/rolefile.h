@@ -14,6 +14,7 @@
 
 #include "sprite/check/checkmessage.h"
 
+#include "sprite/layout/animation.h"
 #include "sprite/roles/sheetroles.h"
 
 #include <QByteArray>
@@ -32,8 +33,13 @@ inline constexpr char16_t RoleFileName[] = u"kolory.json";
 // The largest role file read, in bytes.
 inline constexpr qint64 MaxRoleFileBytes = 1024 * 1024;
 
-// The role maps of the four sheets, by sheet index; null: the sheet has no roles.
-using SheetRoleMaps = std::array<std::shared_ptr<const sprite::roles::SheetRoles>, 4>;
+// A folder's own sheets by their index in the image list (sprite::layout::sheetIndex): the four
+// walk sheets 0 body to 3 shield, then each animation's four layers. A null picture: the folder
+// has no such sheet.
+using SheetPictures = std::array<QImage, sprite::layout::SheetCount>;
+
+// The role maps of the sheets, by the same index; null: the sheet has no roles.
+using SheetRoleMaps = std::array<std::shared_ptr<const sprite::roles::SheetRoles>, sprite::layout::SheetCount>;
 
 struct RoleFileRead
 {
@@ -44,8 +50,10 @@ struct RoleFileRead
 
 // Returns the role maps of the role file's Bytes for the own sheets Pictures (by sheet index;
 // a null picture: the folder has no such sheet), or the first problem, the sheets in index order
-// and the roles in the layer's order.
-RoleFileRead readRoleFile(const QByteArray &Bytes, const std::array<QImage, 4> &Pictures);
+// and the roles in the layer's order. A layer's entry (korpus) gives its roles to its walk sheet
+// and to each of its own animation sheets alike, as a role keeps its colours in every frame; each
+// of those sheets must draw every role given colours.
+RoleFileRead readRoleFile(const QByteArray &Bytes, const SheetPictures &Pictures);
 
 // Returns, for a role's colours dark to bright, the tone of the tone rule each one is.
 std::vector<int> declaredTones(const std::vector<sprite::layout::Rgb> &Colours);

@@ -3,6 +3,7 @@
 #include "fileio/inputfile.h"
 
 #include "sprite/check/pngdecode.h"
+#include "sprite/layout/animation.h"
 #include "sprite/layout/spritelayout.h"
 
 #include <QDir>
@@ -38,11 +39,15 @@ SheetRead refused(const QString &File, Rule What, QStringList Args = {}, int Err
     return Read;
 }
 
-// Returns the refusal of a sheet of Size, if it breaks a rule of size.
-std::optional<SheetRead> sizeRefusal(const QString &File, QSize Size)
+// Returns the refusal of a sheet of Size, if it breaks a rule of size; Width is the width its
+// kind of sheet must have.
+std::optional<SheetRead> sizeRefusal(const QString &File, QSize Size, int Width)
 {
-    if (Size.width() != SheetWidth)
+    if (Size.width() != Width && Width == SheetWidth)
         return refused(File, Rule::Width, {QString::number(Size.width())});
+    if (Size.width() != Width)
+        return refused(File, Rule::AnimationWidth, {QString::number(Size.width()), QString::number(Width),
+                                                    QString::number(Width / sprite::layout::TileSize)});
     if (Size.height() <= 0 || Size.height() % SheetRowHeight != 0)
         return refused(File, Rule::Height, {QString::number(Size.height())});
     if (Size.height() > MaxSheetHeight)
@@ -188,7 +193,7 @@ PngFault checkPngData(QByteArrayView Bytes, const PngHeader &Header, qint64 &Inf
 
 } // namespace
 
-SheetRead readSheet(QIODevice &Device, const QString &FileName)
+SheetRead readSheet(QIODevice &Device, const QString &FileName, int Width)
 {
     if (!Device.isOpen() && !Device.open(QIODevice::ReadOnly))
         return refused(FileName, Rule::NotReadable, {Device.errorString()});
@@ -214,7 +219,7 @@ SheetRead readSheet(QIODevice &Device, const QString &FileName)
         return damaged(FileName, Fault);
     // The header's size, before a single pixel is decoded: a declared giant is refused here.
     const QSize Declared(int(std::min<quint32>(Header.Width, INT_MAX)), int(std::min<quint32>(Header.Height, INT_MAX)));
-    if (std::optional<SheetRead> Refused = sizeRefusal(FileName, Declared))
+    if (std::optional<SheetRead> Refused = sizeRefusal(FileName, Declared, Width))
         return std::move(*Refused);
     // One decode: the image data inflated whole and made the keyed picture. Only when that
     // does not take the file does zlib go through the data again, to name the fault as it
@@ -237,7 +242,7 @@ SheetRead readSheet(QIODevice &Device, const QString &FileName)
     return Read;
 }
 
-SheetRead readSheetFile(const QString &FileName)
+SheetRead readSheetFile(const QString &FileName, int Width)
 {
     const fileio::OpenedInput Input = fileio::openRegularInput(FileName);
     if (Input.Kind != fileio::InputKind::Regular && Input.Kind != fileio::InputKind::Missing)
@@ -247,12 +252,33 @@ SheetRead readSheetFile(const QString &FileName)
     // A file that says it is too large is refused before any of it is read.
     if (Input.File->size() > MaxSheetFileBytes)
         return refused(FileName, Rule::FileTooLarge);
-    return readSheet(*Input.File, FileName);
+    return readSheet(*Input.File, FileName, Width);
 }
 
 QString sheetFileName(int Sheet)
 {
-    return QString::fromUtf16(sprite::layout::BuiltInSheets.at(size_t(Sheet)).Name) + u".png"_s;
+    const int Layer = Sheet % sprite::layout::LayerCount;
+    const sprite::layout::AnimationInfo &Info
+        = sprite::layout::animationInfo(sprite::layout::Animations.at(size_t(Sheet / sprite::layout::LayerCount)));
+    const QString Walk = QString::fromUtf16(sprite::layout::BuiltInSheets.at(size_t(Layer)).Name);
+    if (Info.Which == sprite::layout::Animation::Walk)
+        return Walk + u".png"_s;
+    return Walk + u'_' + QString::fromUtf16(Info.SheetSuffix) + u".png"_s;
+}
+
+int sheetWidth(int Sheet)
+{
+    return sprite::layout::animationColumns(sprite::layout::Animations.at(size_t(Sheet / sprite::layout::LayerCount)))
+           * sprite::layout::TileSize;
+}
+
+SheetSource sheetSource(const SheetPictures &Own, int Sheet)
+{
+    if (!Own.at(size_t(Sheet)).isNull())
+        return SheetSource::Own;
+    if (Sheet < sprite::layout::LayerCount || Own.at(size_t(Sheet % sprite::layout::LayerCount)).isNull())
+        return SheetSource::BuiltIn;
+    return SheetSource::None;
 }
 
 namespace {
@@ -262,10 +288,11 @@ namespace {
 // Korpus.png, korpus.jpg, korpus), but not the exact file name (korpus.png).
 std::optional<int> lookalikeSheet(const QString &FileName, const QList<QByteArray> &Formats)
 {
-    for (int Sheet = 0; Sheet < int(sprite::layout::BuiltInSheets.size()); ++Sheet) {
+    for (int Sheet = 0; Sheet < sprite::layout::SheetCount; ++Sheet)
         if (FileName == sheetFileName(Sheet))
             return std::nullopt;
-        const QString Name = QString::fromUtf16(sprite::layout::BuiltInSheets.at(size_t(Sheet)).Name);
+    for (int Sheet = 0; Sheet < sprite::layout::SheetCount; ++Sheet) {
+        const QString Name = sheetFileName(Sheet).chopped(4); // without ".png"
         if (!FileName.startsWith(Name, Qt::CaseInsensitive))
             continue;
         const QStringView Rest = QStringView(FileName).sliced(Name.size());
@@ -303,21 +330,55 @@ SheetFolderRead readSheetFolder(const QString &Folder)
     }
     // The files present are read at once, each on a thread of its own: decoding four of the
     // largest sheets one after the other takes most of a second. The results are then taken in
-    // sheet order, so the first problem in that order is the one reported, as before.
+    // sheet order, so the first problem in that order is the one reported, as before. An
+    // animation sheet is read only beside its layer's own walk sheet: without one the layer
+    // draws the built-in sheets, whose animation frames fit them.
     std::array<std::future<SheetRead>, std::tuple_size_v<SheetPictures>> Reads;
+    std::array<bool, std::tuple_size_v<SheetPictures>> Present{};
+    for (int Sheet = 0; Sheet < int(Reads.size()); ++Sheet)
+        Present[size_t(Sheet)] = fileio::leadsToSomething(Dir.filePath(sheetFileName(Sheet)));
     for (int Sheet = 0; Sheet < int(Reads.size()); ++Sheet) {
         const QString Path = Dir.filePath(sheetFileName(Sheet));
-        if (fileio::leadsToSomething(Path))
-            Reads[size_t(Sheet)] = std::async(std::launch::async, [Path] { return readSheetFile(Path); });
+        const int Width = sheetWidth(Sheet);
+        if (Present[size_t(Sheet)] && Present[size_t(Sheet % sprite::layout::LayerCount)])
+            Reads[size_t(Sheet)] = std::async(std::launch::async, [Path, Width] { return readSheetFile(Path, Width); });
     }
+    std::array<bool, sprite::layout::AnimationCount> Lacking{};
     for (int Sheet = 0; Sheet < int(Result.Pictures.size()); ++Sheet) {
         const QString Path = Dir.filePath(sheetFileName(Sheet));
-        if (!Reads[size_t(Sheet)].valid())
+        const int Layer = Sheet % sprite::layout::LayerCount;
+        const QString WalkFile = sheetFileName(Layer);
+        if (!Reads[size_t(Sheet)].valid()) {
+            if (Sheet < sprite::layout::LayerCount)
+                continue;
+            // Said once an animation, for the first layer found lacking it.
+            const int Animation = Sheet / sprite::layout::LayerCount;
+            if (Present[size_t(Layer)] && !Lacking[size_t(Animation)]) {
+                Lacking[size_t(Animation)] = true;
+                Result.Unavailable.append(SheetNotice{
+                    Notice::AnimationMissing, Path, 0,
+                    {QString::fromLatin1(sprite::layout::AnimationTable[size_t(Sheet / sprite::layout::LayerCount)].Name),
+                     WalkFile},
+                    0});
+            } else if (!Present[size_t(Layer)] && Present[size_t(Sheet)]) {
+                Result.Notices.append(SheetNotice{Notice::AnimationNotTaken, Path, 0, {WalkFile}, 0});
+            }
             continue;
-        ++Result.Found;
+        }
+        if (Sheet < sprite::layout::LayerCount)
+            ++Result.Found;
         SheetRead Read = Reads[size_t(Sheet)].get();
+        // An animation sheet's rows are its walk sheet's variants, one for one.
+        if (!Read.Problem && Sheet >= sprite::layout::LayerCount
+            && Read.Picture.height() != Result.Pictures[size_t(Layer)].height())
+            Read.Problem = SheetProblem{Rule::AnimationHeight, Path, 0,
+                                        {QString::number(Read.Picture.height()),
+                                         QString::number(Result.Pictures[size_t(Layer)].height()), WalkFile},
+                                        0};
         if (Read.Problem) {
+            // The reads still running end before the folder's answer: their results are dropped.
             Result.Pictures = {};
+            Result.Unavailable.clear();
             Result.Problem = Read.Problem;
             return Result;
         }
@@ -338,6 +399,7 @@ SheetFolderRead readSheetFolder(const QString &Folder)
         return Result;
     const auto refuseRoles = [&](SheetProblem Problem) {
         Result.Pictures = {};
+        Result.Unavailable.clear();
         Problem.File = RolePath;
         Result.Problem = std::move(Problem);
         return Result;

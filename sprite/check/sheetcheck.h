@@ -55,21 +55,35 @@ struct SheetRead
     // rows plus one, which is how far a file with data beyond its picture is read.
     qint64 Inflated = 0;
 };
-SheetRead readSheet(QIODevice &Device, const QString &FileName);
-SheetRead readSheetFile(const QString &FileName);
+// Width: the width a sheet of this kind must have exactly (a walk sheet's by default; an
+// animation sheet's is animationColumns tiles).
+SheetRead readSheet(QIODevice &Device, const QString &FileName, int Width = SheetWidth);
+SheetRead readSheetFile(const QString &FileName, int Width = SheetWidth);
 
-// The file names of the four sheets in a folder, in sheet order: korpus.png, twarze.png,
-// bron.png, tarcze.png.
+// The file name in a folder of the sheet of image list index Sheet (sprite::layout::sheetIndex):
+// korpus.png, twarze.png, bron.png, tarcze.png for the walk, then "<walk sheet>_<suffix>.png"
+// for each animation's layers (korpus_spoczynek.png, ..., tarcze_upadek.png).
 QString sheetFileName(int Sheet);
+// The width in pixels the sheet of index Sheet must have: 12 tiles for a walk sheet, the
+// animation's animationColumns for an animation sheet.
+int sheetWidth(int Sheet);
 
-// The pictures found in a folder, by sheet index; a null picture: no such file, the built-in
-// sheet stays.
-using SheetPictures = std::array<QImage, 4>;
+// The pictures found in a folder, by sheet index (SheetPictures, rolefile.h). A null walk
+// sheet: no such file, the built-in sheet stays. A null animation sheet: the built-in one where
+// the layer's walk sheet is built-in; none at all where it is own, for the built-in frames would
+// not fit an own walk sheet (sheetSource).
+enum class SheetSource { Own, BuiltIn, None };
+SheetSource sheetSource(const SheetPictures &Own, int Sheet);
 
-// Reads every one of the four sheet files present in Folder and checks them all. Returns the
-// pictures when every file present passed, or the first problem (in sheet order) when any
+// Reads every one of the four sheet files present in Folder and checks them all, and for each of
+// them found, the layer's animation sheets (korpus_cios.png beside korpus.png): each as strictly
+// as a walk sheet, animationColumns tiles wide and exactly as high as its walk sheet. Returns the
+// pictures when every file present passed, or the first problem (in sheet index order) when any
 // failed. Nothing is returned half: one bad file refuses the whole folder. A folder that does
-// not exist, or holds none of the four files, is a problem of its own (File the folder).
+// not exist, or holds none of the four walk sheets, is a problem of its own (File the folder).
+// An animation sheet missing beside an own walk sheet makes that animation unavailable: said in
+// Unavailable, once an animation, naming the first file looked for (in layer order). One beside
+// no own walk sheet is not taken, a notice.
 // Notices name, in name order, the files that look like sheets but are not taken (KORPUS.PNG,
 // korpus.jpg: any case of a sheet's name, with no extension or that of an image format), also
 // beside a problem; and, in sheet order, the sheets taken that hold partial transparency.
@@ -81,8 +95,12 @@ struct SheetFolderRead
     SheetPictures Pictures;
     SheetRoleMaps Roles; // null where the sheet has no roles
     std::optional<SheetProblem> Problem;
-    int Found = 0; // how many of the four files the folder holds
+    int Found = 0; // how many of the four walk sheet files the folder holds
     QList<SheetNotice> Notices;
+    // Notice::AnimationMissing, in the table's order, for each animation the folder's sheets lack;
+    // empty when the folder is refused. Apart from Notices, which every use of the folder says:
+    // only a use that draws the animations needs to say these.
+    QList<SheetNotice> Unavailable;
 };
 SheetFolderRead readSheetFolder(const QString &Folder);
 

@@ -4,6 +4,7 @@
 #include "tests/support/menudriver.h"
 
 #include <QFileDialog>
+#include <QHash>
 #include <QMenuBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -55,10 +56,21 @@ void TestMenu::menuItems()
                                                         u"Zdejmij &twarz | "_s,
                                                         u"Zdejmij &broń | "_s,
                                                         u"Zdejmij t&arczę | "_s,
-                                                        u"&Kolory… | Ctrl+K"_s}));
+                                                        u"&Kolory… | Ctrl+K"_s,
+                                                        u"A&nimacja | "_s}));
+    QCOMPARE(Form->MenuCharacter->actions().last()->menu(), Form->MenuAnimation);
+    QCOMPARE(itemsOf(Form->MenuAnimation), (QStringList{u"&Chód | "_s, u"&Spoczynek | "_s, u"C&ios | "_s,
+                                                        u"&Trafienie | "_s, u"&Upadek | "_s,
+                                                        u"&Powtórz animację | F5"_s}));
+    QHash<QString, bool> Checked;
+    for (QAction *Item : Form->MenuAnimation->actions())
+        if (Item->isCheckable())
+            Checked.insert(Item->text(), Item->isChecked());
+    QCOMPARE(Checked, (QHash<QString, bool>{{u"&Chód"_s, true}, {u"&Spoczynek"_s, false}, {u"C&ios"_s, false},
+                                           {u"&Trafienie"_s, false}, {u"&Upadek"_s, false}}));
     QCOMPARE(itemsOf(Form->MenuHelp), QStringList{u"&O programie | "_s});
     // Every item of a menu has its own mnemonic.
-    for (QMenu *Menu : {Form->MenuFile, Form->MenuEdit, Form->MenuCharacter, Form->MenuHelp}) {
+    for (QMenu *Menu : {Form->MenuFile, Form->MenuEdit, Form->MenuCharacter, Form->MenuAnimation, Form->MenuHelp}) {
         QSet<QChar> Keys;
         for (QAction *Item : Menu->actions()) {
             if (Item->isSeparator())

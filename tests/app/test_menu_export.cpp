@@ -124,6 +124,7 @@ void TestMenuExport::exportListRefusesBadLine()
     addLine(0, -1, -1, -1);
     addLine(60, -1, -1, -1);
     Script.fileDialog(writeFolder(u"moje"_s, {{u"korpus.png"_s, encoded(filled(384, 32, qRgb(1, 2, 3)))}}));
+    Script.messageBox(nullptr); // the animations the folder lacks
     chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
     Script.messageBox(&Box);
     shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
@@ -531,6 +532,7 @@ void TestMenuExport::exportCharacterRefusesShortSheet()
     clickRow(3 * 32 + 5);
     ModalScript Script;
     Script.fileDialog(writeFolder(u"moje"_s, {{u"tarcze.png"_s, encoded(filled(384, 64, qRgb(1, 2, 3)))}}));
+    Script.messageBox(nullptr); // the animations the folder lacks
     chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
     QVERIFY(Script.done());
     ShownBox Box;

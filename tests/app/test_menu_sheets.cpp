@@ -34,6 +34,18 @@ QImage inverted(const QImage &Sheet)
     return Result;
 }
 
+// Returns the lines that say, once an animation, that a folder whose first own walk sheet is
+// Walk ("korpus") lacks every animation sheet: the file looked for in Folder, each.
+QString lackingLines(const QString &Folder, const QString &Walk)
+{
+    QStringList Lines;
+    for (const auto &[Suffix, Name] : {std::pair{u"spoczynek"_s, u"Spoczynek"_s}, std::pair{u"cios"_s, u"Cios"_s},
+                                       std::pair{u"trafienie"_s, u"Trafienie"_s}, std::pair{u"upadek"_s, u"Upadek"_s}})
+        Lines << u"Nie ma pliku %1/%2_%3.png, więc animacja „%4” jest niedostępna z własnym arkuszem %2.png "
+                 "(wbudowane klatki by do niego nie pasowały)."_s.arg(Folder, Walk, Suffix, Name);
+    return Lines.join(u'\n');
+}
+
 } // namespace
 
 class TestMenuSheets : public QObject, public MenuDriver
@@ -152,10 +164,11 @@ void TestMenuSheets::sheetNotices_data()
     QTest::newRow("upper case and another format")
         << Files{{u"korpus.png"_s, Body}, {u"BRON.PNG"_s, Body}, {u"tarcze.jpg"_s, Body}}
         << u"Plik %1/BRON.PNG pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie bron.png.\n"
-           "Plik %1/tarcze.jpg pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie tarcze.png."_s;
+           "Plik %1/tarcze.jpg pominięto: arkusz jest wczytywany tylko z pliku o nazwie dokładnie tarcze.png.\n"_s
+               + lackingLines(u"%1"_s, u"korpus"_s);
     QTest::newRow("partly transparent") << Files{{u"korpus.png"_s, encoded(Partial)}}
         << u"Arkusz %1/korpus.png ma piksele częściowo przezroczyste, rysowane jako nieprzezroczyste; "
-           "ich liczba: 1 (pierwszy: x 17, y 33)."_s;
+           "ich liczba: 1 (pierwszy: x 17, y 33).\n"_s + lackingLines(u"%1"_s, u"korpus"_s);
 }
 
 void TestMenuSheets::sheetNotices()
@@ -203,9 +216,13 @@ void TestMenuSheets::ownSheetsChangePreviewAndExports()
     ModalScript Script;
     OfferedFile Seen;
     Script.fileDialog(Own, &Seen);
+    // Neither own sheet has its animation sheets: each animation is said once, for the body.
+    ShownBox Lacking;
+    Script.messageBox(&Lacking);
     chooseFromMenu(Form->MenuFile, Form->MenuLoadSheets);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Lacking.Text, lackingLines(Own, u"korpus"_s));
     QCOMPARE(Seen.Files, QFileDialog::Directory);
     QVERIFY(!Seen.Native);
 

@@ -26,10 +26,10 @@ namespace {
 }
 
 // A body and a shield sheet of a few colours each, black around them.
-const std::array<QImage, 4> &sheets()
+const SheetPictures &sheets()
 {
-    static const std::array<QImage, 4> Made = [] {
-        std::array<QImage, 4> All;
+    static const SheetPictures Made = [] {
+        SheetPictures All;
         for (size_t Sheet : {size_t(0), size_t(3)}) {
             QImage Picture(384, 64, QImage::Format_RGB32);
             Picture.fill(qRgb(0, 0, 0));

@@ -189,6 +189,9 @@ private Q_SLOTS:
     void roleFileNotRegular();
     void declaredTonesKeepOrder_data();
     void declaredTonesKeepOrder();
+    void animationSheetsRefused_data();
+    void animationSheetsRefused();
+    void animationSheetsTakenBesideTheirWalkSheet();
 };
 
 void TestSheetCheck::refused_data()
@@ -911,5 +914,153 @@ void TestSheetCheck::declaredTonesKeepOrder()
     QCOMPARE(QList<int>(Made.begin(), Made.end()), tones);
 }
 
+
+namespace {
+
+using sprite::layout::Animation;
+
+// The width an animation sheet must have, in pixels, from the table.
+int widthOf(Animation Which)
+{
+    return sprite::layout::animationColumns(Which) * sprite::layout::TileSize;
+}
+
+} // namespace
+
+void TestSheetCheck::animationSheetsRefused_data()
+{
+    using Files = QMap<QString, QByteArray>;
+    QTest::addColumn<Files>("files"); // beside a good korpus.png of two rows, korpus_*.png
+    QTest::addColumn<QString>("english"); // %1: the folder
+    QTest::addColumn<QString>("polish");
+    const int Attack = widthOf(Animation::Attack);
+    const int Idle = widthOf(Animation::Idle);
+    const QString AttackTiles = QString::number(Attack / 32);
+    const auto widthRow = [&](const char *Name, const QString &File, int Width, int Wanted) {
+        QTest::newRow(Name)
+            << Files{{File, encoded(filled(Width, 64, qRgb(9, 9, 9)))}}
+            << u"%1/"_s + File + u": the sheet is %1 pixels wide; an animation sheet must be exactly %2 pixels wide (%3 tiles of 32)"_s
+                   .arg(QString::number(Width), QString::number(Wanted), QString::number(Wanted / 32))
+            << u"Arkusz %1/"_s + File
+                   + u" ma szerokość %1 px; arkusz animacji musi mieć dokładnie %2 px szerokości (%3 kafelków po 32 px)"_s
+                         .arg(QString::number(Width), QString::number(Wanted), QString::number(Wanted / 32));
+    };
+    // A walk sheet's width where the strike's four frames a direction need more; one tile short.
+    widthRow("attack as wide as a walk sheet", u"korpus_cios.png"_s, 384, Attack);
+    widthRow("idle one tile short", u"korpus_spoczynek.png"_s, Idle - 32, Idle);
+    const auto heightRow = [&](const char *Name, int Height) {
+        QTest::newRow(Name)
+            << Files{{u"korpus_spoczynek.png"_s, encoded(filled(Idle, Height, qRgb(9, 9, 9)))}}
+            << u"%1/korpus_spoczynek.png: the sheet is "_s + QString::number(Height)
+                   + u" pixels high; an animation sheet must be exactly as high as korpus.png, 64 pixels"_s
+            << u"Arkusz %1/korpus_spoczynek.png ma wysokość "_s + QString::number(Height)
+                   + u" px; arkusz animacji musi być dokładnie tak wysoki jak korpus.png, czyli mieć 64 px"_s;
+    };
+    heightRow("a row fewer than the walk sheet", 32);
+    heightRow("a row more than the walk sheet", 96);
+    QTest::newRow("height not a multiple of 32")
+        << Files{{u"korpus_upadek.png"_s, encoded(filled(widthOf(Animation::Death), 50, qRgb(9, 9, 9)))}}
+        << u"%1/korpus_upadek.png: the sheet is 50 pixels high; the height must be a positive multiple of 32"_s
+        << u"Arkusz %1/korpus_upadek.png ma wysokość 50 px; wysokość musi być dodatnią wielokrotnością 32 px"_s;
+    QTest::newRow("cut short")
+        << Files{{u"korpus_cios.png"_s, encoded(filled(Attack, 64, qRgb(9, 9, 9))).chopped(30)}}
+        << u"%1/korpus_cios.png: a damaged PNG file: it ends before its picture is complete"_s
+        << u"Plik PNG %1/korpus_cios.png jest uszkodzony: kończy się, zanim obraz jest kompletny"_s;
+    QTest::newRow("a BMP picture")
+        << Files{{u"korpus_trafienie.png"_s, encoded(filled(widthOf(Animation::Hurt), 64, qRgb(9, 9, 9)), "BMP")}}
+        << u"%1/korpus_trafienie.png: not a PNG image; a sheet is a PNG file"_s
+        << u"Plik %1/korpus_trafienie.png nie jest obrazem PNG; arkusz to plik PNG"_s;
+    QTest::newRow("empty") << Files{{u"korpus_cios.png"_s, QByteArray()}}
+                           << u"%1/korpus_cios.png: the file is empty"_s << u"Plik %1/korpus_cios.png jest pusty"_s;
+    // The first problem in the image list's order: the idle sheet's before the strike's.
+    QTest::newRow("two bad, the first said")
+        << Files{{u"korpus_cios.png"_s, QByteArray()}, {u"korpus_spoczynek.png"_s, encoded(filled(Idle, 32, qRgb(9, 9, 9)))}}
+        << u"%1/korpus_spoczynek.png: the sheet is 32 pixels high; an animation sheet must be exactly as high as korpus.png, 64 pixels"_s
+        << u"Arkusz %1/korpus_spoczynek.png ma wysokość 32 px; arkusz animacji musi być dokładnie tak wysoki jak korpus.png, czyli mieć 64 px"_s;
+    // The role file's colours for the body must be drawn in its animation sheets too.
+    QTest::newRow("a role the strike sheet does not draw")
+        << Files{{u"korpus_cios.png"_s, encoded(filled(Attack, 64, qRgb(30, 30, 30)))},
+                 {u"kolory.json"_s, R"({"korpus": {"main": ["#c80a0a"]}})"}}
+        << u"%1/kolory.json: korpus.main: no pixel of korpus_cios.png has any of the role's colours, so the animation would change its colour"_s
+        << u"Plik %1/kolory.json: korpus.main: żaden piksel pliku korpus_cios.png nie ma żadnego z kolorów tej roli, więc animacja zmieniłaby jej kolor"_s;
+}
+
+void TestSheetCheck::animationSheetsRefused()
+{
+    using Files = QMap<QString, QByteArray>;
+    QFETCH(Files, files);
+    QFETCH(QString, english);
+    QFETCH(QString, polish);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    writeFile(Folder.filePath(u"korpus.png"_s), encoded(filled(384, 64, qRgb(200, 10, 10))));
+    for (auto File = files.cbegin(); File != files.cend(); ++File)
+        writeFile(Folder.filePath(File.key()), File.value());
+    const SheetFolderRead Read = readSheetFolder(Folder.path());
+    QVERIFY(Read.Problem);
+    QCOMPARE(englishText(*Read.Problem), english.arg(Folder.path()));
+    QCOMPARE(polishText(*Read.Problem), polish.arg(Folder.path()));
+    // Refused whole: the good walk sheet is not taken either, and nothing is said unavailable.
+    for (const QImage &Picture : Read.Pictures)
+        QVERIFY(Picture.isNull());
+    QVERIFY(Read.Unavailable.isEmpty());
+}
+
+void TestSheetCheck::animationSheetsTakenBesideTheirWalkSheet()
+{
+    // An own body with its strike sheet; an own face without any; a shield strike sheet without
+    // its own walk sheet, which the built-in shield keeps.
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QImage Strike = filled(widthOf(Animation::Attack), 64, qRgb(40, 80, 120));
+    writeFile(Folder.filePath(u"korpus.png"_s), encoded(filled(384, 64, qRgb(200, 10, 10))));
+    writeFile(Folder.filePath(u"korpus_cios.png"_s), encoded(Strike));
+    writeFile(Folder.filePath(u"twarze.png"_s), encoded(filled(384, 32, qRgb(10, 200, 10))));
+    writeFile(Folder.filePath(u"tarcze_cios.png"_s), "not looked at");
+    writeFile(Folder.filePath(u"KORPUS_UPADEK.PNG"_s), "not looked at");
+    const SheetFolderRead Read = readSheetFolder(Folder.path());
+    QVERIFY2(!Read.Problem, qPrintable(Read.Problem ? englishText(*Read.Problem) : QString()));
+    QCOMPARE(Read.Found, 2);
+    using sprite::layout::Layer;
+    using sprite::layout::sheetIndex;
+    QCOMPARE(Read.Pictures[size_t(sheetIndex(Animation::Attack, Layer::Body))], Strike);
+    QCOMPARE(sheetSource(Read.Pictures, sheetIndex(Animation::Attack, Layer::Body)), SheetSource::Own);
+    // The face's strike: none at all, for the built-in frames would not fit the own face sheet;
+    // the weapon's and the shield's: built-in, as their walk sheets are.
+    QCOMPARE(sheetSource(Read.Pictures, sheetIndex(Animation::Attack, Layer::Face)), SheetSource::None);
+    QCOMPARE(sheetSource(Read.Pictures, sheetIndex(Animation::Attack, Layer::Weapon)), SheetSource::BuiltIn);
+    QCOMPARE(sheetSource(Read.Pictures, sheetIndex(Animation::Attack, Layer::Shield)), SheetSource::BuiltIn);
+    QCOMPARE(sheetSource(Read.Pictures, sheetIndex(Animation::Idle, Layer::Body)), SheetSource::None);
+    QCOMPARE(sheetSource(Read.Pictures, sheetIndex(Animation::Walk, Layer::Weapon)), SheetSource::BuiltIn);
+    QVERIFY(Read.Pictures[size_t(sheetIndex(Animation::Attack, Layer::Shield))].isNull());
+
+    QStringList Notices, NoticesPolish;
+    for (const SheetNotice &Notice : Read.Notices) {
+        Notices << englishText(Notice);
+        NoticesPolish << polishText(Notice);
+    }
+    const QString F = Folder.path();
+    QCOMPARE(NoticesPolish.value(1), u"Plik "_s + F + u"/tarcze_cios.png pominięto: arkusz animacji jest używany tylko obok "
+                                                     "własnego arkusza tarcze.png; rysowany jest wbudowany"_s);
+    QCOMPARE(Notices, (QStringList{F + u"/KORPUS_UPADEK.PNG: not taken; a sheet is read only from a file named exactly korpus_upadek.png"_s,
+                                   F + u"/tarcze_cios.png: not taken; an animation sheet is used only beside its own tarcze.png, and the built-in one is drawn"_s}));
+    // Once an animation, the first layer lacking it: the strike for the face, the others for the
+    // body.
+    QStringList Unavailable, Polish;
+    for (const SheetNotice &Notice : Read.Unavailable) {
+        Unavailable << englishText(Notice);
+        Polish << polishText(Notice);
+    }
+    const auto lacking = [&](const QString &File, const char *Name, const QString &Walk) {
+        return F + u'/' + File + u": no such file, so the "_s + QString::fromLatin1(Name)
+               + u" animation is not available with the own "_s + Walk + u" (the built-in frames would not fit it)"_s;
+    };
+    QCOMPARE(Unavailable, (QStringList{lacking(u"korpus_spoczynek.png"_s, "idle", u"korpus.png"_s),
+                                       lacking(u"twarze_cios.png"_s, "attack", u"twarze.png"_s),
+                                       lacking(u"korpus_trafienie.png"_s, "hurt", u"korpus.png"_s),
+                                       lacking(u"korpus_upadek.png"_s, "death", u"korpus.png"_s)}));
+    QCOMPARE(Polish.value(1), u"Nie ma pliku "_s + F + u"/twarze_cios.png, więc animacja „Cios” jest niedostępna z własnym "
+                                                     "arkuszem twarze.png (wbudowane klatki by do niego nie pasowały)"_s);
+}
 QTEST_GUILESS_MAIN(TestSheetCheck)
 #include "test_sheetcheck.moc"

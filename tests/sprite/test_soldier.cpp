@@ -196,6 +196,8 @@ private Q_SLOTS:
     void secondsToChange();
     void sleepingWalkShowsWhatBackToBackShows_data();
     void sleepingWalkShowsWhatBackToBackShows();
+    void animationFramesAndChanges_data();
+    void animationFramesAndChanges();
 };
 
 void TestSoldier::newSoldier()
@@ -527,5 +529,79 @@ void TestSoldier::sleepingWalkShowsWhatBackToBackShows()
     QVERIFY(Sleeping.Ticks * 100 < Busy.Ticks);
 }
 
+
+namespace {
+
+// The length of frame Frame of Which, in seconds, from the table.
+double lengthOf(sprite::layout::Animation Which, int Frame)
+{
+    return sprite::layout::animationInfo(Which).Frame[size_t(Frame)].DurationMs / 1000.0;
+}
+
+} // namespace
+
+void TestSoldier::animationFramesAndChanges_data()
+{
+    using sprite::layout::Animation;
+    QTest::addColumn<int>("animation");
+    QTest::addColumn<QList<double>>("moves"); // seconds of each Move, each after a Draw
+    QTest::addColumn<bool>("drawnAfter");     // a Draw after the last Move
+    QTest::addColumn<int>("frame");           // the frame shown then
+    QTest::addColumn<double>("seconds");      // secondsToChange then
+    const double Never = std::numeric_limits<double>::infinity();
+    const double Strike0 = lengthOf(Animation::Attack, 0);
+    QTest::newRow("the strike, drawn at once: its first frame's length")
+        << int(Animation::Attack) << QList<double>{} << true << 0 << Strike0;
+    QTest::newRow("the strike, part of its first frame gone")
+        << int(Animation::Attack) << QList<double>{Strike0 / 4} << true << 0 << Strike0 * 3 / 4;
+    QTest::newRow("moved to the second frame, not drawn yet: now")
+        << int(Animation::Attack) << QList<double>{Strike0} << false << 1 << 0.0;
+    QTest::newRow("in steps of the cap, to the second frame")
+        << int(Animation::Attack) << QList<double>{0.1, 0.1} << true << 1 << lengthOf(Animation::Attack, 1);
+    double Whole = 0;
+    for (int Frame = 0; Frame < sprite::layout::animationInfo(Animation::Attack).Frames - 1; ++Frame)
+        Whole += lengthOf(Animation::Attack, Frame);
+    QTest::newRow("the strike's last frame drawn: held, never again")
+        << int(Animation::Attack) << QList<double>{Whole} << true << sprite::layout::animationInfo(Animation::Attack).Frames - 1
+        << Never;
+    QTest::newRow("the fall, long after: held")
+        << int(Animation::Death) << QList<double>{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1} << true
+        << sprite::layout::animationInfo(Animation::Death).Frames - 1 << Never;
+    const double Breath = lengthOf(Animation::Idle, 0);
+    QTest::newRow("the stand, its second breath") << int(Animation::Idle) << QList<double>{Breath} << true << 1
+                                                  << lengthOf(Animation::Idle, 1);
+    QTest::newRow("the stand round again") << int(Animation::Idle)
+                                           << QList<double>{Breath, lengthOf(Animation::Idle, 1)} << true << 0 << Breath;
+    // The frame loop's steps are floats: one that rounds below the frame's length still ends it.
+    QTest::newRow("the strike, a float step short of its first frame's end")
+        << int(Animation::Attack) << QList<double>{std::nextafter(Strike0, 0.0) - 1e-8} << true << 1
+        << lengthOf(Animation::Attack, 1);
+}
+
+void TestSoldier::animationFramesAndChanges()
+{
+    QFETCH(int, animation);
+    QFETCH(QList<double>, moves);
+    QFETCH(bool, drawnAfter);
+    QFETCH(int, frame);
+    QFETCH(double, seconds);
+    TOmegaImageList Sheets;
+    sprite::loadSheets(Sheets);
+    TOmegaSprite Engine;
+    auto *Played = Engine.Create<tZolnierz>(Sheets);
+    Played->setAnimation(sprite::layout::Animation(animation));
+    const double WalkPhase = Played->WalkPhase;
+    for (const double Move : moves) {
+        Engine.DrawAll();
+        Engine.MoveAll(float(Move));
+    }
+    if (drawnAfter || moves.isEmpty())
+        Engine.DrawAll();
+    QCOMPARE(Played->animationFrame(), frame);
+    QVERIFY2(std::abs(Engine.secondsToChange() - seconds) < 1e-6 || Engine.secondsToChange() == seconds,
+             qPrintable(QString::number(Engine.secondsToChange())));
+    // The walk's phase waits meanwhile.
+    QCOMPARE(Played->WalkPhase, WalkPhase);
+}
 QTEST_GUILESS_MAIN(TestSoldier)
 #include "test_soldier.moc"
