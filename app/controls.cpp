@@ -100,11 +100,30 @@ void TForm::keyPressEvent(QKeyEvent *Event)
     // when the focused control left it unused, so other controls keep their own handling.
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
         if (auto *Button = qobject_cast<QPushButton *>(focusWidget())) {
-            Button->click();
+            // Only the press itself clicks. A key held down repeats: the Enter that closed a
+            // message box, still held, would click the button again with each repeat and
+            // open its dialog and the box anew, while the preview stands under them. X sends
+            // each repeat as a release and a press of the same time, which Qt marks as
+            // repeated only when both have arrived by the time it reads the release (not
+            // always so); the pair is told here, after both have come.
+            const bool Repeated = Event->isAutoRepeat()
+                                  || (ReleasedAt != 0 && Event->timestamp() == ReleasedAt
+                                      && Event->key() == ReleasedKey);
+            if (!Repeated)
+                Button->click();
             return;
         }
     }
     QWidget::keyPressEvent(Event);
+}
+
+void TForm::keyReleaseEvent(QKeyEvent *Event)
+{
+    // Reaches the form when the focused control leaves the release unused, as a push button
+    // does with Enter's.
+    ReleasedKey = Event->key();
+    ReleasedAt = Event->timestamp();
+    QWidget::keyReleaseEvent(Event);
 }
 
 TPanel::TPanel(QWidget *Parent) : QFrame(Parent) {}

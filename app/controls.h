@@ -55,11 +55,15 @@ private:
     QMenuBar *Menu;
     QWidget *Client;
     QSize ClientSize;
+    // The key last released here and the window system's time of its release, in ms.
+    int ReleasedKey = 0;
+    quint64 ReleasedAt = 0;
 
 protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
+    void keyReleaseEvent(QKeyEvent *Event) override;
 };
 
 // A panel: a bevelled frame with a centred caption. As a presentation window it shows the last

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -144,8 +145,10 @@ void TOmegaTimer::SetEnabled(bool Value)
     IsEnabled = Value;
     if (IsEnabled)
         Previous = TimeSource->counts();
-    else
+    else {
         Suspended = false; // drops the wait for a modal window; with the timer off nothing restarts
+        unwatchModalWindow();
+    }
     restart();
 }
 
@@ -166,8 +169,12 @@ void TOmegaTimer::restart()
     // Lossy mode and a missing handler leave the idle loop alone.
     const bool Runs = IsEnabled && OnTimer && !LossyMode;
     // The sleeping loop sees every event, to run a frame after each batch; a suspended loop
-    // watches for the end of the modal window.
-    const bool Watch = QCoreApplication::instance() && (Suspended || (Runs && !IsBusy));
+    // watches for the end of the modal window. The busy loop's filter is installed with it too,
+    // though it needs it only while suspended: a filter installed while an event passes the
+    // application's filters (a modal window opened by one of them, under which the loop is
+    // suspended) moves the others along in Qt's list, and one of them is asked again about
+    // the same event. Removing one is safe: Qt leaves its place empty.
+    const bool Watch = QCoreApplication::instance() && (Suspended || Runs);
     if (Watch != Filtering) {
         Filtering = Watch;
         if (Watch)
@@ -293,11 +300,13 @@ void TOmegaTimer::suspend()
     Wake.stop();
     disarmWait();
     Due.reset();
+    watchModalWindow();
     if (Suspended)
         return;
     Suspended = true;
     // Every event of the application passes here until the last modal window has gone; hiding
-    // it sends at least the blocked windows' WindowUnblocked.
+    // it sends at least the blocked windows' WindowUnblocked. The modal window is watched as
+    // well, for a window that leaves Qt's modal windows with no event after it.
     restart();
 }
 
@@ -306,7 +315,43 @@ void TOmegaTimer::resume()
     if (!Suspended)
         return;
     Suspended = false;
+    unwatchModalWindow();
     restart();
+}
+
+void TOmegaTimer::watchModalWindow()
+{
+    QWindow *Modal = modalLoopRunning() ? QGuiApplication::modalWindow() : nullptr;
+    if (Modal == WatchedModal && !ModalWatch.isEmpty())
+        return;
+    unwatchModalWindow();
+    if (!Modal)
+        return;
+    WatchedModal = Modal;
+    // Queued: a window says it is hidden before Qt takes it off its modal windows, and is
+    // destroyed after; the call posted runs once that is done, and wakes the event loop.
+    const auto Changed = [this] { modalWindowChanged(); };
+    ModalWatch << connect(Modal, &QWindow::visibleChanged, this, Changed, Qt::QueuedConnection)
+               << connect(Modal, &QWindow::modalityChanged, this, Changed, Qt::QueuedConnection)
+               << connect(Modal, &QObject::destroyed, this, Changed, Qt::QueuedConnection);
+}
+
+void TOmegaTimer::modalWindowChanged()
+{
+    if (!Suspended)
+        return;
+    if (modalLoopRunning())
+        watchModalWindow(); // another modal window holds the loop now
+    else
+        resume();
+}
+
+void TOmegaTimer::unwatchModalWindow()
+{
+    for (const QMetaObject::Connection &Each : std::as_const(ModalWatch))
+        disconnect(Each);
+    ModalWatch.clear();
+    WatchedModal.clear();
 }
 
 bool TOmegaTimer::eventFilter(QObject *Watched, QEvent *Event)

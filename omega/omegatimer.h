@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QWindow;
 
 // A monotonic clock in counts, with its counts per second. Tests replace it.
 class TOmegaClock
@@ -31,7 +35,8 @@ public:
 // and otherwise when NextChange says the picture can next change: between those it sleeps. With
 // BusyLoop it ticks back to back instead, whenever the event queue is empty (a zero-interval
 // timer). Idle time belongs to the main loop alone: while a modal window runs its own loop (any
-// modal dialog or message box) no tick runs, and the first tick after it is one capped step.
+// modal dialog or message box) no tick runs, and the first tick after it is one capped step,
+// due at once when the last modal window has gone, whatever came before or after it.
 class TOmegaTimer : public QObject
 {
     Q_OBJECT
@@ -52,6 +57,8 @@ public:
     // Returns the clock reading at which the sleeping loop's next tick is due, unless events come
     // first; nothing while it waits for events alone, while it is disabled or in the busy loop.
     std::optional<qint64> nextTick() const { return Due; }
+    // True while no tick runs because a modal window holds the thread, until it has gone.
+    bool suspended() const { return Suspended; }
 
     // Seconds since the previous tick, never above 1 / MinFPS; valid inside OnTimer.
     float ElapsedSeconds() const { return Elapsed; }
@@ -77,6 +84,12 @@ protected:
 private:
     void suspend();
     void resume();
+    // Follows the modal window that holds the loop while it is suspended: its hiding, its end
+    // and the loss of its modality ask again, from the event loop, whether frames may go on.
+    // So the loop resumes even where no event passes the filter after the last modal window.
+    void watchModalWindow();
+    void modalWindowChanged();
+    void unwatchModalWindow();
     // Starts whichever loop applies, or stops both.
     void restart();
     // Sleeping loop: arms Wake for the tick due at Due, or for a tick at once.
@@ -118,4 +131,6 @@ private:
     bool Warning = false;
     // Waiting, with the idle loop stopped, for the last modal window to go.
     bool Suspended = false;
+    QPointer<QWindow> WatchedModal;
+    QList<QMetaObject::Connection> ModalWatch;
 };

@@ -72,6 +72,10 @@ private Q_SLOTS:
     void noFrameWhileModalLoopRuns();
     void walksAgainAfterFailedSave_data();
     void walksAgainAfterFailedSave();
+    void heldEnterAfterFailedSaveOpensNothing_data();
+    void heldEnterAfterFailedSaveOpensNothing();
+    void walksAgainAfterNestedModalLoops_data();
+    void walksAgainAfterNestedModalLoops();
     void walksAgainAfterModalWindowEnds_data();
     void walksAgainAfterModalWindowEnds();
     void enterPressesFocusedButton_data();
@@ -89,6 +93,53 @@ private Q_SLOTS:
     void handlerExceptionIsShownAndProgramGoesOn();
     void errorTextIsShownAsPlainText();
 
+private:
+    // Sends Key with Modifiers to the main window as the window system delivers it, one
+    // step of Steps every 40 ms of its clock: "press", "release", "repeat" (a press marked as
+    // repeated) and "pair" (X's repeat, a release and a press of the same time, unmarked, as Qt
+    // leaves it when the press has not arrived by the time it reads the release).
+    void sendKeys(Qt::Key Key, Qt::KeyboardModifiers Modifiers, const QStringList &Steps)
+    {
+        const auto send = [&](QEvent::Type Type, bool Repeat) {
+            QKeyEvent Event(Type, Key, Modifiers, QString(), Repeat);
+            Event.setTimestamp(KeyTime);
+            // To the main window's focused control, as X sends it to the window under the
+            // key; the application's may have gone with a dialog.
+            QWidget *Target = Form->focusWidget() ? Form->focusWidget() : Form.data();
+            QApplication::sendEvent(Target, &Event);
+        };
+        for (const QString &Step : Steps) {
+            KeyTime += 40;
+            if (Step == u"press"_s || Step == u"repeat"_s)
+                send(QEvent::KeyPress, Step == u"repeat"_s);
+            else if (Step == u"release"_s)
+                send(QEvent::KeyRelease, false);
+            else if (Step == u"pair"_s) {
+                send(QEvent::KeyRelease, false);
+                send(QEvent::KeyPress, false);
+            } else
+                QFAIL(qPrintable(u"no key step "_s + Step));
+        }
+    }
+    quint64 KeyTime = 5'000'000; // ms
+
+    // Frames run, whether their picture is presented or repeats the one shown and is skipped.
+    quint64 framesRun() const
+    {
+        return Form->OmegaSurface1->presentedFrames() + Form->OmegaSurface1->skippedFrames();
+    }
+    // Moves the clock on 20 ms a frame, each waited for, until the preview shows another
+    // picture than Before; the walk's next tile is at most 0.2 s away. Returns whether it did.
+    bool previewWalksFrom(const QImage &Before)
+    {
+        for (int Step = 0; Step < 20 && Form->Panel1->presentedPicture() == Before; ++Step) {
+            const quint64 Frames = framesRun();
+            Now += 20;
+            if (!QTest::qWaitFor([&] { return framesRun() > Frames; }))
+                return false;
+        }
+        return Form->Panel1->presentedPicture() != Before;
+    }
 };
 
 void TestForm::init()
@@ -389,48 +440,202 @@ void TestForm::walksAgainAfterFailedSave()
     QVERIFY2(Stalls.isEmpty(), qPrintable(u"stood still after repetitions "_s + Stalls.join(u", ")));
 }
 
+void TestForm::heldEnterAfterFailedSaveOpensNothing_data()
+{
+    QTest::addColumn<bool>("busy");        // the back-to-back loop; else the sleeping one
+    QTest::addColumn<QStringList>("keys"); // what the held key sends the main window (sendKeys)
+    const QStringList OneRepeat{u"repeat"_s, u"release"_s};
+    QStringList Second(25, u"repeat"_s);
+    Second << u"release"_s;
+    QStringList SecondUnmarked(25, u"pair"_s);
+    SecondUnmarked << u"release"_s;
+    for (const bool Busy : {false, true}) {
+        const QString Loop = Busy ? u"back to back, "_s : u"sleeping, "_s;
+        QTest::newRow(qPrintable(Loop + u"one repeat"_s)) << Busy << OneRepeat;
+        QTest::newRow(qPrintable(Loop + u"a second held"_s)) << Busy << Second;
+        QTest::newRow(qPrintable(Loop + u"a second held, its repeats unmarked"_s)) << Busy << SecondUnmarked;
+    }
+}
+
+void TestForm::heldEnterAfterFailedSaveOpensNothing()
+{
+    // The message box of a failed save is closed with Enter, and the key stays down: once the
+    // box has gone, its repeats reach the main window, where the save button still has the
+    // focus. They must open nothing (each one opened the save dialog again, took the same name
+    // and failed into the box again, the preview standing under them), and the preview walks
+    // on from its next frame.
+    QFETCH(bool, busy);
+    QFETCH(QStringList, keys);
+    Form->OmegaTimer1->setBusyLoop(busy);
+    showForm();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    const QString Missing = QDir::tempPath() + u"/taliwor-no-such-folder/lista.txt"_s;
+    QVERIFY(!QFileInfo::exists(QFileInfo(Missing).absolutePath()));
+    ModalScript Script;
+    ShownBox Box;
+    Script.fileDialog(Missing);
+    Script.messageBoxKey(&Box, Qt::Key_Return);
+    QTest::mouseClick(Form->Button3, Qt::LeftButton);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "_s), QString());
+    QVERIFY2(Box.Icon == QMessageBox::Critical, qPrintable(Box.Text));
+    // The window manager gives the focus back to the main window, to the button clicked.
+    Form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    QCOMPARE(QApplication::focusWidget(), Form->Button3);
+
+    const QImage Before = Form->Panel1->presentedPicture().copy();
+    // The box had the first press; the repeats and the release come here. A dialog that one
+    // of them opened has run its loop inside it, where the script took it as unexpected.
+    sendKeys(Qt::Key_Return, Qt::NoModifier, keys);
+    QCOMPARE(Script.Unexpected.join(u" / "_s), QString());
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QVERIFY2(previewWalksFrom(Before), "the preview stood still after the box");
+}
+
+void TestForm::walksAgainAfterNestedModalLoops_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("where"); // where the message box opens from
+    for (const bool Busy : {false, true}) {
+        const QString Loop = Busy ? u"back to back, "_s : u"sleeping, "_s;
+        // Two modal loops, one inside the other: the inner one's end must not resume the
+        // frames under the outer box, nor the outer one's end leave them waiting.
+        QTest::newRow(qPrintable(Loop + u"a box inside a box"_s)) << Busy << u"box"_s;
+        // The frame's handler fails: its box runs inside the frame.
+        QTest::newRow(qPrintable(Loop + u"a box from a frame"_s)) << Busy << u"frame"_s;
+        // Another event filter of the application opens the box, inside the event's delivery.
+        QTest::newRow(qPrintable(Loop + u"a box from an event filter"_s)) << Busy << u"filter"_s;
+    }
+}
+
+namespace {
+
+// Shows an error box, as a failing handler does, when Target gets an event of type Type.
+class FailingFilter : public QObject
+{
+public:
+    FailingFilter(QObject *Watched, QEvent::Type Kind) : Target(Watched), Type(Kind) {}
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == Target && Event->type() == Type)
+            guard([] { throw std::runtime_error("From a filter"); });
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QObject *Target;
+    QEvent::Type Type;
+};
+
+} // namespace
+
+void TestForm::walksAgainAfterNestedModalLoops()
+{
+    QFETCH(bool, busy);
+    QFETCH(QString, where);
+    Form->OmegaTimer1->setBusyLoop(busy);
+    showForm();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    QTRY_VERIFY(framesRun() > 0);
+    const QImage Before = Form->Panel1->presentedPicture().copy();
+    ModalScript Script;
+    ShownBox Outer;
+    bool InnerSuspended = false;
+    bool OuterSuspendedAfterInner = false;
+    if (where == u"box"_s) {
+        Script.messageBox(&Outer, {}, [&] {
+            // The inner box, closed by its own poll: the script waits inside the outer one.
+            onNextModal([&](QWidget *) { InnerSuspended = Form->OmegaTimer1->suspended(); });
+            guard([] { throw std::runtime_error("Inner"); });
+            QCoreApplication::processEvents();
+            OuterSuspendedAfterInner = Form->OmegaTimer1->suspended();
+        });
+        guard([] { throw std::runtime_error("Outer"); });
+        QVERIFY(InnerSuspended);
+        QVERIFY2(OuterSuspendedAfterInner, "frames ran under the outer box");
+    } else if (where == u"frame"_s) {
+        Script.messageBoxKey(&Outer, Qt::Key_Return);
+        bool Failed = false;
+        const std::function<void()> Frame = Form->OmegaTimer1->OnTimer;
+        Form->OmegaTimer1->OnTimer = [&] {
+            if (!std::exchange(Failed, true))
+                guard([] { throw std::runtime_error("In a frame"); });
+            Frame();
+        };
+        Now += 20;
+        QTRY_VERIFY(Script.done());
+        Form->OmegaTimer1->OnTimer = Frame;
+    } else {
+        Script.messageBoxKey(&Outer, Qt::Key_Return);
+        const auto Type = QEvent::Type(QEvent::registerEventType());
+        FailingFilter Filter(Form->Button1, Type);
+        QCoreApplication::instance()->installEventFilter(&Filter);
+        QEvent Event(Type);
+        QCoreApplication::sendEvent(Form->Button1, &Event);
+        QCoreApplication::instance()->removeEventFilter(&Filter);
+    }
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "_s), QString());
+    QVERIFY2(Outer.Icon == QMessageBox::Critical, qPrintable(Outer.Text));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCoreApplication::processEvents();
+    QVERIFY2(!Form->OmegaTimer1->suspended(), "the frames still wait for a modal window");
+    QVERIFY2(previewWalksFrom(Before), "the preview stood still after the boxes");
+}
+
 void TestForm::walksAgainAfterModalWindowEnds_data()
 {
     QTest::addColumn<bool>("busy");
-    QTest::addColumn<bool>("destroyed"); // the modal window is destroyed; else hidden
-    QTest::newRow("sleeping, hidden") << false << false;
-    QTest::newRow("sleeping, destroyed") << false << true;
-    QTest::newRow("back to back, hidden") << true << false;
-    QTest::newRow("back to back, destroyed") << true << true;
+    QTest::addColumn<QString>("ending"); // how the modal window goes
+    for (const bool Busy : {false, true}) {
+        const QString Loop = Busy ? u"back to back, "_s : u"sleeping, "_s;
+        QTest::newRow(qPrintable(Loop + u"hidden"_s)) << Busy << u"hidden"_s;
+        QTest::newRow(qPrintable(Loop + u"destroyed"_s)) << Busy << u"destroyed"_s;
+        // Qt takes a window that is no longer modal off its modal windows only when it is
+        // destroyed, after its last event: nothing passes the loop's filter after that.
+        QTest::newRow(qPrintable(Loop + u"modality dropped, then destroyed"_s))
+            << Busy << u"modality dropped"_s;
+    }
 }
 
 void TestForm::walksAgainAfterModalWindowEnds()
 {
     // A modal window ends from a handler of its own; nothing else happens afterwards (no
-    // input, no timer of the test): the frames must go on by themselves.
+    // input, no timer of the test): the frames must go on by themselves, from the next turn of
+    // the event loop.
     QFETCH(bool, busy);
-    QFETCH(bool, destroyed);
+    QFETCH(QString, ending);
     Form->OmegaTimer1->setBusyLoop(busy);
-    Form->OmegaTimer1->setClock(std::make_unique<TSteadyClock>());
     showForm();
-    QTRY_VERIFY(Form->OmegaSurface1->presentedFrames() > 0);
+    QTRY_VERIFY(framesRun() > 0);
     QPointer<QWindow> Modal = new QWindow;
     Modal->setModality(Qt::ApplicationModal);
     Modal->resize(100, 100);
     Modal->show();
     QVERIFY(QTest::qWaitForWindowExposed(Modal));
     QCOMPARE(QGuiApplication::modalWindow(), Modal.data());
-    // Frames stop under the modal window.
-    QTest::qWait(50);
-    const double Under = Soldier->WalkPhase;
-    QTest::qWait(50);
-    QCOMPARE(Soldier->WalkPhase, Under);
-    if (destroyed)
-        delete Modal.data();
-    else
+    // The first frame that comes under the modal window stops the frames.
+    Now += 20;
+    QTRY_VERIFY(Form->OmegaTimer1->suspended());
+    const QImage Before = Form->Panel1->presentedPicture().copy();
+    if (ending == u"modality dropped"_s) {
+        Modal->setModality(Qt::NonModal);
+        QCoreApplication::processEvents();
+        QCOMPARE(QGuiApplication::modalWindow(), Modal.data());
+    }
+    if (ending == u"hidden"_s)
         Modal->hide();
+    else
+        delete Modal.data();
     QVERIFY(!QGuiApplication::modalWindow());
-    // Only the event loop runs from here: no event is sent or posted by the test.
-    QElapsedTimer Since;
-    Since.start();
-    while (Soldier->WalkPhase == Under && Since.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    QVERIFY2(Soldier->WalkPhase != Under, "the preview stood still after the modal window");
+    // One turn of the event loop, with nothing posted by the test.
+    QCoreApplication::processEvents();
+    QVERIFY2(!Form->OmegaTimer1->suspended(), "the frames still wait for the modal window");
+    QVERIFY2(previewWalksFrom(Before), "the preview stood still after the modal window");
     delete Modal.data();
 }
 
@@ -439,25 +644,44 @@ void TestForm::enterPressesFocusedButton_data()
     QTest::addColumn<QString>("focus"); // the control with the focus
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QStringList>("keys"); // what the key sends (sendKeys); empty: one click
     QTest::addColumn<int>("lines");     // in the list afterwards
     QTest::addColumn<QString>("dialog"); // the modal window it opened, if any
     const Qt::KeyboardModifiers None;
-    QTest::newRow("Dodaj do listy, Enter") << u"Button1"_s << int(Qt::Key_Return) << None << 1
-                                           << QString();
+    const Qt::KeyboardModifiers Keypad = Qt::KeypadModifier;
+    const QStringList Click; // QTest's click
+    QTest::newRow("Dodaj do listy, Enter")
+        << u"Button1"_s << int(Qt::Key_Return) << None << Click << 1 << QString();
     QTest::newRow("Dodaj do listy, keypad Enter")
-        << u"Button1"_s << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1
-        << QString();
-    QTest::newRow("Dodaj do listy, Space") << u"Button1"_s << int(Qt::Key_Space) << None << 1
-                                           << QString();
+        << u"Button1"_s << int(Qt::Key_Enter) << Keypad << Click << 1 << QString();
+    QTest::newRow("Dodaj do listy, Space")
+        << u"Button1"_s << int(Qt::Key_Space) << None << Click << 1 << QString();
+    // A key held down clicks once, with its press; its repeats click nothing, marked or not.
+    QStringList Held{u"press"_s};
+    QStringList HeldUnmarked{u"press"_s};
+    for (int Repeat = 0; Repeat < 6; ++Repeat) {
+        Held << u"repeat"_s;
+        HeldUnmarked << u"pair"_s;
+    }
+    Held << u"release"_s;
+    HeldUnmarked << u"release"_s;
+    QTest::newRow("Dodaj do listy, Enter held: one line")
+        << u"Button1"_s << int(Qt::Key_Return) << None << Held << 1 << QString();
+    QTest::newRow("Dodaj do listy, keypad Enter held: one line")
+        << u"Button1"_s << int(Qt::Key_Enter) << Keypad << Held << 1 << QString();
+    QTest::newRow("Dodaj do listy, Enter held, its repeats unmarked: one line")
+        << u"Button1"_s << int(Qt::Key_Return) << None << HeldUnmarked << 1 << QString();
+    QTest::newRow("Dodaj do listy, Enter twice: two lines")
+        << u"Button1"_s << int(Qt::Key_Return) << None
+        << QStringList{u"press"_s, u"release"_s, u"press"_s, u"release"_s} << 2 << QString();
     QTest::newRow("Zapisz listę do pliku, Enter")
-        << u"Button3"_s << int(Qt::Key_Return) << None << 0 << u"QFileDialog"_s;
-    QTest::newRow("sheet picker, Enter: nothing") << u"ComboBox1"_s << int(Qt::Key_Return) << None
-                                                  << 0 << QString();
+        << u"Button3"_s << int(Qt::Key_Return) << None << Click << 0 << u"QFileDialog"_s;
+    QTest::newRow("sheet picker, Enter: nothing")
+        << u"ComboBox1"_s << int(Qt::Key_Return) << None << Click << 0 << QString();
     QTest::newRow("direction item, Enter: nothing")
-        << u"RadioGroup1"_s << int(Qt::Key_Return) << None << 0 << QString();
+        << u"RadioGroup1"_s << int(Qt::Key_Return) << None << Click << 0 << QString();
     QTest::newRow("character list, keypad Enter: nothing")
-        << u"ComboBox2"_s << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0
-        << QString();
+        << u"ComboBox2"_s << int(Qt::Key_Enter) << Keypad << Click << 0 << QString();
 }
 
 void TestForm::enterPressesFocusedButton()
@@ -465,6 +689,7 @@ void TestForm::enterPressesFocusedButton()
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QStringList, keys);
     QFETCH(int, lines);
     QFETCH(QString, dialog);
     showForm();
@@ -482,7 +707,10 @@ void TestForm::enterPressesFocusedButton()
         onNextModal([&](QWidget *Modal) {
             Opened = QString::fromLatin1(Modal->metaObject()->className());
         });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    if (keys.isEmpty())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    else
+        sendKeys(Qt::Key(key), modifiers, keys);
     QCOMPARE(Opened, dialog);
     QCOMPARE(Form->ComboBox2->count(), lines);
     QCOMPARE(Form->ComboBox1->currentIndex(), Sheet);
