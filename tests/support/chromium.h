@@ -28,11 +28,12 @@ struct PageResult
 // <pre id="result">. A page decodes its PNG with createImageBitmap, off the page's thread, where
 // virtual time does not wait: on a loaded machine the budget can end before the decode has, and
 // the page is left still "pending". That says nothing of the engine, so such a run is repeated,
-// up to three in all; any other result is returned as it stands.
+// up to six in all (under the address sanitizer's build, with the other tests beside it, three
+// were seen to end pending); any other result is returned as it stands.
 inline PageResult runPage(const QString &Page, const QString &Query, const QString &ProfileFolder)
 {
     PageResult Result;
-    for (int Attempt = 0; Attempt < 3; ++Attempt) {
+    for (int Attempt = 0; Attempt < 6; ++Attempt) {
         QProcess Browser;
         Browser.start(Program, {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
                                 QStringLiteral("--no-sandbox"),
