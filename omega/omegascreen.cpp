@@ -4,6 +4,7 @@
 #include "omega/omegaimagelist.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -261,8 +262,11 @@ void TOmegaScreen::drawImage(const QImage &Source, const QRect &SourceRect, int 
 
     const double Sx = ScaleX;
     const double Sy = ScaleY;
-    auto [X0, X1] = coveredPixels(X * Sx, (X + From.width()) * Sx);
-    auto [Y0, Y1] = coveredPixels(Y * Sy, (Y + From.height()) * Sy);
+    // Plain variables, not structured bindings: the row lambdas below capture them, which
+    // clang 14 (the fuzz build's compiler) refuses for bindings.
+    int X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    std::tie(X0, X1) = coveredPixels(X * Sx, (X + From.width()) * Sx);
+    std::tie(Y0, Y1) = coveredPixels(Y * Sy, (Y + From.height()) * Sy);
     X0 = std::max(X0, CurrentViewport.left());
     Y0 = std::max(Y0, CurrentViewport.top());
     X1 = std::min(X1, CurrentViewport.right() + 1);
