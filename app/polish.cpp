@@ -79,3 +79,26 @@ std::optional<QString> polishTextOf(const std::exception &Error)
         return polishText(E->Value);
     return std::nullopt;
 }
+
+QString polishAnimationLabel(sprite::layout::Animation Which)
+{
+    switch (Which) {
+    case sprite::layout::Animation::Walk:
+        return u"Chód"_s;
+    case sprite::layout::Animation::Idle:
+        return u"Spoczynek"_s;
+    case sprite::layout::Animation::Attack:
+        return u"Cios"_s;
+    case sprite::layout::Animation::Hurt:
+        return u"Trafienie"_s;
+    case sprite::layout::Animation::Death:
+        return u"Upadek"_s;
+    }
+    return {};
+}
+
+QString polishAnimationLabel(const QString &Name)
+{
+    const std::optional<sprite::layout::Animation> Which = sprite::layout::animationNamed(Name.toStdString());
+    return Which ? polishAnimationLabel(*Which) : Name;
+}

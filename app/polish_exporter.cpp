@@ -2,35 +2,11 @@
 
 #include "app/polish_exporter.h"
 
-#include "sprite/layout/animation.h"
+#include "app/polish.h"
 
 using namespace Qt::StringLiterals;
 
-QString polishAnimationLabel(sprite::layout::Animation Which)
-{
-    switch (Which) {
-    case sprite::layout::Animation::Walk:
-        return u"Chód"_s;
-    case sprite::layout::Animation::Idle:
-        return u"Spoczynek"_s;
-    case sprite::layout::Animation::Attack:
-        return u"Cios"_s;
-    case sprite::layout::Animation::Hurt:
-        return u"Trafienie"_s;
-    case sprite::layout::Animation::Death:
-        return u"Upadek"_s;
-    }
-    return {};
-}
-
 namespace {
-
-// The window's name of the animation the command line calls Name; Name itself for another.
-QString animationLabelOf(const QString &Name)
-{
-    const auto Which = sprite::layout::animationNamed(Name.toStdString());
-    return Which ? polishAnimationLabel(*Which) : Name;
-}
 
 } // namespace
 
@@ -59,11 +35,11 @@ QString polishText(const exporter::ExportMessage &Message)
         return u"%1 ma stałe rzędy silnika (%2): kierunków nie można wybrać"_s.arg(arg(0), arg(1));
     case Rule::WalkOnly:
         return u"%1 zawiera tylko chód: animacji „%2” nie można w nim zapisać; wybierz inny format"_s.arg(
-            arg(0), animationLabelOf(arg(1)));
+            arg(0), polishAnimationLabel(arg(1)));
     case Rule::PingPongWithoutWalk:
         return u"chód tam i z powrotem wymaga animacji „Chód”"_s;
     case Rule::AnimationUnavailable:
-        return u"animacja „%1” jest niedostępna z tymi arkuszami: brak pliku %2"_s.arg(animationLabelOf(arg(0)), arg(1));
+        return u"animacja „%1” jest niedostępna z tymi arkuszami: brak pliku %2"_s.arg(polishAnimationLabel(arg(0)), arg(1));
     case Rule::EmptyList:
         return u"lista nie zawiera żadnej postaci"_s;
     case Rule::Cancelled:

@@ -33,28 +33,6 @@ QString kindText(const QString &Argument)
     return polishInputKind(fileio::InputKind(Argument.toInt()));
 }
 
-// The window's name of the animation named Name in the table ("attack": "Cios"), as the menu
-// Postać → Animacja shows it.
-QString animationText(const QString &Name)
-{
-    const std::optional<sprite::layout::Animation> Which = sprite::layout::animationNamed(Name.toStdString());
-    if (!Which)
-        return Name;
-    switch (*Which) {
-    case sprite::layout::Animation::Walk:
-        return u"Chód"_s;
-    case sprite::layout::Animation::Idle:
-        return u"Spoczynek"_s;
-    case sprite::layout::Animation::Attack:
-        return u"Cios"_s;
-    case sprite::layout::Animation::Hurt:
-        return u"Trafienie"_s;
-    case sprite::layout::Animation::Death:
-        return u"Upadek"_s;
-    }
-    return Name;
-}
-
 } // namespace
 
 // Sizes in "px" and "B", which need no plural form after a number.
@@ -170,7 +148,7 @@ QString polishText(const sprite::check::SheetNotice &N)
         return u"Plik %1 pominięto: role kolorów są wczytywane tylko z pliku o nazwie dokładnie %2"_s.arg(F, N.Args.value(0));
     case Notice::AnimationMissing:
         return u"Nie ma pliku %1, więc animacja „%2” jest niedostępna z własnym arkuszem %3 (wbudowane klatki by do "
-               "niego nie pasowały)"_s.arg(F, animationText(N.Args.value(0)), N.Args.value(1));
+               "niego nie pasowały)"_s.arg(F, polishAnimationLabel(N.Args.value(0)), N.Args.value(1));
     case Notice::AnimationNotTaken:
         return u"Plik %1 pominięto: arkusz animacji jest używany tylko obok własnego arkusza %2; rysowany jest "
                "wbudowany"_s.arg(F, N.Args.value(0));
