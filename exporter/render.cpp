@@ -41,7 +41,6 @@ struct CharacterRenderer::Rig
     PictureTaker Window;
     tZolnierz *Soldier = nullptr; // owned by Engine
     int Scale = 1;
-    QImage Recoloured; // the recoloured rows of the last animation tile drawn from them
 };
 
 CharacterRenderer::CharacterRenderer(int Scale, const TOmegaImageList *Sheets)
@@ -165,16 +164,11 @@ void CharacterRenderer::renderFrames(const sprite::layout::Composition &Value, c
         for (int Index = 0; Index < Count; ++Index) {
             const FrameShown &Frame = Frames[First + Index];
             const int X = Index * FrameWidth + BodyOrigin.x();
-            if (Frame.Which == sprite::layout::Animation::Walk) {
-                S.Direction = quint8(sprite::layout::directionOffset(Frame.Towards));
-                // The phase that rounds to the step, as the walk shows it.
-                S.WalkPhase = Frame.Step;
-                S.SetX(float(X));
-                S.SetY(float(BodyOrigin.y()));
-                R.Engine.DrawAll();
-            } else {
-                drawAnimationFrame(Value, Frame, X, BodyOrigin.y());
-            }
+            S.Direction = quint8(sprite::layout::directionOffset(Frame.Towards));
+            S.showFrame(Frame.Which, Frame.Step);
+            S.SetX(float(X));
+            S.SetY(float(BodyOrigin.y()));
+            R.Engine.DrawAll();
         }
         R.Surface.EndDraw();
 
@@ -195,52 +189,6 @@ void CharacterRenderer::renderFrames(const sprite::layout::Composition &Value, c
             }
         }
     }
-}
-
-void CharacterRenderer::drawAnimationFrame(const sprite::layout::Composition &Value, const FrameShown &Frame, int X,
-                                           int Y)
-{
-    using sprite::layout::Layer;
-    // A figure without a body is not drawn at all, as the soldier draws none.
-    if (Value.firstFrame(Layer::Body) < 0 || Value.sheet(Layer::Body) < 0)
-        return;
-    const sprite::layout::Animation Which = Frame.Which;
-    const sprite::layout::AnimationInfo &Info = sprite::layout::animationInfo(Which);
-    for (const Layer Each : Info.Order[size_t(Frame.Towards)]) {
-        if (Value.firstFrame(Each) < 0 || Value.sheet(Each) < 0)
-            continue;
-        const TImageListItem *Item = Parts->Sheets.ImageList.Item(sprite::layout::sheetIndex(Which, Each));
-        if (!Item)
-            continue;
-        // The variant's row of the walk sheet is its row of the animation's sheet.
-        const int Row = Value.firstFrame(Each) / sprite::layout::FramesPerRow;
-        const int Tile = Row * sprite::layout::animationColumns(Which)
-                         + sprite::layout::animationPattern(Which, Frame.Towards, Frame.Step);
-        const int Top = Y + (Each == Layer::Face ? sprite::layout::faceY(Which, Frame.Towards, Frame.Step) : 0);
-        if (const QImage *Rows = recolouredRows(Value, Each, *Item, Tile))
-            Item->drawTileFrom(*Rows, Item->tileRect(Tile).y(), X, Top, Tile);
-        else
-            Item->DrawTile(X, Top, Tile, 0);
-    }
-}
-
-const QImage *CharacterRenderer::recolouredRows(const sprite::layout::Composition &Value, sprite::layout::Layer Which,
-                                                const TImageListItem &Item, int Tile)
-{
-    // As the soldier recolours its walk: only a layer with recolours, on a sheet with roles.
-    const sprite::layout::Recolours &Colours = Value.recolours();
-    if (!Colours.anyIn(Which) || !Item.Roles || Item.Roles->layer() != Which)
-        return nullptr;
-    const QImage &Texture = Item.texture();
-    const sprite::roles::SheetRoles &Map = *Item.Roles;
-    const QRect At = Item.tileRect(Tile);
-    if (At.isEmpty() || Texture.depth() != 32 || Texture.size() != QSize(Map.width(), Map.height())
-        || At.bottom() >= Texture.height())
-        return nullptr;
-    sprite::roles::RecolourTable Table;
-    sprite::roles::makeRecolourTable(Which, Map.resolvedFor(At.y() / sprite::layout::TileSize, Colours), Table);
-    sprite::roles::recolourRows(Texture, Map, At.y(), At.height(), Table, Parts->Recoloured);
-    return &Parts->Recoloured;
 }
 
 bool CharacterRenderer::animationAvailable(sprite::layout::Animation Which) const

@@ -146,14 +146,6 @@ private:
     // their prepared pictures instead of making textures of their own.
     CharacterRenderer(int Scale, const TOmegaImageList *Sheets, bool ShareTextures);
 
-    // Draws the layers of an animation frame other than the walk's with the body tile's
-    // top-left corner at (X, Y), in drawing units of the screen.
-    void drawAnimationFrame(const sprite::layout::Composition &Value, const FrameShown &Frame, int X, int Y);
-    // Returns Item's rows holding Tile recoloured for Value's recolours of layer Which; null
-    // when the layer draws from the texture as it is.
-    const QImage *recolouredRows(const sprite::layout::Composition &Value, sprite::layout::Layer Which,
-                                 const TImageListItem &Item, int Tile);
-
     struct Rig;
     std::unique_ptr<Rig> Parts;
 };

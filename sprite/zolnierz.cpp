@@ -93,6 +93,18 @@ void tZolnierz::replay()
         WalkPhase = 0;
 }
 
+void tZolnierz::showFrame(sprite::layout::Animation Which, int Frame)
+{
+    Playing = Which;
+    FrameTime = 0;
+    if (Which == sprite::layout::Animation::Walk) {
+        ShownFrame = 0;
+        WalkPhase = Frame;
+    } else {
+        ShownFrame = Frame;
+    }
+}
+
 void tZolnierz::directionChanged()
 {
     if (!sprite::layout::animationInfo(Playing).Loops)

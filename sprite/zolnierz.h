@@ -53,6 +53,10 @@ public:
     sprite::layout::Animation animation() const { return Playing; }
     // Starts the animation played again from its first frame.
     void replay();
+    // Shows frame Frame (from 0) of Which until the next Move, as the exporter draws its frames
+    // one by one: the walk's frame is its step, through the phase that rounds to it.
+    // ASSUMPTION: Frame is one of Which's frames.
+    void showFrame(sprite::layout::Animation Which, int Frame);
     // Starts a non-looping animation again, as a change of direction does; a looping one (the
     // walk included) goes on where it is.
     void directionChanged();
