@@ -224,6 +224,20 @@ std::vector<StoredFrame> storedFrames(const GifAnimation &Animation)
     return Plan;
 }
 
+// Returns the frames indexed by an exact palette where they have at most 256 colours, otherwise
+// through libimagequant's; Out takes the palette and its transparent entry.
+std::vector<QByteArray> indexed(const std::vector<QImage> &Pictures, GifAnimation &Out)
+{
+    std::vector<QByteArray> Indexed;
+    if (!indexExactly(Pictures, Out, Indexed)) {
+        Out.Palette.clear();
+        Out.TransparentIndex = -1;
+        Indexed.clear();
+        quantise(Pictures, Out, Indexed);
+    }
+    return Indexed;
+}
+
 } // namespace
 
 GifAnimation walkAnimation(CharacterRenderer &Renderer, const sprite::layout::Composition &Value)
@@ -237,13 +251,7 @@ GifAnimation walkAnimation(CharacterRenderer &Renderer, const sprite::layout::Co
     const std::vector<QImage> Pictures = framePictures(Renderer, Value);
     GifAnimation Out;
     Out.Size = Renderer.frameSize();
-    std::vector<QByteArray> Indexed;
-    if (!indexExactly(Pictures, Out, Indexed)) {
-        Out.Palette.clear();
-        Out.TransparentIndex = -1;
-        Indexed.clear();
-        quantise(Pictures, Out, Indexed);
-    }
+    const std::vector<QByteArray> Indexed = indexed(Pictures, Out);
     const auto Delays = walkStepHundredths();
     for (sprite::layout::Direction Which : Directions)
         for (int Cycle = 0; Cycle < GifCyclesPerDirection; ++Cycle)
@@ -273,13 +281,7 @@ GifAnimation animationGif(CharacterRenderer &Renderer, const sprite::layout::Com
     GifAnimation Out;
     Out.Size = Frame;
     Out.Loops = Info.Loops;
-    std::vector<QByteArray> Indexed;
-    if (!indexExactly(Pictures, Out, Indexed)) {
-        Out.Palette.clear();
-        Out.TransparentIndex = -1;
-        Indexed.clear();
-        quantise(Pictures, Out, Indexed);
-    }
+    const std::vector<QByteArray> Indexed = indexed(Pictures, Out);
     const int Cycles = Info.Loops ? GifCyclesPerDirection : 1;
     for (qsizetype D = 0; D < Directions.size(); ++D)
         for (int Cycle = 0; Cycle < Cycles; ++Cycle)
