@@ -220,4 +220,18 @@ bool removeFolder(const QString &Name)
     return ::rmdir(nameBytes(Name).constData()) == 0;
 }
 
+int writeAll(int Handle, const QByteArray &Bytes)
+{
+    qsizetype Done = 0;
+    while (Done < Bytes.size()) {
+        const ssize_t Written = ::write(Handle, Bytes.constData() + Done, size_t(Bytes.size() - Done));
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0)
+            return Written < 0 ? errno : ENOSPC;
+        Done += Written;
+    }
+    return 0;
+}
+
 } // namespace fileio

@@ -71,4 +71,8 @@ int makeFolder(const QString &Name);
 // Removes the folder Name when it is empty; returns whether it went.
 bool removeFolder(const QString &Name);
 
+// Writes all of Bytes to the open descriptor Handle, going on after interruptions; returns 0 or
+// the errno of the failure (ENOSPC for a write that stores nothing).
+int writeAll(int Handle, const QByteArray &Bytes);
+
 } // namespace fileio

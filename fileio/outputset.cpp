@@ -81,21 +81,6 @@ void syncFolder(const QString &Folder)
     }
 }
 
-// Writes all of Bytes to Handle; returns 0 or the errno of the failure.
-int writeAll(int Handle, const QByteArray &Bytes)
-{
-    qsizetype Done = 0;
-    while (Done < Bytes.size()) {
-        const ssize_t Written = ::write(Handle, Bytes.constData() + Done, size_t(Bytes.size() - Done));
-        if (Written < 0 && errno == EINTR)
-            continue;
-        if (Written <= 0)
-            return Written < 0 ? errno : EIO;
-        Done += Written;
-    }
-    return 0;
-}
-
 // The names SIGINT and SIGTERM remove: every live temporary and kept old version, the locks,
 // and the folders made for the run. A list that only grows, read by the handler without locks;
 // a removed name is only marked dead, as the handler may be walking the list at any time.

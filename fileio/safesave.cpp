@@ -273,15 +273,8 @@ public:
     // Writes all of Bytes and flushes them to disk; returns 0 or the errno of the failure.
     int write(const QByteArray &Bytes)
     {
-        qsizetype Done = 0;
-        while (Done < Bytes.size()) {
-            const ssize_t Written = ::write(Handle, Bytes.constData() + Done, size_t(Bytes.size() - Done));
-            if (Written < 0 && errno == EINTR)
-                continue;
-            if (Written <= 0)
-                return Written < 0 ? errno : ENOSPC;
-            Done += Written;
-        }
+        if (const int Error = writeAll(Handle, Bytes); Error != 0)
+            return Error;
         return ::fsync(Handle) == 0 ? 0 : errno;
     }
     // Gives the new file the target's name; false when the rename fails (the new file goes).
