@@ -200,14 +200,17 @@ int main(int argc, char *argv[])
         QTemporaryDir Folder;
         const bool Largest = std::strcmp(argv[2], "max") == 0;
         const int Count = Largest ? std::numeric_limits<int>::max() : std::atoi(argv[2]);
+        // Line by line, into a buffer of the file's largest size made once: the list the export
+        // reads is the only one in memory, and no growing buffer of the benchmark's own has
+        // been freed before the export (the allocator's thresholds follow what is freed).
         QByteArray Text;
+        Text.reserve(charlist::MaxListFileBytes);
         int Lines = 0;
-        for (const sprite::layout::Composition &Each : benchList(Largest ? int(charlist::MaxListFileBytes / 10) : Count)) {
-            const QByteArray Line = Each.toCharacterLine().toUtf8() + "\r\n";
-            if (Text.size() + Line.size() > charlist::MaxListFileBytes || Lines == Count)
+        for (; Lines < Count; ++Lines) {
+            const QByteArray Line = benchLine(Lines).toCharacterLine().toUtf8() + "\r\n";
+            if (Text.size() + Line.size() > charlist::MaxListFileBytes)
                 break;
             Text += Line;
-            ++Lines;
         }
         QFile File(Folder.filePath(u"army.txt"_s));
         if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size())

@@ -17,6 +17,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -28,6 +31,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -180,6 +184,24 @@ private:
     std::atomic<int> Caught{0};
     std::thread Watcher;
 };
+
+// glibc's allocator raises the size from which it maps a freed buffer back to the system up to
+// the largest buffer freed so far (32 MiB at most), and keeps what it frees below that in the
+// arena of the thread that made it. An export makes buffers of megabytes a page (the PNG, the
+// JSON, the bands) on many threads, so with that rule every worker's arena kept pages' worth of
+// them: the peak of the largest list's export was 1.8 times a 1,000-line one's though it holds
+// one page picture. Fixed thresholds instead (once, for the whole process: the setting is the
+// allocator's): buffers of 4 MiB or more are mapped and unmapped, and an arena gives back what
+// lies free above 8 MiB at its top. Measured on the benchmark's lists: the same export times, the
+// largest list's peak 1.36 times a 1,000-line export's instead of 1.76.
+void settleAllocator()
+{
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    });
+}
 
 // Returns the formats of Formats in the order of formatWriters(), the order their files are
 // written in whatever the order they were chosen in.
@@ -350,10 +372,6 @@ private:
     std::vector<std::unique_ptr<CharacterRenderer>> Siblings;
     const int Pieces;
     int Piece = 0;
-    // The two page pictures: one drawn while the other's bands are deflated, each kept for the
-    // pages of its size (a new picture of tens of megabytes a page cost the kernel a tenth of a
-    // 4:1 export in page faults).
-    std::array<QImage, 2> Pictures;
     // Only the writer touches Outputs until it has finished.
     std::future<void> Writing;
 };
@@ -444,72 +462,219 @@ void ExportRun::handOff(std::function<void()> Write)
     });
 }
 
+namespace {
+
+// What one page's pieces have come to: its rows drawn, its census bands counted, its PNG bands
+// deflated, each taken by one worker; what its rows are drawn in; the files beside it.
+struct PageWork
+{
+    using NamedFiles = QList<std::pair<QString, QByteArray>>;
+    int Page = 0;
+    QImage Picture; // a view of the run's one picture, at the page's size
+    PixelRows Target;
+    std::future<NamedFiles> Beside;
+    int RowsTaken = 0;
+    std::vector<uchar> RowDone;
+    int RowsDrawn = 0; // the rows from the top all drawn
+    std::optional<PngCensus> Census;
+    int CensusTaken = 0;
+    int CensusDone = 0;
+    std::unique_ptr<PngRows> Rows;
+    int BandsTaken = 0;
+    int BandsDone = 0;
+    std::vector<uchar> BandDone;
+    bool Deflated = false; // every band: nothing of the picture is read any more
+};
+
+} // namespace
+
 void ExportRun::writePages()
 {
-    // One step a page: the workers draw its rows and, as pieces of the same step, deflate the
-    // bands of the page drawn before it, so that no worker waits for the other half of the
-    // work at the end of a page (a page was drawn, then encoded: two waits a page). The census
-    // of a page, short, runs between the steps; the formats' files beside it (the JSON, a
-    // tileset...) are made on a thread of their own while the workers draw and encode it, as the
-    // JSON made on this thread held every worker up (about a fifth of a 1:1 export, more with
-    // recolours).
-    using NamedFiles = QList<std::pair<QString, QByteArray>>;
-    struct Made
-    {
-        std::unique_ptr<PngRows> Rows;
-        std::future<NamedFiles> Beside;
-        int Page = -1;
+    // Every page is drawn into one picture of the first page's size (the largest), and the pieces
+    // of all pages (drawing a row of characters, counting a band of the census, deflating a band
+    // of the PNG) are taken by the workers as soon as what they need is there, without a step
+    // that all must end: a page's rows may be drawn over those of the page before as soon as
+    // none of its bands still to be deflated reads them, its census band as soon as its rows are
+    // drawn, its PNG bands once the census is joined. So no worker waits at the end of a page
+    // while another finishes a band (two pages in steps left most of them idle for a band at
+    // the end of each), and memory holds one page picture whatever the number of pages. The page
+    // files beside a picture (the JSON, a tileset...) are made on a thread of their own while it
+    // is drawn and encoded; the worker that deflates a page's last band joins its PNG and hands
+    // it to the writer, the pages in order. A page is started (its progress told, the cancel
+    // flag looked at) on the exporting thread, worker 0, as soon as the page before has been
+    // counted.
+    using NamedFiles = PageWork::NamedFiles;
+    QImage Whole = newPagePicture(Layout.pageSize(0));
+    if (Whole.isNull())
+        throw std::bad_alloc();
+    uchar *const Bits = Whole.bits();
+    const int BlockHeight = Layout.blockSize().height();
+    // Workers that have a renderer of their own draw; the others count and deflate.
+    const int Drawers = 1 + int(Siblings.size());
+
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::vector<std::unique_ptr<PageWork>> Work(static_cast<size_t>(Pages));
+    int NextStart = 0;
+    int HandedOff = 0; // the pages given to the writer
+    bool Failed = false;
+
+    // Under Lock: the bytes of the picture from its start that no earlier page still in work
+    // reads, where page Page may draw.
+    const auto freeBytes = [&](int Page) {
+        qsizetype Free = std::numeric_limits<qsizetype>::max();
+        for (int Before = 0; Before < Page; ++Before) {
+            const PageWork *Earlier = Work[size_t(Before)].get();
+            if (!Earlier || Earlier->Deflated)
+                continue;
+            if (!Earlier->Rows)
+                return qsizetype(0);
+            const int Bands = Earlier->Rows->bands();
+            for (int Band = 0; Band < Bands; ++Band)
+                if (!Earlier->BandDone[size_t(Band)])
+                    Free = std::min(Free, qsizetype(Earlier->Rows->firstRowRead(Band)) * Earlier->Target.BytesPerLine);
+        }
+        return Free;
     };
-    Made Encoding; // the page whose bands are deflated in this step
-    for (int Page = 0; Page <= Pages; ++Page) {
-        Made Drawing;
-        PixelRows Target;
-        if (Page < Pages) {
-            startPiece();
-            Drawing.Page = Page;
-            Drawing.Beside = std::async(std::launch::async, [this, Page] {
-                const QString Stem = pageStem(Options.Prefix, Page, Pages);
-                NamedFiles Files;
-                for (Format Which : Formats)
-                    if (Which->writesPages()) {
-                        const QStringList Names = Which->pageFileNames(Stem);
-                        const QList<QByteArray> Bytes = Which->pageFiles(PageOut{Layout, List, Page, Stem});
-                        for (qsizetype File = 0; File < Names.size(); ++File)
-                            Files.append({Names[File], Bytes.value(File)});
-                    }
-                return Files;
-            });
-            QImage &Picture = Pictures[size_t(Page % 2)];
-            if (Picture.size() != Layout.pageSize(Page))
-                Picture = newPagePicture(Layout.pageSize(Page));
-            if (Picture.isNull())
-                throw std::bad_alloc();
-            Target = PixelRows::of(Picture);
-        }
-        const int Bands = Encoding.Rows ? Encoding.Rows->bands() : 0;
-        const int Rows = Page < Pages ? Layout.rows(Page) : 0;
-        // The bands first: they are the longer pieces, and the rows fill the workers' ends.
-        Pool.forEach(Bands + Rows, [&](qsizetype Index, int Worker) {
-            Watch.check();
-            if (Index < Bands)
-                Encoding.Rows->deflate(int(Index));
-            else
-                drawPageRow(rendererOf(Worker), List, Layout, Page, int(Index - Bands), Target);
+    // Worker 0 only, on the exporting thread: the next page, once the page before is counted.
+    const auto startPage = [&](std::unique_lock<std::mutex> &Held) {
+        const int Page = NextStart++;
+        Held.unlock();
+        startPiece();
+        auto Made = std::make_unique<PageWork>();
+        Made->Page = Page;
+        const QSize Size = Layout.pageSize(Page);
+        Made->Picture = QImage(Bits, Size.width(), Size.height(), qsizetype(Size.width()) * 4, QImage::Format_RGBA8888);
+        Made->Picture.setDotsPerMeterX(Whole.dotsPerMeterX());
+        Made->Picture.setDotsPerMeterY(Whole.dotsPerMeterY());
+        Made->Target = PixelRows{Bits, qsizetype(Size.width()) * 4, Size};
+        Made->RowDone.assign(size_t(Layout.rows(Page)), 0);
+        // A census band is counted once the rows it reads (and the one above it) are drawn.
+        Made->Census.emplace(Made->Picture);
+        Made->Beside = std::async(std::launch::async, [this, Page] {
+            const QString Stem = pageStem(Options.Prefix, Page, Pages);
+            NamedFiles Files;
+            for (Format Which : Formats)
+                if (Which->writesPages()) {
+                    const QStringList Names = Which->pageFileNames(Stem);
+                    const QList<QByteArray> Bytes = Which->pageFiles(PageOut{Layout, List, Page, Stem});
+                    for (qsizetype File = 0; File < Names.size(); ++File)
+                        Files.append({Names[File], Bytes.value(File)});
+                }
+            return Files;
         });
-        if (Encoding.Rows) {
-            auto Encoded = std::make_shared<QByteArray>(Encoding.Rows->file());
-            Encoding.Rows.reset();
-            auto Beside = std::make_shared<NamedFiles>(Encoding.Beside.get());
-            handOff([this, Encoded, Beside, Done = Encoding.Page] {
-                writeBytes(pageStem(Options.Prefix, Done, Pages) + u".png"_s, *Encoded);
-                for (const auto &[Name, Bytes] : *Beside)
-                    writeBytes(Name, Bytes);
-            });
+        Held.lock();
+        Work[size_t(Page)] = std::move(Made);
+    };
+    // After a page's last band: its PNG joined and handed to the writer after the page before.
+    const auto finishPage = [&](std::unique_lock<std::mutex> &Held, PageWork &Done) {
+        Held.unlock();
+        auto Encoded = std::make_shared<QByteArray>(Done.Rows->file());
+        auto Beside = std::make_shared<NamedFiles>(Done.Beside.get());
+        Held.lock();
+        Changed.wait(Held, [&] { return Failed || HandedOff == Done.Page; });
+        if (Failed)
+            return;
+        // Its turn: no other worker hands a page off until this one has.
+        Held.unlock();
+        handOff([this, Encoded, Beside, Page = Done.Page]() mutable {
+            writeBytes(pageStem(Options.Prefix, Page, Pages) + u".png"_s, *Encoded);
+            for (const auto &[Name, Bytes] : *Beside)
+                writeBytes(Name, Bytes);
+            // What the page's bytes leave free inside the workers' arenas, given back while the
+            // next page is made (see settleAllocator()).
+            Encoded.reset();
+            Beside.reset();
+            ::malloc_trim(0);
+        });
+        Held.lock();
+        ++HandedOff;
+        Work[size_t(Done.Page)].reset();
+    };
+
+    Pool.forEach(Pool.count(), [&](qsizetype, int Worker) {
+        std::unique_lock Held(Lock);
+        try {
+            for (;;) {
+                if (Failed || HandedOff == Pages)
+                    return;
+                if (Worker == 0 && NextStart < Pages &&
+                    (NextStart == 0 || !Work[size_t(NextStart - 1)] || Work[size_t(NextStart - 1)]->Rows)) {
+                    startPage(Held);
+                    Changed.notify_all();
+                    continue;
+                }
+                // A census band whose rows are drawn: the shortest pieces, and the next page's
+                // bands wait for them.
+                PageWork *Counting = nullptr;
+                PageWork *Drawing = nullptr;
+                PageWork *Deflating = nullptr;
+                for (const auto &Each : Work) {
+                    PageWork *Page = Each.get();
+                    if (!Page)
+                        continue;
+                    if (!Counting && Page->Census && Page->CensusTaken < Page->Census->bands() &&
+                        Page->Census->endRow(Page->CensusTaken) <= Page->RowsDrawn * BlockHeight)
+                        Counting = Page;
+                    if (!Drawing && Worker < Drawers && Page->RowsTaken < int(Page->RowDone.size()) &&
+                        qsizetype(Page->RowsTaken + 1) * BlockHeight * Page->Target.BytesPerLine <= freeBytes(Page->Page))
+                        Drawing = Page;
+                    if (!Deflating && Page->Rows && Page->BandsTaken < Page->Rows->bands())
+                        Deflating = Page;
+                }
+                if (Counting) {
+                    const int Band = Counting->CensusTaken++;
+                    Held.unlock();
+                    Watch.check();
+                    Counting->Census->count(Band);
+                    Held.lock();
+                    if (++Counting->CensusDone == Counting->Census->bands()) {
+                        PngCensus Counted = std::move(*Counting->Census);
+                        Counting->Census.reset();
+                        Held.unlock();
+                        auto Rows = std::make_unique<PngRows>(Counting->Picture, std::move(Counted));
+                        Held.lock();
+                        Counting->BandDone.assign(size_t(Rows->bands()), 0);
+                        Counting->Rows = std::move(Rows);
+                        Changed.notify_all();
+                    }
+                } else if (Drawing) {
+                    const int Row = Drawing->RowsTaken++;
+                    Held.unlock();
+                    Watch.check();
+                    drawPageRow(rendererOf(Worker), List, Layout, Drawing->Page, Row, Drawing->Target);
+                    Held.lock();
+                    Drawing->RowDone[size_t(Row)] = 1;
+                    const int Before = Drawing->RowsDrawn;
+                    while (Drawing->RowsDrawn < int(Drawing->RowDone.size()) && Drawing->RowDone[size_t(Drawing->RowsDrawn)])
+                        ++Drawing->RowsDrawn;
+                    if (Drawing->RowsDrawn != Before)
+                        Changed.notify_all();
+                } else if (Deflating) {
+                    const int Band = Deflating->BandsTaken++;
+                    Held.unlock();
+                    Watch.check();
+                    Deflating->Rows->deflate(Band);
+                    Held.lock();
+                    Deflating->BandDone[size_t(Band)] = 1;
+                    if (++Deflating->BandsDone == Deflating->Rows->bands()) {
+                        Deflating->Deflated = true;
+                        Changed.notify_all();
+                        finishPage(Held, *Deflating);
+                    }
+                    Changed.notify_all();
+                } else {
+                    Changed.wait(Held);
+                }
+            }
+        } catch (...) {
+            if (!Held.owns_lock())
+                Held.lock();
+            Failed = true;
+            Changed.notify_all();
+            throw;
         }
-        if (Page < Pages)
-            Drawing.Rows = std::make_unique<PngRows>(Pictures[size_t(Page % 2)], Pool);
-        Encoding = std::move(Drawing);
-    }
+    });
 }
 
 CharacterOut ExportRun::characterOut(qsizetype Line)
@@ -588,6 +753,7 @@ QStringList ExportRun::run()
 QStringList exportCompositions(const QList<sprite::layout::Composition> &List, CharacterRenderer &Renderer,
                                const ExportOptions &Options)
 {
+    settleAllocator();
     if (List.isEmpty())
         refuse(ExportMessage{Rule::EmptyList, {}, 0, {}, 0});
     if (const auto Problem = optionsProblem(Options, Renderer))
@@ -603,6 +769,7 @@ QStringList exportCompositions(const QList<sprite::layout::Composition> &List, C
 QStringList exportListFile(const QString &ListFile, const ExportOptions &Options,
                            const TOmegaImageList *Sheets, const sprite::layout::Recolours &Over)
 {
+    settleAllocator(); // before the list is read: its buffers are the first to be kept
     CharacterRenderer Renderer(Options.Scale, Sheets);
     QList<sprite::layout::Composition> List = charlist::readListFile(ListFile, Renderer.sheetRows());
     if (!Over.empty())

@@ -293,19 +293,13 @@ int bandRows(const QImage &Picture, qsizetype Bytes)
     return int(std::max<qsizetype>(1, Bytes / (qsizetype(Picture.width()) * 4 + 1)));
 }
 
-// The census, band by band on the workers, then joined in band order.
-PageCensus takeCensus(const QImage &Picture, const Workers &Pool)
+// Returns the census of the bands Counted (the rows of each band, in order) with Repeats, the
+// flags of every row: the colours joined in band order, so that they do not depend on which
+// thread counted which band.
+PageCensus joinCensus(const std::vector<Census> &Counted, std::vector<uchar> &&Repeats)
 {
-    const int Height = Picture.height();
-    const int CensusRows = bandRows(Picture, CensusBytes);
-    const int CensusBands = (Height + CensusRows - 1) / CensusRows;
-    std::vector<Census> Counted(static_cast<size_t>(CensusBands));
     PageCensus Page;
-    Page.Repeats.assign(size_t(Height), 0);
-    Pool.forEach(CensusBands, [&](qsizetype Index, int) {
-        const int First = int(Index) * CensusRows;
-        Counted[size_t(Index)] = censusOf(Picture, First, std::min(Height, First + CensusRows), Page.Repeats);
-    });
+    Page.Repeats = std::move(Repeats);
     ColourSet All;
     for (const Census &Band : Counted) {
         Page.Keyed = Page.Keyed && Band.Keyed;
@@ -651,17 +645,37 @@ std::vector<uchar> deflateWhole(const std::vector<uchar> &Raw, int Chosen, bool 
     return Deflated;
 }
 
-Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, bool Last)
+// Returns whether rows First to End - 1 are deflated by the row search, and how deep, from the
+// share of their kinds.
+struct BandSearch
 {
-    const qsizetype RowLength = How.rowBytes(Picture.width()) + 1;
+    bool Rows = false;
+    bool Search = false;
+};
+BandSearch bandSearchOf(int First, int End, const Storage &How)
+{
     const auto Kinds = How.Kinds.begin();
     const auto Kept = std::count(Kinds + First, Kinds + End, uchar(RowKind::Kept));
     const auto Repeats = std::count(Kinds + First, Kinds + End, uchar(RowKind::Repeated));
-    const bool Search = Kept * SearchShareDivisor >= End - First;
-    const bool Rows = Search || Repeats * PairShareDivisor >= End - First;
-    // The row search starts from the 32 KiB of rows before the band, filtered into the same
-    // buffer before it.
-    const int From = Rows ? std::max(0, First - int((Window + RowLength - 1) / RowLength)) : First;
+    BandSearch Result;
+    Result.Search = Kept * SearchShareDivisor >= End - First;
+    Result.Rows = Result.Search || Repeats * PairShareDivisor >= End - First;
+    return Result;
+}
+
+// Returns the first row that deflating rows First to End - 1 reads: the row search starts from
+// the 32 KiB of rows before the band, filtered into the same buffer before it.
+int firstRowOf(int Width, int First, int End, const Storage &How)
+{
+    const qsizetype RowLength = How.rowBytes(Width) + 1;
+    return bandSearchOf(First, End, How).Rows ? std::max(0, First - int((Window + RowLength - 1) / RowLength)) : First;
+}
+
+Band deflateBand(const QImage &Picture, int First, int End, const Storage &How, bool Last)
+{
+    const qsizetype RowLength = How.rowBytes(Picture.width()) + 1;
+    const auto [Rows, Search] = bandSearchOf(First, End, How);
+    const int From = firstRowOf(Picture.width(), First, End, How);
     std::vector<uchar> &Raw = bandScratch().Raw;
     Raw.clear();
     Raw.reserve(size_t((End - From) * RowLength));
@@ -777,12 +791,64 @@ struct PngRows::Plan
     std::vector<Band> Made;
 };
 
-PngRows::PngRows(const QImage &Picture_, const Workers &Pool, qsizetype BandBytes_)
-    : Picture(Picture_), BandBytes(std::max<qsizetype>(1, BandBytes_))
+struct PngCensus::Counts
+{
+    const QImage &Picture;
+    int Rows = 1; // a census band's
+    std::vector<Census> Counted;
+    std::vector<uchar> Repeats;
+};
+
+PngCensus::PngCensus(const QImage &Picture)
 {
     if (Picture.format() != QImage::Format_RGBA8888 || Picture.isNull())
         throw std::invalid_argument("the PNG encoder takes an RGBA8888 picture");
-    Chosen = std::make_unique<Plan>(Plan{chooseStorage(takeCensus(Picture, Pool), Picture.width()), {}});
+    const int Rows = bandRows(Picture, CensusBytes);
+    Held = std::make_unique<Counts>(Counts{Picture, Rows, std::vector<Census>(size_t((Picture.height() + Rows - 1) / Rows)),
+                                           std::vector<uchar>(size_t(Picture.height()), 0)});
+}
+
+PngCensus::~PngCensus() = default;
+PngCensus::PngCensus(PngCensus &&) noexcept = default;
+
+int PngCensus::bands() const
+{
+    return int(Held->Counted.size());
+}
+
+int PngCensus::firstRow(int Index) const
+{
+    return Index * Held->Rows;
+}
+
+int PngCensus::endRow(int Index) const
+{
+    return std::min(Held->Picture.height(), (Index + 1) * Held->Rows);
+}
+
+void PngCensus::count(int Index)
+{
+    Held->Counted[size_t(Index)] = censusOf(Held->Picture, firstRow(Index), endRow(Index), Held->Repeats);
+}
+
+PngRows::PngRows(const QImage &Picture_, const Workers &Pool, qsizetype BandBytes_)
+    : Picture(Picture_), BandBytes(std::max<qsizetype>(1, BandBytes_))
+{
+    PngCensus Counted(Picture);
+    Pool.forEach(Counted.bands(), [&](qsizetype Index, int) { Counted.count(int(Index)); });
+    choose(std::move(Counted));
+}
+
+PngRows::PngRows(const QImage &Picture_, PngCensus &&Counted, qsizetype BandBytes_)
+    : Picture(Picture_), BandBytes(std::max<qsizetype>(1, BandBytes_))
+{
+    choose(std::move(Counted));
+}
+
+void PngRows::choose(PngCensus &&Counted)
+{
+    Chosen = std::make_unique<Plan>(
+        Plan{chooseStorage(joinCensus(Counted.Held->Counted, std::move(Counted.Held->Repeats)), Picture.width()), {}});
     // A picture whose bands mostly get the row search (a 4:1 page) is cut finer: those bands
     // take the 32 KiB before them as their dictionary, so they lose nothing by it, and smaller
     // bands leave fewer workers waiting at a page's end.
@@ -817,6 +883,12 @@ void PngRows::deflate(int Index)
     const int First = Index * bandRowCount();
     Chosen->Made[size_t(Index)] = deflateBand(Picture, First, std::min(Picture.height(), First + bandRowCount()),
                                               Chosen->How, Index == bands() - 1);
+}
+
+int PngRows::firstRowRead(int Index) const
+{
+    const int First = Index * bandRowCount();
+    return firstRowOf(Picture.width(), First, std::min(Picture.height(), First + bandRowCount()), Chosen->How);
 }
 
 QByteArray PngRows::file()

@@ -57,6 +57,34 @@ QByteArray encodePng(const QImage &Picture, const Workers &Pool, qsizetype BandB
 // Returns the number of bands a picture of Size pixels is cut in every BandBytes of RGBA rows.
 int pngBandCount(QSize Size, qsizetype BandBytes = PngBandBytes);
 
+// The first phase of the encoder alone: the census of a picture's colours and repeated rows, in
+// bands that any threads may count at once (each band once), so that an export can count the
+// rows of a page as part of the same work as its other pieces. Joined into a PngRows.
+class PngCensus
+{
+public:
+    // ASSUMPTION: Picture outlives this object and the PngRows made from it, and does not change
+    // while they are used. Throws std::invalid_argument for another format than RGBA8888.
+    explicit PngCensus(const QImage &Picture);
+    ~PngCensus();
+    PngCensus(PngCensus &&) noexcept;
+    PngCensus(const PngCensus &) = delete;
+    PngCensus &operator=(const PngCensus &) = delete;
+
+    // Returns the number of census bands, and the rows (from the picture's top, End excluded)
+    // that band Index counts.
+    int bands() const;
+    int firstRow(int Index) const;
+    int endRow(int Index) const;
+    // Counts band Index; distinct bands may be counted on distinct threads at once.
+    void count(int Index);
+
+private:
+    friend class PngRows;
+    struct Counts;
+    std::unique_ptr<Counts> Held;
+};
+
 // The encoder's phases, for encodePng, for the export that deflates one page's bands on its
 // workers while they draw the next page, and for the benchmark that deflates the same rows
 // another way: the census of a picture's colours and repeated rows and the storage chosen from
@@ -68,6 +96,8 @@ public:
     // ASSUMPTION: Picture outlives this object and does not change while it is used. Throws as
     // encodePng does.
     PngRows(const QImage &Picture, const Workers &Pool, qsizetype BandBytes = PngBandBytes);
+    // The same from a census whose every band has been counted (the picture it was taken of).
+    PngRows(const QImage &Picture, PngCensus &&Counted, qsizetype BandBytes = PngBandBytes);
     ~PngRows();
     PngRows(const PngRows &) = delete;
     PngRows &operator=(const PngRows &) = delete;
@@ -78,11 +108,16 @@ public:
     std::vector<uchar> band(int Index) const;
     // Deflates band Index; distinct bands may be deflated on distinct threads at once.
     void deflate(int Index);
+    // Returns the first row of the picture that deflating band Index reads: its own first row,
+    // or one before it when the band starts from the rows before it as its dictionary. The rows
+    // above the first that any band not yet deflated reads may be drawn over.
+    int firstRowRead(int Index) const;
     // Returns the PNG file, once every band is deflated.
     QByteArray file();
 
 private:
     int bandRowCount() const;
+    void choose(PngCensus &&Counted);
 
     struct Plan;
     const QImage &Picture;
