@@ -6,6 +6,7 @@
 #include "exporter/atlas.h"
 #include "exporter/exporter.h"
 #include "exporter/gif.h"
+#include "exporter/png.h"
 #include "exporter/render.h"
 #include "exporter/timing.h"
 
@@ -162,6 +163,8 @@ private Q_SLOTS:
     void twoPages_data();
     void twoPages();
     void sameFilesWhateverTheWorkers();
+    void pagesOneAfterAnother_data();
+    void pagesOneAfterAnother();
     void progressAndCancel_data();
     void progressAndCancel();
     void gifReadsBack_data();
@@ -375,6 +378,47 @@ void TestExportAtlas::sameFilesWhateverTheWorkers()
             QVERIFY2(Files == First, qPrintable(u"%1 workers wrote other bytes"_s.arg(Jobs)));
         if (Jobs == 3)
             checkPage(Folder.filePath(u"army"_s), List, 0, List.size(), 1, 1, Renderer);
+    }
+}
+
+void TestExportAtlas::pagesOneAfterAnother_data()
+{
+    // Pages are drawn one over the other while the one before is still being deflated: each
+    // written page must be the PNG of that page drawn alone, whatever the number of workers,
+    // with full pages, a short last page and a narrow one (fewer characters than a row holds).
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("jobs");
+    // A page holds 850 characters at 1:1, 210 at 2:1, 42 at 4:1.
+    QTest::newRow("1:1, a full page and two rows") << 1 << 850 + 11 << 4;
+    QTest::newRow("2:1, a full page and one character") << 2 << 210 + 1 << 2;
+    QTest::newRow("4:1, three pages and one character, 3 workers") << 4 << 3 * 42 + 1 << 3;
+    QTest::newRow("4:1, two pages and a half, 24 workers") << 4 << 2 * 42 + 20 << 24;
+    QTest::newRow("4:1, two full pages, 1 worker") << 4 << 2 * 42 << 1;
+}
+
+void TestExportAtlas::pagesOneAfterAnother()
+{
+    QFETCH(int, scale);
+    QFETCH(int, lines);
+    QFETCH(int, jobs);
+    QTemporaryDir Folder;
+    QVERIFY(Folder.isValid());
+    const QList<sprite::layout::Composition> List = longList(lines);
+    CharacterRenderer Renderer(scale);
+    ExportOptions Options{Folder.filePath(u"army"_s), scale, false};
+    Options.Jobs = jobs;
+    const QStringList Written = exportCompositions(List, Renderer, Options);
+    const AtlasLayout Layout(List.size(), scale);
+    QVERIFY(Layout.pages() >= 2);
+    const Workers Pool(2);
+    for (int Page = 0; Page < Layout.pages(); ++Page) {
+        const QString Png = pageStem(Options.Prefix, Page, Layout.pages()) + u".png"_s;
+        QVERIFY(Written.contains(Png));
+        QFile File(Png);
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        const QImage Alone = renderPage(Renderer, List, Layout, Page, QFileInfo(Png).fileName(), false).Picture;
+        QVERIFY2(File.readAll() == encodePng(Alone, Pool), qPrintable(u"page %1 differs"_s.arg(Page + 1)));
     }
 }
 
