@@ -377,62 +377,90 @@ quint32 adlerOfRows(const uchar *Raw, size_t Size, qsizetype RowLength, const uc
     return libdeflate_adler32(quint32(Adler), Raw + Read, Unread);
 }
 
-// Reads a deflate stream's bits, least significant first, as deflate packs them.
+// Reads a deflate stream's bits, least significant first, as deflate packs them, from a 64-bit
+// buffer kept at least 56 bits full (eight bytes loaded at once where the stream has them), so
+// that a length and its distance with their extra bits (48 bits at most) are read from one fill.
+// Bits past the end read as zeros; taking them fails.
 class BitReader
 {
 public:
-    BitReader(const uchar *Data_, size_t Size_) : Data(Data_), Size(Size_) {}
+    BitReader(const uchar *Data_, size_t Size_) : Data(Data_), Size(Size_) { fill(); }
 
-    size_t position() const { return Position; }
-    // Returns the next Count bits (at most 32) without taking them; bits past the end read as
-    // zeros, and taking them fails.
-    quint32 peek(int Count) const
+    size_t position() const { return Next * 8 - size_t(Count); }
+    // The next bits, at least 56 of them, without taking them.
+    quint64 bits() const { return Buffer; }
+    // Takes Taken bits (at most what bits() holds), then fills the buffer again.
+    void take(int Taken)
     {
-        const size_t Byte = Position >> 3;
-        quint64 Bits = 0;
-        if (Byte + 8 <= Size) {
-            std::memcpy(&Bits, Data + Byte, 8); // ASSUMPTION: a little-endian machine
-        } else {
-            for (size_t At = Byte; At < Size && At < Byte + 8; ++At)
-                Bits |= quint64(Data[At]) << (8 * (At - Byte));
-        }
-        return quint32((Bits >> (Position & 7)) & ((quint64(1) << Count) - 1));
-    }
-    void skip(int Count)
-    {
-        Position += size_t(Count);
-        if (Position > Size * 8)
+        Buffer >>= Taken;
+        Count -= Taken;
+        fill();
+        if (Next > Size && position() > Size * 8) [[unlikely]]
             throw std::runtime_error("a PNG band's deflate stream ends inside a block");
     }
-    quint32 take(int Count)
+    quint32 read(int Taken)
     {
-        const quint32 Bits = peek(Count);
-        skip(Count);
-        return Bits;
+        const quint32 Value = quint32(Buffer & ((quint64(1) << Taken) - 1));
+        take(Taken);
+        return Value;
     }
-    void toByte() { skip(int((8 - (Position & 7)) & 7)); }
+    // Goes Skipped bits on, any number of them.
+    void skip(size_t Skipped)
+    {
+        const size_t To = position() + Skipped;
+        if (To > Size * 8)
+            throw std::runtime_error("a PNG band's deflate stream ends inside a block");
+        Next = To / 8;
+        Buffer = 0;
+        Count = 0;
+        fill();
+        take(int(To % 8));
+    }
+    void toByte() { take(int((8 - position() % 8) % 8)); }
 
 private:
+    void fill()
+    {
+        if (Count > 56)
+            return;
+        if (Next + 8 <= Size) {
+            quint64 Loaded;
+            std::memcpy(&Loaded, Data + Next, 8); // ASSUMPTION: a little-endian machine
+            Buffer |= Loaded << Count;
+            Next += size_t(63 - Count) / 8;
+            Count |= 56;
+            return;
+        }
+        for (; Count <= 56; Count += 8, ++Next)
+            Buffer |= quint64(Next < Size ? Data[Next] : 0) << Count;
+    }
+
     const uchar *Data;
     size_t Size;
-    size_t Position = 0; // in bits
+    size_t Next = 0; // the first byte not in the buffer
+    quint64 Buffer = 0;
+    int Count = 0; // bits in the buffer
 };
 
 // A canonical Huffman code as deflate builds it from its code lengths, decoded through one table
-// of 2^Longest entries: each entry the symbol and its length.
+// of 2^Longest entries: each entry the symbol, and the bits it takes with its extra bits (0: no
+// code ends there).
 class HuffmanTable
 {
 public:
-    void build(const uchar *Lengths, int Symbols)
+    // Extra holds the number of extra bits of each symbol from ExtraFrom on (ExtraCount of them).
+    void build(const uchar *Lengths, int Symbols, const int *Extra = nullptr, int ExtraFrom = 0, int ExtraCount = 0)
     {
         Longest = 0;
         for (int Symbol = 0; Symbol < Symbols; ++Symbol)
             Longest = std::max(Longest, int(Lengths[Symbol]));
         if (Longest == 0) {
             Entries.assign(1, 0); // a code without symbols (no distances): never read
+            Mask = 0;
             return;
         }
         Entries.assign(size_t(1) << Longest, 0);
+        Mask = (quint32(1) << Longest) - 1;
         int Count[16] = {};
         for (int Symbol = 0; Symbol < Symbols; ++Symbol)
             ++Count[Lengths[Symbol]];
@@ -451,21 +479,24 @@ public:
             int Reversed = 0;
             for (int Bit = 0, Value = Next[Length]++; Bit < Length; ++Bit)
                 Reversed |= ((Value >> Bit) & 1) << (Length - 1 - Bit);
+            const int Taken = Length + (Symbol >= ExtraFrom && Symbol < ExtraFrom + ExtraCount ? Extra[Symbol - ExtraFrom] : 0);
             for (size_t At = size_t(Reversed); At < Entries.size(); At += size_t(1) << Length)
-                Entries[At] = quint32(Symbol) << 4 | quint32(Length);
+                Entries[At] = quint32(Symbol) << 8 | quint32(Taken);
         }
     }
+    // Returns the next symbol and takes its code and extra bits.
     int decode(BitReader &Bits) const
     {
-        const quint32 Entry = Entries[Bits.peek(Longest)];
-        if ((Entry & 15) == 0)
+        const quint32 Entry = Entries[size_t(Bits.bits() & Mask)];
+        if ((Entry & 255) == 0)
             throw std::runtime_error("a PNG band's deflate stream holds a code it did not define");
-        Bits.skip(int(Entry & 15));
-        return int(Entry >> 4);
+        Bits.take(int(Entry & 255));
+        return int(Entry >> 8);
     }
 
 private:
     std::vector<quint32> Entries;
+    quint32 Mask = 0;
     int Longest = 0;
 };
 
@@ -489,14 +520,14 @@ FinalBlock findFinalBlock(const std::vector<uchar> &Deflated)
     HuffmanTable Distances;
     for (;;) {
         const size_t Header = Bits.position();
-        const bool Final = Bits.take(1);
-        const int Type = int(Bits.take(2));
+        const bool Final = Bits.read(1);
+        const int Type = int(Bits.read(2));
         if (Type == 0) {
             Bits.toByte();
-            const quint32 Length = Bits.take(16);
-            if ((Bits.take(16) ^ 0xffff) != Length)
+            const quint32 Length = Bits.read(16);
+            if ((Bits.read(16) ^ 0xffff) != Length)
                 throw std::runtime_error("a PNG band's stored block has a wrong length");
-            Bits.skip(int(Length) * 8);
+            Bits.skip(size_t(Length) * 8);
         } else {
             uchar Lengths[288 + 32] = {};
             int LiteralCount = 288;
@@ -508,12 +539,12 @@ FinalBlock findFinalBlock(const std::vector<uchar> &Deflated)
                 std::fill(Lengths + 280, Lengths + 288, uchar(8));
                 std::fill(Lengths + 288, Lengths + 320, uchar(5));
             } else if (Type == 2) {
-                LiteralCount = int(Bits.take(5)) + 257;
-                DistanceCount = int(Bits.take(5)) + 1;
-                const int CodeCount = int(Bits.take(4)) + 4;
+                LiteralCount = int(Bits.read(5)) + 257;
+                DistanceCount = int(Bits.read(5)) + 1;
+                const int CodeCount = int(Bits.read(4)) + 4;
                 uchar CodeLengths[19] = {};
                 for (int Index = 0; Index < CodeCount; ++Index)
-                    CodeLengths[LengthOrder[Index]] = uchar(Bits.take(3));
+                    CodeLengths[LengthOrder[Index]] = uchar(Bits.read(3));
                 HuffmanTable Codes;
                 Codes.build(CodeLengths, 19);
                 for (int Index = 0; Index < LiteralCount + DistanceCount;) {
@@ -524,13 +555,13 @@ FinalBlock findFinalBlock(const std::vector<uchar> &Deflated)
                         if (Index == 0)
                             throw std::runtime_error("a PNG band's code lengths repeat nothing");
                         Value = Lengths[Index - 1 < LiteralCount ? Index - 1 : 288 + Index - 1 - LiteralCount];
-                        Repeat = 3 + int(Bits.take(2));
+                        Repeat = 3 + int(Bits.read(2));
                     } else if (Symbol == 17) {
                         Value = 0;
-                        Repeat = 3 + int(Bits.take(3));
+                        Repeat = 3 + int(Bits.read(3));
                     } else if (Symbol == 18) {
                         Value = 0;
-                        Repeat = 11 + int(Bits.take(7));
+                        Repeat = 11 + int(Bits.read(7));
                     }
                     if (Index + Repeat > LiteralCount + DistanceCount)
                         throw std::runtime_error("a PNG band's code lengths run over");
@@ -540,8 +571,9 @@ FinalBlock findFinalBlock(const std::vector<uchar> &Deflated)
             } else {
                 throw std::runtime_error("a PNG band's deflate stream holds a block of no known type");
             }
-            Literals.build(Lengths, LiteralCount);
-            Distances.build(Lengths + 288, DistanceCount);
+            // A length's and a distance's extra bits are taken with their codes.
+            Literals.build(Lengths, LiteralCount, LengthExtra, 257, 29);
+            Distances.build(Lengths + 288, DistanceCount, DistanceExtra, 0, 30);
             for (;;) {
                 const int Symbol = Literals.decode(Bits);
                 if (Symbol < 256)
@@ -550,11 +582,8 @@ FinalBlock findFinalBlock(const std::vector<uchar> &Deflated)
                     break;
                 if (Symbol > 285)
                     throw std::runtime_error("a PNG band's deflate stream holds no such length");
-                Bits.skip(LengthExtra[Symbol - 257]);
-                const int Distance = Distances.decode(Bits);
-                if (Distance > 29)
+                if (Distances.decode(Bits) > 29)
                     throw std::runtime_error("a PNG band's deflate stream holds no such distance");
-                Bits.skip(DistanceExtra[Distance]);
             }
         }
         if (Final)
