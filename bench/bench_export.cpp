@@ -140,10 +140,13 @@ void limit(benchmark::State &State, int Scale)
 {
     const std::vector<QImage> Pages = drawnPages(Scale);
     const Workers Pool(defaultJobs());
-    // One compressor and one output buffer a worker, made before the runs: the limit pays for
-    // deflating alone.
+    // One compressor, one buffer of filtered rows and one output buffer a worker, made before
+    // the runs: the limit pays for filtering and deflating alone, never for fresh memory.
     std::vector<libdeflate_compressor *> Compressors;
     std::vector<std::vector<uchar>> Outputs(size_t(Pool.count()));
+    std::vector<std::vector<uchar>> Raws(size_t(Pool.count()));
+    for (std::vector<uchar> &Raw : Raws)
+        Raw.reserve(size_t(PngBandBytes) + (PngBandBytes >> 4));
     for (int Worker = 0; Worker < Pool.count(); ++Worker)
         Compressors.push_back(libdeflate_alloc_compressor(6));
     for (auto _ : State) {
@@ -151,7 +154,8 @@ void limit(benchmark::State &State, int Scale)
         for (const QImage &Page : Pages) {
             const PngRows Rows(Page, Pool);
             Pool.forEach(Rows.bands(), [&](qsizetype Band, int Worker) {
-                const std::vector<uchar> Raw = Rows.band(int(Band));
+                std::vector<uchar> &Raw = Raws[size_t(Worker)];
+                Rows.band(int(Band), Raw);
                 libdeflate_compressor *Compressor = Compressors[size_t(Worker)];
                 std::vector<uchar> &Out = Outputs[size_t(Worker)];
                 const size_t Room = libdeflate_deflate_compress_bound(Compressor, Raw.size());

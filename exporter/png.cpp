@@ -901,10 +901,16 @@ int PngRows::bandRowCount() const
 
 std::vector<uchar> PngRows::band(int Index) const
 {
-    const int First = Index * bandRowCount();
     std::vector<uchar> Raw;
-    filterRows(Picture, First, std::min(Picture.height(), First + bandRowCount()), Chosen->How, Raw);
+    band(Index, Raw);
     return Raw;
+}
+
+void PngRows::band(int Index, std::vector<uchar> &Into) const
+{
+    const int First = Index * bandRowCount();
+    Into.clear();
+    filterRows(Picture, First, std::min(Picture.height(), First + bandRowCount()), Chosen->How, Into);
 }
 
 void PngRows::deflate(int Index)

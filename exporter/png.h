@@ -106,6 +106,8 @@ public:
     // row) of band Index, from 0.
     int bands() const;
     std::vector<uchar> band(int Index) const;
+    // The same into Into (its room kept for the next band).
+    void band(int Index, std::vector<uchar> &Into) const;
     // Deflates band Index; distinct bands may be deflated on distinct threads at once.
     void deflate(int Index);
     // Returns the first row of the picture that deflating band Index reads: its own first row,
