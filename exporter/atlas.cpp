@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -30,9 +31,13 @@ public:
         Bytes += Text;
         return *this;
     }
+    // In plain decimal form, as QByteArray::number writes it; without a buffer of its own for each
+    // number (a page's JSON holds hundreds of thousands of them).
     JsonText &number(qint64 Value)
     {
-        Bytes += QByteArray::number(Value);
+        char Digits[24];
+        const auto Made = std::to_chars(Digits, Digits + sizeof Digits, Value);
+        Bytes.append(Digits, qsizetype(Made.ptr - Digits));
         return *this;
     }
     // A JSON string, escaped as Qt's writer escapes it.

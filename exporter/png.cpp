@@ -392,8 +392,18 @@ public:
     // Takes Taken bits (at most what bits() holds), then fills the buffer again.
     void take(int Taken)
     {
+        held(Taken);
+        refill();
+    }
+    // Takes Taken bits (at most what bits() holds) without filling the buffer again.
+    void held(int Taken)
+    {
         Buffer >>= Taken;
         Count -= Taken;
+    }
+    // Fills the buffer again: at least 56 bits.
+    void refill()
+    {
         fill();
         if (Next > Size && position() > Size * 8) [[unlikely]]
             throw std::runtime_error("a PNG band's deflate stream ends inside a block");
@@ -487,10 +497,17 @@ public:
     // Returns the next symbol and takes its code and extra bits.
     int decode(BitReader &Bits) const
     {
+        const int Symbol = decodeHeld(Bits);
+        Bits.refill();
+        return Symbol;
+    }
+    // The same without filling the bit buffer again: at most 28 bits taken.
+    int decodeHeld(BitReader &Bits) const
+    {
         const quint32 Entry = Entries[size_t(Bits.bits() & Mask)];
         if ((Entry & 255) == 0)
             throw std::runtime_error("a PNG band's deflate stream holds a code it did not define");
-        Bits.take(int(Entry & 255));
+        Bits.held(int(Entry & 255));
         return int(Entry >> 8);
     }
 
@@ -574,17 +591,25 @@ FinalBlock findFinalBlock(const std::vector<uchar> &Deflated)
             // A length's and a distance's extra bits are taken with their codes.
             Literals.build(Lengths, LiteralCount, LengthExtra, 257, 29);
             Distances.build(Lengths + 288, DistanceCount, DistanceExtra, 0, 30);
+            // From one fill of 56 bits or more: up to three literals (15 bits each at most), the
+            // last of which may be a length with its extra bits (20 at most); its distance with
+            // its extra bits (28 at most) from the next fill.
             for (;;) {
-                const int Symbol = Literals.decode(Bits);
+                Bits.refill();
+                int Symbol = Literals.decodeHeld(Bits);
+                for (int More = 2; Symbol < 256 && More > 0; --More)
+                    Symbol = Literals.decodeHeld(Bits);
                 if (Symbol < 256)
                     continue;
                 if (Symbol == 256)
                     break;
                 if (Symbol > 285)
                     throw std::runtime_error("a PNG band's deflate stream holds no such length");
-                if (Distances.decode(Bits) > 29)
+                Bits.refill();
+                if (Distances.decodeHeld(Bits) > 29)
                     throw std::runtime_error("a PNG band's deflate stream holds no such distance");
             }
+            Bits.refill();
         }
         if (Final)
             return {Header, Bits.position()};
