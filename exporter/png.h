@@ -85,10 +85,10 @@ private:
     std::unique_ptr<Counts> Held;
 };
 
-// The encoder's phases, for encodePng, for the export that deflates one page's bands on its
-// workers while they draw the next page, and for the benchmark that deflates the same rows
+// The encoder's phases, for encodePng, for the export that counts and deflates a page's bands
+// on its workers as pieces among the others (drawing the next page), and for the benchmark that deflates the same rows
 // another way: the census of a picture's colours and repeated rows and the storage chosen from
-// it (made at construction, on Pool), then its bands, each filtered as the encoder stores them
+// it (made at construction, on Pool or from a PngCensus counted before), then its bands, each filtered as the encoder stores them
 // and deflated, then the file's chunks around them.
 class PngRows
 {

@@ -5,8 +5,9 @@ exports three lists of 45 characters (plain, with recolour tokens on their lines
 --recolour) with both programs in every format and a mix of three, at 1:1, 2:1 and 4:1 (two
 pages), with and without --gif, and compares what they wrote: the files and the names printed,
 PNG decoded to RGBA pixels (so that another encoder of the same pixels passes), JSON parsed,
-.tres, .tsx and .gif byte for byte. Godot 3's .png.import files, which older builds did not
-write, are listed apart. Exit status 0 when every run is the same."""
+.tres, .tsx and .gif byte for byte. Godot 3's .png.import files that the older build did not
+write are listed apart (and compared byte for byte where both wrote them). Exit status 0 when
+every run is the same."""
 import json, os, struct, subprocess, sys, zlib, shutil, itertools
 
 OLD, NEW, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -97,12 +98,12 @@ for (kind, listfile, extra), scale, fmt, gif in itertools.product(
     name = '%s %s %s:1%s' % (kind, fmt, scale, ' --gif' if gif else '')
     oldfiles = sorted(os.listdir(os.path.join(WORK, 'old')))
     newfiles = sorted(os.listdir(os.path.join(WORK, 'new')))
-    imports = [f for f in newfiles if f.endswith('.png.import')]
+    imports = [f for f in newfiles if f.endswith('.png.import') and f not in oldfiles]
     new_only.update(imports)
     problems = []
     if a[0] != 0 or b[0] != 0: problems.append('exit %d/%d %s %s' % (a[0], b[0], a[2], b[2]))
     if oldfiles != [f for f in newfiles if f not in imports]: problems.append('files %s / %s' % (oldfiles, newfiles))
-    printed_new = [l for l in b[1].splitlines() if not l.endswith('.png.import')]
+    printed_new = [l for l in b[1].splitlines() if os.path.basename(l) not in imports]
     if a[1].splitlines() != printed_new: problems.append('printed names differ')
     for f in oldfiles:
         pa, pb = os.path.join(WORK, 'old', f), os.path.join(WORK, 'new', f)
