@@ -32,6 +32,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -464,6 +465,37 @@ void ExportRun::handOff(std::function<void()> Write)
 
 namespace {
 
+// The memory of the run's page picture, in huge pages where the system gives them: a picture of
+// 60 MiB in pages of 4 KiB took 15,000 page faults to draw, about a sixth of a 1:1 export on one
+// processor (47 ms to fault in and fill 60 MiB, 7 to 18 ms in huge pages, on the benchmark's
+// machine). The system may give fewer or none (then the pages are small ones, as before).
+class PageMemory
+{
+public:
+    explicit PageMemory(qsizetype Bytes) : Size(roundedUp(std::max<qsizetype>(Bytes, 1)))
+    {
+        void *Mapped = ::mmap(nullptr, size_t(Size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (Mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        Start = static_cast<uchar *>(Mapped);
+        (void)::madvise(Mapped, size_t(Size), MADV_HUGEPAGE); // a wish: without it, small pages
+    }
+    ~PageMemory() { ::munmap(Start, size_t(Size)); }
+    PageMemory(const PageMemory &) = delete;
+    PageMemory &operator=(const PageMemory &) = delete;
+
+    uchar *bits() const { return Start; }
+
+private:
+    static qsizetype roundedUp(qsizetype Bytes)
+    {
+        constexpr qsizetype Huge = qsizetype(2) << 20;
+        return (Bytes + Huge - 1) / Huge * Huge;
+    }
+    qsizetype Size;
+    uchar *Start = nullptr;
+};
+
 // What one page's pieces have come to: its rows drawn, its census bands counted, its PNG bands
 // deflated, each taken by one worker; what its rows are drawn in; the files beside it.
 struct PageWork
@@ -504,10 +536,10 @@ void ExportRun::writePages()
     // flag looked at) on the exporting thread, worker 0, as soon as the page before has been
     // counted.
     using NamedFiles = PageWork::NamedFiles;
-    QImage Whole = newPagePicture(Layout.pageSize(0));
-    if (Whole.isNull())
-        throw std::bad_alloc();
-    uchar *const Bits = Whole.bits();
+    const QSize Largest = Layout.pageSize(0);
+    const PageMemory Memory(qsizetype(Largest.width()) * 4 * Largest.height());
+    const QImage Whole = newPagePicture(QSize(1, 1)); // the resolution every page records
+    uchar *const Bits = Memory.bits();
     const int BlockHeight = Layout.blockSize().height();
     // Workers that have a renderer of their own draw; the others count and deflate.
     const int Drawers = 1 + int(Siblings.size());
