@@ -9,7 +9,8 @@
 // workers are as many as the processors the process may run on: run it under taskset -c to give
 // it fewer. Prints last
 //   export-ratios cores=<N> export-ratio-<s>x=<new / before> png-bytes-ratio-<s>x=<new / before>
-//   ... limit-ratio-<s>x=<new / limit> ... export-ratio=<new at 1:1 / encoding alone>
+//   ... limit-ratio-<s>x=<new / limit> ... export-animations-ratio-1x=<all five animations / the
+//   walk alone, at 1:1> export-ratio=<new at 1:1 / encoding alone>
 // (fields whose runs were filtered out with --benchmark_filter are left out).
 //   bench_export [benchmark options]
 //   bench_export --peak LINES [SCALE]   exports a LINES-line list file (max: the largest list
@@ -121,6 +122,21 @@ void now(benchmark::State &State, int Scale)
             if (Name.endsWith(u".json"_s))
                 Json += QFileInfo(Name).size();
         PngBytes["json_" + std::to_string(Scale)] = Json;
+    }
+}
+
+// The same export with every animation (walk, idle, attack, hurt, death) in each character's
+// block, beside the walk alone (now_*): reported only.
+void allAnimations(benchmark::State &State, int Scale)
+{
+    const QList<sprite::layout::Composition> List = benchList(BenchLines);
+    CharacterRenderer Renderer(Scale);
+    QTemporaryDir Folder;
+    for (auto _ : State) {
+        ExportOptions Options{Folder.filePath(u"army"_s), Scale, false};
+        Options.Animations.Animations = AnimationList(sprite::layout::Animations.begin(), sprite::layout::Animations.end());
+        const QStringList Written = exportCompositions(List, Renderer, Options);
+        PngBytes["animations_" + std::to_string(Scale)] = pngBytesOf(Written);
     }
 }
 
@@ -238,6 +254,7 @@ int main(int argc, char *argv[])
         benchmark::RegisterBenchmark(("limit_" + std::to_string(Scale)).c_str(), limit, Scale)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     }
+    benchmark::RegisterBenchmark("animations_1", allAnimations, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark("encode_only", encodeOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
     RatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -269,6 +286,10 @@ int main(int argc, char *argv[])
                           qint64(PngBytes["limit_" + Of]));
             Line += Field;
         }
+    }
+    if (const double All = timeOf("animations_1"), Walk = timeOf("now_1"); All > 0 && Walk > 0) {
+        std::snprintf(Field, sizeof Field, " export-animations-ratio-1x=%.2f animations-ms-1x=%.0f", All / Walk, All);
+        Line += Field;
     }
     const double Encode = timeOf("encode_only"), Now1 = timeOf("now_1");
     if (Encode > 0 && Now1 > 0) {

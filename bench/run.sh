@@ -207,7 +207,8 @@ walk_error=$(awk -v a="${walk_cycle:-NA}" -v b="${walk_cycle_busy:-NA}" 'BEGIN {
 #    on 1 and 8 processors for the scaling (8 processors' time against one's); the PNG bytes of
 #    each against the older ones'; the GIFs of 100 lines at each scale against what gifsicle -O3
 #    makes of them; then the peak resident memory of exporting 1,000 and 5,000 lines and the
-#    largest list file (4 MiB) at 1:1, one process each.
+#    largest list file (4 MiB) at 1:1, one process each. And, reported only, the 1:1 export with
+#    all five animations against the walk alone, on 4 processors.
 export_run() {
     local cpus=$1 label=$2 filter=${3:-}
     echo "== export, 1,000 lines, on processors $cpus"
@@ -242,6 +243,7 @@ if [ -s "$work/export-8cores" ]; then
             -v b="$(field "export-ms-${scale}x" <"$work/export-8cores")" 'BEGIN { printf "%.2f", a / b }')"
     done
 fi
+export_fields+=" export-animations-ratio-1x=$(field export-animations-ratio-1x <"$work/export-4cores")"
 export_ratio=$(field export-ratio <"$work/export-4cores")
 echo "== GIFs of 100 lines against gifsicle -O3 of the same GIFs"
 : >"$work/gif-list.txt"
