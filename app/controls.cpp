@@ -581,6 +581,17 @@ bool TSaveDialog::Execute(QWidget *Parent)
             Grid->addWidget(Row, At, 1, 1, std::max(1, Grid->columnCount() - 1));
         }
     }
+    if (TypeLabelOf) {
+        const auto follow = [&] {
+            QList<TCheck> Now = Checks;
+            for (qsizetype Index = 0; Index < Boxes.size(); ++Index)
+                Now[Index].Checked = Boxes[Index]->isChecked();
+            Dialog.setLabelText(QFileDialog::FileType, TypeLabelOf(Now));
+        };
+        for (QCheckBox *Box : std::as_const(Boxes))
+            QObject::connect(Box, &QCheckBox::toggled, &Dialog, follow);
+        follow();
+    }
     offer(Dialog, InitialDir, FileName);
     if (!choose(Dialog, FileName))
         return false;

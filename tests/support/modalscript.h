@@ -28,6 +28,8 @@ struct OfferedFile
     QFileDialog::AcceptMode Mode = QFileDialog::AcceptOpen;
     QFileDialog::FileMode Files = QFileDialog::AnyFile;
     QString Title, Directory, FileName, ShownFilter, DefaultSuffix, TypeLabel;
+    // The label beside the file types once the check boxes asked for have been clicked.
+    QString ToggledTypeLabel;
     QStringList NameFilters;
     // The check boxes under the file types, each "text" or "[x] text" when checked, in order.
     QStringList Checks;
@@ -93,6 +95,8 @@ public:
                 else
                     Unexpected << QStringLiteral("no check box ") + Text;
             }
+            if (Seen)
+                Seen->ToggledTypeLabel = Dialog->labelText(QFileDialog::FileType);
             // The dialog lets go of the folders typed on the way to a name only while its name
             // field has the focus, as it has for the user.
             Dialog->activateWindow();
