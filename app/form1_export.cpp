@@ -406,9 +406,7 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
         }
         if (Next) {
             ShowingNotice = true;
-            QMessageBox Box(QMessageBox::Information, Title, polishText(*Next), QMessageBox::Ok, &Dialog);
-            Box.setTextFormat(Qt::PlainText);
-            Box.exec();
+            tell(&Dialog, QMessageBox::Information, Title, polishText(*Next));
             ShowingNotice = false;
             {
                 const std::lock_guard Hold(NoticesHeld);
