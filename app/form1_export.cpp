@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -342,8 +343,9 @@ bool TForm1::askExportFormat(const QString &Title, const std::function<QString(c
     offerAnimations(true);
     const bool PingPong = ExportAnimations.WalkPingPong;
     ExportDialog1->TypeLabelOf = [&](const QList<TSaveDialog::TCheck> &Checks) { return WhatOf(choiceOf(Checks, PingPong)); };
+    // It refers to this call's WhatOf: gone with it, however the dialog ends.
+    const auto Forget = qScopeGuard([this] { ExportDialog1->TypeLabelOf = nullptr; });
     const bool Confirmed = executeExportDialog(Offered->dialogExtension());
-    ExportDialog1->TypeLabelOf = nullptr;
     if (!Confirmed) {
         ExportDialog1->Checks.clear();
         return false;
