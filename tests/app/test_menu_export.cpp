@@ -831,6 +831,9 @@ void TestMenuExport::exportDescriptionFollowsTheBoxes()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QCOMPARE(Seen.TypeLabel, opened);
     QCOMPARE(Seen.ToggledTypeLabel, toggled);
+    // The fields and the boxes stay where they were, under the pointer.
+    QVERIFY(Seen.TypesPlace.isValid());
+    QCOMPARE(Seen.ToggledTypesPlace, Seen.TypesPlace);
 
     OfferedFile Again;
     Script.fileDialog({}, &Again, true);

@@ -30,6 +30,8 @@ struct OfferedFile
     QString Title, Directory, FileName, ShownFilter, DefaultSuffix, TypeLabel;
     // The label beside the file types once the check boxes asked for have been clicked.
     QString ToggledTypeLabel;
+    // Where the file types stand in the dialog, as it opens and once the boxes have been clicked.
+    QRect TypesPlace, ToggledTypesPlace;
     QStringList NameFilters;
     // The check boxes under the file types, each "text" or "[x] text" when checked, in order.
     QStringList Checks;
@@ -79,6 +81,8 @@ public:
                 Seen->NameFilters = Dialog->nameFilters();
                 Seen->DefaultSuffix = Dialog->defaultSuffix();
                 Seen->TypeLabel = Dialog->labelText(QFileDialog::FileType);
+                if (Types)
+                    Seen->TypesPlace = Types->geometry();
                 Seen->Native = !Dialog->testOption(QFileDialog::DontUseNativeDialog);
                 Seen->Resizable = Dialog->minimumSize() != Dialog->maximumSize();
                 Seen->Checks.clear();
@@ -95,8 +99,13 @@ public:
                 else
                     Unexpected << QStringLiteral("no check box ") + Text;
             }
-            if (Seen)
+            if (Seen) {
                 Seen->ToggledTypeLabel = Dialog->labelText(QFileDialog::FileType);
+                // The layout follows a new text at the next turn of the event loop.
+                QCoreApplication::sendPostedEvents();
+                if (Types)
+                    Seen->ToggledTypesPlace = Types->geometry();
+            }
             // The dialog lets go of the folders typed on the way to a name only while its name
             // field has the focus, as it has for the user.
             Dialog->activateWindow();
