@@ -137,16 +137,14 @@ AnimationChoice choiceOf(const QList<TSaveDialog::TCheck> &Checks, bool PingPong
     return Chosen;
 }
 
-// Returns how many frames each character of an export of Chosen towards Directions has, as the
-// dialog counts them: each animation's frames a direction times the directions, and with the
-// walk there and back its return step (the step 0-1-2-1 plays beyond 0-1-2) in each direction.
+// Returns how many frames each character of an export of Chosen towards Directions has on its
+// page: each animation's frames a direction times the directions. The walk there and back adds
+// none: its tags and animations play the walk's own frames in the order 0-1-2-1.
 int framesOf(const AnimationChoice &Chosen, const DirectionOrder &Directions)
 {
     int PerDirection = 0;
     for (const sprite::layout::Animation Which : Chosen.Animations)
         PerDirection += sprite::layout::animationInfo(Which).Frames;
-    if (Chosen.WalkPingPong && Chosen.Animations.contains(sprite::layout::Animation::Walk))
-        PerDirection += int(WalkPingPongSteps.size()) - sprite::layout::animationInfo(sprite::layout::Animation::Walk).Frames;
     return PerDirection * int(Directions.size());
 }
 

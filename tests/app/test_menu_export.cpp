@@ -795,9 +795,10 @@ void TestMenuExport::exportDescriptionFollowsTheBoxes_data()
                                                 << u"Postać (28 klatek) w skali 1:1, jako:"_s;
     QTest::newRow("the stand and the strike alone") << 1 << 0 << QStringList{u"Chód"_s, u"Spoczynek"_s, u"Cios"_s}
                                                     << Walk << u"Postać (24 klatki) w skali 1:1, jako:"_s;
-    QTest::newRow("the walk there and back") << 1 << 1 << QStringList{PingPong}
+    // Its tags play the walk's own frames: the page holds no more of them.
+    QTest::newRow("the walk there and back") << 1 << 1 << QStringList{PingPong, u"Trafienie"_s}
                                              << u"Postać (12 klatek) w skali 2:1, jako:"_s
-                                             << u"Postać (16 klatek) w skali 2:1, jako:"_s;
+                                             << u"Postać (20 klatek) w skali 2:1, jako:"_s;
     QTest::newRow("no animation") << 1 << 0 << QStringList{u"Chód"_s} << Walk
                                   << u"Postać (nie wybrano animacji) w skali 1:1, jako:"_s;
     QTest::newRow("a list, every animation")
