@@ -246,7 +246,8 @@ private:
     // drawn first, is a tone darker.
     void bentLegs()
     {
-        const int bootLength = o_.kind == Kind::Plate ? 2 : 3;
+        // Kneeling from behind the soles turn up at the end of the shins lying on the ground.
+        const double bootLength = !p_.lying ? 1.5 : o_.kind == Kind::Plate ? 2 : 2.5;
         for (const bool right : {false, true}) {
             const Pt hip = right ? p_.hipR : p_.hipL, knee = right ? p_.kneeR : p_.kneeL,
                      foot = right ? p_.footR : p_.footL;
@@ -387,9 +388,10 @@ private:
 
     void robeSkirt()
     {
-        // From the hips to the ankles, widening, the hem swaying with the step.
+        // From the hips to the ankles, widening, the hem swaying with the step; kneeling, the
+        // robe lies on the thighs and the legs in its cloth go on below it.
         t_.part();
-        const int hem = 28;
+        const int hem = p_.bent && !p_.lying ? p_.hipR.y + 1 : 28;
         for (int y = r(17); y <= hem; ++y) {
             const int grow = (y - r(17)) / 4;
             const int shift = y >= hem - 2 ? sway_ : 0;
@@ -415,8 +417,9 @@ private:
                 t_.put(x + sway_, hem, o_.detail == 0 ? m_.under : m_.main, x < 13 ? Base : Shadow);
     }
 
-    // A hem no lower than the feet's row, for a figure sunk onto its knees.
-    static int hemAt(int y) { return std::min(y, 29); }
+    // A hem no lower than the feet's row, for a figure sunk onto its knees; kneeling, it lies on
+    // the thighs, a row below the hips.
+    int hemAt(int y) const { return std::min(y, p_.bent && !p_.lying ? p_.hipR.y + 1 : 29); }
 
     void mailSkirt()
     {
@@ -598,9 +601,10 @@ private:
     void cloakOver()
     {
         // From behind the cloak falls from the shoulders over the arms, flaring to the swaying
-        // hem; folds rise from the hem, the lit one on the left.
+        // hem; folds rise from the hem, the lit one on the left. Lying, it ends at the hips, so
+        // that the legs drawn up beyond it show.
         t_.part(true);
-        const int hem = 26;
+        const int hem = p_.lying ? r(14) : 26;
         for (int y = r(3); y <= hem; ++y) {
             const int rr = y - b_;
             int a = 7;

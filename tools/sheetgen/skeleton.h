@@ -287,7 +287,7 @@ struct Legs {
 // towards the viewer, soles up; in profile the near knee is up, its foot planted before it, and
 // the far knee is on the ground with its shin lying back.
 inline constexpr Legs kKneelSouth{{12, 28}, {12, 28}, {19, 28}, {19, 28}};
-inline constexpr Legs kKneelNorth{{13, 27}, {13, 30}, {18, 27}, {18, 30}};
+inline constexpr Legs kKneelNorth{{13, 28}, {13, 30}, {18, 28}, {18, 30}};
 inline constexpr Legs kKneelWest{{11, 26}, {11, 29}, {14, 29}, {20, 29}};
 // Lying on the back (the hips at row 28, in standing drawing coordinates, before the turn onto
 // the ground): the knees drawn up, which the turn brings up on the screen above the hips, the
