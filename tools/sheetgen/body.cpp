@@ -100,9 +100,10 @@ Folds drawFolds(std::mt19937 &rng)
 // A limb bent at a joint is drawn as strokes: every pixel whose centre lies closer than `half`
 // px to the segment from (ax, ay) to (bx, by), in tile pixels with (x, y) the centre of pixel
 // (x, y). An end with its cap set is round (a knee); otherwise the stroke ends square across
-// there (where a boot begins, a sole). Shaded as a round limb lit from the top-left of the screen: the pixels on the lit side
-// of the axis light, those on the other side shadow. A drawing that is turned onto the ground
-// afterwards (Tile::turn) has its light coming from the drawing's bottom-left.
+// there (where a boot begins, a sole). Shaded as a round limb lit from the top-left of the
+// screen: the pixels on the lit side of the axis light, those on the other side shadow. A
+// drawing that is turned onto the ground afterwards (Tile::turn) has its light coming from the
+// drawing's bottom-left.
 void stroke(Tile &t, double ax, double ay, double bx, double by, double half, int mat, int shift, bool turned,
             bool capA, bool capB)
 {
@@ -241,9 +242,9 @@ private:
         }
     }
 
-    // Kneeling or lying: each leg from its hip through its knee to its foot. The pose's points
-    // name a leg's left column of its middle pair of columns; the leg further from the viewer,
-    // drawn first, is a tone darker.
+    // Kneeling or lying: each leg from its hip through its knee to its foot. A pose's point of a
+    // leg names the column of the middle two of its four that is nearer the figure's middle, as
+    // its hip does; the figure's left leg, drawn first, is a tone darker.
     void bentLegs()
     {
         // Kneeling from behind the soles turn up at the end of the shins lying on the ground.

@@ -276,9 +276,10 @@ inline constexpr std::array<Pt, 3> kGuardWest{{{12, 14}, {16, 16}, {15, 17}}};
 inline constexpr std::array<Pt, 3> kGuardSouth{{{22, 14}, {21, 15}, {22, 16}}};
 inline constexpr std::array<Pt, 3> kGuardNorth{{{9, 14}, {10, 15}, {9, 16}}};
 
-// The legs of the fall, for the pose's bent legs: hip, knee and foot of the screen-left and the
-// screen-right leg seen from the front or behind (a leg's x names the left column of its middle
-// pair), of the near and the far leg in profile facing west.
+// The legs of the fall, for the pose's bent legs: knee and foot of the screen-left (A) and the
+// screen-right (B) leg seen from the front or behind (a leg's x, as its hip's, names the column
+// beside the middle of its four, towards the figure's middle), of the near (A) and the far (B)
+// leg in profile facing west.
 struct Legs {
     Pt kneeA, footA, kneeB, footB;
 };
@@ -295,7 +296,7 @@ inline constexpr Legs kKneelWest{{11, 26}, {11, 29}, {14, 29}, {20, 29}};
 inline constexpr Legs kLieFrontBack{{8, 26}, {13, 29}, {11, 25}, {18, 29}};
 inline constexpr Legs kLieWest{{11, 25}, {18, 29}, {13, 26}, {20, 29}};
 
-// The pose's legs bent as `legs` says; `profile` for a profile, mirrored for east.
+// The pose with its legs bent as `legs` says for direction d; east mirrors west's.
 constexpr Pose bentLegs(Pose p, const Legs &legs, Dir d)
 {
     p.bent = true;
