@@ -17,6 +17,7 @@
 #include "app/form1.h"
 #include "sprite/check/sheetcheck.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -195,7 +196,17 @@ int main(int argc, char *argv[])
                 Form1->UndoStack->undo();
 
             const qint64 RssBefore = probe::statusKb("VmRSS");
+            // The folder holds walk sheets only: the window says once which animations it
+            // lacks, in a box that the probe answers as a user would, while the box's own
+            // event loop goes on answering the watcher.
+            QTimer Answer;
+            QObject::connect(&Answer, &QTimer::timeout, [] {
+                if (QWidget *Box = QApplication::activeModalWidget())
+                    Box->close();
+            });
+            Answer.start(50);
             guard([&] { Form1->loadSheetFolder(Sheets); });
+            Answer.stop();
             const qint64 Until2 = probe::monotonicNs() + 200'000'000;
             while (probe::monotonicNs() < Until2)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
