@@ -74,8 +74,20 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
     const sprite::layout::SheetRowCounts Rows = sprite::sheetRowCounts(*OmegaImageList1);
     // A list file refused whole is said by the window's words around the reader's own
     // (polishText of charlist's refusals).
-    const charlist::LineTable Read =
-        runInBackground([&FileName, &Rows] { return linesOf(charlist::readListFile(FileName, Rows)); });
+    // Each line goes into the packed table as it is read, in the form adding it would give
+    // (Composition::toCharacterLine), with no composition kept for it on the way.
+    const charlist::LineTable Read = runInBackground([&FileName, &Rows] {
+        charlist::LineTable Lines = charlist::LineTable::packed();
+        // Room for the largest file's lines (a line takes 8 bytes or more with its line end, and
+        // its packed form no more than it had in the file), given back once they are in; pages
+        // not filled are never touched, so they cost no memory meanwhile.
+        Lines.reserve(charlist::MaxListFileBytes / 8, charlist::MaxListFileBytes);
+        charlist::readListFile(FileName, Rows, [&Lines](sprite::layout::Composition &&Character) {
+            Lines.appendUtf8(Character.toCharacterLine().toUtf8());
+        });
+        Lines.squeeze();
+        return Lines;
+    });
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();
     // A saved list loses nothing by being replaced: only unsaved entries are asked about.

@@ -90,6 +90,14 @@ void LineTable::replace(qsizetype Row, const QString &Line)
     insert(Row, Line);
 }
 
+void LineTable::reserve(qsizetype Lines, qsizetype Bytes)
+{
+    if (!Packed)
+        return;
+    Text.reserve(Bytes);
+    Ends.reserve(Lines);
+}
+
 void LineTable::squeeze()
 {
     Text.squeeze();

@@ -37,7 +37,9 @@ public:
     void remove(qsizetype Row, qsizetype Count = 1);
     // Replaces the line at Row (0 to size() - 1) by Line.
     void replace(qsizetype Row, const QString &Line);
-    // Gives back what a packed table reserved while it grew.
+    // Makes room in a packed table for Lines lines of Bytes bytes in all, so that filling it
+    // copies nothing on the way; squeeze gives back what was not used.
+    void reserve(qsizetype Lines, qsizetype Bytes);
     void squeeze();
 
     // The lines as a list of strings: the very list given, or one made now from the block.

@@ -104,10 +104,10 @@ ListProblem tokenProblem(const QString &Token, sprite::layout::TokenProblem Why)
     return problem(Rule::TokenForm, {Token});
 }
 
-// Returns the problem of one line's bytes (line end removed), or nothing, and appends its
-// composition to Out when it has none.
+// Returns the problem of one line's bytes (line end removed), or nothing, and hands its
+// composition to Take when it has none.
 std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const sprite::layout::SheetRowCounts &Rows,
-                                       QList<sprite::layout::Composition> &Out)
+                                       const CompositionTaker &Take)
 {
     if (Bytes.contains('\0'))
         return problem(Rule::Nul);
@@ -165,8 +165,9 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const sprite::layou
             return tokenProblem(Fields[Token], Why);
         Colours.set(Parsed->Where, Parsed->Role, Parsed->Colour);
     }
-    Out.append(sprite::layout::Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]));
-    Out.back().setRecolours(Colours);
+    sprite::layout::Composition Read = sprite::layout::Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]);
+    Read.setRecolours(Colours);
+    Take(std::move(Read));
     return std::nullopt;
 }
 
@@ -214,9 +215,9 @@ std::optional<ListProblem> listFieldProblem(const QString &Text, int Field, int 
                         {Number, QString::number(Rows), QString::number(LastFirstFrame)});
 }
 
-QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
+void readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows,
+              const CompositionTaker &Take)
 {
-    QList<sprite::layout::Composition> Result;
     QByteArray Buffer; // bytes read and not yet taken as lines: the start of the next line
     std::array<char, ChunkBytes> Chunk;
     qint64 Total = 0;
@@ -250,7 +251,7 @@ QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &Fi
             refuse(FileName, Line, crProblem(Bytes));
         if (Bytes.size() > MaxListLineBytes)
             refuse(FileName, Line, problem(Rule::TooLong));
-        if (std::optional<ListProblem> Problem = lineProblem(Bytes, Rows, Result))
+        if (std::optional<ListProblem> Problem = lineProblem(Bytes, Rows, Take))
             refuse(FileName, Line, std::move(*Problem));
     };
     for (;;) {
@@ -296,10 +297,16 @@ QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &Fi
         refuse(FileName, 0, problem(Rule::Utf16));
     if (!Buffer.isEmpty())
         finishLine(Buffer);
+}
+
+QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
+{
+    QList<sprite::layout::Composition> Result;
+    readList(Device, FileName, Rows, [&Result](sprite::layout::Composition &&Read) { Result.append(std::move(Read)); });
     return Result;
 }
 
-QList<sprite::layout::Composition> readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
+void readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows, const CompositionTaker &Take)
 {
     const fileio::OpenedInput Input = fileio::openRegularInput(FileName);
     switch (Input.Kind) {
@@ -322,7 +329,14 @@ QList<sprite::layout::Composition> readListFile(const QString &FileName, const s
     // counts the bytes too, for devices and files that grow.
     if (File.size() > MaxListFileBytes)
         refuse(FileName, 0, problem(Rule::TooLarge));
-    return readList(File, FileName, Rows);
+    readList(File, FileName, Rows, Take);
+}
+
+QList<sprite::layout::Composition> readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
+{
+    QList<sprite::layout::Composition> Result;
+    readListFile(FileName, Rows, [&Result](sprite::layout::Composition &&Read) { Result.append(std::move(Read)); });
+    return Result;
 }
 
 } // namespace charlist
