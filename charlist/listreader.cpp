@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -306,9 +307,12 @@ QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &Fi
     return Result;
 }
 
-void readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows, const CompositionTaker &Take)
+namespace {
+
+// Opens FileName for readListFile, refusing it as that says before a byte of it is read.
+std::unique_ptr<QFile> openListFile(const QString &FileName)
 {
-    const fileio::OpenedInput Input = fileio::openRegularInput(FileName);
+    fileio::OpenedInput Input = fileio::openRegularInput(FileName);
     switch (Input.Kind) {
     case fileio::InputKind::Regular:
         break;
@@ -321,21 +325,33 @@ void readListFile(const QString &FileName, const sprite::layout::SheetRowCounts 
     }
     if (!Input.File)
         refuse(FileName, 0, ListProblem{Rule::CannotOpen, QString(), 0, {}, Input.Error});
-    QFile &File = *Input.File;
     // A list that a killed save left is refused with the name of the copy that holds its list.
     if (const QString Copy = fileio::interruptedSaveCopy(FileName); !Copy.isEmpty())
         refuse(FileName, 0, problem(Rule::Interrupted, {Copy}));
     // A regular file that says it is too large is refused before any of it is read; readList
     // counts the bytes too, for devices and files that grow.
-    if (File.size() > MaxListFileBytes)
+    if (Input.File->size() > MaxListFileBytes)
         refuse(FileName, 0, problem(Rule::TooLarge));
-    readList(File, FileName, Rows, Take);
+    return std::move(Input.File);
+}
+
+} // namespace
+
+void readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows, const CompositionTaker &Take)
+{
+    const std::unique_ptr<QFile> File = openListFile(FileName);
+    readList(*File, FileName, Rows, Take);
 }
 
 QList<sprite::layout::Composition> readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
 {
+    const std::unique_ptr<QFile> File = openListFile(FileName);
     QList<sprite::layout::Composition> Result;
-    readListFile(FileName, Rows, [&Result](sprite::layout::Composition &&Read) { Result.append(std::move(Read)); });
+    // Room for as many lines as the file can hold (8 bytes a line at least, with its line end),
+    // so that the list is never copied while it grows (a copy left the old one's pages resident:
+    // 66 bytes a line held instead of 48). Room not filled is never touched and costs no memory.
+    Result.reserve(File->size() / 8 + 1);
+    readList(*File, FileName, Rows, [&Result](sprite::layout::Composition &&Read) { Result.append(std::move(Read)); });
     return Result;
 }
 
