@@ -196,21 +196,21 @@ int main(int argc, char *argv[])
                 Form1->UndoStack->undo();
 
             const qint64 RssBefore = probe::statusKb("VmRSS");
-            // The folder holds walk sheets only: the window says once which animations it
-            // lacks, in a box that the probe answers as a user would, while the box's own
-            // event loop goes on answering the watcher.
-            QTimer Answer;
-            QObject::connect(&Answer, &QTimer::timeout, [] {
+            // These sheets come without animation sheets, so the window says once which
+            // animations are unavailable, in a box of its own event loop: the probe closes it as
+            // a user would, and its loop keeps the watcher's events running meanwhile.
+            QTimer Dismiss;
+            QObject::connect(&Dismiss, &QTimer::timeout, [] {
                 if (QWidget *Box = QApplication::activeModalWidget())
                     Box->close();
             });
-            Answer.start(50);
+            Dismiss.start(50);
             guard([&] { Form1->loadSheetFolder(Sheets); });
-            Answer.stop();
             const qint64 Until2 = probe::monotonicNs() + 200'000'000;
             while (probe::monotonicNs() < Until2)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             const double SheetsMs = Watch.takeLongestMs();
+            Dismiss.stop();
             const qint64 RssAfter = probe::statusKb("VmRSS");
             int Tall = 0;
             for (int Sheet = 0; Sheet < 4; ++Sheet)
