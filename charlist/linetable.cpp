@@ -148,6 +148,10 @@ bool operator==(const LineTable &A, const LineTable &B)
 {
     if (A.size() != B.size())
         return false;
+    // Two empty tables are equal, and an emptied block is never handed to a comparison of its
+    // bytes with a table that never had one (QList would pass memcmp a null pointer).
+    if (A.size() == 0)
+        return true;
     if (A.Packed && B.Packed) {
         // Shared lines are equal without a look at them.
         return A.isSharedWith(B) || (A.Ends == B.Ends && A.Text == B.Text);
