@@ -581,6 +581,30 @@ bool TSaveDialog::Execute(QWidget *Parent)
             Grid->addWidget(Row, At, 1, 1, std::max(1, Grid->columnCount() - 1));
         }
     }
+    if (TypeLabelOf) {
+        const auto follow = [&] {
+            QList<TCheck> Now = Checks;
+            for (qsizetype Index = 0; Index < Boxes.size(); ++Index)
+                Now[Index].Checked = Boxes[Index]->isChecked();
+            Dialog.setLabelText(QFileDialog::FileType, TypeLabelOf(Now));
+        };
+        for (QCheckBox *Box : std::as_const(Boxes))
+            QObject::connect(Box, &QCheckBox::toggled, &Dialog, follow);
+        follow();
+        // The label's column is as wide as its widest text for any states of the boxes, so that
+        // a click does not move the fields and the boxes from under the pointer. A few boxes:
+        // every state is tried (64 for six).
+        if (auto *Label = Dialog.findChild<QLabel *>(u"fileTypeLabel"_s); Label && Boxes.size() <= 8) {
+            int Widest = 0;
+            for (unsigned States = 0; States < (1u << Boxes.size()); ++States) {
+                QList<TCheck> Each = Checks;
+                for (qsizetype Index = 0; Index < Each.size(); ++Index)
+                    Each[Index].Checked = (States >> Index) & 1u;
+                Widest = std::max(Widest, Label->fontMetrics().horizontalAdvance(TypeLabelOf(Each)));
+            }
+            Label->setMinimumWidth(Widest);
+        }
+    }
     offer(Dialog, InitialDir, FileName);
     if (!choose(Dialog, FileName))
         return false;

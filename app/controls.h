@@ -262,4 +262,8 @@ public:
     };
     QString ChecksLabel;
     QList<TCheck> Checks;
+    // When set, the label beside the file types follows the check boxes: it is what this returns
+    // for the boxes' states, as the dialog opens and after every change of a box, in place of
+    // TypeLabel.
+    std::function<QString(const QList<TCheck> &)> TypeLabelOf;
 };

@@ -350,19 +350,23 @@ private:
     // Description. Returns true when the user confirmed a name.
     bool askExportFile(const QString &Title, const QString &Extension, const QString &Description);
     // Shows ExportDialog1, titled Title, with the export formats as its file types, the one chosen
-    // last in this run offered first, and What (what is exported, at which scale) beside them.
-    // Returns true when the user confirmed a name, with Options' prefix and format set from the
-    // name and the file type.
-    bool askExportFormat(const QString &Title, const QString &What, exporter::ExportOptions &Options);
+    // last in this run offered first, and beside them what WhatOf says of the animations as the
+    // boxes have them (what is exported, at which scale), following the boxes. Returns true when
+    // the user confirmed a name, with Options' prefix, format and animations set from the name,
+    // the file type and the boxes.
+    bool askExportFormat(const QString &Title, const std::function<QString(const exporter::AnimationChoice &)> &WhatOf,
+                         exporter::ExportOptions &Options);
     // The file type of the export formats chosen last, from 1 (as FilterIndex counts).
     int ExportFormatIndex = 1;
     // The animations the export dialogs chose last in this run (the walk at first).
     exporter::AnimationChoice ExportAnimations;
-    // Shows the animations' check boxes in ExportDialog1 as ExportAnimations has them; after it,
-    // takes the boxes' states into ExportAnimations and returns its animations, in the table's
-    // order. Throws EUserMessage when none is checked.
-    exporter::AnimationList askedAnimations();
-    void offerAnimations();
+    // Shows the animations' check boxes in ExportDialog1 as ExportAnimations has them, and with
+    // WithPingPong the box of the walk there and back after them; after it, takes the boxes'
+    // states into ExportAnimations and returns them, the animations in the table's order (the
+    // walk there and back as remembered when its box was not shown). Throws EUserMessage when
+    // no animation is checked.
+    exporter::AnimationChoice askedAnimations();
+    void offerAnimations(bool WithPingPong);
 
     // The pictures of the embedded sheets, kept to go back to them.
     QList<QImage> BuiltInSheets;

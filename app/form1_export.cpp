@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -117,6 +118,40 @@ void reportWritten(QWidget *Parent, const QString &Title, const QStringList &Wri
     if (!TypedWritten && Single && !Why.isEmpty())
         Text += u"\n\n"_s + Why;
     tell(Parent, QMessageBox::Information, Title, Text);
+}
+
+// The box of the walk there and back, after the animations' boxes of the format dialogs.
+const QString PingPongLabel = u"Chód tam i z powrotem (0-1-2-1)"_s;
+
+// Returns what the export dialog's boxes Checks choose: the animations' boxes in the table's
+// order, then the walk there and back's when it is shown; PingPong when it is not.
+AnimationChoice choiceOf(const QList<TSaveDialog::TCheck> &Checks, bool PingPong)
+{
+    AnimationChoice Chosen;
+    Chosen.Animations.clear();
+    for (qsizetype Index = 0; Index < Checks.size() && Index < sprite::layout::AnimationCount; ++Index)
+        if (Checks[Index].Checked)
+            Chosen.Animations << sprite::layout::Animations[size_t(Index)];
+    Chosen.WalkPingPong = Checks.size() > sprite::layout::AnimationCount ? Checks[sprite::layout::AnimationCount].Checked
+                                                                          : PingPong;
+    return Chosen;
+}
+
+// Returns how many frames each character of an export of Chosen towards Directions has on its
+// page: each animation's frames a direction times the directions. The walk there and back adds
+// none: its tags and animations play the walk's own frames in the order 0-1-2-1.
+int framesOf(const AnimationChoice &Chosen, const DirectionOrder &Directions)
+{
+    int PerDirection = 0;
+    for (const sprite::layout::Animation Which : Chosen.Animations)
+        PerDirection += sprite::layout::animationInfo(Which).Frames;
+    return PerDirection * int(Directions.size());
+}
+
+// Returns Count frames in Polish: "1 klatka", "3 klatki", "12 klatek".
+QString framesText(int Count)
+{
+    return u"%1 %2"_s.arg(QString::number(Count), polishPlural(Count, u"klatka"_s, u"klatki"_s, u"klatek"_s));
 }
 
 // Returns Count pages in Polish: "1 stronę", "3 strony", "5 stron" (as the object of a verb).
@@ -260,24 +295,23 @@ bool TForm1::executeExportDialog(const QString &Extension)
     return true;
 }
 
-void TForm1::offerAnimations()
+void TForm1::offerAnimations(bool WithPingPong)
 {
     ExportDialog1->ChecksLabel = u"Animacje:"_s;
     ExportDialog1->Checks.clear();
     for (const sprite::layout::Animation Which : sprite::layout::Animations)
         ExportDialog1->Checks.append({polishAnimationLabel(Which), ExportAnimations.Animations.contains(Which)});
+    if (WithPingPong)
+        ExportDialog1->Checks.append({PingPongLabel, ExportAnimations.WalkPingPong});
 }
 
-AnimationList TForm1::askedAnimations()
+AnimationChoice TForm1::askedAnimations()
 {
-    AnimationList Chosen;
-    for (qsizetype Index = 0; Index < ExportDialog1->Checks.size(); ++Index)
-        if (ExportDialog1->Checks[Index].Checked)
-            Chosen << sprite::layout::Animations[size_t(Index)];
+    const AnimationChoice Chosen = choiceOf(ExportDialog1->Checks, ExportAnimations.WalkPingPong);
     ExportDialog1->Checks.clear();
     // Remembered as the user left them, even when the export does not go ahead.
-    ExportAnimations.Animations = Chosen;
-    if (Chosen.isEmpty())
+    ExportAnimations = Chosen;
+    if (Chosen.Animations.isEmpty())
         throw EUserMessage(u"Nie wybrano żadnej animacji: zaznacz co najmniej jedną."_s);
     return Chosen;
 }
@@ -292,19 +326,25 @@ bool TForm1::askExportFile(const QString &Title, const QString &Extension, const
     return executeExportDialog(Extension);
 }
 
-bool TForm1::askExportFormat(const QString &Title, const QString &What, ExportOptions &Options)
+bool TForm1::askExportFormat(const QString &Title, const std::function<QString(const AnimationChoice &)> &WhatOf,
+                             ExportOptions &Options)
 {
     QStringList Filter;
     for (Format Offered : formatWriters())
         Filter << Offered->dialogLabel() << u"*."_s + Offered->dialogExtension();
     ExportDialog1->Title = Title;
-    ExportDialog1->TypeLabel = What;
+    ExportDialog1->TypeLabel = WhatOf(ExportAnimations);
     ExportDialog1->Filter = Filter.join(u'|');
     ExportDialog1->FilterIndex = std::clamp(ExportFormatIndex, 1, exportFormatCount());
     const Format Offered = formatWriters()[size_t(ExportDialog1->FilterIndex - 1)];
     ExportDialog1->DefaultExt = Offered->dialogExtension();
-    offerAnimations();
-    if (!executeExportDialog(Offered->dialogExtension())) {
+    offerAnimations(true);
+    const bool PingPong = ExportAnimations.WalkPingPong;
+    ExportDialog1->TypeLabelOf = [&](const QList<TSaveDialog::TCheck> &Checks) { return WhatOf(choiceOf(Checks, PingPong)); };
+    // It refers to this call's WhatOf: gone with it, however the dialog ends.
+    const auto Forget = qScopeGuard([this] { ExportDialog1->TypeLabelOf = nullptr; });
+    const bool Confirmed = executeExportDialog(Offered->dialogExtension());
+    if (!Confirmed) {
         ExportDialog1->Checks.clear();
         return false;
     }
@@ -312,8 +352,9 @@ bool TForm1::askExportFormat(const QString &Title, const QString &What, ExportOp
     const Format Chosen = formatWriters()[size_t(ExportFormatIndex - 1)];
     Options.Prefix = prefixOf(ExportDialog1->FileName, Chosen->dialogExtension());
     Options.Formats = {Chosen};
-    Options.Animations.Animations = askedAnimations();
-    // RPG Maker with an animation beyond the walk: refused in the exporter's own words.
+    Options.Animations = askedAnimations();
+    // RPG Maker with an animation beyond the walk, the walk there and back without the walk:
+    // refused in the exporter's own words, before anything is written.
     if (const auto Problem = combinationProblem(Options.Formats, false, Options.Animations))
         refuse(*Problem);
     return true;
@@ -365,9 +406,7 @@ std::optional<QStringList> TForm1::runExport(const QString &Title, const QString
         }
         if (Next) {
             ShowingNotice = true;
-            QMessageBox Box(QMessageBox::Information, Title, polishText(*Next), QMessageBox::Ok, &Dialog);
-            Box.setTextFormat(Qt::PlainText);
-            Box.exec();
+            tell(&Dialog, QMessageBox::Information, Title, polishText(*Next));
             ShowingNotice = false;
             {
                 const std::lock_guard Hold(NoticesHeld);
@@ -410,21 +449,25 @@ void TForm1::exportToFormat(const QString &Title, const QList<sprite::layout::Co
     ExportOptions Chosen;
     Chosen.Scale = Scale;
     Chosen.Single = Single;
-    // The pages of the animations chosen last; the boxes may change them.
-    Chosen.Animations = ExportAnimations;
-    int Pages = AtlasLayout(List.size(), Scale, Chosen.Directions, Chosen.Animations).pages();
-    const QString What =
-        List.size() == 1 ? u"Postać (12 klatek) w skali %1:1, jako:"_s.arg(Scale)
-                         : u"%1 na %2 w skali %3:1, jako:"_s
-                               .arg(characterCountText(int(List.size())),
-                                    Pages == 1 ? u"1 stronie"_s : u"%1 stronach"_s.arg(Pages))
-                               .arg(Scale);
+    // What is exported, as the boxes have the animations: the frames of one figure, the pages
+    // of a list.
+    const auto WhatOf = [&](const AnimationChoice &Boxes) {
+        const QString Who = List.size() == 1 ? u"Postać"_s : characterCountText(int(List.size()));
+        if (Boxes.Animations.isEmpty())
+            return u"%1 (nie wybrano animacji) w skali %2:1, jako:"_s.arg(Who).arg(Scale);
+        if (List.size() == 1)
+            return u"Postać (%1) w skali %2:1, jako:"_s.arg(framesText(framesOf(Boxes, Chosen.Directions))).arg(Scale);
+        const int Shown = AtlasLayout(List.size(), Scale, Chosen.Directions, Boxes).pages();
+        return u"%1 na %2 w skali %3:1, jako:"_s
+            .arg(Who, Shown == 1 ? u"1 stronie"_s : u"%1 stronach"_s.arg(Shown))
+            .arg(Scale);
+    };
     // "Nie zastępuj" goes back to the dialog, for another name; cancelling it ends the export.
     do {
-        if (!askExportFormat(Title, What, Chosen))
+        if (!askExportFormat(Title, WhatOf, Chosen))
             return;
     } while (!mayReplace(this, Title, exportFileNames(List.size(), Chosen)));
-    Pages = AtlasLayout(List.size(), Scale, Chosen.Directions, Chosen.Animations).pages();
+    const int Pages = AtlasLayout(List.size(), Scale, Chosen.Directions, Chosen.Animations).pages();
     auto Renderer = std::make_shared<CharacterRenderer>(Scale, OmegaImageList1.get());
     std::optional<QStringList> Written;
     Written = runExport(Title, pieceWord(Chosen), [&](ExportOptions &Options) {
@@ -482,13 +525,14 @@ void TForm1::MenuExportGifClick(QObject *)
     AnimationList Chosen;
     QStringList Targets;
     do {
-        offerAnimations();
+        // The walk there and back is not offered: a GIF plays the walk as the window does.
+        offerAnimations(false);
         if (!askExportFile(TitleGif, u"gif"_s,
                            u"Animacja GIF chodu w czterech kierunkach, skala %1:1"_s.arg(Scale))) {
             ExportDialog1->Checks.clear();
             return;
         }
-        Chosen = askedAnimations();
+        Chosen = askedAnimations().Animations;
         const QString Stem = prefixOf(ExportDialog1->FileName, u"gif"_s);
         Targets.clear();
         for (const sprite::layout::Animation Which : Chosen)

@@ -44,6 +44,19 @@ QString polishText(const exporter::ExportMessage &Message)
         return u"lista nie zawiera żadnej postaci"_s;
     case Rule::Cancelled:
         return u"eksport anulowano"_s;
+    case Rule::NoTeam:
+        return u"--teams: nie podano drużyny; np. --teams red=#a02828,blue=#2848a0"_s;
+    case Rule::TooManyTeams:
+        return u"--teams: podano %1 %2; najwyżej %3"_s.arg(
+            arg(0), polishPlural(arg(0).toLongLong(), u"drużynę"_s, u"drużyny"_s, u"drużyn"_s), arg(1));
+    case Rule::NotATeam:
+        return u"--teams: „%1” nie ma postaci NAZWA=#rrggbb"_s.arg(arg(0));
+    case Rule::TeamName:
+        return u"--teams: „%1”: nazwa drużyny to od 1 do 64 liter a-z i A-Z, cyfr, „-” i „_”"_s.arg(arg(0));
+    case Rule::TeamTwice:
+        return u"--teams: drużyna „%1” podana dwa razy (nazwy różniące się tylko wielkością liter dzieliłyby pliki)"_s.arg(arg(0));
+    case Rule::TeamColour:
+        return u"--teams: „%1”: kolor drużyny %2 nie jest zapisem #rrggbb małymi cyframi szesnastkowymi"_s.arg(arg(0), arg(1));
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 // The window's hand-built message boxes: a question with named buttons, and a plain notice.
 // Their texts are plain text, never markup: they carry file names, which may hold anything.
+// Neither is answered by a key that was already down when it showed (Enter held from the
+// dialog before): its repeats and its release are taken from the box; a fresh press answers.
 
 #include <QList>
 #include <QMessageBox>

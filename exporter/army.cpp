@@ -42,33 +42,33 @@ ExportOptions teamOptions(const ExportOptions &Options, const QString &Name, fil
 TeamListRead readTeamList(const QString &Text)
 {
     TeamListRead Read;
-    const auto refuse = [&Read](const QString &Why) {
+    const auto refuse = [&Read](Rule Why, const QStringList &Args) {
         Read.Values.clear();
-        Read.Problem = u"--teams: "_s + Why;
+        Read.Problem = ExportMessage{Why, {}, 0, Args, 0};
         return Read;
     };
     if (Text.isEmpty())
-        return refuse(u"no team given; e.g. --teams red=#a02828,blue=#2848a0"_s);
+        return refuse(Rule::NoTeam, {});
     const QStringList Items = Text.split(u',');
     if (Items.size() > MaxTeams)
-        return refuse(u"%1 teams; at most %2"_s.arg(Items.size()).arg(MaxTeams));
+        return refuse(Rule::TooManyTeams, {QString::number(Items.size()), QString::number(MaxTeams)});
     QSet<QString> Seen;
     for (const QString &Item : Items) {
         const qsizetype Equals = Item.indexOf(u'=');
         if (Equals < 0)
-            return refuse(u"'%1' is not NAME=#rrggbb"_s.arg(Item));
+            return refuse(Rule::NotATeam, {Item});
         const QString Name = Item.first(Equals);
         const QString Colour = Item.sliced(Equals + 1);
         if (!isTeamName(Name))
-            return refuse(u"'%1': a team name is 1 to 64 of the letters a-z and A-Z, the digits, '-' and '_'"_s.arg(Name));
+            return refuse(Rule::TeamName, {Name});
         if (Seen.contains(Name.toLower()))
-            return refuse(u"the team '%1' is given twice (names differing only in case would share files)"_s.arg(Name));
+            return refuse(Rule::TeamTwice, {Name});
         Seen.insert(Name.toLower());
         // The list's token rule: exactly # and six lower-case hex digits.
         sprite::layout::TokenProblem Problem{};
         const auto Token = sprite::layout::parseToken(u"body.team="_s + Colour, &Problem);
         if (!Token)
-            return refuse(u"'%1': the colour of team %2 is not #rrggbb in lower-case hex digits"_s.arg(Colour, Name));
+            return refuse(Rule::TeamColour, {Colour, Name});
         Read.Values.append({Name, Token->Colour});
     }
     return Read;

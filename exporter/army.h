@@ -10,6 +10,7 @@
 //                               Prefix
 
 #include "exporter/exporter.h"
+#include "exporter/messages.h"
 
 #include "sprite/layout/roles.h"
 
@@ -35,7 +36,7 @@ struct Team
 struct TeamListRead
 {
     QList<Team> Values;
-    QString Problem; // empty, or what is wrong, in English, for the command line
+    std::optional<ExportMessage> Problem; // none when Values holds the teams
 };
 
 // Returns the teams of Text, "name=#rrggbb" separated by commas (e.g. "red=#a02828,blue=#2848a0"):

@@ -35,6 +35,18 @@ QString englishText(const ExportMessage &Message)
         return u"the list holds no character"_s;
     case Rule::Cancelled:
         return u"the export was cancelled"_s;
+    case Rule::NoTeam:
+        return u"--teams: no team given; e.g. --teams red=#a02828,blue=#2848a0"_s;
+    case Rule::TooManyTeams:
+        return u"--teams: %1 teams; at most %2"_s.arg(arg(0), arg(1));
+    case Rule::NotATeam:
+        return u"--teams: '%1' is not NAME=#rrggbb"_s.arg(arg(0));
+    case Rule::TeamName:
+        return u"--teams: '%1': a team name is 1 to 64 of the letters a-z and A-Z, the digits, '-' and '_'"_s.arg(arg(0));
+    case Rule::TeamTwice:
+        return u"--teams: the team '%1' is given twice (names differing only in case would share files)"_s.arg(arg(0));
+    case Rule::TeamColour:
+        return u"--teams: '%1': the colour of team %2 is not #rrggbb in lower-case hex digits"_s.arg(arg(0), arg(1));
     }
     return {};
 }

@@ -20,6 +20,13 @@ enum class Rule {
     PingPongWithoutWalk, // --walk pingpong without the walk among the animations
     AnimationUnavailable, // Args: the animation, the sheet file it looked for ("korpus_cios.png")
     Cancelled,     // the export was stopped by its caller
+    // --teams, read by readTeamList (army.h):
+    NoTeam,        // an empty list
+    TooManyTeams,  // Args: the number of teams given, the most allowed
+    NotATeam,      // Args: the entry that is not NAME=#rrggbb
+    TeamName,      // Args: the name that is not 1 to 64 of a-z, A-Z, 0-9, '-' and '_'
+    TeamTwice,     // Args: the name given again (in whatever case)
+    TeamColour,    // Args: the colour that is not #rrggbb in lower-case hex digits, the team
 };
 
 using ExportMessage = message::Message<Rule>;

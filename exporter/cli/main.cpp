@@ -247,8 +247,8 @@ int main(int argc, char *argv[])
     QList<exporter::Team> TeamList;
     if (Parser.isSet(Teams)) {
         const exporter::TeamListRead Read = exporter::readTeamList(Parser.values(Teams).join(u','));
-        if (!Read.Problem.isEmpty())
-            return usageError(Read.Problem);
+        if (Read.Problem)
+            return usageError(exporter::englishText(*Read.Problem));
         TeamList = Read.Values;
     }
     if (!Parser.isSet(Out) || Parser.value(Out).isEmpty())

@@ -2,6 +2,7 @@
 // start-up, the frame loop with a replaced clock, close and resize, and the error display.
 
 #include "app/application.h"
+#include "app/question.h"
 #include "tests/support/formdriver.h"
 #include "tests/support/modalscript.h"
 #include "sprite/zolnierz.h"
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void walksAgainAfterFailedSave();
     void heldEnterAfterFailedSaveOpensNothing_data();
     void heldEnterAfterFailedSaveOpensNothing();
+    void heldKeyDoesNotAnswerBox_data();
+    void heldKeyDoesNotAnswerBox();
     void walksAgainAfterNestedModalLoops_data();
     void walksAgainAfterNestedModalLoops();
     void walksAgainAfterModalWindowEnds_data();
@@ -94,18 +97,18 @@ private Q_SLOTS:
     void errorTextIsShownAsPlainText();
 
 private:
-    // Sends Key with Modifiers to the main window as the window system delivers it, one
-    // step of Steps every 40 ms of its clock: "press", "release", "repeat" (a press marked as
+    // Sends Key with Modifiers to the main window (or to To) as the window system delivers it,
+    // one step of Steps every 40 ms of its clock: "press", "release", "repeat" (a press marked as
     // repeated) and "pair" (X's repeat, a release and a press of the same time, unmarked, as Qt
     // leaves it when the press has not arrived by the time it reads the release).
-    void sendKeys(Qt::Key Key, Qt::KeyboardModifiers Modifiers, const QStringList &Steps)
+    void sendKeys(Qt::Key Key, Qt::KeyboardModifiers Modifiers, const QStringList &Steps, QWidget *To = nullptr)
     {
         const auto send = [&](QEvent::Type Type, bool Repeat) {
             QKeyEvent Event(Type, Key, Modifiers, QString(), Repeat);
             Event.setTimestamp(KeyTime);
             // To the main window's focused control, as X sends it to the window under the
             // key; the application's may have gone with a dialog.
-            QWidget *Target = Form->focusWidget() ? Form->focusWidget() : Form.data();
+            QWidget *Target = To ? To : Form->focusWidget() ? Form->focusWidget() : Form.data();
             QApplication::sendEvent(Target, &Event);
         };
         for (const QString &Step : Steps) {
@@ -492,6 +495,67 @@ void TestForm::heldEnterAfterFailedSaveOpensNothing()
     QVERIFY(!QApplication::activeModalWidget());
 
     QVERIFY2(previewWalksFrom(Before), "the preview stood still after the box");
+}
+
+void TestForm::heldKeyDoesNotAnswerBox_data()
+{
+    QTest::addColumn<bool>("question");    // a question (ask); else a notice (tell)
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("held"); // what the key, down before the box showed, sends it
+    QTest::addColumn<int>("answer");       // the question's answer to the fresh press after
+    const QStringList Marked{u"repeat"_s, u"repeat"_s, u"repeat"_s, u"release"_s};
+    const QStringList Unmarked{u"pair"_s, u"pair"_s, u"pair"_s, u"release"_s};
+    QTest::newRow("question, Enter repeated") << true << int(Qt::Key_Return) << Marked << 0;
+    QTest::newRow("question, Enter repeated unmarked") << true << int(Qt::Key_Return) << Unmarked << 0;
+    QTest::newRow("question, Enter released alone") << true << int(Qt::Key_Return) << QStringList{u"release"_s} << 0;
+    QTest::newRow("question, keypad Enter repeated unmarked") << true << int(Qt::Key_Enter) << Unmarked << 0;
+    QTest::newRow("question, Escape repeated") << true << int(Qt::Key_Escape) << Marked << 1;
+    QTest::newRow("notice, Enter repeated unmarked") << false << int(Qt::Key_Return) << Unmarked << 0;
+}
+
+// A key still down from the dialog before (Enter that confirmed a file name) reaches the box as
+// repeats and a release: the box stays open for the user to read; a fresh press answers it.
+void TestForm::heldKeyDoesNotAnswerBox()
+{
+    QFETCH(bool, question);
+    QFETCH(int, key);
+    QFETCH(QStringList, held);
+    QFETCH(int, answer);
+    showForm();
+    QTRY_COMPARE(QApplication::activeWindow(), Form.data());
+    bool Shown = false, Active = false, OpenAfterHeld = false, ClosedByPress = false;
+    QTimer Poll;
+    connect(&Poll, &QTimer::timeout, this, [&] {
+        auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!Box || Shown)
+            return;
+        Shown = true;
+        Box->activateWindow();
+        Active = QTest::qWaitFor([Box] { return QApplication::activeWindow() == Box; });
+        QWidget *Target = QApplication::focusWidget() ? QApplication::focusWidget() : Box;
+        sendKeys(Qt::Key(key), Qt::NoModifier, held, Target);
+        OpenAfterHeld = Box->isVisible();
+        if (OpenAfterHeld) {
+            sendKeys(Qt::Key(key), Qt::NoModifier, {u"press"_s, u"release"_s}, Target);
+            ClosedByPress = QTest::qWaitFor([Box] { return !Box->isVisible(); }, 1000);
+        }
+        if (Box->isVisible())
+            Box->reject();
+    });
+    Poll.start(10);
+    qsizetype Given = -1;
+    if (question)
+        Given = ask(Form, QMessageBox::Question, u"Pytanie"_s, u"Zastąpić plik?"_s,
+                    {{u"&Zastąp"_s, QMessageBox::AcceptRole}, {u"&Nie zastępuj"_s, QMessageBox::RejectRole}}, 0, 1);
+    else
+        tell(Form, QMessageBox::Information, u"Informacja"_s, u"Zapisano."_s);
+    Poll.stop();
+    QVERIFY(Shown);
+    QVERIFY2(Active, "the box never became active");
+    QVERIFY2(OpenAfterHeld, "the held key closed the box");
+    QVERIFY2(ClosedByPress, "the fresh press left the box open");
+    if (question)
+        QCOMPARE(Given, qsizetype(answer));
 }
 
 void TestForm::walksAgainAfterNestedModalLoops_data()

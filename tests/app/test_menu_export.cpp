@@ -51,7 +51,14 @@ private Q_SLOTS:
     void exportAnimationsChosenInTheDialog_data();
     void exportAnimationsChosenInTheDialog();
     void exportRpgMakerRefusesAnimations();
+    void exportDescriptionFollowsTheBoxes_data();
+    void exportDescriptionFollowsTheBoxes();
+    void exportRefusesPingPongWithoutWalk();
 };
+
+namespace {
+const QString PingPong = u"Chód tam i z powrotem (0-1-2-1)"_s;
+} // namespace
 
 void TestMenuExport::exportCharacterAtPreviewScale()
 {
@@ -672,23 +679,35 @@ void TestMenuExport::exportAnimationsChosenInTheDialog_data()
     // The menu item, the boxes clicked (Chód starts checked), the command line's options and
     // the files both write, in the window's names.
     QTest::addColumn<bool>("gif");
+    QTest::addColumn<QString>("fileType"); // the dialog's file type; the first when empty
     QTest::addColumn<QStringList>("toggle");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("files"); // window's name, then the command line's
+    const QStringList Atlas{u"wojsko.json"_s, u"wojsko.json"_s, u"wojsko.png"_s, u"wojsko.png"_s};
     QTest::newRow("atlas, strike and fall")
-        << false << QStringList{u"Cios"_s, u"Upadek"_s} << QStringList{u"--animations"_s, u"walk,attack,death"_s}
-        << QStringList{u"wojsko.json"_s, u"wojsko.json"_s, u"wojsko.png"_s, u"wojsko.png"_s};
+        << false << QString() << QStringList{u"Cios"_s, u"Upadek"_s}
+        << QStringList{u"--animations"_s, u"walk,attack,death"_s} << Atlas;
     QTest::newRow("atlas, the stand alone")
-        << false << QStringList{u"Chód"_s, u"Spoczynek"_s} << QStringList{u"--animations"_s, u"idle"_s}
-        << QStringList{u"wojsko.json"_s, u"wojsko.json"_s, u"wojsko.png"_s, u"wojsko.png"_s};
+        << false << QString() << QStringList{u"Chód"_s, u"Spoczynek"_s} << QStringList{u"--animations"_s, u"idle"_s}
+        << Atlas;
     QTest::newRow("GIF, walk and hit")
-        << true << QStringList{u"Trafienie"_s} << QStringList{u"--animations"_s, u"walk,hurt"_s, u"--gif"_s}
+        << true << QString() << QStringList{u"Trafienie"_s} << QStringList{u"--animations"_s, u"walk,hurt"_s, u"--gif"_s}
         << QStringList{u"wojsko.gif"_s, u"wojsko-0.gif"_s, u"wojsko-hurt.gif"_s, u"wojsko-0-hurt.gif"_s};
+    QTest::newRow("atlas, the walk there and back")
+        << false << QString() << QStringList{PingPong} << QStringList{u"--walk"_s, u"pingpong"_s} << Atlas;
+    QTest::newRow("Godot 4, the walk there and back and the hit")
+        << false << u"Godot 4"_s << QStringList{PingPong, u"Trafienie"_s}
+        << QStringList{u"--format"_s, u"godot4"_s, u"--walk"_s, u"pingpong"_s, u"--animations"_s, u"walk,hurt"_s}
+        << QStringList{u"wojsko.png"_s, u"wojsko.png"_s, u"wojsko.tres"_s, u"wojsko-0.tres"_s};
+    QTest::newRow("Tiled, the walk there and back")
+        << false << u"Tiled"_s << QStringList{PingPong} << QStringList{u"--format"_s, u"tiled"_s, u"--walk"_s, u"pingpong"_s}
+        << QStringList{u"wojsko.png"_s, u"wojsko.png"_s, u"wojsko.tsx"_s, u"wojsko.tsx"_s};
 }
 
 void TestMenuExport::exportAnimationsChosenInTheDialog()
 {
     QFETCH(bool, gif);
+    QFETCH(QString, fileType);
     QFETCH(QStringList, toggle);
     QFETCH(QStringList, options);
     QFETCH(QStringList, files);
@@ -700,13 +719,18 @@ void TestMenuExport::exportAnimationsChosenInTheDialog()
     const QString Line = writeFolder(u"wiersz"_s, {});
     ModalScript Script;
     OfferedFile Seen;
-    Script.fileDialog(Window + (gif ? u"/wojsko.gif"_s : u"/wojsko.png"_s), &Seen, false, {}, toggle);
+    const QString Extension = gif ? u"gif"_s : fileType.startsWith(u"Godot"_s) ? u"tres"_s : fileType == u"Tiled"_s ? u"tsx"_s : u"png"_s;
+    Script.fileDialog(Window + u"/wojsko."_s + Extension, &Seen, false, fileType, toggle);
     Script.messageBox(nullptr); // what was written
     chooseFromMenu(Form->MenuFile, gif ? Form->MenuExportGif : Form->MenuExportCharacter);
     QVERIFY(Script.done());
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
-    // The boxes as the run starts: the walk alone.
-    QCOMPARE(Seen.Checks, (QStringList{u"[x] Chód"_s, u"Spoczynek"_s, u"Cios"_s, u"Trafienie"_s, u"Upadek"_s}));
+    // The boxes as the run starts: the walk alone, forward; a GIF plays the walk as the window
+    // does, with no box for the walk there and back.
+    QStringList First{u"[x] Chód"_s, u"Spoczynek"_s, u"Cios"_s, u"Trafienie"_s, u"Upadek"_s};
+    if (!gif)
+        First << PingPong;
+    QCOMPARE(Seen.Checks, First);
 
     writeBytes(Folder->filePath(u"lista.txt"_s), Soldier->composition().toCharacterLine().toUtf8() + "\r\n");
     const Run Exported = run(QStringLiteral(TALIWOR_EXPORT_BINARY),
@@ -728,7 +752,7 @@ void TestMenuExport::exportAnimationsChosenInTheDialog()
         QVERIFY2(entriesOf(Line).contains(Name), qPrintable(Name));
 
     // The next dialog of the run offers the boxes as they were left.
-    QStringList Left{u"[x] Chód"_s, u"Spoczynek"_s, u"Cios"_s, u"Trafienie"_s, u"Upadek"_s};
+    QStringList Left{u"[x] Chód"_s, u"Spoczynek"_s, u"Cios"_s, u"Trafienie"_s, u"Upadek"_s, PingPong};
     for (QString &Box : Left) {
         const QString Text = Box.startsWith(u"[x] "_s) ? Box.mid(4) : Box;
         if (toggle.contains(Text))
@@ -754,6 +778,83 @@ void TestMenuExport::exportRpgMakerRefusesAnimations()
     QCOMPARE(Script.Unexpected.join(u" / "), QString());
     QVERIFY2(Refusal.Text.contains(u"rpgmaker zawiera tylko chód: animacji „Cios” nie można w nim zapisać"_s),
              qPrintable(Refusal.Text));
+    QCOMPARE(entriesOf(Folder->path()), QStringList());
+}
+
+void TestMenuExport::exportDescriptionFollowsTheBoxes_data()
+{
+    // The figures exported (the soldier alone for 1, else a list of so many lines), the scale's
+    // button (0 1:1, 1 2:1, 2 4:1), the boxes clicked, the label as the dialog opens and after.
+    QTest::addColumn<int>("figures");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QStringList>("toggle");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("toggled");
+    const QString Walk = u"Postać (12 klatek) w skali 1:1, jako:"_s;
+    QTest::newRow("the strike beside the walk") << 1 << 0 << QStringList{u"Cios"_s} << Walk
+                                                << u"Postać (28 klatek) w skali 1:1, jako:"_s;
+    QTest::newRow("the stand and the strike alone") << 1 << 0 << QStringList{u"Chód"_s, u"Spoczynek"_s, u"Cios"_s}
+                                                    << Walk << u"Postać (24 klatki) w skali 1:1, jako:"_s;
+    // Its tags play the walk's own frames: the page holds no more of them.
+    QTest::newRow("the walk there and back") << 1 << 1 << QStringList{PingPong, u"Trafienie"_s}
+                                             << u"Postać (12 klatek) w skali 2:1, jako:"_s
+                                             << u"Postać (20 klatek) w skali 2:1, jako:"_s;
+    QTest::newRow("no animation") << 1 << 0 << QStringList{u"Chód"_s} << Walk
+                                  << u"Postać (nie wybrano animacji) w skali 1:1, jako:"_s;
+    QTest::newRow("a list, every animation")
+        << 9 << 2 << QStringList{u"Spoczynek"_s, u"Cios"_s, u"Trafienie"_s, u"Upadek"_s}
+        << u"9 postaci na 1 stronie w skali 4:1, jako:"_s << u"9 postaci na 2 stronach w skali 4:1, jako:"_s;
+    QTest::newRow("a list, the walk there and back")
+        << 3 << 0 << QStringList{PingPong} << u"3 postacie na 1 stronie w skali 1:1, jako:"_s
+        << u"3 postacie na 1 stronie w skali 1:1, jako:"_s;
+}
+
+// The label beside the file types says what the boxes choose as they are clicked; a dialog
+// cancelled leaves the choice as it was, and the next one says so again.
+void TestMenuExport::exportDescriptionFollowsTheBoxes()
+{
+    QFETCH(int, figures);
+    QFETCH(int, scale);
+    QFETCH(QStringList, toggle);
+    QFETCH(QString, opened);
+    QFETCH(QString, toggled);
+    if (figures > 1)
+        for (int Line = 0; Line < figures; ++Line)
+            addLine(12 * Line, -1, -1, -1);
+    if (scale > 0)
+        QTest::mouseClick(Form->RadioGroup2->button(scale), Qt::LeftButton, {}, QPoint(6, 8));
+    QAction *Item = figures > 1 ? Form->MenuExportList : Form->MenuExportCharacter;
+    ModalScript Script;
+    OfferedFile Seen;
+    Script.fileDialog({}, &Seen, true, {}, toggle);
+    chooseFromMenu(Form->MenuFile, Item);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QCOMPARE(Seen.TypeLabel, opened);
+    QCOMPARE(Seen.ToggledTypeLabel, toggled);
+    // The fields and the boxes stay where they were, under the pointer.
+    QVERIFY(Seen.TypesPlace.isValid());
+    QCOMPARE(Seen.ToggledTypesPlace, Seen.TypesPlace);
+
+    OfferedFile Again;
+    Script.fileDialog({}, &Again, true);
+    chooseFromMenu(Form->MenuFile, Item);
+    QVERIFY(Script.done());
+    QCOMPARE(Again.TypeLabel, opened);
+}
+
+// The walk there and back without the walk is refused in the exporter's own words, and nothing
+// is written.
+void TestMenuExport::exportRefusesPingPongWithoutWalk()
+{
+    ModalScript Script;
+    Script.fileDialog(Folder->filePath(u"postac"_s), nullptr, false, {}, {PingPong, u"Chód"_s, u"Cios"_s});
+    ShownBox Refusal;
+    Script.messageBox(&Refusal);
+    chooseFromMenu(Form->MenuFile, Form->MenuExportCharacter);
+    QVERIFY(Script.done());
+    QCOMPARE(Script.Unexpected.join(u" / "), QString());
+    QVERIFY2(Refusal.Text.contains(u"chód tam i z powrotem wymaga animacji „Chód”"_s), qPrintable(Refusal.Text));
     QCOMPARE(entriesOf(Folder->path()), QStringList());
 }
 

@@ -47,6 +47,15 @@ void TestPolishExporter::everyRule_data()
     row(Rule::AnimationUnavailable, {u"idle"_s, u"tarcze_spoczynek.png"_s},
         u"animacja „Spoczynek” jest niedostępna z tymi arkuszami: brak pliku tarcze_spoczynek.png"_s);
     row(Rule::Cancelled, {}, u"eksport anulowano"_s);
+    row(Rule::NoTeam, {}, u"--teams: nie podano drużyny; np. --teams red=#a02828,blue=#2848a0"_s);
+    row(Rule::TooManyTeams, {u"65"_s, u"64"_s}, u"--teams: podano 65 drużyn; najwyżej 64"_s);
+    row(Rule::TooManyTeams, {u"72"_s, u"64"_s}, u"--teams: podano 72 drużyny; najwyżej 64"_s);
+    row(Rule::NotATeam, {u"red"_s}, u"--teams: „red” nie ma postaci NAZWA=#rrggbb"_s);
+    row(Rule::TeamName, {u"../red"_s}, u"--teams: „../red”: nazwa drużyny to od 1 do 64 liter a-z i A-Z, cyfr, „-” i „_”"_s);
+    row(Rule::TeamTwice, {u"Red"_s},
+        u"--teams: drużyna „Red” podana dwa razy (nazwy różniące się tylko wielkością liter dzieliłyby pliki)"_s);
+    row(Rule::TeamColour, {u"#A02828"_s, u"red"_s},
+        u"--teams: „#A02828”: kolor drużyny red nie jest zapisem #rrggbb małymi cyframi szesnastkowymi"_s);
 }
 
 void TestPolishExporter::everyRule()

@@ -195,6 +195,13 @@ void TestExportCli::refusedAndNothingChanged_data()
         << u"taliwor-export: --random draws the figures; give no list file with it"_s + TryHelp;
     QTest::newRow("--teams empty") << Good << (Plain + QStringList{u"--teams"_s, QString()}) << 2
         << u"taliwor-export: --teams: no team given; e.g. --teams red=#a02828,blue=#2848a0"_s + TryHelp;
+    {
+        QStringList Many;
+        for (int Team = 0; Team < 65; ++Team)
+            Many << u"t%1=#a02828"_s.arg(Team);
+        QTest::newRow("--teams too many") << Good << (Plain + QStringList{u"--teams"_s, Many.join(u',')}) << 2
+            << u"taliwor-export: --teams: 65 teams; at most 64"_s + TryHelp;
+    }
     QTest::newRow("--teams no colour") << Good << (Drawn + QStringList{u"--teams"_s, u"red"_s}) << 2
         << u"taliwor-export: --teams: 'red' is not NAME=#rrggbb"_s + TryHelp;
     QTest::newRow("--teams a slash in a name") << Good << (Plain + QStringList{u"--teams"_s, u"../red=#a02828"_s}) << 2

@@ -28,6 +28,10 @@ struct OfferedFile
     QFileDialog::AcceptMode Mode = QFileDialog::AcceptOpen;
     QFileDialog::FileMode Files = QFileDialog::AnyFile;
     QString Title, Directory, FileName, ShownFilter, DefaultSuffix, TypeLabel;
+    // The label beside the file types once the check boxes asked for have been clicked.
+    QString ToggledTypeLabel;
+    // Where the file types stand in the dialog, as it opens and once the boxes have been clicked.
+    QRect TypesPlace, ToggledTypesPlace;
     QStringList NameFilters;
     // The check boxes under the file types, each "text" or "[x] text" when checked, in order.
     QStringList Checks;
@@ -77,6 +81,8 @@ public:
                 Seen->NameFilters = Dialog->nameFilters();
                 Seen->DefaultSuffix = Dialog->defaultSuffix();
                 Seen->TypeLabel = Dialog->labelText(QFileDialog::FileType);
+                if (Types)
+                    Seen->TypesPlace = Types->geometry();
                 Seen->Native = !Dialog->testOption(QFileDialog::DontUseNativeDialog);
                 Seen->Resizable = Dialog->minimumSize() != Dialog->maximumSize();
                 Seen->Checks.clear();
@@ -92,6 +98,13 @@ public:
                     QTest::mouseClick(Found, Qt::LeftButton, {}, QPoint(6, Found->height() / 2));
                 else
                     Unexpected << QStringLiteral("no check box ") + Text;
+            }
+            if (Seen) {
+                Seen->ToggledTypeLabel = Dialog->labelText(QFileDialog::FileType);
+                // The layout follows a new text at the next turn of the event loop.
+                QCoreApplication::sendPostedEvents();
+                if (Types)
+                    Seen->ToggledTypesPlace = Types->geometry();
             }
             // The dialog lets go of the folders typed on the way to a name only while its name
             // field has the focus, as it has for the user.
