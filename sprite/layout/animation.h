@@ -76,10 +76,12 @@ inline constexpr std::array<AnimationInfo, AnimationCount> AnimationTable{{
      {detail::standing(500), detail::standing(500), {}, {}},
      LayerOrder},
     // Wind-up, strike, follow-through, recover: the strike is the shortest frame, so the blow
-    // reads as fast against the slower preparation and return.
+    // reads as fast against the slower preparation and return. From behind the weapon is raised
+    // over the shoulder on the viewer's side of the head and swept out past the body's side, so
+    // it is drawn over the body and the head there; the other directions keep the walk's order.
     {Animation::Attack, "attack", u"cios", 4, false,
      {detail::standing(200), detail::standing(100), detail::standing(100), detail::standing(200)},
-     LayerOrder},
+     {{{Layer::Shield, Layer::Body, Layer::Face, Layer::Weapon}, LayerOrder[1], LayerOrder[2], LayerOrder[3]}}},
     // The blow lands (a snap back) and the figure steadies itself.
     {Animation::Hurt, "hurt", u"trafienie", 2, false,
      {detail::standing(100), detail::standing(300), {}, {}},
@@ -133,6 +135,22 @@ inline constexpr int SheetCount = LayerCount * AnimationCount;
 constexpr int sheetIndex(Animation Which, Layer Of)
 {
     return int(Which) * LayerCount + int(Of);
+}
+
+// Returns whether layer Upper is drawn after (over) layer Lower in Which's frames towards
+// Towards.
+constexpr bool drawnOver(Animation Which, Direction Towards, Layer Upper, Layer Lower)
+{
+    const auto &Order = animationInfo(Which).Order[size_t(Towards)];
+    size_t UpperAt = 0;
+    size_t LowerAt = 0;
+    for (size_t At = 0; At < Order.size(); ++At) {
+        if (Order[At] == Upper)
+            UpperAt = At;
+        if (Order[At] == Lower)
+            LowerAt = At;
+    }
+    return UpperAt > LowerAt;
 }
 
 // The face tile's offset below the body tile in Which's frame Frame towards Towards.

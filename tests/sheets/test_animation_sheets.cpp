@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -90,7 +92,11 @@ private slots:
     void framesDiffer_data();
     void framesDiffer();
     void theStrikeMovesTheWeapon();
+    void theStrikesWeaponShowsAtTheFist();
+    void theShieldArmGuardsInTheStrike();
     void theFallEndsLyingOnTheGround();
+    void theFallShowsItsLegs_data();
+    void theFallShowsItsLegs();
 
 private:
     const Read &sheet(Animation a, Layer l) const { return read_.at({a, l}); }
@@ -157,8 +163,9 @@ void TestAnimationSheets::bodiesCloseTheirFists_data()
 
 // Every body's every frame shows its fists, gloved, where the skeleton puts the hands (the
 // points the weapon and the shield are drawn at): the fist's top middle pixel, where a grip runs
-// through. In profile the far hand may be behind the body, and from behind a cloak covers the
-// arms; there the body is drawn, at least.
+// through. In profile the far hand may be behind the body, and in the walk from behind a cloak
+// covers the arms; there the body is drawn, at least. Every other animation shows the fists
+// from behind too, over a cloak, so that what they hold does not float.
 void TestAnimationSheets::bodiesCloseTheirFists()
 {
     QFETCH(int, anim);
@@ -171,7 +178,8 @@ void TestAnimationSheets::bodiesCloseTheirFists()
                 const int x0 = sprite::layout::animationPattern(a, kDirs[static_cast<std::size_t>(g)], frame) * kTile;
                 for (const bool right : {true, false}) {
                     const Pt q = onScreen(p, right ? p.handR : p.handL);
-                    const bool far = (p.facing != 0 && right != p.rightNear) || kDirs[static_cast<std::size_t>(g)] == Dir::North;
+                    const bool far = (p.facing != 0 && right != p.rightNear)
+                                     || (kDirs[static_cast<std::size_t>(g)] == Dir::North && a == Animation::Walk);
                     const std::uint8_t code = body.roles->code(x0 + q.x, row * kTile + q.y);
                     QVERIFY2(far ? code != 0 : sprite::roles::codeRole(code) == sprite::layout::body::Gloves,
                              qPrintable(where(a, row, g, frame) + u": no glove at (%1, %2)"_s.arg(q.x).arg(q.y)));
@@ -379,6 +387,93 @@ void TestAnimationSheets::theStrikeMovesTheWeapon()
         }
 }
 
+// What a frame of a sheet row shows at (x, y) of the frame's tile: its pixel, or black.
+static QRgb pixelAt(const Read &r, Animation a, Dir d, int frame, int row, Pt q)
+{
+    if (q.x < 0 || q.y < 0 || q.x >= kTile || q.y >= kTile)
+        return 0;
+    return r.picture.pixel(sprite::layout::animationPattern(a, d, frame) * kTile + q.x, row * kTile + q.y);
+}
+
+// In the strike's first three frames (wind-up, strike, follow-through) the weapon shows in the
+// composed figure on two opposite sides of the fist that holds it, whatever the animation's
+// drawing order lays over it, in every direction where that fist faces the viewer: seen from
+// behind a weapon drawn under the body would be cut off at the fist by the arm and the cloak.
+// Line i wears body, face, weapon and shield i, each counted round its sheet, as the contact
+// sheet of the review tool does.
+void TestAnimationSheets::theStrikesWeaponShowsAtTheFist()
+{
+    const Animation a = Animation::Attack;
+    for (int row = 0; row < kSheets[2].Rows; ++row)
+        for (int g = 0; g < 4; ++g)
+            for (int frame = 0; frame < 3; ++frame) {
+                const Dir d = kDirs[static_cast<std::size_t>(g)];
+                const Pose &p = pose(a, d, frame);
+                if (p.facing != 0 && !p.rightNear)
+                    continue;  // the weapon hand is the far one, behind the body
+                const auto &order = sprite::layout::animationInfo(a).Order[static_cast<std::size_t>(g)];
+                const auto weaponAt = std::find(order.begin(), order.end(), Layer::Weapon);
+                // Whether the weapon's own pixel shows at q: no layer drawn after it paints there.
+                auto shows = [&](Pt q) {
+                    if (sheet(a, Layer::Weapon).roles->code(sprite::layout::animationPattern(a, d, frame) * kTile + q.x, row * kTile + q.y) == 0)
+                        return false;
+                    for (auto l = weaponAt + 1; l != order.end(); ++l) {
+                        const int layerRow = row % kSheets[static_cast<std::size_t>(*l)].Rows;
+                        const Pt at = *l == Layer::Face ? Pt{q.x, q.y - sprite::layout::faceY(a, d, frame)} : q;
+                        if (!isBlack(pixelAt(sheet(a, *l), a, d, frame, layerRow, at)))
+                            return false;
+                    }
+                    return true;
+                };
+                const std::vector<Pt> f = fist(p, p.handR);
+                bool drawn[4] = {};  // above, below, left, right
+                for (const Pt q : f)
+                    for (const Pt n : {Pt{q.x, q.y - 1}, Pt{q.x, q.y + 1}, Pt{q.x - 1, q.y}, Pt{q.x + 1, q.y}}) {
+                        if (in(f, n) || n.x < 0 || n.y < 0 || n.x >= kTile || n.y >= kTile || !shows(n))
+                            continue;
+                        drawn[n.y < f.front().y ? 0 : n.y > f.back().y ? 1 : n.x < f.front().x ? 2 : 3] = true;
+                    }
+                QVERIFY2((drawn[0] && drawn[1]) || (drawn[2] && drawn[3]),
+                         qPrintable(where(a, row, g, frame) + u": the weapon does not show through the fist"_s));
+            }
+}
+
+// The shield arm moves against the blow: in the wind-up the shield is raised higher than in the
+// stand the strike ends in (in profile, where a tall shield keeps below the chin, it may be held
+// further forward instead), and in the strike it is pulled in, its middle nearer the middle of
+// the figure than standing. For every shield in every direction, from the drawn pixels.
+void TestAnimationSheets::theShieldArmGuardsInTheStrike()
+{
+    const Animation a = Animation::Attack;
+    const Read &shield = sheet(a, Layer::Shield);
+    const int stand = sprite::layout::animationInfo(a).Frames - 1;
+    for (int row = 0; row < kSheets[3].Rows; ++row)
+        for (int g = 0; g < 4; ++g) {
+            const Dir d = kDirs[static_cast<std::size_t>(g)];
+            struct Box {
+                int left = kTile, right = -1, top = kTile;
+            };
+            auto box = [&](int frame) {
+                Box b;
+                for (int y = 0; y < kTile; ++y)
+                    for (int x = 0; x < kTile; ++x)
+                        if (!isBlack(pixelAt(shield, a, d, frame, row, {x, y})))
+                            b.left = std::min(b.left, x), b.right = std::max(b.right, x), b.top = std::min(b.top, y);
+                return b;
+            };
+            const Box windUp = box(0), strike = box(1), standing = box(stand);
+            QVERIFY2(standing.right >= 0, qPrintable(where(a, row, g, stand) + u": no shield"_s));
+            const bool forward = d == Dir::West ? windUp.left < standing.left : d == Dir::East && windUp.right > standing.right;
+            QVERIFY2(windUp.top < standing.top || forward,
+                     qPrintable(where(a, row, g, 0) + u": the shield is not raised (top %1, standing %2)"_s.arg(windUp.top).arg(standing.top)));
+            // Twice the distance of the middle from the tile's middle, 15.5.
+            auto off = [](const Box &b) { return std::abs(b.left + b.right - (kTile - 1)); };
+            QVERIFY2(off(strike) < off(standing),
+                     qPrintable(where(a, row, g, 1) + u": the shield is not pulled in (%1..%2, standing %3..%4)"_s
+                                    .arg(strike.left).arg(strike.right).arg(standing.left).arg(standing.right)));
+        }
+}
+
 // The fall ends with the figure lying: in its last frame every body, with its head on the same
 // tile (the face tile stands on the body tile), is wider than it is tall and lies low in the
 // frame, down on the ground the walk's feet stand on.
@@ -405,6 +500,40 @@ void TestAnimationSheets::theFallEndsLyingOnTheGround()
             QVERIFY2(bottom >= kTile - 6 && top + bottom >= kTile, qPrintable(at + u", not on the ground"_s));
         }
     }
+}
+
+void TestAnimationSheets::theFallShowsItsLegs_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::newRow("kneeling") << 1;
+    QTest::newRow("lying") << 2;
+}
+
+// Kneeling and lying, every body shows its legs, not only boots under the hips: trouser pixels
+// beyond the band of the hips (their two rows of the torso, in the standing drawing the lying
+// figure is turned from), in every direction.
+void TestAnimationSheets::theFallShowsItsLegs()
+{
+    QFETCH(int, frame);
+    const Animation a = Animation::Death;
+    const Read &body = sheet(a, Layer::Body);
+    for (int row = 0; row < kSheets[0].Rows; ++row)
+        for (int g = 0; g < 4; ++g) {
+            const Dir d = kDirs[static_cast<std::size_t>(g)];
+            const Pose &p = pose(a, d, frame);
+            const int x0 = sprite::layout::animationPattern(a, d, frame) * kTile;
+            int legs = 0;
+            for (int y = 0; y < kTile; ++y)
+                for (int x = 0; x < kTile; ++x) {
+                    if (sprite::roles::codeRole(body.roles->code(x0 + x, row * kTile + y)) != sprite::layout::body::Legs)
+                        continue;
+                    // The row of the standing drawing: the turn took (x, y) to (kTile - 1 - y, x + drop).
+                    const int drawnRow = p.lying ? kTile - 1 - x : y;
+                    if (drawnRow < p.hipR.y - 1 || drawnRow > p.hipR.y)
+                        ++legs;
+                }
+            QVERIFY2(legs >= 4, qPrintable(where(a, row, g, frame) + u": %1 trouser pixels beside the hips"_s.arg(legs)));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestAnimationSheets)

@@ -3,6 +3,7 @@
 #include "tools/sheetgen/sheetart.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sheetgen {
 
@@ -96,6 +97,53 @@ Folds drawFolds(std::mt19937 &rng)
     return f;
 }
 
+// A limb bent at a joint is drawn as strokes: every pixel whose centre lies closer than `half`
+// px to the segment from (ax, ay) to (bx, by), in tile pixels with (x, y) the centre of pixel
+// (x, y). An end with its cap set is round (a knee); otherwise the stroke ends square across
+// there (where a boot begins, a sole). Shaded as a round limb lit from the top-left of the
+// screen: the pixels on the lit side of the axis light, those on the other side shadow. A
+// drawing that is turned onto the ground afterwards (Tile::turn) has its light coming from the
+// drawing's bottom-left.
+void stroke(Tile &t, double ax, double ay, double bx, double by, double half, int mat, int shift, bool turned,
+            bool capA, bool capB)
+{
+    const double lx = -0.70710678, ly = turned ? 0.70710678 : -0.70710678;
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const int x0 = int(std::floor(std::min(ax, bx) - half)), x1 = int(std::ceil(std::max(ax, bx) + half));
+    const int y0 = int(std::floor(std::min(ay, by) - half)), y1 = int(std::ceil(std::max(ay, by) + half));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const double along = len2 == 0 ? 0 : ((x - ax) * dx + (y - ay) * dy) / len2;
+            if ((!capA && along < 0) || (!capB && along > 1))
+                continue;
+            const double u = std::clamp(along, 0.0, 1.0);
+            const double ox = x - (ax + u * dx), oy = y - (ay + u * dy);
+            if (ox * ox + oy * oy >= half * half)
+                continue;
+            const double side = ox * lx + oy * ly;
+            t.put(x, y, mat, (side > half * 0.4 ? Light : side < -half * 0.4 ? Shadow : Base) + shift);
+        }
+}
+
+// A bent leg: the thigh from the hip to the knee, the shin from the knee to the foot, its last
+// `bootLength` px the boot. Points are stroke centres as stroke() takes them.
+struct LegPath {
+    double hipX, hipY, kneeX, kneeY, footX, footY;
+};
+void bentLeg(Tile &t, const LegPath &l, double half, int legs, int boots, double bootLength, int shift, bool turned)
+{
+    t.part(true);
+    stroke(t, l.hipX, l.hipY, l.kneeX, l.kneeY, half, legs, shift, turned, false, true);
+    const double sx = l.footX - l.kneeX, sy = l.footY - l.kneeY, shin = std::sqrt(sx * sx + sy * sy);
+    if (shin == 0)
+        return;  // the shin hidden behind the knee
+    const double k = std::max(0.0, 1.0 - bootLength / shin);
+    const double bx = l.kneeX + k * sx, by = l.kneeY + k * sy;
+    if (k > 0)
+        stroke(t, l.kneeX, l.kneeY, bx, by, half, legs, shift, turned, true, false);
+    stroke(t, bx, by, l.footX, l.footY, half, boots, shift, turned, k == 0, false);
+}
+
 // The figure seen from the front or from behind. Columns: torso 10..21, arms 7..9 and 22..24,
 // legs 11..14 and 17..20, so that the figure is symmetric about x = 15.5.
 class FrontBack {
@@ -110,7 +158,10 @@ public:
         const bool robe = o_.kind == Kind::Robe;
         if (o_.kind == Kind::Cloak && south_)
             cloakBehind();
-        legs();
+        if (!p_.bent)
+            legs();
+        else if (!p_.lying)
+            bentLegs();  // kneeling: under the body, as standing legs are
         if (robe)
             robeSkirt();
         torso();
@@ -120,12 +171,19 @@ public:
             tabard();
         if (o_.kind == Kind::Plate)
             tassets();
+        // Lying on the back, the knees drawn up come over the hips.
+        if (p_.bent && p_.lying)
+            bentLegs();
         // The figure's right shoulder is on the screen's left seen from the front.
         arm(p_.handR, south_ ? 8 : kTile - 1 - 8);
         arm(p_.handL, south_ ? kTile - 1 - 8 : 8);
         belt();
-        if (o_.kind == Kind::Cloak && !south_)
+        if (o_.kind == Kind::Cloak && !south_) {
             cloakOver();
+            if (p_.fistsOverCloak)
+                for (const Pt hand : {p_.handR, p_.handL})
+                    fist(hand);
+        }
         if (o_.kind == Kind::Plate)
             pauldrons();
         if (o_.kind == Kind::Cloak && south_)
@@ -182,6 +240,31 @@ private:
                 t_.span(bootTop, x0, x1, m_.boots, Light + depth);  // turned-down cuff
             t_.span(f.y, x0, x1, m_.boots, Shadow);
         }
+    }
+
+    // Kneeling or lying: each leg from its hip through its knee to its foot. A pose's point of a
+    // leg names the column of the middle two of its four that is nearer the figure's middle, as
+    // its hip does; the figure's left leg, drawn first, is a tone darker.
+    void bentLegs()
+    {
+        // Kneeling from behind the soles turn up at the end of the shins lying on the ground.
+        const double bootLength = !p_.lying ? 1.5 : o_.kind == Kind::Plate ? 2 : 2.5;
+        for (const bool right : {false, true}) {
+            const Pt hip = right ? p_.hipR : p_.hipL, knee = right ? p_.kneeR : p_.kneeL,
+                     foot = right ? p_.footR : p_.footL;
+            const double c = hip.x < 16 ? -0.5 : 0.5;  // onto the middle of the walk's leg columns
+            bentLeg(t_, {hip.x + c, double(hip.y), knee.x + c, double(knee.y), foot.x + c, double(foot.y)}, 2.0,
+                    m_.legs, m_.boots, bootLength, right ? 0 : -1, p_.lying);
+        }
+    }
+
+    // A fist alone, over what covers the arm (a cloak seen from behind).
+    void fist(Pt hand)
+    {
+        t_.part(true);
+        t_.span(hand.y, hand.x - 1, hand.x + 1, m_.gloves, Light);
+        t_.spanCyl(hand.y + 1, hand.x - 1, hand.x + 1, m_.gloves, -1);
+        t_.put(hand.x, hand.y, m_.gloves, Base);
     }
 
     void torso()
@@ -306,9 +389,10 @@ private:
 
     void robeSkirt()
     {
-        // From the hips to the ankles, widening, the hem swaying with the step.
+        // From the hips to the ankles, widening, the hem swaying with the step; kneeling, the
+        // robe lies on the thighs and the legs in its cloth go on below it.
         t_.part();
-        const int hem = 28;
+        const int hem = p_.bent && !p_.lying ? p_.hipR.y + 1 : 28;
         for (int y = r(17); y <= hem; ++y) {
             const int grow = (y - r(17)) / 4;
             const int shift = y >= hem - 2 ? sway_ : 0;
@@ -334,8 +418,9 @@ private:
                 t_.put(x + sway_, hem, o_.detail == 0 ? m_.under : m_.main, x < 13 ? Base : Shadow);
     }
 
-    // A hem no lower than the feet's row, for a figure sunk onto its knees.
-    static int hemAt(int y) { return std::min(y, 29); }
+    // A hem no lower than the feet's row, for a figure sunk onto its knees; kneeling, it lies on
+    // the thighs, a row below the hips.
+    int hemAt(int y) const { return std::min(y, p_.bent && !p_.lying ? p_.hipR.y + 1 : 29); }
 
     void mailSkirt()
     {
@@ -517,9 +602,10 @@ private:
     void cloakOver()
     {
         // From behind the cloak falls from the shoulders over the arms, flaring to the swaying
-        // hem; folds rise from the hem, the lit one on the left.
+        // hem; folds rise from the hem, the lit one on the left. Lying, it ends at the hips, so
+        // that the legs drawn up beyond it show.
         t_.part(true);
-        const int hem = 26;
+        const int hem = p_.lying ? r(14) : 26;
         for (int y = r(3); y <= hem; ++y) {
             const int rr = y - b_;
             int a = 7;
@@ -617,14 +703,26 @@ public:
         if (o_.kind == Kind::Cloak)
             cloak();
         arm(farHand_, -1);
-        leg(farFoot_, -1, false);
-        if (o_.kind == Kind::Robe)
-            leg(nearFoot_, 0, true);
-        torso();
-        if (o_.kind == Kind::Robe)
-            robeSkirt();
-        else
-            leg(nearFoot_, 0, true);
+        if (p_.bent) {
+            // Kneeling the legs stand under the body; lying on the back, the knees drawn up
+            // come over the hips.
+            if (!p_.lying)
+                bentLeg(false), bentLeg(true);
+            torso();
+            if (o_.kind == Kind::Robe)
+                robeSkirt();
+            if (p_.lying)
+                bentLeg(false), bentLeg(true);
+        } else {
+            leg(farFoot_, -1, false);
+            if (o_.kind == Kind::Robe)
+                leg(nearFoot_, 0, true);
+            torso();
+            if (o_.kind == Kind::Robe)
+                robeSkirt();
+            else
+                leg(nearFoot_, 0, true);
+        }
         if (o_.kind == Kind::Chain || o_.kind == Kind::Tabard)
             mailSkirt();
         if (o_.kind == Kind::Tabard)
@@ -803,6 +901,17 @@ private:
             spanF(foot.y - 1, foot.x - 3, foot.x + 1, m_.boots, Base + shift);
             putF(foot.x - 3, foot.y - 1, m_.boots, Light + shift);
         }
+    }
+
+    // Kneeling or lying: the leg from its hip through its knee to its foot, in the pose's
+    // screen columns; the far leg a tone darker.
+    void bentLeg(bool nearLeg)
+    {
+        const bool right = nearLeg == p_.rightNear;
+        const Pt hip = right ? p_.hipR : p_.hipL, knee = right ? p_.kneeR : p_.kneeL,
+                 foot = right ? p_.footR : p_.footL;
+        ::sheetgen::bentLeg(t_, {double(hip.x), double(hip.y), double(knee.x), double(knee.y), double(foot.x), double(foot.y)},
+                            1.8, m_.legs, m_.boots, o_.kind == Kind::Plate ? 2 : 3, nearLeg ? 0 : -1, p_.lying);
     }
 
     void robeSkirt()

@@ -6,7 +6,9 @@
 // animation ("walk", "idle", "attack", "hurt", "death") at 4:1 on the light floor: a line per
 // figure, every direction and frame across it, the direction groups a gap apart. Line i wears
 // body i, face i, weapon i and shield i (each counted round its sheet), so that the lines show
-// every body, every weapon and every face and shield. --from and --rows show a part of it.
+// every body, every weapon and every face and shield. --from and --rows show a part of it;
+// --offset N has line i wear weapon i + N and shield i + N instead, so that a few offsets show
+// every body with several weapons and shields.
 
 #include "tools/sheetgen/sheetart.h"
 
@@ -81,7 +83,7 @@ QImage figures(unsigned seed)
 // The figure of line `line` in every direction and frame of `anim`, composed from the embedded
 // sheets as the program draws a frame: the layers in the animation's order for the direction,
 // the face tile faceY below the body tile.
-QImage contactSheet(sprite::layout::Animation anim, int from, int count)
+QImage contactSheet(sprite::layout::Animation anim, int from, int count, int offset)
 {
     using namespace sprite::layout;
     const int frames = animationInfo(anim).Frames;
@@ -102,7 +104,8 @@ QImage contactSheet(sprite::layout::Animation anim, int from, int count)
                 const int bodyY = line * cellH + 1 + kFaceLift;
                 for (const Layer layer : animationInfo(anim).Order[static_cast<std::size_t>(g)]) {
                     const int rows = kSheets[static_cast<std::size_t>(layer)].Rows;
-                    const int row = (from + line) % rows;
+                    const int worn = layer == Layer::Weapon || layer == Layer::Shield ? offset : 0;
+                    const int row = (from + line + worn) % rows;
                     const QImage sheet = sprite::embeddedSheet(sheetIndex(anim, layer));
                     const int pattern = animationPattern(anim, towards, frame);
                     const int y = layer == Layer::Face ? bodyY + faceY(anim, towards, frame) : bodyY;
@@ -143,7 +146,7 @@ int main(int argc, char **argv)
     };
     const QString out = value(u"--out"_s);
     if (out.isEmpty()) {
-        std::fputs("usage: sheetreview --out FILE [--seed N | --sheet INDEX | --animation NAME [--from ROW --rows N]]\n",
+        std::fputs("usage: sheetreview --out FILE [--seed N | --sheet INDEX | --animation NAME [--from ROW --rows N --offset N]]\n",
                    stderr);
         return 2;
     }
@@ -157,7 +160,8 @@ int main(int argc, char **argv)
             return 2;
         }
         const QString rows = value(u"--rows"_s);
-        img = contactSheet(*anim, value(u"--from"_s).toInt(), rows.isEmpty() ? 1000 : rows.toInt());
+        img = contactSheet(*anim, value(u"--from"_s).toInt(), rows.isEmpty() ? 1000 : rows.toInt(),
+                           std::max(0, value(u"--offset"_s).toInt()));
     } else {
         img = sheet.isEmpty() ? figures(value(u"--seed"_s).toUInt()) : sheetPrint(std::clamp(sheet.toInt(), 0, 3));
     }

@@ -96,7 +96,7 @@ public:
 
     void draw()
     {
-        const bool face = sprite::layout::drawnOver(d_, sprite::layout::Layer::Shield, sprite::layout::Layer::Body);
+        const bool face = sprite::layout::drawnOver(p_.animation, d_, sprite::layout::Layer::Shield, sprite::layout::Layer::Body);
         const bool profile = p_.facing != 0;
         const Pt hand = p_.handL;
         std::vector<int> hw = rows(s_.shape);

@@ -71,6 +71,18 @@ struct Pose {
     // on the body tile then (faceY 0), so the head turns with the body.
     bool lying = false;
     int drop = 0;
+    // Bent legs (kneeling, lying): each leg runs from its hip through its knee to its foot, the
+    // last rows of the shin in the boot, instead of hanging straight down. In the same drawing
+    // coordinates as the hips and feet.
+    bool bent = false;
+    Pt kneeR;
+    Pt kneeL;
+    // From behind, the fists are drawn over a cloak, so that the hands that hold the weapon and
+    // the shield show. The walk keeps its drawing, the fists under the cloak.
+    bool fistsOverCloak = false;
+    // The animation the pose is a frame of, whose drawing order says which layers lie over
+    // the body.
+    sprite::layout::Animation animation = sprite::layout::Animation::Walk;
 };
 
 // Where a point of the pose's drawing shows in the frame's tile.
@@ -256,6 +268,54 @@ inline constexpr std::array<StrikeFrame, 4> kStrikeNorth{{
     {{23, 17}, {}, {}},
 }};
 
+// Where the shield hand goes meanwhile, in the same views (the stand's place in the last frame):
+// raised before the body to guard as the weapon is drawn back, pulled in against the body as
+// the blow goes out, and on its way back down with the follow-through, so that the body turns
+// into the blow instead of one arm moving alone.
+inline constexpr std::array<Pt, 3> kGuardWest{{{12, 14}, {16, 16}, {15, 17}}};
+inline constexpr std::array<Pt, 3> kGuardSouth{{{22, 14}, {21, 15}, {22, 16}}};
+inline constexpr std::array<Pt, 3> kGuardNorth{{{9, 14}, {10, 15}, {9, 16}}};
+
+// The legs of the fall, for the pose's bent legs: knee and foot of the screen-left (A) and the
+// screen-right (B) leg seen from the front or behind (a leg's x, as its hip's, names the column
+// beside the middle of its four, towards the figure's middle), of the near (A) and the far (B)
+// leg in profile facing west.
+struct Legs {
+    Pt kneeA, footA, kneeB, footB;
+};
+// Kneeling (the hips at row 26): from the front the thighs come towards the viewer down to the
+// knees on the ground, the shins hidden behind them; from behind the shins lie on the ground
+// towards the viewer, soles up; in profile the near knee is up, its foot planted before it, and
+// the far knee is on the ground with its shin lying back.
+inline constexpr Legs kKneelSouth{{12, 28}, {12, 28}, {19, 28}, {19, 28}};
+inline constexpr Legs kKneelNorth{{13, 28}, {13, 30}, {18, 28}, {18, 30}};
+inline constexpr Legs kKneelWest{{11, 26}, {11, 29}, {14, 29}, {20, 29}};
+// Lying on the back (the hips at row 28, in standing drawing coordinates, before the turn onto
+// the ground): the knees drawn up, which the turn brings up on the screen above the hips, the
+// feet back on the ground beside the hips.
+inline constexpr Legs kLieFrontBack{{8, 26}, {13, 29}, {11, 25}, {18, 29}};
+inline constexpr Legs kLieWest{{11, 25}, {18, 29}, {13, 26}, {20, 29}};
+
+// The pose with its legs bent as `legs` says for direction d; east mirrors west's.
+constexpr Pose bentLegs(Pose p, const Legs &legs, Dir d)
+{
+    p.bent = true;
+    if (d == Dir::West || d == Dir::East) {
+        // Facing west the near leg is the left one.
+        const bool east = d == Dir::East;
+        auto X = [&](Pt q) { return east ? mirror(q) : q; };
+        Pt &nearKnee = east ? p.kneeR : p.kneeL, &nearFoot = east ? p.footR : p.footL;
+        Pt &farKnee = east ? p.kneeL : p.kneeR, &farFoot = east ? p.footL : p.footR;
+        nearKnee = X(legs.kneeA), nearFoot = X(legs.footA), farKnee = X(legs.kneeB), farFoot = X(legs.footB);
+        return p;
+    }
+    // Seen from the front the right leg is on the screen's left, from behind the left one.
+    const bool south = d == Dir::South;
+    (south ? p.kneeR : p.kneeL) = legs.kneeA, (south ? p.footR : p.footL) = legs.footA;
+    (south ? p.kneeL : p.kneeR) = legs.kneeB, (south ? p.footL : p.footR) = legs.footB;
+    return p;
+}
+
 // The pose of frame `frame` of animation `a` towards d.
 constexpr Pose animationPose(Animation a, Dir d, int frame)
 {
@@ -276,6 +336,8 @@ constexpr Pose animationPose(Animation a, Dir d, int frame)
         const StrikeFrame &s = (profile ? kStrikeWest : d == Dir::South ? kStrikeSouth : kStrikeNorth)[f];
         const bool mirrorStrike = d == Dir::East;
         if (f + 1 < kStrikeWest.size()) {
+            const Pt guard = (profile ? kGuardWest : d == Dir::South ? kGuardSouth : kGuardNorth)[f];
+            p.handL = {mirrorStrike ? mirrorX(guard.x) : guard.x, guard.y};
             p.handR = {mirrorStrike ? mirrorX(s.hand.x) : s.hand.x, s.hand.y};
             p.weapon = mirrorStrike ? mirrored(s.swing) : s.swing;
             p.thrust = mirrorStrike ? mirrored(s.thrust) : s.thrust;
@@ -308,6 +370,7 @@ constexpr Pose animationPose(Animation a, Dir d, int frame)
             p.handR.y -= 3, p.handL.y -= 3;  // resting on the knees
             p.weapon = profile ? (d == Dir::West ? hold(Axis::Left, 1) : hold(Axis::Right, 1)) : hold(Axis::Up, 0);
             p.thrust = p.weapon;
+            p = bentLegs(p, profile ? kKneelWest : d == Dir::South ? kKneelSouth : kKneelNorth, d);
         } else {
             // Lying: the kneeling figure sunk further, so that head to heel it is as long as
             // the tile is wide, turned onto the ground.
@@ -325,10 +388,13 @@ constexpr Pose animationPose(Animation a, Dir d, int frame)
             p.lying = true;
             // Onto the ground: as low as the widest figure lets it lie.
             p.drop = profile ? 6 : 4;
+            p = bentLegs(p, profile ? kLieWest : kLieFrontBack, d);
         }
         break;
     }
     p.faceY = sprite::layout::faceY(a, d, frame);
+    p.fistsOverCloak = a != Animation::Walk;
+    p.animation = a;
     return p;
 }
 

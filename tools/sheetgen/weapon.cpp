@@ -108,7 +108,7 @@ public:
             out_ = d == Dir::South ? -1 : 1;
             tilt_ = 0;
         }
-        over_ = sprite::layout::drawnOver(d, sprite::layout::Layer::Weapon, sprite::layout::Layer::Body);
+        over_ = sprite::layout::drawnOver(p.animation, d, sprite::layout::Layer::Weapon, sprite::layout::Layer::Body);
         // Seen from the front or behind a weapon leans out from the body, so that from behind
         // it shows beside the shoulder; long weapons stand upright, the sabre's own curve and
         // the flail's flying ball do the leaning. A lean that would push the weapon out of the
