@@ -499,7 +499,7 @@ void TForm1::MenuExportListClick(QObject *)
         throw EUserMessage(u"Lista jest pusta: nie ma czego eksportować"_s);
     // The list's lines get the same checks as a list file given to taliwor-export, against the
     // sheets in use.
-    QByteArray Bytes = charlist::listFileBytes(CharacterList1->lines());
+    QByteArray Bytes = charlist::listFileBytes(CharacterList1->lineTable());
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     QList<sprite::layout::Composition> List;

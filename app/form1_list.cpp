@@ -125,7 +125,7 @@ bool TForm1::saveListAs()
 
 void TForm1::writeList(const QString &FileName)
 {
-    charlist::saveListFile(CharacterList1->lines(), FileName);
+    charlist::saveListFile(CharacterList1->lineTable(), FileName);
     CharacterList1->markSaved(FileName);
 }
 

@@ -36,13 +36,13 @@ bool mayReplaceList(QWidget *Parent)
         == Yes;
 }
 
-// The character lines of a list read, in list order, made off the GUI thread.
-QStringList linesOf(const QList<sprite::layout::Composition> &Read)
+// The character lines of a list read or drawn, in list order, packed into one block.
+charlist::LineTable linesOf(const QList<sprite::layout::Composition> &Read)
 {
-    QStringList Lines;
-    Lines.reserve(Read.size());
+    charlist::LineTable Lines = charlist::LineTable::packed();
     for (const sprite::layout::Composition &Character : Read)
-        Lines.append(Character.toCharacterLine());
+        Lines.appendUtf8(Character.toCharacterLine().toUtf8());
+    Lines.squeeze();
     return Lines;
 }
 
@@ -74,8 +74,20 @@ void TForm1::openListFile(const QString &FileName, bool AskBeforeReplacing)
     const sprite::layout::SheetRowCounts Rows = sprite::sheetRowCounts(*OmegaImageList1);
     // A list file refused whole is said by the window's words around the reader's own
     // (polishText of charlist's refusals).
-    const QStringList Read =
-        runInBackground([&FileName, &Rows] { return linesOf(charlist::readListFile(FileName, Rows)); });
+    // Each line goes into the packed table as it is read, in the form adding it would give
+    // (Composition::toCharacterLine), with no composition kept for it on the way.
+    const charlist::LineTable Read = runInBackground([&FileName, &Rows] {
+        charlist::LineTable Lines = charlist::LineTable::packed();
+        // Room for the largest file's lines (a line takes 8 bytes or more with its line end, and
+        // its packed form no more than it had in the file), given back once they are in; pages
+        // not filled are never touched, so they cost no memory meanwhile.
+        Lines.reserve(charlist::MaxListFileBytes / 8, charlist::MaxListFileBytes);
+        charlist::readListFile(FileName, Rows, [&Lines](sprite::layout::Composition &&Character) {
+            Lines.appendUtf8(Character.toCharacterLine().toUtf8());
+        });
+        Lines.squeeze();
+        return Lines;
+    });
     if (Read.size() > ComboBox2->maxCount())
         throw EInsertLineError();
     // A saved list loses nothing by being replaced: only unsaved entries are asked about.
@@ -122,7 +134,7 @@ void TForm1::MenuRandomListClick(QObject *)
     connect(Seed, &QLineEdit::textChanged, Draw, [Draw, seedValue] { Draw->setEnabled(seedValue().has_value()); });
     if (Ask.exec() != QDialog::Accepted || !seedValue())
         return;
-    const QStringList Drawn = linesOf(sprite::layout::randomArmy(Count->value(), *seedValue(), sprite::sheetRowCounts(*OmegaImageList1)));
+    const charlist::LineTable Drawn = linesOf(sprite::layout::randomArmy(Count->value(), *seedValue(), sprite::sheetRowCounts(*OmegaImageList1)));
     // A drawn list belongs to no file and is not saved yet; undo brings back the list before,
     // with its file and saved state.
     recorded(u"Losuj listę"_s, [&] { listReplace({Drawn, QString(), {}, -1}); });

@@ -73,6 +73,15 @@ inline qint64 statusKb(const char *Key)
     return -1;
 }
 
+// Sets the peak resident memory (VmHWM) back to the resident memory now, so that a later VmHWM
+// is the peak of what came after. ASSUMPTION: Linux 4.0 or later (clear_refs value 5); on an
+// older kernel the peak stays the process's whole one. Returns false when it could not be set.
+inline bool resetPeak()
+{
+    QFile Refs(QStringLiteral("/proc/self/clear_refs"));
+    return Refs.open(QIODevice::WriteOnly) && Refs.write("5") == 1;
+}
+
 // Returns the CPU time (user + system) that the X server has used so far, in seconds: from
 // /proc/PID/stat of the process whose id is in TALIWOR_BENCH_XPID. -1 without it.
 inline double xServerCpuSeconds()

@@ -271,6 +271,10 @@ export_peak_1000=$(awk -v k="${export_peak_1000:-0}" 'BEGIN { printf "%.1f", k /
 export_peak_5000=$(awk -v k="${export_peak_5000:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
 export_peak_max=$(awk -v k="${export_peak_max:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
 echo "peak resident memory: 1,000 lines ${export_peak_1000} MB, 5,000 lines ${export_peak_5000} MB, the largest list ${export_peak_max} MB"
+# What the exporter's list itself costs a line, the largest list read as taliwor-export reads it.
+list_read=$("$bin/list_probe" max 2>/dev/null || true)
+echo "the largest list read alone: $list_read"
+list_held=$(field list-held-bytes-per-line <<<"$list_read")
 
 # 5b. Recolouring: one layer's row made ready to draw against copying it, and 1,000 recoloured
 #     lines exported against the same lines without recolours, each pair in one run.
@@ -292,7 +296,9 @@ export_blocking_gap=$(field export-blocking-gap-ms <"$work/export-window")
 #     (4 MiB), while it changes the direction once with that list open (and the memory each
 #     such step keeps for undo), and while it loads four own sheets of the largest size
 #     (384 x 32768), offscreen; the ratios
-#     are against the goal of 100 ms, and the sheets' resident memory against their pixels.
+#     are against the goal of 100 ms, and the sheets' resident memory against their pixels; and
+#     the resident memory holding that list adds to the window as started (and the peak while
+#     opening it, above the same start), against the file's bytes.
 echo "== stalls, the largest list and the largest own sheets"
 stall=$(QT_QPA_PLATFORM=offscreen "$bin/stall_probe" 2>/dev/null || true)
 echo "$stall"
@@ -301,6 +307,8 @@ stall_sheets=$(field stall-ms-sheets <<<"$stall")
 stall_step=$(field stall-ms-step <<<"$stall")
 undo_step=$(field undo-kb-per-step <<<"$stall")
 undo_add=$(field undo-kb-per-add <<<"$stall")
+list_rss=$(field window-list-rss-ratio <<<"$stall")
+list_peak=$(field window-list-peak-ratio <<<"$stall")
 stall_ratio_list=$(awk -v a="${stall_list:-NA}" 'BEGIN { printf "%.2f", a / 100 }')
 stall_ratio_sheets=$(awk -v a="${stall_sheets:-NA}" 'BEGIN { printf "%.2f", a / 100 }')
 sheets_copies=$(awk -v a="$(field sheets-rss-mb <<<"$stall")" -v b="$(field sheets-pixels-mb <<<"$stall")" \
@@ -327,4 +335,4 @@ echo "release, resident memory:"
 "$bin/soak" "$soak_frames" 2>/dev/null | sed 's/^soak //'
 echo
 
-echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen sheets-startup-ratio=$sheets_start_ratio sheets-cli-rss-per-pixels=$sheets_cli_copies walk-cycle-us=${walk_cycle:-NA} walk-cycle-us-busy=${walk_cycle_busy:-NA} walk-cycle-error-pct=$walk_error rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA}$export_fields export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 export-peak-mb-max=$export_peak_max export-peak-ratio-max=$export_peak_ratio recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA} stall-ms-list=${stall_list:-NA} stall-ms-step=${stall_step:-NA} undo-kb-per-step=${undo_step:-NA} undo-kb-per-add=${undo_add:-NA} stall-ms-sheets=${stall_sheets:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"
+echo "startup-ratio-xvfb=$startup_xvfb startup-ratio-offscreen=$startup_offscreen sheets-startup-ratio=$sheets_start_ratio sheets-cli-rss-per-pixels=$sheets_cli_copies walk-cycle-us=${walk_cycle:-NA} walk-cycle-us-busy=${walk_cycle_busy:-NA} walk-cycle-error-pct=$walk_error rss-delta-mb=$rss_delta cpu-pct=$cpu cpu-pct-busy=$cpu_busy cpu-ratio=$cpu_ratio xcpu-pct=$xcpu xcpu-pct-bare=$xcpu_bare $(sed 's/^frame-ratios //; s/ baseline-us=.*//' <<<"$frame_line") fps-xvfb=$fps fps-xvfb-busy=$fps_busy phase-error-pct=$phase_error export-ratio=${export_ratio:-NA}$export_fields export-peak-mb-1000=$export_peak_1000 export-peak-mb-5000=$export_peak_5000 export-peak-mb-max=$export_peak_max export-peak-ratio-max=$export_peak_ratio export-list-bytes-per-line=${list_held:-NA} recolour-row-ratio=${recolour_row:-NA} recolour-export-ratio=${recolour_export:-NA} export-window-gap-ms=${export_window_gap:-NA} export-window-paints-per-s=${export_window_paints:-NA} export-blocking-gap-ms=${export_blocking_gap:-NA} stall-ms-list=${stall_list:-NA} stall-ms-step=${stall_step:-NA} undo-kb-per-step=${undo_step:-NA} undo-kb-per-add=${undo_add:-NA} stall-ms-sheets=${stall_sheets:-NA} window-list-rss-ratio=${list_rss:-NA} window-list-peak-ratio=${list_peak:-NA} stall-ratio-list=$stall_ratio_list stall-ratio-sheets=$stall_ratio_sheets sheets-rss-per-pixels=$sheets_copies"

@@ -7,7 +7,9 @@
 // waits for it to run; the longest wait is the stall.
 //   stall_probe
 //       prints stall-ms-list, stall-ms-step, undo-kb-per-step, undo-kb-per-add, stall-ms-sheets, the lines and sheets loaded, and how much the
-//       resident memory grew for the sheets against the megabytes of their pixels
+//       resident memory grew for the sheets against the megabytes of their pixels; and what holding the opened
+//       list costs: window-list-rss-ratio (the resident memory it adds to the window as started, against the
+//       file's bytes) and window-list-peak-ratio (the peak while opening it, above the same start, against them)
 
 #include "bench/probe.h"
 
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -146,12 +149,19 @@ int main(int argc, char *argv[])
             Watcher Watch;
             std::this_thread::sleep_for(20ms);
             Watch.takeLongestMs();
+            // The window as started; its peak so far (start-up's) is set back to what it holds
+            // now, so that the peak read after opening is the opening's.
+            const qint64 RssPlain = probe::statusKb("VmRSS");
+            probe::resetPeak();
             guard([&] { Form1->openListFile(List); });
             // What follows the handler, the repaint of the list's control included.
             const qint64 Until = probe::monotonicNs() + 200'000'000;
             while (probe::monotonicNs() < Until)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             const double ListMs = Watch.takeLongestMs();
+            const double ListBytes = double(QFileInfo(List).size());
+            const double ListRss = double(probe::statusKb("VmRSS") - RssPlain) * 1024 / ListBytes;
+            const double ListPeak = double(probe::statusKb("VmHWM") - RssPlain) * 1024 / ListBytes;
 
             // One step of work on that list, as a user takes it: a click on another direction,
             // which records an undo step.
@@ -207,9 +217,9 @@ int main(int argc, char *argv[])
                 Tall += Form1->OmegaImageList1->ImageList[Sheet].PictureHeight == MaxSheetHeight;
             const double PixelMb = 4.0 * SheetWidth * MaxSheetHeight * 4 / (1024.0 * 1024.0);
             std::printf("stall-ms-list=%.1f stall-ms-step=%.1f undo-kb-per-step=%.0f undo-kb-per-add=%.0f stall-ms-sheets=%.1f lines=%d of %lld sheets=%d "
-                        "sheets-rss-mb=%.1f sheets-pixels-mb=%.1f\n",
+                        "sheets-rss-mb=%.1f sheets-pixels-mb=%.1f window-list-rss-ratio=%.2f window-list-peak-ratio=%.2f list-bytes=%.0f\n",
                         ListMs, StepMs, StepKb, AddKb, SheetsMs, Form1->ComboBox2->count(), static_cast<long long>(Lines),
-                        Tall, double(RssAfter - RssBefore) / 1024, PixelMb);
+                        Tall, double(RssAfter - RssBefore) / 1024, PixelMb, ListRss, ListPeak, ListBytes);
             std::fflush(stdout);
             Status = Form1->ComboBox2->count() == Lines && !Form1->listHasUnsavedChanges() && Tall == 4 ? 0 : 1;
             QCoreApplication::quit();

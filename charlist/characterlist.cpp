@@ -26,7 +26,7 @@ void CharacterList::removeLine(int Row)
         return;
     const int Before = Selected;
     beginRemoveRows({}, Row, Row);
-    Lines.removeAt(Row);
+    Lines.remove(Row);
     if (Selected == Row)
         Selected = -1;
     else if (Selected > Row)
@@ -59,8 +59,8 @@ void CharacterList::markSaved(const QString &SavedTo)
 
 void CharacterList::restore(const State &Value)
 {
-    // Lines that are the list's own array already need no reset of the control.
-    if (Lines.size() != Value.Lines.size() || Lines.constData() != Value.Lines.constData()) {
+    // Lines that are the list's own already need no reset of the control.
+    if (!Lines.isSharedWith(Value.Lines)) {
         beginResetModel();
         Lines = Value.Lines;
         Selected = -1;
@@ -88,7 +88,7 @@ QVariant CharacterList::data(const QModelIndex &Index, int Role) const
     if (!checkIndex(Index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (Role == Qt::DisplayRole || Role == Qt::EditRole)
-        return Lines[Index.row()];
+        return Lines.at(Index.row());
     return {};
 }
 
@@ -97,7 +97,7 @@ bool CharacterList::setData(const QModelIndex &Index, const QVariant &Value, int
     if (!checkIndex(Index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
         || (Role != Qt::DisplayRole && Role != Qt::EditRole))
         return false;
-    Lines[Index.row()] = Value.toString();
+    Lines.replace(Index.row(), Value.toString());
     Q_EMIT dataChanged(Index, Index, {Qt::DisplayRole, Qt::EditRole});
     checkModified();
     return true;

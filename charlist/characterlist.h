@@ -4,6 +4,8 @@
 // it belongs to and what counts as saved. The window's list control shows it as its model; the
 // window's undo steps change it through insertLine, removeLine, setSelected and restore.
 
+#include "charlist/linetable.h"
+
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
@@ -19,9 +21,9 @@ public:
     // are shared with the list, not copied, until one side changes.
     struct State
     {
-        QStringList Lines;
-        QString FileName;   // empty: the list belongs to no file
-        QStringList Saved;  // the lines as last opened, saved or started anew
+        LineTable Lines;
+        QString FileName; // empty: the list belongs to no file
+        LineTable Saved;  // the lines as last opened, saved or started anew
         int Selected = -1;
         friend bool operator==(const State &, const State &) = default;
     };
@@ -32,8 +34,11 @@ public:
     // its colour tokens). A line is kept as it was put in: checking a line is the reader's job,
     // and loading a bad line is refused field by field by the window.
     int count() const { return int(Lines.size()); }
-    const QStringList &lines() const { return Lines; }
-    QString line(int Row) const { return Lines.value(Row); }
+    // The lines as strings, made now for a packed list (see LineTable); the table itself, which
+    // the list file's bytes are made from, costs nothing.
+    QStringList lines() const { return Lines.toStringList(); }
+    const LineTable &lineTable() const { return Lines; }
+    QString line(int Row) const { return Lines.at(Row); }
     // Puts Line in at Row (0 to count()); a line selected at or after Row stays selected.
     void insertLine(int Row, const QString &Line);
     // Takes out the line at Row (0 to count() - 1). When it was the selected one, no line is
@@ -74,11 +79,12 @@ Q_SIGNALS:
 
 private:
     // Emits modifiedChanged when the answer of isModified changed. The comparison is cheap in
-    // the common cases: lists of another length, or the very lines that were saved.
+    // the common cases: lists of another length, or the very lines that were saved; else one
+    // comparison of two blocks of bytes for a packed list.
     void checkModified();
 
-    QStringList Lines;
-    QStringList Saved;
+    LineTable Lines;
+    LineTable Saved;
     QString FileName;
     int Selected = -1;
     bool Modified = false;

@@ -9,17 +9,22 @@
 
 namespace charlist {
 
+QByteArray listFileBytes(const LineTable &Lines)
+{
+    return Lines.fileBytes();
+}
+
 QByteArray listFileBytes(const QStringList &Lines)
 {
-    QByteArray Bytes;
-    for (const QString &Line : Lines) {
-        Bytes += Line.toLocal8Bit();
-        Bytes += "\r\n";
-    }
-    return Bytes;
+    return LineTable(Lines).fileBytes();
 }
 
 void saveListFile(const QStringList &Lines, const QString &FileName)
+{
+    saveListFile(LineTable(Lines), FileName);
+}
+
+void saveListFile(const LineTable &Lines, const QString &FileName)
 {
     const fileio::SaveResult Result = fileio::saveFile(FileName, listFileBytes(Lines));
     // Over a list that an interrupted save left, the list as it was is still in its recovery

@@ -3,6 +3,7 @@
 // The list file: one character line per list entry, each followed by CR LF.
 
 #include "charlist/listerrors.h"
+#include "charlist/linetable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,7 @@ namespace charlist {
 // Returns the bytes of the list file of Lines: every line, the last one included, followed by
 // CR LF; no byte-order mark, nothing else. Characters are encoded in the system's 8-bit code
 // page; character lines hold only digits, minus signs and blanks, so the result is ASCII.
+QByteArray listFileBytes(const LineTable &Lines);
 QByteArray listFileBytes(const QStringList &Lines);
 
 // Writes the list file of Lines to FileName, replacing any file of that name without asking,
@@ -23,6 +25,7 @@ QByteArray listFileBytes(const QStringList &Lines);
 // the bytes cannot all be written; but EListFileError (Rule::NotSavedCopyKept, naming the
 // recovery copy) for either when FileName is a list that an interrupted save left, whose list
 // as it was is still in its recovery copy.
+void saveListFile(const LineTable &Lines, const QString &FileName);
 void saveListFile(const QStringList &Lines, const QString &FileName);
 
 } // namespace charlist

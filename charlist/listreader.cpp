@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -104,10 +105,10 @@ ListProblem tokenProblem(const QString &Token, sprite::layout::TokenProblem Why)
     return problem(Rule::TokenForm, {Token});
 }
 
-// Returns the problem of one line's bytes (line end removed), or nothing, and appends its
-// composition to Out when it has none.
+// Returns the problem of one line's bytes (line end removed), or nothing, and hands its
+// composition to Take when it has none.
 std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const sprite::layout::SheetRowCounts &Rows,
-                                       QList<sprite::layout::Composition> &Out)
+                                       const CompositionTaker &Take)
 {
     if (Bytes.contains('\0'))
         return problem(Rule::Nul);
@@ -165,8 +166,9 @@ std::optional<ListProblem> lineProblem(QByteArrayView Bytes, const sprite::layou
             return tokenProblem(Fields[Token], Why);
         Colours.set(Parsed->Where, Parsed->Role, Parsed->Colour);
     }
-    Out.append(sprite::layout::Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]));
-    Out.back().setRecolours(Colours);
+    sprite::layout::Composition Read = sprite::layout::Composition::fromFirstFrames(Frames[0], Frames[1], Frames[2], Frames[3]);
+    Read.setRecolours(Colours);
+    Take(std::move(Read));
     return std::nullopt;
 }
 
@@ -214,9 +216,9 @@ std::optional<ListProblem> listFieldProblem(const QString &Text, int Field, int 
                         {Number, QString::number(Rows), QString::number(LastFirstFrame)});
 }
 
-QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
+void readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows,
+              const CompositionTaker &Take)
 {
-    QList<sprite::layout::Composition> Result;
     QByteArray Buffer; // bytes read and not yet taken as lines: the start of the next line
     std::array<char, ChunkBytes> Chunk;
     qint64 Total = 0;
@@ -250,7 +252,7 @@ QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &Fi
             refuse(FileName, Line, crProblem(Bytes));
         if (Bytes.size() > MaxListLineBytes)
             refuse(FileName, Line, problem(Rule::TooLong));
-        if (std::optional<ListProblem> Problem = lineProblem(Bytes, Rows, Result))
+        if (std::optional<ListProblem> Problem = lineProblem(Bytes, Rows, Take))
             refuse(FileName, Line, std::move(*Problem));
     };
     for (;;) {
@@ -296,12 +298,21 @@ QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &Fi
         refuse(FileName, 0, problem(Rule::Utf16));
     if (!Buffer.isEmpty())
         finishLine(Buffer);
+}
+
+QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
+{
+    QList<sprite::layout::Composition> Result;
+    readList(Device, FileName, Rows, [&Result](sprite::layout::Composition &&Read) { Result.append(std::move(Read)); });
     return Result;
 }
 
-QList<sprite::layout::Composition> readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
+namespace {
+
+// Opens FileName for readListFile, refusing it as that says before a byte of it is read.
+std::unique_ptr<QFile> openListFile(const QString &FileName)
 {
-    const fileio::OpenedInput Input = fileio::openRegularInput(FileName);
+    fileio::OpenedInput Input = fileio::openRegularInput(FileName);
     switch (Input.Kind) {
     case fileio::InputKind::Regular:
         break;
@@ -314,15 +325,34 @@ QList<sprite::layout::Composition> readListFile(const QString &FileName, const s
     }
     if (!Input.File)
         refuse(FileName, 0, ListProblem{Rule::CannotOpen, QString(), 0, {}, Input.Error});
-    QFile &File = *Input.File;
     // A list that a killed save left is refused with the name of the copy that holds its list.
     if (const QString Copy = fileio::interruptedSaveCopy(FileName); !Copy.isEmpty())
         refuse(FileName, 0, problem(Rule::Interrupted, {Copy}));
     // A regular file that says it is too large is refused before any of it is read; readList
     // counts the bytes too, for devices and files that grow.
-    if (File.size() > MaxListFileBytes)
+    if (Input.File->size() > MaxListFileBytes)
         refuse(FileName, 0, problem(Rule::TooLarge));
-    return readList(File, FileName, Rows);
+    return std::move(Input.File);
+}
+
+} // namespace
+
+void readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows, const CompositionTaker &Take)
+{
+    const std::unique_ptr<QFile> File = openListFile(FileName);
+    readList(*File, FileName, Rows, Take);
+}
+
+QList<sprite::layout::Composition> readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows)
+{
+    const std::unique_ptr<QFile> File = openListFile(FileName);
+    QList<sprite::layout::Composition> Result;
+    // Room for as many lines as the file can hold (8 bytes a line at least, with its line end),
+    // so that the list is never copied while it grows (a copy left the old one's pages resident:
+    // 66 bytes a line held instead of 48). Room not filled is never touched and costs no memory.
+    Result.reserve(File->size() / 8 + 1);
+    readList(*File, FileName, Rows, [&Result](sprite::layout::Composition &&Read) { Result.append(std::move(Read)); });
+    return Result;
 }
 
 } // namespace charlist

@@ -39,6 +39,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QIODevice;
@@ -65,6 +66,15 @@ QList<sprite::layout::Composition> readListFile(const QString &FileName, const s
 // Returns the compositions read from Device (open for reading) by the same rules, naming
 // FileName in errors: the same reader over any device, e.g. a buffer in memory.
 QList<sprite::layout::Composition> readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows);
+
+// The same two readers, handing each line's composition to Take as soon as its line is read, in
+// file order, instead of keeping them all: for a caller that keeps the lines in a form of its
+// own and need not hold a composition (48 bytes) for each line on the way. A refusal may come
+// after some lines were handed over: what Take kept of them is then to be dropped.
+using CompositionTaker = std::function<void(sprite::layout::Composition &&)>;
+void readListFile(const QString &FileName, const sprite::layout::SheetRowCounts &Rows, const CompositionTaker &Take);
+void readList(QIODevice &Device, const QString &FileName, const sprite::layout::SheetRowCounts &Rows,
+              const CompositionTaker &Take);
 
 // Returns the problem with Text as field Field (0 body ... 3 shield) of a line, under the rules
 // above with a sheet of Rows rows (its File empty and Line 0), or nothing when it is a valid
