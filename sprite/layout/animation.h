@@ -141,16 +141,7 @@ constexpr int sheetIndex(Animation Which, Layer Of)
 // Towards.
 constexpr bool drawnOver(Animation Which, Direction Towards, Layer Upper, Layer Lower)
 {
-    const auto &Order = animationInfo(Which).Order[size_t(Towards)];
-    size_t UpperAt = 0;
-    size_t LowerAt = 0;
-    for (size_t At = 0; At < Order.size(); ++At) {
-        if (Order[At] == Upper)
-            UpperAt = At;
-        if (Order[At] == Lower)
-            LowerAt = At;
-    }
-    return UpperAt > LowerAt;
+    return drawnOver(animationInfo(Which).Order[size_t(Towards)], Upper, Lower);
 }
 
 // The face tile's offset below the body tile in Which's frame Frame towards Towards.

@@ -70,10 +70,9 @@ constexpr const std::array<Layer, LayerCount> &layerOrder(Direction Which)
     return LayerOrder[size_t(Which)];
 }
 
-// Returns whether layer Upper is drawn after (over) layer Lower when walking towards Which.
-constexpr bool drawnOver(Direction Which, Layer Upper, Layer Lower)
+// Returns whether layer Upper is drawn after (over) layer Lower in Order, the first drawn lowest.
+constexpr bool drawnOver(const std::array<Layer, LayerCount> &Order, Layer Upper, Layer Lower)
 {
-    const auto &Order = layerOrder(Which);
     size_t UpperAt = 0;
     size_t LowerAt = 0;
     for (size_t At = 0; At < Order.size(); ++At) {
@@ -83,6 +82,12 @@ constexpr bool drawnOver(Direction Which, Layer Upper, Layer Lower)
             LowerAt = At;
     }
     return UpperAt > LowerAt;
+}
+
+// Returns whether layer Upper is drawn after (over) layer Lower when walking towards Which.
+constexpr bool drawnOver(Direction Which, Layer Upper, Layer Lower)
+{
+    return drawnOver(layerOrder(Which), Upper, Lower);
 }
 
 // Returns the vertical offset, in drawing units, of Which's tile from the body tile.
