@@ -909,13 +909,6 @@ void PngRows::choose(PngCensus &&Counted)
     const std::vector<uchar> &Kinds = Chosen->How.Kinds;
     if (std::count(Kinds.begin(), Kinds.end(), uchar(RowKind::Kept)) * SearchShareDivisor >= qsizetype(Kinds.size()))
         BandBytes = std::min(BandBytes, PngSearchBandBytes);
-    // A picture of few bands (the last page of an export, often a small one) is cut in up to
-    // PngLeastBands, none under PngLeastBandBytes: its bands are the only pieces left at the
-    // export's end, and 3 bands of 10 ms left five of eight workers idle. Cut by the picture's
-    // size alone, so the bytes still do not depend on the workers.
-    const qsizetype RowBytes = qsizetype(Picture.width()) * 4 + 1;
-    const qsizetype Finer = RowBytes * ((qsizetype(Picture.height()) + PngLeastBands - 1) / PngLeastBands);
-    BandBytes = std::min(BandBytes, std::max({Finer, PngLeastBandBytes, RowBytes}));
     Chosen->Made.resize(size_t(bands()));
 }
 

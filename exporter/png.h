@@ -37,11 +37,6 @@ inline constexpr qsizetype PngBandBytes = 4 << 20;
 // The bands of a picture most of whose rows are deflated by the row search (4:1 pages), at
 // most: those bands start from the 32 KiB before them, and are the longest pieces of a page.
 inline constexpr qsizetype PngSearchBandBytes = 1 << 20;
-// A picture is cut in at least this many bands where they stay PngLeastBandBytes or longer, so
-// that a small page still makes a band for each of 8 workers (each band start costs about 600
-// bytes at 1:1, where a band has no dictionary).
-inline constexpr int PngLeastBands = 8;
-inline constexpr qsizetype PngLeastBandBytes = 1 << 20;
 
 // Returns Picture (Format_RGBA8888, at least 1 x 1) as the bytes of a PNG file, not interlaced,
 // no chunk beyond IHDR, PLTE, pHYs (Picture's resolution, when it has one), tRNS, IDAT and IEND,
