@@ -193,14 +193,15 @@ private:
 // them: the peak of the largest list's export was 1.8 times a 1,000-line one's though it holds
 // one page picture. Fixed thresholds instead (once, for the whole process: the setting is the
 // allocator's): buffers of 4 MiB or more are mapped and unmapped, and an arena gives back what
-// lies free above 8 MiB at its top. Measured on the benchmark's lists: the same export times, the
-// largest list's peak 1.36 times a 1,000-line export's instead of 1.76.
+// lies free above 2 MiB at its top. Measured on the benchmark's lists: the same export times, the
+// largest list's peak 1.36 times a 1,000-line export's instead of 1.76 on 8 processors; on 15,
+// whose arenas each kept up to the threshold, 1.57 with 8 MiB and 1.21 with 2 MiB.
 void settleAllocator()
 {
     static std::once_flag Once;
     std::call_once(Once, [] {
         ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
-        ::mallopt(M_TRIM_THRESHOLD, 8 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 2 << 20);
     });
 }
 
